@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and tests need (only those missing), then configures and builds:
+#   build/      g++, Release with debug info: the application, unit tests and benchmarks
+#   build-san/  clang, ASan + UBSan: unit tests and the libFuzzer targets
+# Set VANTROP_WERROR=ON to turn warnings into errors.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+    build-essential cmake ninja-build clang libclang-rt-14-dev
+    qt6-base-dev qcoro-qt6-dev libicu-dev libgl-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    rapidjson-dev nlohmann-json3-dev libsimdjson-dev libcpp-httplib-dev
+    libsystemd-dev
+    libsecret-1-dev gnome-keyring dbus dbus-x11
+    python3 python3-langdetect libcld2-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    echo "setup: installing ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+werror="${VANTROP_WERROR:-OFF}"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
+    -DVANTROP_WERROR="$werror" -DVANTROP_BENCH=ON >/dev/null
+cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+    -DVANTROP_WERROR="$werror" -DVANTROP_SANITIZE=ON -DVANTROP_FUZZ=ON -DVANTROP_BENCH=OFF >/dev/null
+cmake --build build
+cmake --build build-san
