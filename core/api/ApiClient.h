@@ -1,0 +1,239 @@
+// The single client of the product's HTTP JSON API.
+#pragma once
+
+#include "core/api/ApiError.h"
+#include "core/api/HTTPTransport.h"
+#include "core/api/Session.h"
+#include "core/api/SessionStore.h"
+#include "core/foundation/AsyncSemaphore.h"
+#include "core/foundation/ClientInfo.h"
+#include "core/foundation/EventSource.h"
+#include "core/foundation/JSONCodec.h"
+#include "core/foundation/JSONValue.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <utility>
+
+namespace vantrop {
+
+// Every request of the application goes through one ApiClient: the URL rule ("/api/v1" + path against the base
+// URL), the client, language, bearer and content-type headers, the "api.time" line, the reply envelope, and one
+// session renewal and retry after a 401 on a request that carried the stored session.
+//
+// Confined to the main thread (its refresh gate is); the providers may be called from it at any time. Failures
+// are exceptions: ApiError (server refusal, malformed reply, or ApiError::network() without a reply),
+// NeedLoginError (no session, or the server refused to renew it), CoreError (a path or header value that cannot
+// be sent) and CancellationError (stop was requested).
+class ApiClient {
+public:
+    using BaseURLProvider = std::function<QUrl()>;
+    // The stored "nativeLanguage" setting; no "X-QZ-Lang" header when the function is empty or answers "".
+    using StoredNativeLanguage = std::function<QString()>;
+    // A clock that never goes back; requests are timed with it.
+    using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
+    // Extra header fields, set in this order after "X-QZ-Client".
+    using Headers = QList<std::pair<QString, QString>>;
+
+    // The reply envelope {isSuccess, message, code, data}.
+    struct Envelope {
+        bool isSuccess = false;
+        std::optional<QString> message;
+        std::optional<JSONValue> code;
+        JSONValue data; // JSON null when the member is absent
+
+        bool operator==(const Envelope&) const = default;
+
+        // std::nullopt for a body that is no JSON object, or whose "isSuccess" or "message" has the wrong kind.
+        static std::optional<Envelope> parse(const QByteArray& body);
+        // The first member whose name equals `name` ignoring case.
+        static OptionalRef<JSONValue> member(QStringView name, const JSONObject& object);
+    };
+
+    // The token reply of "/auth/refresh" and of the sign-in endpoints; both tokens are required.
+    struct AuthData {
+        QString accessToken;
+        QString refreshToken;
+        std::optional<SessionUser> user;
+
+        bool operator==(const AuthData&) const = default;
+    };
+
+    static inline const QString apiPrefix = QStringLiteral("/api/v1");
+
+    ApiClient(std::shared_ptr<HTTPTransport> transport, std::shared_ptr<SessionStore> sessions, BaseURLProvider baseURL,
+              ClientInfo client, StoredNativeLanguage storedNativeLanguage,
+              MonotonicClock clock = std::chrono::steady_clock::now);
+    ApiClient(const ApiClient&) = delete;
+    ApiClient& operator=(const ApiClient&) = delete;
+
+    // The provider the application gives: always the production server, whatever the settings choose.
+    static BaseURLProvider productionBaseURL();
+
+    // ---- requests ----
+
+    // A plain request. With T = JSONValue the result is the envelope's "data" as received (null when absent);
+    // any other T is decoded from it with decodeJSON<T> (core/foundation/JSONCodec.h). `authorized` sends the
+    // stored session (NeedLoginError when there is none, before anything is sent) and renews it once on a 401.
+    template <class T = JSONValue>
+    QCoro::Task<T> send(HTTPMethod method, QString path, std::optional<JSONValue> body, bool authorized,
+                        std::stop_token stop = {});
+    // As send, with extra header fields.
+    template <class T = JSONValue>
+    QCoro::Task<T> sendWithHeaders(HTTPMethod method, QString path, std::optional<JSONValue> body, bool authorized,
+                                   Headers headers, std::stop_token stop = {});
+
+    // An action request: an authorized POST with the "X-QZ-Action" header (the caller's id when it is 8 to 64
+    // characters of A-Z a-z 0-9 "-", else a new lower-case UUID), renewed and retried once on a 401.
+    template <class T = JSONValue>
+    QCoro::Task<T> sendAction(QString path, JSONValue body, std::optional<QString> actionId = std::nullopt,
+                              std::stop_token stop = {});
+
+    // An authorized GET whose 2xx body is returned as it is (not an envelope); other statuses fail with the
+    // ApiError of the envelope rule.
+    QCoro::Task<QByteArray> fetchData(QString path, std::stop_token stop = {});
+
+    // One request, whatever its reply's status: builds the URL and headers, sends, writes the timing line. A path
+    // that does not form a URL (or holds "." or ".." segments) and a header name or value with CR, LF or NUL fail
+    // with CoreError::invalidArgument before anything is sent. A transport failure is ApiError::network().
+    QCoro::Task<HTTPReply> perform(HTTPMethod method, QString path, std::optional<QByteArray> body,
+                                   std::optional<QString> token, Headers headers = {}, std::stop_token stop = {});
+
+    // ---- replies ----
+
+    // The result of a reply: the envelope's data decoded as T, or the ApiError of a failed reply.
+    template <class T = JSONValue> static T decodeResponse(const HTTPReply& reply);
+    // The data of a successful envelope in a 2xx reply; otherwise throws the reply's ApiError.
+    static JSONValue successData(const HTTPReply& reply);
+    // The ApiError of a reply that is not a success (status, code, arguments and localised message).
+    static ApiError failure(const HTTPReply& reply);
+    // The number and string members of the data when it is an object.
+    static JSONObject errorArgs(const std::optional<JSONValue>& data);
+    template <class T> static std::optional<T> decodeValue(const JSONValue& value);
+
+    // ---- session ----
+
+    std::optional<Session> currentSession() const;
+    bool isSignedIn() const;
+
+    // Renews the session after `rejectedToken` got a 401; call only while holding refreshGate(). A result that
+    // arrives after the stored session was replaced or removed (a sign-out or a new sign-in meanwhile) is dropped
+    // and the session stored now is answered (NeedLoginError when there is none).
+    QCoro::Task<Session> refreshSession(QString rejectedToken, std::stop_token stop = {});
+    // After a sign-in: saves the session of the reply (a placeholder user with the all-zero id and `email` when
+    // the reply has none) and emits sessionChanged.
+    Session storeSession(const AuthData& auth, const QString& email);
+    // After a sign-out or an account deletion: clears the store and emits sessionChanged. Answers the session
+    // that was stored, if any.
+    std::optional<Session> clearSession();
+
+    // Announces that the stored session was stored anew or removed (not a renewal). Handlers run on the thread
+    // that made the change, outside any lock.
+    EventSource<>& sessionChanged() { return m_sessionChanged; }
+    AsyncSemaphore& refreshGate() { return m_refreshGate; }
+    SessionStore& sessions() { return *m_sessions; }
+
+    // ---- helpers ----
+
+    // True when the text holds a character outside A-Z a-z 0-9 "-".
+    static bool actionIdHasInvalidCharacter(QStringView text);
+    // The action id to send: the caller's when usable, else a new lower-case UUID.
+    static QString chooseActionId(const std::optional<QString>& actionId);
+    // One path segment from outside data, percent-encoded (everything but A-Z a-z 0-9 - . _ ~).
+    static QString encodePathSegment(QStringView segment);
+
+private:
+    // The authorized form of a request: the stored token, and after a 401 one renewal and one retry.
+    QCoro::Task<HTTPReply> authorizedReply(HTTPMethod method, QString path, std::optional<QByteArray> body,
+                                           Headers headers, std::stop_token stop);
+    QCoro::Task<HTTPReply> plainReply(HTTPMethod method, QString path, std::optional<QByteArray> body, bool authorized,
+                                      Headers headers, std::stop_token stop);
+    // Waits for the refresh gate and renews; the gate is released on every way out.
+    QCoro::Task<Session> renewAfter401(QString rejectedToken, std::stop_token stop);
+    [[noreturn]] static void throwMalformedSuccess(int status);
+
+    const std::shared_ptr<HTTPTransport> m_transport;
+    const std::shared_ptr<SessionStore> m_sessions;
+    const BaseURLProvider m_baseURL;
+    const ClientInfo m_client;
+    const StoredNativeLanguage m_storedNativeLanguage;
+    const MonotonicClock m_clock;
+    AsyncSemaphore m_refreshGate;
+    EventSource<> m_sessionChanged;
+};
+
+void decodeFields(const JSONFieldReader& reader, ApiClient::AuthData& auth);
+void encodeFields(JSONFieldWriter& writer, const ApiClient::AuthData& auth);
+
+// ---- template definitions ----
+
+template <class T> std::optional<T> ApiClient::decodeValue(const JSONValue& value)
+{
+    if constexpr (std::same_as<T, JSONValue>) {
+        return value;
+    } else {
+        try {
+            return decodeJSON<T>(value);
+        } catch (const JSONDecodeError&) {
+            return std::nullopt;
+        }
+    }
+}
+
+template <class T> T ApiClient::decodeResponse(const HTTPReply& reply)
+{
+    JSONValue data = successData(reply);
+    if constexpr (std::same_as<T, JSONValue>) {
+        return data;
+    } else {
+        std::optional<T> value = decodeValue<T>(data);
+        if (!value)
+            throwMalformedSuccess(reply.response.status);
+        return std::move(*value);
+    }
+}
+
+template <class T>
+QCoro::Task<T> ApiClient::send(HTTPMethod method, QString path, std::optional<JSONValue> body, bool authorized,
+                               std::stop_token stop)
+{
+    return sendWithHeaders<T>(method, std::move(path), std::move(body), authorized, {}, std::move(stop));
+}
+
+// The bytes are written in statements of their own: temporaries inside a co_await expression are not safe with
+// every compiler.
+template <class T>
+QCoro::Task<T> ApiClient::sendWithHeaders(HTTPMethod method, QString path, std::optional<JSONValue> body,
+                                          bool authorized, Headers headers, std::stop_token stop)
+{
+    std::optional<QByteArray> bytes;
+    if (body)
+        bytes = body->data();
+    const HTTPReply reply =
+        co_await plainReply(method, std::move(path), std::move(bytes), authorized, std::move(headers), std::move(stop));
+    co_return decodeResponse<T>(reply);
+}
+
+template <class T>
+QCoro::Task<T> ApiClient::sendAction(QString path, JSONValue body, std::optional<QString> actionId,
+                                     std::stop_token stop)
+{
+    Headers headers{{QStringLiteral("X-QZ-Action"), chooseActionId(actionId)}};
+    std::optional<QByteArray> bytes = body.data();
+    const HTTPReply reply = co_await authorizedReply(HTTPMethod::post, std::move(path), std::move(bytes),
+                                                     std::move(headers), std::move(stop));
+    co_return decodeResponse<T>(reply);
+}
+
+} // namespace vantrop

@@ -1,0 +1,32 @@
+// The application's transport over QNetworkAccessManager.
+#pragma once
+
+#include "core/api/HTTPTransport.h"
+
+#include <QNetworkAccessManager>
+
+#include <chrono>
+
+namespace vantrop {
+
+// Sends requests through one QNetworkAccessManager, confined to the thread that made it (the main thread): no
+// cache, no cookies kept, a deadline for the whole transfer that aborts the reply, redirects followed only within
+// the request's origin (scheme, host and port), so a bearer token never leaves the API server.
+class QtHttpTransport final : public HTTPTransport {
+public:
+    enum class Proxy {
+        system, // the system's proxy configuration (the application)
+        none,   // direct connections (tests on the loopback interface)
+    };
+
+    explicit QtHttpTransport(std::chrono::milliseconds timeout, Proxy proxy = Proxy::system);
+
+    // A deadline abort and a refused redirect end in TransportError; a stop request ends in CancellationError.
+    QCoro::Task<HTTPReply> send(HTTPRequest request, std::stop_token stop = {}) override;
+
+private:
+    std::chrono::milliseconds m_timeout;
+    QNetworkAccessManager m_manager;
+};
+
+} // namespace vantrop

@@ -1,0 +1,36 @@
+// Who is calling: the client identity sent with every API request.
+#pragma once
+
+#include <QString>
+
+namespace vantrop {
+
+// The application's version and build kind, written as the client string of the "X-QZ-Client" header.
+struct ClientInfo {
+    QString version;
+    bool isRelease = false;
+
+    static constexpr const char* name = "vantrop-mac";
+    // The application's own identifier: the system log's subsystem, the keychain service prefix.
+    static constexpr const char* bundleIdentifier = "app.vantrop.Vantrop";
+    // The version of this build.
+    static constexpr const char* buildVersion = VANTROP_VERSION;
+#ifdef NDEBUG
+    static constexpr bool isReleaseBuild = true;
+#else
+    static constexpr bool isReleaseBuild = false;
+#endif
+
+    // This build's identity.
+    static ClientInfo current()
+    {
+        return {QString::fromUtf8(buildVersion), isReleaseBuild};
+    }
+
+    // "vantrop-mac/<version> (macos; release)", or "... (macos; test)" for any other build.
+    QString clientString() const;
+
+    bool operator==(const ClientInfo&) const = default;
+};
+
+} // namespace vantrop

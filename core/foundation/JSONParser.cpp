@@ -1,0 +1,537 @@
+#include "core/foundation/JSONParser.h"
+
+#include "core/foundation/JSONText.h"
+
+#include <charconv>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vantrop {
+
+namespace {
+
+using Byte = unsigned char;
+
+constexpr char16_t replacement = 0xFFFD;
+
+bool isDigit(Byte c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(Byte c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The first byte at or after `p` that ends a plain ASCII run of a string: a quotation mark, a backslash, a byte
+// below 0x20 or a byte from 0x80 up; `end` when there is none.
+const Byte* scanPlain(const Byte* p, const Byte* end) noexcept
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Signed compare: bytes from 0x80 up are negative, so "below 0x20" catches them too.
+        const __m128i special = _mm_or_si128(
+            _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+        const int mask = _mm_movemask_epi8(special);
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\')
+        ++p;
+    return p;
+}
+
+// The first quotation mark at or after `p` that is not the byte after a backslash; `end` when there is none.
+const Byte* scanClosingQuote(const Byte* p, const Byte* end) noexcept
+{
+    while (p < end) {
+#if defined(__SSE2__)
+        while (end - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int mask = _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+            if (mask != 0) {
+                p += __builtin_ctz(static_cast<unsigned>(mask));
+                break;
+            }
+            p += 16;
+        }
+        if (p >= end)
+            break;
+#endif
+        if (*p == '"')
+            return p;
+        p += *p == '\\' ? 2 : 1;
+    }
+    return end;
+}
+
+// Widens ASCII bytes to UTF-16 units.
+char16_t* widen(const Byte* from, const Byte* to, char16_t* out) noexcept
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (to - from >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+        from += 16;
+        out += 16;
+    }
+#endif
+    while (from < to)
+        *out++ = *from++;
+    return out;
+}
+
+// Remembers recent plain ASCII member names by their bytes, so the repeated names of a list of records share one
+// allocation.
+class NameCache {
+public:
+    static constexpr size_t maxLength = 64;
+
+    // The remembered text of these bytes, or nothing; `slot` is then where to store it.
+    const QString* find(const Byte* bytes, size_t length, size_t& slot) const noexcept
+    {
+        size_t hash = length * 0x9E3779B1u;
+        if (length > 0)
+            hash ^= size_t(bytes[0]) * 31 + size_t(bytes[length - 1]) * 131 + size_t(bytes[length / 2]) * 7;
+        slot = (hash ^ (hash >> 7)) & (slotCount - 1);
+        const Entry& entry = m_entries[slot];
+        if (entry.bytes && entry.length == length && std::memcmp(entry.bytes, bytes, length) == 0)
+            return &entry.text;
+        return nullptr;
+    }
+
+    void store(size_t slot, const Byte* bytes, size_t length, const QString& text)
+    {
+        m_entries[slot] = {bytes, length, text};
+    }
+
+private:
+    static constexpr size_t slotCount = 128;
+
+    struct Entry {
+        const Byte* bytes = nullptr;
+        size_t length = 0;
+        QString text;
+    };
+    Entry m_entries[slotCount];
+};
+
+} // namespace
+
+// The working state of one parse.
+class JSONParserState {
+public:
+    JSONParserState(const Byte* begin, const Byte* end) : m_begin(begin), m_p(begin), m_end(end) {}
+
+    JSONValue parseDocument()
+    {
+        skipWhitespace();
+        JSONValue value = parseValue();
+        skipWhitespace();
+        if (m_p != m_end)
+            fail(m_p, "unexpected trailing content");
+        return value;
+    }
+
+private:
+    [[noreturn]] void fail(const Byte* at, const char* reason) const
+    {
+        throw JSONParseError(at - m_begin, QString::fromLatin1(reason));
+    }
+
+    void skipWhitespace() noexcept
+    {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
+
+    JSONValue parseValue()
+    {
+        if (m_p >= m_end)
+            fail(m_end, "unexpected end");
+        switch (*m_p) {
+        case '"': {
+            bool ascii = false;
+            QString text = parseString(ascii);
+            return JSONValue(std::move(text), ascii ? JSONValue::formNFC : JSONValue::formUnknown);
+        }
+        case '-':
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            return JSONValue(parseNumber());
+        case '[':
+            return parseArray();
+        case '{':
+            return parseObject();
+        case 't':
+            expectLiteral("true", "expected true");
+            return JSONValue(true);
+        case 'f':
+            expectLiteral("false", "expected false");
+            return JSONValue(false);
+        case 'n':
+            expectLiteral("null", "expected null");
+            return JSONValue();
+        default:
+            fail(m_p, "unexpected character");
+        }
+    }
+
+    void expectLiteral(const char* literal, const char* reason)
+    {
+        const size_t length = std::strlen(literal);
+        if (static_cast<size_t>(m_end - m_p) < length || std::memcmp(m_p, literal, length) != 0)
+            fail(m_p, reason);
+        m_p += length;
+    }
+
+    double parseNumber()
+    {
+        const Byte* const start = m_p;
+        const bool negative = *m_p == '-';
+        if (negative)
+            ++m_p;
+        if (m_p >= m_end || !isDigit(*m_p))
+            fail(m_p, "invalid number");
+        const Byte* const digits = m_p;
+        if (*m_p == '0') {
+            ++m_p;
+        } else {
+            while (m_p < m_end && isDigit(*m_p))
+                ++m_p;
+        }
+        bool whole = true;
+        if (m_p < m_end && *m_p == '.') {
+            ++m_p;
+            if (m_p >= m_end || !isDigit(*m_p))
+                fail(m_p, "invalid fraction");
+            while (m_p < m_end && isDigit(*m_p))
+                ++m_p;
+            whole = false;
+        }
+        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            if (m_p >= m_end || !isDigit(*m_p))
+                fail(m_p, "invalid exponent");
+            while (m_p < m_end && isDigit(*m_p))
+                ++m_p;
+            whole = false;
+        }
+        if (whole && m_p - digits <= 15) {
+            // Exact: at most 15 digits fit a double's 53-bit significand.
+            qint64 integer = 0;
+            for (const Byte* d = digits; d < m_p; ++d)
+                integer = integer * 10 + (*d - '0');
+            const double number = static_cast<double>(integer);
+            return negative ? -number : number;
+        }
+        double number = 0;
+        const auto result =
+            std::from_chars(reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(m_p), number);
+        if (result.ec != std::errc() || result.ptr != reinterpret_cast<const char*>(m_p))
+            fail(m_p, "invalid number");
+        return number;
+    }
+
+    // Reads four hexadecimal digits at `at`.
+    char16_t readHex4(const Byte* at) const
+    {
+        if (m_end - at < 4)
+            fail(at, "short \\u escape");
+        unsigned unit = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = hexValue(at[i]);
+            if (digit < 0)
+                fail(at + i + 1, "invalid hex digit");
+            unit = unit << 4 | unsigned(digit);
+        }
+        return static_cast<char16_t>(unit);
+    }
+
+    // Decodes one UTF-8 sequence starting at the lead byte `p` (0x80 and above); an ill-formed sequence gives one
+    // U+FFFD per maximal subpart.
+    const Byte* decodeUTF8(const Byte* p, char16_t*& out) const noexcept
+    {
+        const Byte lead = *p;
+        const auto continuation = [this](const Byte* at, Byte low, Byte high) {
+            return at < m_end && *at >= low && *at <= high;
+        };
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            if (continuation(p + 1, 0x80, 0xBF)) {
+                *out++ = static_cast<char16_t>((lead & 0x1F) << 6 | (p[1] & 0x3F));
+                return p + 2;
+            }
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            const Byte low = lead == 0xE0 ? 0xA0 : 0x80;
+            const Byte high = lead == 0xED ? 0x9F : 0xBF;
+            if (continuation(p + 1, low, high)) {
+                if (continuation(p + 2, 0x80, 0xBF)) {
+                    *out++ = static_cast<char16_t>((lead & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+                    return p + 3;
+                }
+                *out++ = replacement;
+                return p + 2;
+            }
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            const Byte low = lead == 0xF0 ? 0x90 : 0x80;
+            const Byte high = lead == 0xF4 ? 0x8F : 0xBF;
+            if (continuation(p + 1, low, high)) {
+                if (continuation(p + 2, 0x80, 0xBF)) {
+                    if (continuation(p + 3, 0x80, 0xBF)) {
+                        const char32_t scalar = char32_t(lead & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 |
+                                                char32_t(p[2] & 0x3F) << 6 | char32_t(p[3] & 0x3F);
+                        *out++ = static_cast<char16_t>(0xD800 + ((scalar - 0x10000) >> 10));
+                        *out++ = static_cast<char16_t>(0xDC00 + ((scalar - 0x10000) & 0x3FF));
+                        return p + 4;
+                    }
+                    *out++ = replacement;
+                    return p + 3;
+                }
+                *out++ = replacement;
+                return p + 2;
+            }
+        }
+        *out++ = replacement;
+        return p + 1;
+    }
+
+    // Decodes the escape whose backslash is at `p` and returns the position after it.
+    const Byte* decodeEscape(const Byte* p, char16_t*& out) const
+    {
+        if (p + 1 >= m_end)
+            fail(m_end, "unterminated escape");
+        switch (p[1]) {
+        case '"':
+        case '\\':
+        case '/':
+            *out++ = p[1];
+            return p + 2;
+        case 'b':
+            *out++ = u'\b';
+            return p + 2;
+        case 'f':
+            *out++ = u'\f';
+            return p + 2;
+        case 'n':
+            *out++ = u'\n';
+            return p + 2;
+        case 'r':
+            *out++ = u'\r';
+            return p + 2;
+        case 't':
+            *out++ = u'\t';
+            return p + 2;
+        case 'u':
+            break;
+        default:
+            fail(p + 2, "invalid escape");
+        }
+        const char16_t unit = readHex4(p + 2);
+        const Byte* next = p + 6;
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            *out++ = replacement;
+        } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (m_end - next >= 2 && next[0] == '\\' && next[1] == 'u') {
+                const char16_t second = readHex4(next + 2);
+                if (second >= 0xDC00 && second <= 0xDFFF) {
+                    *out++ = unit;
+                    *out++ = second;
+                    return next + 6;
+                }
+            }
+            *out++ = replacement; // the second escape, if any, is read again on its own
+        } else {
+            *out++ = unit;
+        }
+        return next;
+    }
+
+    // Reads the string whose opening quotation mark is at the position. `ascii` tells whether every unit is ASCII.
+    QString parseString(bool& ascii)
+    {
+        const Byte* const start = m_p + 1;
+        const Byte* p = scanPlain(start, m_end);
+        if (p < m_end && *p == '"') {
+            m_p = p + 1;
+            ascii = true;
+            return QString::fromLatin1(reinterpret_cast<const char*>(start), p - start);
+        }
+        // Every byte up to the closing quotation mark gives at most one UTF-16 unit.
+        const Byte* const close = scanClosingQuote(p, m_end);
+        QString text(close - start, Qt::Uninitialized);
+        char16_t* const base = reinterpret_cast<char16_t*>(text.data());
+        char16_t* out = widen(start, p, base);
+        char16_t high = 0;
+        for (;;) {
+            if (p >= m_end)
+                fail(m_end, "unterminated string");
+            const Byte c = *p;
+            if (c == '"')
+                break;
+            if (c == '\\') {
+                const char16_t* const before = out;
+                p = decodeEscape(p, out);
+                for (const char16_t* unit = before; unit < out; ++unit)
+                    high |= *unit;
+            } else if (c < 0x20) {
+                fail(p + 1, "control character in string");
+            } else if (c >= 0x80) {
+                p = decodeUTF8(p, out);
+                high |= 0x80;
+            } else {
+                const Byte* const run = scanPlain(p, m_end);
+                out = widen(p, run, out);
+                p = run;
+            }
+        }
+        m_p = p + 1;
+        ascii = high < 0x80;
+        const qsizetype length = out - base;
+        text.resize(length);
+        if (text.capacity() - length > 256 && length < text.capacity() / 2)
+            text.squeeze();
+        return text;
+    }
+
+    // A member name, shared with an earlier equal name when it is plain ASCII.
+    QString parseName(bool& ascii)
+    {
+        const Byte* const start = m_p + 1;
+        const Byte* const p = scanPlain(start, m_end);
+        const size_t length = static_cast<size_t>(p - start);
+        if (p >= m_end || *p != '"' || length > NameCache::maxLength)
+            return parseString(ascii);
+        m_p = p + 1;
+        ascii = true;
+        size_t slot = 0;
+        if (const QString* known = m_names.find(start, length, slot))
+            return *known;
+        QString text = QString::fromLatin1(reinterpret_cast<const char*>(start), static_cast<qsizetype>(length));
+        m_names.store(slot, start, length, text);
+        return text;
+    }
+
+    JSONValue parseArray()
+    {
+        if (++m_depth > JSONParser::maxDepth)
+            fail(m_p, "nesting too deep");
+        ++m_p;
+        skipWhitespace();
+        JSONArray elements;
+        if (m_p < m_end && *m_p == ']') {
+            ++m_p;
+            --m_depth;
+            return JSONValue(std::move(elements));
+        }
+        for (;;) {
+            skipWhitespace();
+            elements.push_back(parseValue());
+            skipWhitespace();
+            if (m_p >= m_end)
+                fail(m_end, "unexpected end");
+            if (*m_p == ',') {
+                ++m_p;
+                continue;
+            }
+            if (*m_p == ']') {
+                ++m_p;
+                break;
+            }
+            fail(m_p, "expected ',' or ']'");
+        }
+        --m_depth;
+        return JSONValue(std::move(elements));
+    }
+
+    JSONValue parseObject()
+    {
+        if (++m_depth > JSONParser::maxDepth)
+            fail(m_p, "nesting too deep");
+        ++m_p;
+        skipWhitespace();
+        JSONObject object;
+        if (m_p < m_end && *m_p == '}') {
+            ++m_p;
+            --m_depth;
+            return JSONValue(std::move(object));
+        }
+        for (;;) {
+            skipWhitespace();
+            if (m_p >= m_end || *m_p != '"')
+                fail(m_p, "expected key");
+            bool ascii = false;
+            QString name = parseName(ascii);
+            skipWhitespace();
+            if (m_p >= m_end || *m_p != ':')
+                fail(m_p, "expected ':'");
+            ++m_p;
+            skipWhitespace();
+            JSONValue value = parseValue();
+            object.insertOrAssign(std::move(name), std::move(value));
+            skipWhitespace();
+            if (m_p >= m_end)
+                fail(m_end, "unexpected end");
+            if (*m_p == ',') {
+                ++m_p;
+                continue;
+            }
+            if (*m_p == '}') {
+                ++m_p;
+                break;
+            }
+            fail(m_p, "expected ',' or '}'");
+        }
+        --m_depth;
+        return JSONValue(std::move(object));
+    }
+
+    const Byte* const m_begin;
+    const Byte* m_p;
+    const Byte* const m_end;
+    int m_depth = 0;
+    NameCache m_names;
+};
+
+JSONValue JSONParser::parse(QByteArrayView bytes)
+{
+    const auto* begin = reinterpret_cast<const Byte*>(bytes.data());
+    const auto* end = begin + bytes.size();
+    if (end - begin >= 3 && begin[0] == 0xEF && begin[1] == 0xBB && begin[2] == 0xBF)
+        begin += 3;
+    JSONParserState state(begin, end);
+    return state.parseDocument();
+}
+
+JSONValue JSONParser::parse(const QString& text)
+{
+    return parse(QByteArrayView(text.toUtf8()));
+}
+
+} // namespace vantrop

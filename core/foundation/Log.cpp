@@ -1,0 +1,256 @@
+#include "core/foundation/Log.h"
+
+#include "core/api/ApiError.h"
+#include "core/foundation/Async.h"
+#include "core/foundation/ClientInfo.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <cerrno>
+#include <cxxabi.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <typeinfo>
+#include <unistd.h>
+
+namespace vantrop {
+namespace {
+
+using std::chrono::system_clock;
+
+struct LocalStamp {
+    QDate day;
+    QString text; // "2024-03-09 14:07:02.041"
+};
+
+LocalStamp localStamp(system_clock::time_point now)
+{
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+    qint64 seconds = nanoseconds / 1'000'000'000;
+    qint64 rest = nanoseconds % 1'000'000'000;
+    if (rest < 0) {
+        seconds -= 1;
+        rest += 1'000'000'000;
+    }
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+    const QDate day = local.date();
+    const QTime time = local.time();
+    return {day, QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", day.year(), day.month(), day.day(),
+                                   time.hour(), time.minute(), time.second(), int(rest / 1'000'000))};
+}
+
+// One open with O_APPEND|O_CREAT per line: the file is created on the first line of a day, and each line is
+// appended whole.
+void appendToFile(const QString& path, const QByteArray& line)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const char* data = line.constData();
+    qsizetype left = line.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        data += written;
+        left -= written;
+    }
+    ::close(fd);
+}
+
+// Line breaks inside an entry (a server's message, say) are written as \r and \n, so that every line of the file
+// is one whole entry.
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return text;
+}
+
+bool isDailyFileName(const QByteArray& name)
+{
+    return name.startsWith("vantrop-") && name.endsWith(".log");
+}
+
+QString unqualifiedName(const char* mangled)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    const QString full = QString::fromUtf8(status == 0 && demangled ? demangled : mangled);
+    std::free(demangled);
+    // The last component outside template arguments.
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i + 1 < full.size(); ++i) {
+        const QChar c = full.at(i);
+        if (c == u'<')
+            ++depth;
+        else if (c == u'>')
+            --depth;
+        else if (depth == 0 && c == u':' && full.at(i + 1) == u':')
+            start = i + 2;
+    }
+    return full.mid(start);
+}
+
+QString coreErrorName(CoreError::Kind kind)
+{
+    switch (kind) {
+    case CoreError::Kind::invalidArgument:
+        return QStringLiteral("ArgumentException");
+    case CoreError::Kind::invalidOperation:
+        return QStringLiteral("InvalidOperationException");
+    case CoreError::Kind::missingField:
+        return QStringLiteral("KeyNotFoundException");
+    case CoreError::Kind::invalidFormat:
+        return QStringLiteral("FormatException");
+    }
+    return QStringLiteral("CoreError");
+}
+
+} // namespace
+
+Log::Writer::Writer(std::shared_ptr<platform::SystemLog> systemLog, Clock clock)
+    : m_systemLog(std::move(systemLog)), m_clock(std::move(clock))
+{}
+
+void Log::Writer::start(const QString& logsFolder)
+{
+    try {
+        m_folder.withLock([&](std::optional<QString>& folder) { folder = logsFolder; });
+        prune(logsFolder);
+    } catch (...) {
+    }
+}
+
+void Log::Writer::prune(const QString& folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    DIR* dir = ::opendir(native.constData());
+    if (!dir)
+        return;
+    const auto cutoff = m_clock() - retention;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!isDailyFileName(name))
+            continue;
+        struct stat info {};
+        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode))
+            continue;
+        const auto modified = system_clock::time_point(std::chrono::duration_cast<system_clock::duration>(
+            std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+        if (modified < cutoff)
+            ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+void Log::Writer::write(const QString& level, const QString& tag, const std::optional<QString>& message)
+{
+    try {
+        const QString text = message ? tag + QLatin1Char(' ') + *message : tag;
+        const bool isError = level == QLatin1String("ERROR") || level == QLatin1String("WARN");
+        if (m_systemLog)
+            m_systemLog->send(isError ? platform::SystemLogPriority::error : platform::SystemLogPriority::info, text);
+
+        m_folder.withLock([&](const std::optional<QString>& folder) {
+            if (!folder)
+                return;
+            const LocalStamp stamp = localStamp(m_clock());
+            const QByteArray line =
+                (stamp.text + QLatin1Char(' ') + level + QLatin1Char(' ') + oneLine(text)).toUtf8() + '\n';
+            appendToFile(*folder + QLatin1Char('/') + fileName(stamp.day), line);
+        });
+    } catch (...) {
+    }
+}
+
+Log::Writer& Log::shared()
+{
+    // Never destroyed, so that code running during exit can still log.
+    static Writer* const writer =
+        new Writer(platform::makeSystemLog(QLatin1String(ClientInfo::bundleIdentifier), QStringLiteral("core")),
+                   [] { return system_clock::now(); });
+    return *writer;
+}
+
+void Log::start(const QString& logsFolder)
+{
+    shared().start(logsFolder);
+    setSpawnFailureLogger(
+        [](const QString& message) { write(QStringLiteral("ERROR"), QStringLiteral("spawn"), message); });
+}
+
+void Log::info(const QString& tag, const std::optional<QString>& message)
+{
+    write(QStringLiteral("INFO"), tag, message);
+}
+
+void Log::warn(const QString& tag, const std::optional<QString>& message)
+{
+    write(QStringLiteral("WARN"), tag, message);
+}
+
+void Log::error(const QString& tag, const std::exception& error)
+{
+    write(QStringLiteral("ERROR"), tag, describe(error));
+}
+
+void Log::error(const QString& tag, std::exception_ptr error)
+{
+    write(QStringLiteral("ERROR"), tag, describe(error));
+}
+
+void Log::write(const QString& level, const QString& tag, const std::optional<QString>& message)
+{
+    shared().write(level, tag, message);
+}
+
+QString Log::describe(const std::exception& error)
+{
+    try {
+        if (const auto* api = dynamic_cast<const ApiError*>(&error))
+            return QLatin1String("ApiError: ") + api->message() + QLatin1String(" (") + QString::number(api->status()) +
+                   QLatin1Char(')');
+        if (const auto* login = dynamic_cast<const NeedLoginError*>(&error))
+            return QLatin1String("NeedLoginError: ") + login->localizedDescription();
+        if (const auto* core = dynamic_cast<const CoreError*>(&error))
+            return coreErrorName(core->kind()) + QLatin1String(": ") + core->text();
+        if (dynamic_cast<const CancellationError*>(&error))
+            return QStringLiteral("CancellationError");
+        QString text = unqualifiedName(typeid(error).name());
+        if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+            text += QLatin1Char(' ') + QString::fromUtf8(system->code().category().name()) + QLatin1Char('#') +
+                    QString::number(system->code().value());
+        return text;
+    } catch (...) {
+        return QStringLiteral("UnknownError");
+    }
+}
+
+QString Log::describe(std::exception_ptr error)
+{
+    if (!error)
+        return QStringLiteral("UnknownError");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return describe(e);
+    } catch (...) {
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        return type ? unqualifiedName(type->name()) : QStringLiteral("UnknownError");
+    }
+}
+
+QString Log::fileName(QDate day)
+{
+    return QString::asprintf("vantrop-%04d%02d%02d.log", day.year(), day.month(), day.day());
+}
+
+} // namespace vantrop

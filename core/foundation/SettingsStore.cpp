@@ -1,0 +1,88 @@
+#include "core/foundation/SettingsStore.h"
+
+#include "core/foundation/JSONParser.h"
+#include "core/foundation/JsonFile.h"
+#include "core/foundation/Log.h"
+#include "core/language/SpeechVoices.h"
+
+#include <QFile>
+
+#include <filesystem>
+#include <thread>
+#include <system_error>
+
+namespace vantrop {
+
+namespace {
+
+struct Loaded {
+    std::optional<AppSettings> settings;
+    bool damaged = false; // the file exists but gave no settings
+};
+
+Loaded load(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        Log::warn(QStringLiteral("settings.load"), file.errorString());
+        return {std::nullopt, true};
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        Log::warn(QStringLiteral("settings.load"), file.errorString());
+        return {std::nullopt, true};
+    }
+    try {
+        return {AppSettings::decode(JSONParser::parse(bytes)), false};
+    } catch (const JSONParseError& error) {
+        Log::warn(QStringLiteral("settings.load"), error.description());
+    } catch (const JSONDecodeError& error) {
+        Log::warn(QStringLiteral("settings.load"), error.description());
+    }
+    return {std::nullopt, true};
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(QString file) : m_file(std::move(file))
+{
+    Loaded loaded = load(m_file);
+    AppSettings settings = loaded.settings ? std::move(*loaded.settings) : AppSettings();
+    settings.speechVoice =
+        settings.speechVoicePicked ? SpeechVoices::normalize(settings.speechVoice) : SpeechVoices::defaultVoice;
+    m_state.set(std::move(settings));
+    m_damagedOnDisk = loaded.damaged;
+}
+
+void SettingsStore::save()
+{
+    try {
+        const JSONValue json = settings().encode();
+        std::this_thread::yield();
+        std::lock_guard order(m_saveOrder);
+        if (m_damagedOnDisk) {
+            setAsideDamagedFile();
+            m_damagedOnDisk = false;
+        }
+        JsonFile::write(json, m_file);
+    } catch (const std::exception& error) {
+        Log::warn(QStringLiteral("settings.save"), Log::describe(error));
+        throw;
+    }
+}
+
+// Renames the file that failed to load to settings.json.bad, replacing an older one; a file that is gone by now
+// needs nothing. Any other failure stops the save, so the file is never overwritten.
+void SettingsStore::setAsideDamagedFile()
+{
+    const std::filesystem::path from(QFile::encodeName(m_file).toStdString());
+    const std::filesystem::path to(QFile::encodeName(setAsidePath(m_file)).toStdString());
+    std::error_code error;
+    std::filesystem::rename(from, to, error);
+    if (error && error != std::errc::no_such_file_or_directory)
+        throw std::filesystem::filesystem_error("cannot keep the damaged settings file", from, to, error);
+}
+
+} // namespace vantrop

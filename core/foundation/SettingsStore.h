@@ -1,0 +1,51 @@
+// The single holder of the application's settings and the only writer of settings.json.
+#pragma once
+
+#include "core/foundation/AppSettings.h"
+#include "core/foundation/Locked.h"
+
+#include <QString>
+
+#include <mutex>
+#include <utility>
+
+namespace vantrop {
+
+// Holds the current AppSettings under a lock; loads the file once and saves it atomically on request. Usable from
+// any thread. A file that exists but does not give settings is logged and, before the first save replaces it,
+// kept as settings.json.bad.
+class SettingsStore {
+public:
+    // Never fails: a missing, unreadable or undecodable file gives the defaults. The stored voice is normalised.
+    explicit SettingsStore(QString file);
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    const QString& file() const { return m_file; }
+
+    // A copy of the current settings.
+    AppSettings settings() const { return m_state.get(); }
+    // Replaces the whole value. Changes of single fields go through update(), so no other change is lost.
+    void setSettings(AppSettings settings) { m_state.set(std::move(settings)); }
+
+    // Runs body(AppSettings&) under the lock and returns its result; an exception passes on, changes made before
+    // it stay. The body must not call settings(), setSettings(), update() or save() of this store.
+    template <class Body> decltype(auto) update(Body&& body) { return m_state.withLock(std::forward<Body>(body)); }
+
+    // Writes the current settings atomically. Saves from different threads are ordered: the file ends with the
+    // latest snapshot. A failure is logged (WARN "settings.save") and thrown; the settings in memory stay.
+    void save();
+
+    // The name a file that failed to load is kept under.
+    static QString setAsidePath(const QString& file) { return file + QStringLiteral(".bad"); }
+
+private:
+    void setAsideDamagedFile();
+
+    const QString m_file;
+    Locked<AppSettings> m_state;
+    std::mutex m_saveOrder;       // held from snapshot to rename, so snapshots reach the file in order
+    bool m_damagedOnDisk = false; // guarded by m_saveOrder
+};
+
+} // namespace vantrop

@@ -1,0 +1,186 @@
+#include "core/language/AskService.h"
+
+#include "core/foundation/TextHelpers.h"
+
+namespace vantrop {
+
+namespace {
+
+const QString path = QStringLiteral("/ai/ask");
+
+QString clean(const std::optional<QString>& text)
+{
+    return text ? trimmed(*text) : QString();
+}
+
+QString collapsed(const QString& text)
+{
+    return splitWords(text).join(u' ');
+}
+
+std::optional<AskWay> wayOf(const AskService::WayData& data)
+{
+    QString english = clean(data.english);
+    if (english.isEmpty())
+        return std::nullopt;
+    return AskWay{std::move(english), clean(data.tag), clean(data.note)};
+}
+
+} // namespace
+
+AskService::AskService(ApiClient& api, int capacity)
+    : m_api(api), m_state(std::make_shared<State>(State{LRU<AskBest>(capacity), LRU<AskMore>(capacity), 0}))
+{}
+
+QString AskService::cacheKey(const QString& text, const std::optional<QString>& context)
+{
+    return collapsed(text) + u'|' + (context ? collapsed(*context) : QString());
+}
+
+JSONValue AskService::requestBody(const QString& text, const std::optional<QString>& context, const QString& part)
+{
+    JSONObject body{{QStringLiteral("text"), cutUTF16(collapsed(text), maxTextLength)}, {QStringLiteral("part"), part}};
+    if (context && isNotBlank(*context))
+        body.setValue(cutUTF16(collapsed(*context), maxContextLength), QStringLiteral("context"));
+    return body;
+}
+
+QCoro::Task<AskBest> AskService::best(QString text, std::optional<QString> context, std::optional<QString> action,
+                                      std::stop_token stop)
+{
+    const std::shared_ptr<State> state = m_state;
+    const QString key = cacheKey(text, context);
+    if (std::optional<AskBest> hit = state->bestCache.get(key))
+        co_return *hit;
+
+    const quint64 generation = state->generation;
+    const BestData data =
+        co_await m_api.sendAction<BestData>(path, requestBody(text, context, QStringLiteral("best")), action, stop);
+    const AskBest result{
+        data.offTopic.value_or(false),
+        clean(data.kind),
+        clean(data.answer),
+        data.way ? wayOf(*data.way) : std::nullopt,
+    };
+    if (state->generation == generation)
+        state->bestCache.put(key, result);
+    co_return result;
+}
+
+QCoro::Task<AskMore> AskService::more(QString text, std::optional<QString> context, std::optional<QString> action,
+                                      std::stop_token stop)
+{
+    const std::shared_ptr<State> state = m_state;
+    const QString key = cacheKey(text, context);
+    if (std::optional<AskMore> hit = state->moreCache.get(key))
+        co_return *hit;
+
+    const quint64 generation = state->generation;
+    const MoreData data =
+        co_await m_api.sendAction<MoreData>(path, requestBody(text, context, QStringLiteral("more")), action, stop);
+    AskMore result;
+    for (const WayData& item : data.ways.value_or(QList<WayData>{})) {
+        if (std::optional<AskWay> way = wayOf(item))
+            result.ways.append(std::move(*way));
+    }
+    for (const TermData& item : data.terms.value_or(QList<TermData>{})) {
+        QString english = clean(item.english);
+        if (!english.isEmpty())
+            result.terms.append({std::move(english), clean(item.meaning)});
+    }
+    result.tip = clean(data.tip);
+    result.detail = clean(data.detail);
+    const bool worthKeeping = !result.ways.isEmpty() || !result.terms.isEmpty() || !result.detail.isEmpty();
+    if (worthKeeping && state->generation == generation)
+        state->moreCache.put(key, result);
+    co_return result;
+}
+
+void AskService::clearCaches()
+{
+    m_state->bestCache.removeAll();
+    m_state->moreCache.removeAll();
+    ++m_state->generation;
+}
+
+QSet<QString> AskService::wordSet(const QString& text)
+{
+    QString lower = text.toLower();
+    lower.replace(QChar(0x2019), u'\'').replace(QChar(0x2018), u'\'');
+    QSet<QString> words;
+    QString word;
+    for (const QChar c : std::as_const(lower)) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'\'') {
+            word.append(c);
+        } else if (!word.isEmpty()) {
+            words.insert(word);
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        words.insert(word);
+    return words;
+}
+
+bool AskService::isNearDuplicate(const QString& a, const QString& b)
+{
+    const QSet<QString> wordsA = wordSet(a);
+    const QSet<QString> wordsB = wordSet(b);
+    if (wordsA.isEmpty() || wordsB.isEmpty())
+        return false;
+    qsizetype differing = 0;
+    for (const QString& w : wordsB)
+        differing += wordsA.contains(w) ? 0 : 1;
+    for (const QString& w : wordsA)
+        differing += wordsB.contains(w) ? 0 : 1;
+    return differing < 2;
+}
+
+QList<AskWay> AskService::mergedWays(const std::optional<AskBest>& best, const std::optional<AskMore>& more)
+{
+    QList<AskWay> result;
+    if (best && best->way)
+        result.append(*best->way);
+    if (!more)
+        return result;
+    for (const AskWay& way : more->ways) {
+        const bool duplicate = std::any_of(result.cbegin(), result.cend(), [&way](const AskWay& kept) {
+            return isNearDuplicate(way.english, kept.english);
+        });
+        if (!duplicate)
+            result.append(way);
+    }
+    return result;
+}
+
+void decodeFields(const JSONFieldReader& reader, AskService::WayData& data)
+{
+    reader.optional("english", data.english);
+    reader.optional("tag", data.tag);
+    reader.optional("note", data.note);
+}
+
+void decodeFields(const JSONFieldReader& reader, AskService::BestData& data)
+{
+    reader.optional("offTopic", data.offTopic);
+    reader.optional("kind", data.kind);
+    reader.optional("answer", data.answer);
+    reader.optional("way", data.way);
+}
+
+void decodeFields(const JSONFieldReader& reader, AskService::TermData& data)
+{
+    reader.optional("english", data.english);
+    reader.optional("meaning", data.meaning);
+}
+
+void decodeFields(const JSONFieldReader& reader, AskService::MoreData& data)
+{
+    reader.optional("ways", data.ways);
+    reader.optional("terms", data.terms);
+    reader.optional("tip", data.tip);
+    reader.optional("detail", data.detail);
+}
+
+} // namespace vantrop

@@ -1,0 +1,183 @@
+#include "core/language/ExpressService.h"
+
+#include "core/api/ApiError.h"
+#include "core/foundation/L.h"
+#include "core/foundation/TextHelpers.h"
+#include "core/language/TermTypes.h"
+
+#include <QTextBoundaryFinder>
+
+namespace vantrop {
+
+namespace {
+
+const QString path = QStringLiteral("/ai/express");
+
+bool isSentenceMark(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x3002: // 。
+    case 0xFF01: // ！
+    case 0xFF1F: // ？
+    case u'!':
+    case u'?':
+    case u'.':
+    case 0xFF1B: // ；
+    case u';':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isEndMark(QChar c)
+{
+    switch (c.unicode()) {
+    case u'.':
+    case u'!':
+    case u'?':
+    case 0x3002:
+    case 0xFF01:
+    case 0xFF1F:
+        return true;
+    default:
+        return false;
+    }
+}
+
+qsizetype graphemeCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString trimmedOrEmpty(const std::optional<QString>& text)
+{
+    return text ? trimmed(*text) : QString();
+}
+
+JSONValue requestBody(const QString& text, const char* part)
+{
+    return JSONValue::object(
+        {{QStringLiteral("text"), trimmed(text)}, {QStringLiteral("part"), QString::fromLatin1(part)}});
+}
+
+} // namespace
+
+ExpressService::ExpressService(ApiClient& api, int capacity)
+    : m_api(api), m_state(std::make_shared<State>(State{LRU<ExpressBest>(capacity), LRU<ExpressMore>(capacity), 0}))
+{}
+
+bool ExpressService::accepts(const QString& text)
+{
+    const QString t = trimmed(text);
+    if (t.isEmpty() || graphemeCount(t) > maxLength)
+        return false;
+    int sentences = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= t.size(); ++i) {
+        if (i < t.size() && !isSentenceMark(t[i]))
+            continue;
+        if (isNotBlank(QStringView(t).sliced(start, i - start)))
+            ++sentences;
+        start = i + 1;
+    }
+    return sentences < 3;
+}
+
+QString ExpressService::cacheKey(const QString& text)
+{
+    QString key = splitWords(text).join(u' ');
+    while (!key.isEmpty() && isEndMark(key.back()))
+        key.chop(1);
+    return key;
+}
+
+QCoro::Task<ExpressBest> ExpressService::best(QString text, std::optional<QString> action, std::stop_token stop)
+{
+    const std::shared_ptr<State> state = m_state;
+    const QString key = cacheKey(text);
+    if (std::optional<ExpressBest> hit = state->bestCache.get(key))
+        co_return *hit;
+
+    const quint64 generation = state->generation;
+    const BestData data = co_await m_api.sendAction<BestData>(path, requestBody(text, "best"), action, stop);
+    ExpressBest result{
+        data.language && isNotBlank(*data.language) ? *data.language : QStringLiteral("und"),
+        trimmedOrEmpty(data.ask),
+        trimmedOrEmpty(data.best),
+        trimmedOrEmpty(data.note),
+        TermTypes::canonical(data.termType),
+    };
+    if (result.best.isEmpty()) {
+        const QString code = QStringLiteral("EMPTY_REPLY");
+        throw ApiError(L::errorText(code), 502, code);
+    }
+    if (state->generation == generation)
+        state->bestCache.put(key, result);
+    co_return result;
+}
+
+QCoro::Task<ExpressMore> ExpressService::more(QString text, std::optional<QString> action, std::stop_token stop)
+{
+    const std::shared_ptr<State> state = m_state;
+    const QString key = cacheKey(text);
+    if (std::optional<ExpressMore> hit = state->moreCache.get(key))
+        co_return *hit;
+
+    const quint64 generation = state->generation;
+    const MoreData data = co_await m_api.sendAction<MoreData>(path, requestBody(text, "more"), action, stop);
+    ExpressMore result;
+    for (const AlternativeData& item : data.alternatives.value_or(QList<AlternativeData>{})) {
+        if (item.english && isNotBlank(*item.english))
+            result.alternatives.append({trimmed(*item.english), trimmedOrEmpty(item.tag)});
+    }
+    for (const TermData& item : data.terms.value_or(QList<TermData>{})) {
+        if (item.english && isNotBlank(*item.english))
+            result.terms.append({trimmed(*item.english), trimmedOrEmpty(item.chinese)});
+    }
+    result.tip = trimmedOrEmpty(data.tip);
+    if ((!result.alternatives.isEmpty() || !result.terms.isEmpty()) && state->generation == generation)
+        state->moreCache.put(key, result);
+    co_return result;
+}
+
+void ExpressService::clearCaches()
+{
+    m_state->bestCache.removeAll();
+    m_state->moreCache.removeAll();
+    ++m_state->generation;
+}
+
+void decodeFields(const JSONFieldReader& reader, ExpressService::BestData& data)
+{
+    reader.optional("language", data.language);
+    reader.optional("ask", data.ask);
+    reader.optional("best", data.best);
+    reader.optional("note", data.note);
+    reader.optional("termType", data.termType);
+}
+
+void decodeFields(const JSONFieldReader& reader, ExpressService::AlternativeData& data)
+{
+    reader.optional("english", data.english);
+    reader.optional("tag", data.tag);
+}
+
+void decodeFields(const JSONFieldReader& reader, ExpressService::TermData& data)
+{
+    reader.optional("english", data.english);
+    reader.optional("chinese", data.chinese);
+}
+
+void decodeFields(const JSONFieldReader& reader, ExpressService::MoreData& data)
+{
+    reader.optional("alternatives", data.alternatives);
+    reader.optional("terms", data.terms);
+    reader.optional("tip", data.tip);
+}
+
+} // namespace vantrop

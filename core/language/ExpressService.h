@@ -1,0 +1,117 @@
+// Natural English phrasings of a short text: the best one first, further ones,
+// key terms and a tip second.
+#pragma once
+
+#include "core/api/ApiClient.h"
+#include "core/foundation/JSONCodec.h"
+#include "core/language/LRU.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace vantrop {
+
+// The first part: the best phrasing.
+struct ExpressBest {
+    QString language;                // the detected language tag; "und" when the server gave none
+    QString ask;                     // the server's restatement of the question; may be empty
+    QString best;                    // never empty
+    QString note;                    // may be empty
+    std::optional<QString> termType; // "word", "phrase" or "sentence"
+
+    bool operator==(const ExpressBest&) const = default;
+};
+
+struct ExpressAlternative {
+    QString english; // never blank
+    QString tag;     // may be empty
+
+    bool operator==(const ExpressAlternative&) const = default;
+};
+
+struct ExpressTerm {
+    QString english; // never blank
+    QString chinese; // the gloss in the user's native language; may be empty
+
+    bool operator==(const ExpressTerm&) const = default;
+};
+
+// The second part: further phrasings, key terms and a tip.
+struct ExpressMore {
+    QList<ExpressAlternative> alternatives;
+    QList<ExpressTerm> terms;
+    QString tip;
+
+    bool operator==(const ExpressMore&) const = default;
+};
+
+// Asks POST "/ai/express" for the two parts of a how-to-say answer, each
+// answered from its own cache when it can. Confined to the main thread.
+class ExpressService {
+public:
+    // The reply members; every one optional.
+    struct BestData {
+        std::optional<QString> language, ask, best, note, termType;
+    };
+    struct AlternativeData {
+        std::optional<QString> english, tag;
+    };
+    struct TermData {
+        std::optional<QString> english, chinese;
+    };
+    struct MoreData {
+        std::optional<QList<AlternativeData>> alternatives;
+        std::optional<QList<TermData>> terms;
+        std::optional<QString> tip;
+    };
+
+    // The most characters (grapheme clusters) of a text that accepts() takes.
+    static constexpr int maxLength = 150;
+
+    ExpressService(ApiClient& api, int capacity);
+
+    // Fails with ApiError "EMPTY_REPLY" (status 502) when the server gives no
+    // best phrasing.
+    QCoro::Task<ExpressBest> best(QString text, std::optional<QString> action = std::nullopt,
+                                  std::stop_token stop = {});
+    QCoro::Task<ExpressMore> more(QString text, std::optional<QString> action = std::nullopt,
+                                  std::stop_token stop = {});
+    // Empties both caches; a request already in flight no longer stores its
+    // answer.
+    void clearCaches();
+
+    // A non-blank text of at most maxLength characters and fewer than three
+    // sentences.
+    static bool accepts(const QString& text);
+    // The words joined by single blanks, without trailing sentence marks; letter
+    // case kept.
+    static QString cacheKey(const QString& text);
+
+    const LRU<ExpressBest>& bestCache() const { return m_state->bestCache; }
+    const LRU<ExpressMore>& moreCache() const { return m_state->moreCache; }
+
+private:
+    // Shared with the requests in flight, so a reply never outlives what it
+    // stores into.
+    struct State {
+        LRU<ExpressBest> bestCache;
+        LRU<ExpressMore> moreCache;
+        quint64 generation = 0; // advanced by clearCaches()
+    };
+
+    ApiClient& m_api;
+    std::shared_ptr<State> m_state;
+};
+
+void decodeFields(const JSONFieldReader& reader, ExpressService::BestData& data);
+void decodeFields(const JSONFieldReader& reader, ExpressService::AlternativeData& data);
+void decodeFields(const JSONFieldReader& reader, ExpressService::TermData& data);
+void decodeFields(const JSONFieldReader& reader, ExpressService::MoreData& data);
+
+} // namespace vantrop

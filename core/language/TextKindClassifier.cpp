@@ -1,0 +1,65 @@
+#include "core/language/TextKindClassifier.h"
+
+#include "platform/langid/UnicodeProperties.h"
+
+#include <QStringList>
+
+namespace vantrop {
+
+std::optional<TextKind> TextKindClassifier::classify(QStringView text, QStringView nativeTag,
+                                                     const platform::LanguageRecognizer& recognizer)
+{
+    qsizetype latin = 0;
+    qsizetype other = 0;
+    for (const char32_t scalar : text.toUcs4()) {
+        if (!platform::isAlphabetic(scalar))
+            continue;
+        if (isLatin(scalar))
+            ++latin;
+        else
+            ++other;
+    }
+    if (latin + other == 0)
+        return std::nullopt;
+    if (other > 0)
+        return latin > 0 ? TextKind::mixed : TextKind::native;
+
+    const QString code = nativeTag.left(2).toString().toLower();
+    if (!latinScriptLanguages().contains(code))
+        return TextKind::english;
+
+    const QString english = QStringLiteral("en");
+    const QList<platform::LanguageHypothesis> hypotheses =
+        recognizer.hypotheses(text, {recognizerCode(code), english}, 2);
+    for (const platform::LanguageHypothesis& h : hypotheses) {
+        if (h.language != english)
+            continue;
+        if (h.probability >= englishAtLeast)
+            return TextKind::english;
+        return h.probability <= nativeAtMost ? TextKind::native : TextKind::mixed;
+    }
+    return TextKind::native;
+}
+
+const QSet<QString>& TextKindClassifier::latinScriptLanguages()
+{
+    static const QSet<QString> codes = [] {
+        QSet<QString> set;
+        for (const char* code : {"es", "pt", "fr", "de", "it", "nl", "id", "ms", "vi", "tr", "pl",
+                                 "sv", "da", "nb", "no", "fi", "cs", "ro", "hu", "tl", "sw", "nn"})
+            set.insert(QString::fromLatin1(code));
+        return set;
+    }();
+    return codes;
+}
+
+QString TextKindClassifier::recognizerCode(const QString& code)
+{
+    if (code == QLatin1String("ms"))
+        return QStringLiteral("id");
+    if (code == QLatin1String("no") || code == QLatin1String("nn"))
+        return QStringLiteral("nb");
+    return code;
+}
+
+} // namespace vantrop

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace vantrop::platform {
+
+// One candidate language of a text and its probability.
+struct LanguageHypothesis {
+    QString language;         // lower-case code, e.g. "en", "nb"
+    double probability = 0.0; // 0 to 1; the hypotheses of one text add up to 1
+
+    bool operator==(const LanguageHypothesis&) const = default;
+};
+
+// Recognises the language of a text among the constraint languages of each call.
+class LanguageRecognizer {
+public:
+    virtual ~LanguageRecognizer() = default;
+
+    // At most `maximum` hypotheses, most probable first, among the constraint languages the recogniser knows
+    // (unknown codes are ignored). A text without letters, or no known constraint, gives none.
+    virtual QList<LanguageHypothesis> hypotheses(QStringView text, const QStringList& constraints,
+                                                 int maximum) const = 0;
+};
+
+// The character n-gram recogniser over the built-in language profiles. Deterministic and safe to call from any
+// thread; the profiles are loaded once, on first use. A text that switches between languages gets each language's
+// share of its words, so half English and half Spanish gives English about one half.
+const LanguageRecognizer& ngramLanguageRecognizer();
+
+} // namespace vantrop::platform

@@ -1,0 +1,12 @@
+#include "platform/langid/UnicodeProperties.h"
+
+#include <unicode/uchar.h>
+
+namespace vantrop::platform {
+
+bool isAlphabetic(char32_t scalar)
+{
+    return scalar <= 0x10FFFF && u_hasBinaryProperty(UChar32(scalar), UCHAR_ALPHABETIC);
+}
+
+} // namespace vantrop::platform

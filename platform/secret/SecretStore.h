@@ -1,0 +1,44 @@
+// Generic secrets in the Secret Service (gnome-keyring, KWallet), addressed by (service, account).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace vantrop::platform {
+
+// The outcome of one operation, numbered like keychain statuses: 0 for success, -25300 for no matching item and
+// another number for every other failure.
+enum class SecretStatus : int {
+    success = 0,
+    itemNotFound = -25300,
+    notAvailable = -25291, // no Secret Service answered: no session bus, no service, or no reply in time
+    locked = -25308,       // the collection is locked and was not unlocked
+    failed = -2070,        // the service answered with another error
+};
+
+struct SecretLookup {
+    SecretStatus status = SecretStatus::itemNotFound;
+    std::optional<QByteArray> secret; // only with SecretStatus::success
+};
+
+// One generic secret per (service, account). Every call blocks its thread until the service answers or the store's
+// time bound has passed; none throws.
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+    virtual SecretLookup lookup(const QString& service, const QString& account) = 0;
+    // Creates the item or replaces its secret.
+    virtual SecretStatus store(const QString& service, const QString& account, const QByteArray& secret) = 0;
+    // success when an item was removed, itemNotFound when there was none.
+    virtual SecretStatus clear(const QString& service, const QString& account) = 0;
+};
+
+// The store over libsecret's D-Bus client of the Secret Service (never libsecret's file backend). Each call is
+// cancelled after `bound`, which then counts as SecretStatus::notAvailable.
+std::unique_ptr<SecretStore> makeLibsecretStore(std::chrono::milliseconds bound = std::chrono::seconds(10));
+
+} // namespace vantrop::platform

@@ -1,0 +1,57 @@
+#include "core/foundation/ClientInfo.h"
+#include "core/foundation/Servers.h"
+
+#include <gtest/gtest.h>
+
+using namespace vantrop;
+
+TEST(ClientInfo, ClientStringNamesVersionAndBuildKind)
+{
+    struct Case {
+        const char* version;
+        bool isRelease;
+        const char* clientString;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"1.4.2", true, "vantrop-mac/1.4.2 (macos; release)"},
+             {"1.4.2", false, "vantrop-mac/1.4.2 (macos; test)"},
+             {"", false, "vantrop-mac/ (macos; test)"},
+             {" 2.0 beta ", true, "vantrop-mac/ 2.0 beta  (macos; release)"},
+         }) {
+        SCOPED_TRACE(c.clientString);
+        EXPECT_EQ((ClientInfo{QString::fromUtf8(c.version), c.isRelease}.clientString()),
+                  QString::fromUtf8(c.clientString));
+    }
+}
+
+TEST(ClientInfo, CurrentIsThisBuild)
+{
+    const ClientInfo current = ClientInfo::current();
+    EXPECT_EQ(current.version, QStringLiteral(VANTROP_VERSION));
+    EXPECT_FALSE(current.version.isEmpty());
+    EXPECT_EQ(current.isRelease, ClientInfo::isReleaseBuild);
+}
+
+TEST(ServerChoice, RawTextIsExact)
+{
+    EXPECT_EQ(rawValue(ServerChoice::local), QStringLiteral("local"));
+    EXPECT_EQ(rawValue(ServerChoice::prod), QStringLiteral("prod"));
+    EXPECT_EQ(fromRaw<ServerChoice>(QStringLiteral("prod")), ServerChoice::prod);
+    EXPECT_EQ(fromRaw<ServerChoice>(QStringLiteral("local")), ServerChoice::local);
+    for (const char* text : {"Prod", "LOCAL", "", "production"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(fromRaw<ServerChoice>(QString::fromLatin1(text)), std::nullopt);
+    }
+}
+
+TEST(Servers, ProductionIsTlsAndLocalIsPort5001OnThisMachine)
+{
+    const QUrl production = Servers::baseURL(ServerChoice::prod);
+    EXPECT_TRUE(production.isValid());
+    EXPECT_EQ(production.scheme(), QStringLiteral("https"));
+    EXPECT_EQ(production.toString(), QStringLiteral(VANTROP_PRODUCTION_URL));
+
+    const QUrl local = Servers::baseURL(ServerChoice::local);
+    EXPECT_EQ(local, QUrl(QStringLiteral("http://127.0.0.1:5001")));
+    EXPECT_EQ(local.port(), 5001);
+}

@@ -1,0 +1,262 @@
+#include "core/foundation/JSONParser.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+using namespace vantrop;
+
+namespace {
+
+std::optional<JSONParseError> parseError(const std::string& input)
+{
+    try {
+        JSONParser::parse(QByteArrayView(input.data(), qsizetype(input.size())));
+    } catch (const JSONParseError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+JSONValue parsed(const std::string& input)
+{
+    return JSONParser::parse(QByteArrayView(input.data(), qsizetype(input.size())));
+}
+
+QString parsedString(const std::string& input)
+{
+    const JSONValue value = parsed(input);
+    EXPECT_TRUE(value.stringValue()) << input;
+    return value.stringValue().value_or(QString());
+}
+
+struct ErrorCase {
+    std::string input;
+    const char* reason;
+    qsizetype offset;
+};
+
+} // namespace
+
+TEST(JSONParser, ReportsReasonAndOffset)
+{
+    const std::string deep513 = std::string(513, '[') + std::string(513, ']');
+    const std::string deepMixed = [] {
+        std::string s;
+        for (int i = 0; i < 256; ++i)
+            s += "{\"a\":[";
+        return s + "{}";
+    }();
+    for (const ErrorCase& c : std::initializer_list<ErrorCase>{
+             {"", "unexpected end", 0},
+             {"  ", "unexpected end", 2},
+             {"[1,", "unexpected end", 3},
+             {"[", "unexpected end", 1},
+             {"[1", "unexpected end", 2},
+             {"{\"a\":1", "unexpected end", 6},
+             {"{\"a\":", "unexpected end", 5},
+             {".5", "unexpected character", 0},
+             {"+1", "unexpected character", 0},
+             {"[1,]", "unexpected character", 3},
+             {"x", "unexpected character", 0},
+             {"1 2", "unexpected trailing content", 2},
+             {"01", "unexpected trailing content", 1},
+             {"trueish", "unexpected trailing content", 4},
+             {"tru", "expected true", 0},
+             {"[fals]", "expected false", 1},
+             {"nul", "expected null", 0},
+             {"-", "invalid number", 1},
+             {"-a", "invalid number", 1},
+             {"1e400", "invalid number", 5},
+             {"[-1e999]", "invalid number", 7},
+             {"1.", "invalid fraction", 2},
+             {"1.e5", "invalid fraction", 2},
+             {"1e+", "invalid exponent", 3},
+             {"1e", "invalid exponent", 2},
+             {"1Ex", "invalid exponent", 2},
+             {"\"abc", "unterminated string", 4},
+             {"\"a\tb\"", "control character in string", 3},
+             {"\"\n\"", "control character in string", 2},
+             {"\"\\", "unterminated escape", 2},
+             {"\"\\x\"", "invalid escape", 3},
+             {"\"\\u12\"", "short \\u escape", 3},
+             {"\"\\u12\" ", "invalid hex digit", 6},
+             {"\"\\u12G4\"", "invalid hex digit", 6},
+             {"\"\\ud800\\u12\"", "short \\u escape", 9},
+             {"\"\\ud800\\uzzzz\"", "invalid hex digit", 10},
+             {deep513, "nesting too deep", 512},
+             {deepMixed, "nesting too deep", 1536},
+             {"{", "expected key", 1},
+             {"{\"a\":1,}", "expected key", 7},
+             {"{1:2}", "expected key", 1},
+             {"{\"a\":1,", "expected key", 7},
+             {"{\"a\" 1}", "expected ':'", 5},
+             {"{\"a\"", "expected ':'", 4},
+             {"{\"a\":1 \"b\":2}", "expected ',' or '}'", 7},
+             {"[1 2]", "expected ',' or ']'", 3},
+         }) {
+        SCOPED_TRACE(c.input.substr(0, 40));
+        const std::optional<JSONParseError> error = parseError(c.input);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->reason, QString::fromLatin1(c.reason));
+        EXPECT_EQ(error->offset, c.offset);
+        // A leading byte-order mark is removed and offsets count from the byte after it.
+        const std::optional<JSONParseError> withMark = parseError("\xEF\xBB\xBF" + c.input);
+        ASSERT_TRUE(withMark);
+        EXPECT_EQ(*withMark, *error);
+    }
+}
+
+TEST(JSONParser, ErrorDescription)
+{
+    const JSONParseError error(7, QStringLiteral("expected key"));
+    EXPECT_EQ(error.description(), QStringLiteral("Invalid JSON at byte 7: expected key"));
+    EXPECT_STREQ(error.what(), "Invalid JSON at byte 7: expected key");
+}
+
+TEST(JSONParser, ByteOrderMarkIsOnlySkippedWhole)
+{
+    EXPECT_EQ(parsed("\xEF\xBB\xBF[1]"), JSONValue(JSONArray{1}));
+    EXPECT_EQ(parseError("\xEF\xBB\xBF")->offset, 0);
+    // A second mark, or a partial one, is content.
+    EXPECT_EQ(parseError("\xEF\xBB\xBF\xEF\xBB\xBF{}")->reason, QStringLiteral("unexpected character"));
+    EXPECT_EQ(parseError("\xEF\xBB{}")->offset, 0);
+}
+
+TEST(JSONParser, NestingLimit)
+{
+    const std::string deep512 = std::string(512, '[') + std::string(512, ']');
+    JSONValue value = parsed(deep512);
+    int depth = 0;
+    for (OptionalRef<JSONValue> at(&value); at && at->isArray(); at = at->element(0))
+        ++depth;
+    EXPECT_EQ(depth, 512);
+    // The depth counts currently open containers, not all containers seen.
+    std::string wide = "[";
+    for (int i = 0; i < 1000; ++i)
+        wide += std::string(500, '[') + std::string(500, ']') + ",";
+    wide += "0]";
+    EXPECT_EQ(parsed(wide).arrayValue()->size(), 1001u);
+}
+
+TEST(JSONParser, Strings)
+{
+    struct Case {
+        std::string input;
+        QString text;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {R"("")", QString()},
+             {R"("a\"b\\c\/d")", QStringLiteral("a\"b\\c/d")},
+             {R"("\b\f\n\r\t")", QStringLiteral("\b\f\n\r\t")},
+             {R"("\u0041\u00e9\u20AC")", QStringLiteral("A\u00e9\u20ac")},
+             {R"("x\u0000y")", QStringView(u"x\0y", 3).toString()},
+             {R"("\ud83d\ude00")", QString::fromUcs4(U"\U0001F600")},
+             {R"("\ud800")", QString(QChar(0xFFFD))},
+             {R"("\udc00")", QString(QChar(0xFFFD))},
+             {R"("\ud800\u0041")", QString(QChar(0xFFFD)) + u'A'},
+             {R"("\ud800\ud800\udc00")", QString(QChar(0xFFFD)) + QString::fromUcs4(U"\U00010000")},
+             {R"("\ud800\n")", QString(QChar(0xFFFD)) + u'\n'},
+             {R"("\ud800x")", QString(QChar(0xFFFD)) + u'x'},
+             {"\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"", QString::fromUcs4(U"caf\u00e9 \u20ac \U0001F600")},
+             {"\"\x7F\"", QStringLiteral("\x7F")},
+             {"\"abcdefghijklmnopqrstuvwxyz0123456789\\n\xC3\xA9\"",
+              QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789\n\u00e9")},
+         }) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(parsedString(c.input), c.text);
+    }
+}
+
+TEST(JSONParser, IllFormedUTF8BecomesOneReplacementPerMaximalSubpart)
+{
+    const QString r(QChar(0xFFFD));
+    struct Case {
+        std::string bytes; // inside the quotation marks
+        QString text;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"\x80", r},
+             {"\xBF\x80", r + r},
+             {"\xC0\xAF", r + r}, // overlong lead
+             {"\xC1\xBF", r + r},
+             {"\xC3", r}, // truncated before the closing mark
+             {"\xC3"
+              "A",
+              r + u'A'},
+             {"\xE2\x82", r}, // one subpart of two bytes
+             {"\xE2\x82"
+              "A",
+              r + u'A'},
+             {"\xE0\x80\x80", r + r + r}, // E0 needs A0..BF next
+             {"\xED\xA0\x80", r + r + r}, // encoded surrogate
+             {"\xED\x9F\xBF", QString(QChar(0xD7FF))},
+             {"\xF0\x9F\x98", r},
+             {"\xF0\x80\x80\x80", r + r + r + r},
+             {"\xF4\x90\x80\x80", r + r + r + r}, // above U+10FFFF
+             {"\xF4\x8F\xBF\xBF", QString::fromUcs4(U"\U0010FFFF")},
+             {"\xF5\x80", r + r},
+             {"\xFF", r},
+             {"\xF0\x9F\x98\\n", r + u'\n'}, // an escape ends the subpart
+             {"\xC3\\u00A9\xA9", r + QChar(0xA9) + r},
+         }) {
+        SCOPED_TRACE(QByteArray::fromStdString(c.bytes).toHex().toStdString());
+        EXPECT_EQ(parsedString("\"" + c.bytes + "\""), c.text);
+    }
+}
+
+TEST(JSONParser, Numbers)
+{
+    struct Case {
+        std::string input;
+        double value;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"0", 0},
+             {"-0", -0.0},
+             {"1E2", 100},
+             {"-12.25", -12.25},
+             {"1e-2", 0.01},
+             {"2.5E+3", 2500},
+             {"999999999999999", 999999999999999.0},
+             {"9007199254740993", 9007199254740992.0}, // nearest double, not truncated
+             {"123456789012345678901234567890", 123456789012345678901234567890.0},
+             {"0.1", 0.1},
+             {"5e-324", 5e-324},
+             {"1.7976931348623157e308", 1.7976931348623157e308},
+         }) {
+        SCOPED_TRACE(c.input);
+        const std::optional<double> number = parsed(c.input).numberValue();
+        ASSERT_TRUE(number);
+        EXPECT_EQ(*number, c.value);
+        EXPECT_EQ(std::signbit(*number), std::signbit(c.value));
+    }
+}
+
+TEST(JSONParser, ObjectsKeepFirstPlaceAndLastValue)
+{
+    const JSONValue value = parsed(R"( { "b" : 1 , "a" : [ true , false , null ] , "b" : 2 } )");
+    const OptionalRef<JSONObject> object = value.objectValue();
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->keys(), QStringList({"b", "a"}));
+    EXPECT_EQ(object->value("b")->numberValue(), 2);
+    EXPECT_EQ(*object->value("a"), JSONValue(JSONArray{true, false, nullptr}));
+
+    // Repeated names in a large object, and canonically equal spellings, are one member.
+    std::string large = "{";
+    for (int i = 0; i < 100; ++i)
+        large += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    large += "\"k7\":\"again\",\"e\xCC\x81\":1,\"\xC3\xA9\":2}";
+    const JSONValue big = parsed(large);
+    EXPECT_EQ(big.objectValue()->size(), 101);
+    EXPECT_EQ(big.member("k7")->stringValue(), QStringLiteral("again"));
+    EXPECT_EQ(big.objectValue()->keys().last(), QStringLiteral("e\u0301")); // first spelling kept
+    EXPECT_EQ(big.member(u"\u00e9")->numberValue(), 2);
+}
+
+TEST(JSONParser, TextInputIsParsedAsUTF8)
+{
+    EXPECT_EQ(JSONParser::parse(QStringLiteral("[\"\u00e9\"]")), JSONValue(JSONArray{QStringLiteral("\u00e9")}));
+    EXPECT_EQ(JSONParser::parse(QByteArray("{\"a\":null}")).member("a")->isNull(), true);
+}

@@ -1,0 +1,292 @@
+#include "core/foundation/Log.h"
+
+#include "core/api/ApiError.h"
+#include "core/foundation/Async.h"
+#include "core/foundation/L.h"
+#include "support/ScopedEnvironment.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace vantrop;
+using std::chrono::system_clock;
+
+namespace {
+
+struct Record {
+    platform::SystemLogPriority priority;
+    QString text;
+    bool operator==(const Record&) const = default;
+};
+
+class RecordingSystemLog : public platform::SystemLog {
+public:
+    void send(platform::SystemLogPriority priority, const QString& text) override
+    {
+        std::lock_guard guard(m_mutex);
+        m_records.push_back({priority, text});
+    }
+    std::vector<Record> records() const
+    {
+        std::lock_guard guard(m_mutex);
+        return m_records;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Record> m_records;
+};
+
+// A wall clock that stands still until the test moves it.
+struct ManualClock {
+    system_clock::time_point now;
+    Log::Clock function()
+    {
+        return [this] { return now; };
+    }
+};
+
+system_clock::time_point localTime(QDate day, QTime time, int extraMicroseconds = 0)
+{
+    const QDateTime local(day, time, Qt::LocalTime);
+    return system_clock::time_point(std::chrono::milliseconds(local.toMSecsSinceEpoch()) +
+                                    std::chrono::microseconds(extraMicroseconds));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class LogWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString folder() const { return m_dir.path(); }
+    QString dailyFile(QDate day) const { return m_dir.filePath(Log::fileName(day)); }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<RecordingSystemLog> m_systemLog = std::make_shared<RecordingSystemLog>();
+    ManualClock m_clock{localTime(QDate(2024, 3, 9), QTime(14, 7, 2), 41'900)};
+    Log::Writer m_writer{m_systemLog, m_clock.function()};
+};
+
+} // namespace
+
+TEST(Log, NamesDailyFilesByDay)
+{
+    EXPECT_EQ(Log::fileName(QDate(2024, 3, 9)), QStringLiteral("vantrop-20240309.log"));
+    EXPECT_EQ(Log::fileName(QDate(2031, 12, 31)), QStringLiteral("vantrop-20311231.log"));
+}
+
+TEST_F(LogWriterTest, BeforeStartEntriesReachOnlyTheSystemLog)
+{
+    m_writer.write(QStringLiteral("INFO"), QStringLiteral("app.early"), std::nullopt);
+    EXPECT_EQ(m_systemLog->records(), (std::vector<Record>{{platform::SystemLogPriority::info, "app.early"}}));
+    EXPECT_TRUE(entries(folder()).isEmpty());
+
+    m_writer.start(folder());
+    m_writer.write(QStringLiteral("INFO"), QStringLiteral("app.start"), std::nullopt);
+    EXPECT_EQ(entries(folder()), QStringList{Log::fileName(QDate(2024, 3, 9))});
+}
+
+TEST_F(LogWriterTest, WritesOneLinePerEntryAndChoosesTheSystemLogPriority)
+{
+    struct Case {
+        const char* level;
+        std::optional<QString> message;
+        const char* record;    // the system log's text
+        const char* fileEntry; // the file line after time and level
+        platform::SystemLogPriority priority;
+    };
+    const std::vector<Case> cases{
+        {"INFO", std::nullopt, "t.ag", "t.ag", platform::SystemLogPriority::info},
+        {"INFO", QString(), "t.ag ", "t.ag ", platform::SystemLogPriority::info},
+        {"WARN", QStringLiteral("count 3"), "t.ag count 3", "t.ag count 3", platform::SystemLogPriority::error},
+        {"ERROR", QStringLiteral("ApiError: Ä (500)"), "t.ag ApiError: Ä (500)", "t.ag ApiError: Ä (500)",
+         platform::SystemLogPriority::error},
+        // A line break from outside cannot start a forged line in the file.
+        {"ERROR", QStringLiteral("ApiError: a\r\n2024-03-09 00:00:00.000 INFO fake (500)"),
+         "t.ag ApiError: a\r\n2024-03-09 00:00:00.000 INFO fake (500)",
+         "t.ag ApiError: a\\r\\n2024-03-09 00:00:00.000 INFO fake (500)", platform::SystemLogPriority::error},
+    };
+    m_writer.start(folder());
+    QByteArray expectedFile;
+    std::vector<Record> expectedRecords;
+    for (const Case& c : cases) {
+        m_writer.write(QString::fromLatin1(c.level), QStringLiteral("t.ag"), c.message);
+        // 14:07:02.0419 keeps its milliseconds truncated.
+        expectedFile += QByteArray("2024-03-09 14:07:02.041 ") + c.level + ' ' + QByteArray(c.fileEntry) + '\n';
+        expectedRecords.push_back({c.priority, QString::fromUtf8(c.record)});
+    }
+    EXPECT_EQ(readFile(dailyFile(QDate(2024, 3, 9))), expectedFile);
+    EXPECT_EQ(m_systemLog->records(), expectedRecords);
+}
+
+TEST_F(LogWriterTest, FirstEntryOfADayCreatesAPrivateFileAndEachDayHasItsOwn)
+{
+    m_writer.start(folder());
+    m_clock.now = localTime(QDate(2024, 3, 9), QTime(23, 59, 59, 999));
+    m_writer.write(QStringLiteral("INFO"), QStringLiteral("before"), std::nullopt);
+    m_clock.now = localTime(QDate(2024, 3, 10), QTime(0, 0));
+    m_writer.write(QStringLiteral("INFO"), QStringLiteral("after"), std::nullopt);
+    m_writer.write(QStringLiteral("INFO"), QStringLiteral("again"), std::nullopt);
+
+    EXPECT_EQ(readFile(dailyFile(QDate(2024, 3, 9))), QByteArray("2024-03-09 23:59:59.999 INFO before\n"));
+    EXPECT_EQ(readFile(dailyFile(QDate(2024, 3, 10))),
+              QByteArray("2024-03-10 00:00:00.000 INFO after\n2024-03-10 00:00:00.000 INFO again\n"));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(dailyFile(QDate(2024, 3, 9))).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(LogWriterTest, DayAndTimeFollowTheLocalTimeZone)
+{
+    struct ResetZone {
+        ~ResetZone() { ::tzset(); }
+    } resetZone; // after the environment is restored
+    test::ScopedEnvironment environment;
+    environment.set("TZ", QByteArray("JST-9"));
+    ::tzset();
+    m_writer.start(folder());
+    // 20:30 UTC is 05:30 of the next day nine hours east.
+    m_clock.now = system_clock::time_point(
+        std::chrono::milliseconds(QDateTime(QDate(2024, 3, 9), QTime(20, 30), Qt::UTC).toMSecsSinceEpoch()));
+    m_writer.write(QStringLiteral("INFO"), QStringLiteral("tz"), std::nullopt);
+    EXPECT_EQ(entries(folder()), QStringList{QStringLiteral("vantrop-20240310.log")});
+    EXPECT_EQ(readFile(dailyFile(QDate(2024, 3, 10))), QByteArray("2024-03-10 05:30:00.000 INFO tz\n"));
+}
+
+TEST_F(LogWriterTest, LinesFromTwoThreadsStayWhole)
+{
+    m_writer.start(folder());
+    const QString longText(300, u'x');
+    auto writeMany = [&](const QString& tag) {
+        for (int i = 0; i < 400; ++i)
+            m_writer.write(QStringLiteral("INFO"), tag, QString::number(i) + QLatin1Char(' ') + longText);
+    };
+    std::thread first(writeMany, QStringLiteral("one"));
+    std::thread second(writeMany, QStringLiteral("two"));
+    first.join();
+    second.join();
+
+    const QStringList lines = QString::fromUtf8(readFile(dailyFile(QDate(2024, 3, 9)))).split(u'\n');
+    ASSERT_EQ(lines.size(), 801);
+    EXPECT_TRUE(lines.last().isEmpty());
+    const QRegularExpression shape(QStringLiteral("^2024-03-09 14:07:02\\.041 INFO (one|two) (\\d+) x{300}$"));
+    QHash<QString, int> next;
+    for (qsizetype i = 0; i < 800; ++i) {
+        const auto match = shape.match(lines.at(i));
+        ASSERT_TRUE(match.hasMatch()) << lines.at(i).toStdString();
+        // Each writer's lines keep their order.
+        EXPECT_EQ(match.captured(2).toInt(), next[match.captured(1)]++);
+    }
+    EXPECT_EQ(next.value(QStringLiteral("one")), 400);
+    EXPECT_EQ(next.value(QStringLiteral("two")), 400);
+}
+
+TEST_F(LogWriterTest, StartDeletesOnlyDailyFilesOlderThanSevenDays)
+{
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.now.time_since_epoch()).count());
+    struct Item {
+        const char* name;
+        int daysOld;
+        bool folder;
+        bool survives;
+    };
+    const std::vector<Item> items{
+        {"vantrop-20240301.log", 8, false, false},   {"vantrop-20240303.log", 6, false, true},
+        {"vantrop-notes.txt", 8, false, true},       {"other.log", 8, false, true},
+        {"vantrop-20240301.log.gz", 8, false, true}, {"vantrop-archive.log", 8, true, true},
+    };
+    for (const Item& item : items) {
+        const QString path = m_dir.filePath(QString::fromLatin1(item.name));
+        if (item.folder) {
+            ASSERT_TRUE(QDir().mkdir(path));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("old\n");
+        }
+        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(now.addDays(-item.daysOld).toSecsSinceEpoch()), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+
+    m_writer.start(folder());
+
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EQ(QFileInfo::exists(m_dir.filePath(QString::fromLatin1(item.name))), item.survives);
+    }
+}
+
+TEST(LogDescribe, GivesOneLinePerErrorKind)
+{
+    struct Case {
+        std::exception_ptr error;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {std::make_exception_ptr(ApiError(QStringLiteral("Too many requests"), 429, QStringLiteral("RATE"))),
+         QStringLiteral("ApiError: Too many requests (429)")},
+        {std::make_exception_ptr(NeedLoginError()),
+         QStringLiteral("NeedLoginError: ") + L::text(QStringLiteral("app.needLogin"))},
+        {std::make_exception_ptr(CoreError::invalidArgument(QStringLiteral("Invalid request path"))),
+         QStringLiteral("ArgumentException: Invalid request path")},
+        {std::make_exception_ptr(CoreError::invalidOperation(QStringLiteral("closed"))),
+         QStringLiteral("InvalidOperationException: closed")},
+        {std::make_exception_ptr(CoreError::missingField(QStringLiteral("accessToken"))),
+         QStringLiteral("KeyNotFoundException: accessToken")},
+        {std::make_exception_ptr(CoreError::invalidFormat(QStringLiteral("date"))),
+         QStringLiteral("FormatException: date")},
+        {std::make_exception_ptr(CancellationError()), QStringLiteral("CancellationError")},
+        {std::make_exception_ptr(std::filesystem::filesystem_error("cannot create folder",
+                                                                   std::error_code(ENOTDIR, std::generic_category()))),
+         QStringLiteral("filesystem_error generic#%1").arg(ENOTDIR)},
+        // The text of other exceptions may hold anything, so it is never printed.
+        {std::make_exception_ptr(std::runtime_error("user@example.com")), QStringLiteral("runtime_error")},
+        {std::make_exception_ptr(42), QStringLiteral("int")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(Log::describe(c.error), c.text);
+    }
+    EXPECT_EQ(Log::describe(CoreError::missingField(QStringLiteral("accessToken"))),
+              QStringLiteral("KeyNotFoundException: accessToken"));
+}
+
+TEST(Log, ErrorEntriesCarryTheDescriptionInTheProcessLog)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Log::start(dir.path());
+    Log::error(QStringLiteral("task.failed"), CancellationError());
+    Log::info(QStringLiteral("app.start"), QStringLiteral("0.1.0 test"));
+
+    QByteArray content; // two files when the test runs across midnight
+    for (const QString& file : entries(dir.path()))
+        content += readFile(dir.filePath(file));
+    const QStringList lines = QString::fromUtf8(content).split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines.at(0).endsWith(QStringLiteral(" ERROR task.failed CancellationError")))
+        << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).endsWith(QStringLiteral(" INFO app.start 0.1.0 test")));
+}
