@@ -150,7 +150,8 @@ public:
     static bool actionIdHasInvalidCharacter(QStringView text);
     // The action id to send: the caller's when usable, else a new lower-case UUID.
     static QString chooseActionId(const std::optional<QString>& actionId);
-    // One path segment from outside data, percent-encoded (everything but A-Z a-z 0-9 - . _ ~).
+    // One path segment from outside data, percent-encoded (everything but A-Z a-z 0-9 - . _ ~); a segment that is
+    // "." or ".." stays one and is refused by perform. Query values: percentEncodeQuery (TextHelpers.h).
     static QString encodePathSegment(QStringView segment);
 
 private:

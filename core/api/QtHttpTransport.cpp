@@ -101,6 +101,7 @@ QCoro::Task<HTTPReply> QtHttpTransport::send(HTTPRequest request, std::stop_toke
 
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, raw, [raw, outcome] {
         outcome->timedOut = true;
         raw->abort();

@@ -19,6 +19,9 @@ public:
         none,   // direct connections (tests on the loopback interface)
     };
 
+    // The deadline the application gives every request.
+    static constexpr std::chrono::seconds applicationTimeout{30};
+
     explicit QtHttpTransport(std::chrono::milliseconds timeout, Proxy proxy = Proxy::system);
 
     // A deadline abort and a refused redirect end in TransportError; a stop request ends in CancellationError.

@@ -86,7 +86,7 @@ struct AppSettings {
     bool speechVoicePicked = false;
     bool grammarWhyOpen = false;
     QString explainDetailLevel = QStringLiteral("medium");
-    QString usageMode = UsageModes::learning;
+    QString usageMode = QStringLiteral("learning");
     // The first supported language of the system's preferred languages at the time the value is built.
     QString nativeLanguage = LanguageTags::firstSupportedOrEnglish(L::preferredLanguages());
     QString uiLanguage = QStringLiteral("auto");

@@ -7,30 +7,32 @@
 #include <QThread>
 #include <QTimer>
 
+#include <typeinfo>
+
 namespace vantrop {
 
 namespace {
 
-Locked<std::function<void(const QString&)>>& spawnFailureLogger()
+Locked<std::function<void(std::exception_ptr)>>& spawnFailureLogger()
 {
-    static Locked<std::function<void(const QString&)>> logger;
+    static Locked<std::function<void(std::exception_ptr)>> logger;
     return logger;
 }
 
-QString describe(std::exception_ptr error)
+const char* typeName(const std::exception_ptr& error)
 {
     try {
-        std::rethrow_exception(std::move(error));
+        std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return typeid(e).name();
     } catch (...) {
-        return QStringLiteral("unknown exception");
+        return "unknown exception";
     }
 }
 
 } // namespace
 
-void setSpawnFailureLogger(std::function<void(const QString&)> logger)
+void setSpawnFailureLogger(std::function<void(std::exception_ptr)> logger)
 {
     spawnFailureLogger().set(std::move(logger));
 }
@@ -61,12 +63,11 @@ void reportSpawnFailure(std::exception_ptr error)
         return; // a stopped task is not a failure
     } catch (...) {
     }
-    const QString message = QStringLiteral("task failed: ") + describe(std::move(error));
     const auto logger = spawnFailureLogger().get();
     if (logger) {
-        logger(message);
+        logger(std::move(error));
     } else {
-        qWarning("%s", qUtf8Printable(message));
+        qWarning("task failed: %s", typeName(error));
     }
 }
 

@@ -36,8 +36,9 @@ inline void throwIfStopRequested(const std::stop_token& stop)
 }
 
 // Where spawnOnMain reports a task that ended with an exception (other than CancellationError). The default writes
-// a qWarning. Set once at start-up; an empty function restores the default.
-void setSpawnFailureLogger(std::function<void(const QString&)> logger);
+// a qWarning with the exception's type only (its text may hold user data). Set once at start-up; an empty function
+// restores the default.
+void setSpawnFailureLogger(std::function<void(std::exception_ptr)> logger);
 
 namespace detail {
 

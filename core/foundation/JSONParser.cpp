@@ -98,28 +98,26 @@ char16_t* widen(const Byte* from, const Byte* to, char16_t* out) noexcept
     return out;
 }
 
-// Remembers recent plain ASCII member names by their bytes, so the repeated names of a list of records share one
-// allocation.
-class NameCache {
+// Remembers recent short plain ASCII texts by their bytes, so the repeated member names and values of a list of
+// records share one allocation. Entries from earlier parses (another generation) never match.
+class TextCache {
 public:
-    static constexpr size_t maxLength = 64;
-
     // The remembered text of these bytes, or nothing; `slot` is then where to store it.
-    const QString* find(const Byte* bytes, size_t length, size_t& slot) const noexcept
+    const QString* find(const Byte* bytes, size_t length, std::uint64_t generation, size_t& slot) const noexcept
     {
         size_t hash = length * 0x9E3779B1u;
         if (length > 0)
             hash ^= size_t(bytes[0]) * 31 + size_t(bytes[length - 1]) * 131 + size_t(bytes[length / 2]) * 7;
         slot = (hash ^ (hash >> 7)) & (slotCount - 1);
         const Entry& entry = m_entries[slot];
-        if (entry.bytes && entry.length == length && std::memcmp(entry.bytes, bytes, length) == 0)
+        if (entry.generation == generation && entry.length == length && std::memcmp(entry.bytes, bytes, length) == 0)
             return &entry.text;
         return nullptr;
     }
 
-    void store(size_t slot, const Byte* bytes, size_t length, const QString& text)
+    void store(size_t slot, const Byte* bytes, size_t length, std::uint64_t generation, const QString& text)
     {
-        m_entries[slot] = {bytes, length, text};
+        m_entries[slot] = {bytes, length, generation, text};
     }
 
 private:
@@ -128,17 +126,55 @@ private:
     struct Entry {
         const Byte* bytes = nullptr;
         size_t length = 0;
+        std::uint64_t generation = 0;
         QString text;
     };
     Entry m_entries[slotCount];
 };
+
+struct Member {
+    QString name;
+    JSONValue value;
+    bool ascii;
+};
+
+// Stacks on which the elements and members of open containers collect; kept per thread so their memory is reused.
+struct Scratch {
+    static constexpr size_t keptCapacity = 1 << 14;
+
+    std::vector<JSONValue> elements;
+    std::vector<Member> members;
+    TextCache names;
+    TextCache values;
+    std::uint64_t generation = 1;
+
+    void reset()
+    {
+        ++generation;
+        elements.clear();
+        members.clear();
+        if (elements.capacity() > keptCapacity)
+            std::vector<JSONValue>().swap(elements);
+        if (members.capacity() > keptCapacity)
+            std::vector<Member>().swap(members);
+    }
+};
+
+thread_local Scratch scratch;
 
 } // namespace
 
 // The working state of one parse.
 class JSONParserState {
 public:
-    JSONParserState(const Byte* begin, const Byte* end) : m_begin(begin), m_p(begin), m_end(end) {}
+    JSONParserState(const Byte* begin, const Byte* end)
+        : m_begin(begin), m_p(begin), m_end(end), m_elementStack(scratch.elements), m_memberStack(scratch.members)
+    {
+        scratch.reset();
+    }
+    ~JSONParserState() { scratch.reset(); }
+    JSONParserState(const JSONParserState&) = delete;
+    JSONParserState& operator=(const JSONParserState&) = delete;
 
     JSONValue parseDocument()
     {
@@ -169,7 +205,7 @@ private:
         switch (*m_p) {
         case '"': {
             bool ascii = false;
-            QString text = parseString(ascii);
+            QString text = parseShared(scratch.values, maxSharedValue, ascii);
             return JSONValue(std::move(text), ascii ? JSONValue::formNFC : JSONValue::formUnknown);
         }
         case '-':
@@ -420,39 +456,40 @@ private:
         return text;
     }
 
-    // A member name, shared with an earlier equal name when it is plain ASCII.
-    QString parseName(bool& ascii)
+    // A string, shared with an earlier equal one when it is plain ASCII of at most `maxLength` bytes.
+    QString parseShared(TextCache& cache, size_t maxLength, bool& ascii)
     {
         const Byte* const start = m_p + 1;
         const Byte* const p = scanPlain(start, m_end);
         const size_t length = static_cast<size_t>(p - start);
-        if (p >= m_end || *p != '"' || length > NameCache::maxLength)
+        if (p >= m_end || *p != '"' || length > maxLength)
             return parseString(ascii);
         m_p = p + 1;
         ascii = true;
         size_t slot = 0;
-        if (const QString* known = m_names.find(start, length, slot))
+        if (const QString* known = cache.find(start, length, scratch.generation, slot))
             return *known;
         QString text = QString::fromLatin1(reinterpret_cast<const char*>(start), static_cast<qsizetype>(length));
-        m_names.store(slot, start, length, text);
+        cache.store(slot, start, length, scratch.generation, text);
         return text;
     }
 
+    // Elements and members collect on shared stacks and move into containers of the exact size at the end.
     JSONValue parseArray()
     {
         if (++m_depth > JSONParser::maxDepth)
             fail(m_p, "nesting too deep");
         ++m_p;
         skipWhitespace();
-        JSONArray elements;
         if (m_p < m_end && *m_p == ']') {
             ++m_p;
             --m_depth;
-            return JSONValue(std::move(elements));
+            return JSONValue(JSONArray());
         }
+        const size_t base = m_elementStack.size();
         for (;;) {
             skipWhitespace();
-            elements.push_back(parseValue());
+            m_elementStack.push_back(parseValue());
             skipWhitespace();
             if (m_p >= m_end)
                 fail(m_end, "unexpected end");
@@ -467,6 +504,9 @@ private:
             fail(m_p, "expected ',' or ']'");
         }
         --m_depth;
+        const auto first = m_elementStack.begin() + static_cast<std::ptrdiff_t>(base);
+        JSONArray elements(std::make_move_iterator(first), std::make_move_iterator(m_elementStack.end()));
+        m_elementStack.erase(first, m_elementStack.end());
         return JSONValue(std::move(elements));
     }
 
@@ -476,25 +516,25 @@ private:
             fail(m_p, "nesting too deep");
         ++m_p;
         skipWhitespace();
-        JSONObject object;
         if (m_p < m_end && *m_p == '}') {
             ++m_p;
             --m_depth;
-            return JSONValue(std::move(object));
+            return JSONValue(JSONObject());
         }
+        const size_t base = m_memberStack.size();
         for (;;) {
             skipWhitespace();
             if (m_p >= m_end || *m_p != '"')
                 fail(m_p, "expected key");
             bool ascii = false;
-            QString name = parseName(ascii);
+            QString name = parseShared(scratch.names, maxSharedName, ascii);
             skipWhitespace();
             if (m_p >= m_end || *m_p != ':')
                 fail(m_p, "expected ':'");
             ++m_p;
             skipWhitespace();
             JSONValue value = parseValue();
-            object.insertOrAssign(std::move(name), std::move(value));
+            m_memberStack.push_back({std::move(name), std::move(value), ascii});
             skipWhitespace();
             if (m_p >= m_end)
                 fail(m_end, "unexpected end");
@@ -509,14 +549,48 @@ private:
             fail(m_p, "expected ',' or '}'");
         }
         --m_depth;
+        JSONObject object;
+        object.m_entries.reserve(m_memberStack.size() - base);
+        if (distinctAsciiNames(base)) {
+            for (size_t i = base; i < m_memberStack.size(); ++i)
+                object.m_entries.emplace_back(std::move(m_memberStack[i].name), std::move(m_memberStack[i].value));
+        } else {
+            for (size_t i = base; i < m_memberStack.size(); ++i) {
+                Member& member = m_memberStack[i];
+                object.insertOrAssign(std::move(member.name), std::move(member.value), member.ascii);
+            }
+        }
+        m_memberStack.erase(m_memberStack.begin() + static_cast<std::ptrdiff_t>(base), m_memberStack.end());
         return JSONValue(std::move(object));
+    }
+
+    // True when the members from `base` on form a small object of ASCII names without repeats, which needs no
+    // canonical forms and no hash table.
+    bool distinctAsciiNames(size_t base) const noexcept
+    {
+        const size_t end = m_memberStack.size();
+        if (end - base > JSONObject::linearLimit)
+            return false;
+        for (size_t i = base; i < end; ++i) {
+            if (!m_memberStack[i].ascii)
+                return false;
+            for (size_t j = base; j < i; ++j) {
+                if (m_memberStack[i].name == m_memberStack[j].name)
+                    return false;
+            }
+        }
+        return true;
     }
 
     const Byte* const m_begin;
     const Byte* m_p;
     const Byte* const m_end;
+    static constexpr size_t maxSharedName = 64;
+    static constexpr size_t maxSharedValue = 32;
+
     int m_depth = 0;
-    NameCache m_names;
+    std::vector<JSONValue>& m_elementStack;
+    std::vector<Member>& m_memberStack;
 };
 
 JSONValue JSONParser::parse(QByteArrayView bytes)

@@ -12,8 +12,6 @@ namespace vantrop {
 
 namespace {
 
-constexpr size_t linearLimit = 12; // objects up to this size are searched without a hash table
-
 size_t mix(size_t seed, size_t value) noexcept
 {
     return seed ^ (value + size_t(0x9e3779b97f4a7c15ULL) + (seed << 6) + (seed >> 2));
@@ -84,14 +82,16 @@ JSONObject::JSONObject(std::initializer_list<Entry> pairs)
 {
     m_entries.reserve(pairs.size());
     for (const Entry& pair : pairs)
-        insertOrAssign(QString(pair.first), JSONValue(pair.second));
+        insertOrAssign(QString(pair.first), JSONValue(pair.second), json::isAscii(pair.first));
 }
 
 JSONObject::JSONObject(std::vector<Entry> pairs)
 {
     m_entries.reserve(pairs.size());
-    for (Entry& pair : pairs)
-        insertOrAssign(std::move(pair.first), std::move(pair.second));
+    for (Entry& pair : pairs) {
+        const bool ascii = json::isAscii(pair.first);
+        insertOrAssign(std::move(pair.first), std::move(pair.second), ascii);
+    }
 }
 
 JSONObject::JSONObject(const JSONObject& other)
@@ -182,9 +182,9 @@ void JSONObject::append(QString&& name, QString&& canonical, JSONValue&& value)
         addSlot(m_entries.size() - 1);
 }
 
-void JSONObject::insertOrAssign(QString&& name, JSONValue&& value)
+void JSONObject::insertOrAssign(QString&& name, JSONValue&& value, bool ascii)
 {
-    if (json::isAscii(name)) {
+    if (ascii) {
         const qsizetype at = find(name);
         if (at >= 0)
             m_entries[static_cast<size_t>(at)].second = std::move(value);
@@ -220,7 +220,7 @@ bool JSONObject::contains(QAnyStringView name) const
 void JSONObject::setValue(std::optional<JSONValue> value, const QString& name)
 {
     if (value) {
-        insertOrAssign(QString(name), std::move(*value));
+        insertOrAssign(QString(name), std::move(*value), json::isAscii(name));
         return;
     }
     const CanonicalName canonical(name);
@@ -262,7 +262,6 @@ size_t JSONObject::hashMembers(size_t seed) const noexcept
         combined ^= mix(::qHash(canonicalName(i), seed), JSONValue::hashOf(m_entries[i].second, seed));
     return mix(seed, combined);
 }
-
 
 // ---- JSONValue ----
 

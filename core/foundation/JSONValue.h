@@ -127,10 +127,11 @@ private:
     friend class JSONParserState;
     friend class JSONValue;
     struct Index;
+    static constexpr size_t linearLimit = 12; // objects up to this size are searched without a hash table
 
     QStringView canonicalName(size_t entry) const noexcept;
     qsizetype find(QStringView canonicalName) const noexcept;
-    void insertOrAssign(QString&& name, JSONValue&& value);
+    void insertOrAssign(QString&& name, JSONValue&& value, bool ascii);
     void append(QString&& name, QString&& canonical, JSONValue&& value);
     void addSlot(size_t entry);
     void rebuildSlots();

@@ -61,7 +61,7 @@ std::optional<QString> firstSupported(const QStringList& tags)
 
 QString firstSupportedOrEnglish(const QStringList& tags)
 {
-    return firstSupported(tags).value_or(english);
+    return firstSupported(tags).value_or(QStringLiteral("en"));
 }
 
 } // namespace vantrop::LanguageTags

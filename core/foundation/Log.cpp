@@ -183,8 +183,7 @@ Log::Writer& Log::shared()
 void Log::start(const QString& logsFolder)
 {
     shared().start(logsFolder);
-    setSpawnFailureLogger(
-        [](const QString& message) { write(QStringLiteral("ERROR"), QStringLiteral("spawn"), message); });
+    setSpawnFailureLogger([](std::exception_ptr failure) { error(QStringLiteral("task.failed"), std::move(failure)); });
 }
 
 void Log::info(const QString& tag, const std::optional<QString>& message)

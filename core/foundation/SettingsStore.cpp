@@ -8,7 +8,6 @@
 #include <QFile>
 
 #include <filesystem>
-#include <thread>
 #include <system_error>
 
 namespace vantrop {
@@ -59,9 +58,8 @@ SettingsStore::SettingsStore(QString file) : m_file(std::move(file))
 void SettingsStore::save()
 {
     try {
-        const JSONValue json = settings().encode();
-        std::this_thread::yield();
         std::lock_guard order(m_saveOrder);
+        const JSONValue json = settings().encode();
         if (m_damagedOnDisk) {
             setAsideDamagedFile();
             m_damagedOnDisk = false;

@@ -1,5 +1,6 @@
 #include "core/language/AskService.h"
 
+#include "core/foundation/Async.h"
 #include "core/foundation/TextHelpers.h"
 
 namespace vantrop {
@@ -48,6 +49,7 @@ JSONValue AskService::requestBody(const QString& text, const std::optional<QStri
 QCoro::Task<AskBest> AskService::best(QString text, std::optional<QString> context, std::optional<QString> action,
                                       std::stop_token stop)
 {
+    Q_ASSERT(detail::isMainThread());
     const std::shared_ptr<State> state = m_state;
     const QString key = cacheKey(text, context);
     if (std::optional<AskBest> hit = state->bestCache.get(key))
@@ -70,6 +72,7 @@ QCoro::Task<AskBest> AskService::best(QString text, std::optional<QString> conte
 QCoro::Task<AskMore> AskService::more(QString text, std::optional<QString> context, std::optional<QString> action,
                                       std::stop_token stop)
 {
+    Q_ASSERT(detail::isMainThread());
     const std::shared_ptr<State> state = m_state;
     const QString key = cacheKey(text, context);
     if (std::optional<AskMore> hit = state->moreCache.get(key))
@@ -98,6 +101,7 @@ QCoro::Task<AskMore> AskService::more(QString text, std::optional<QString> conte
 
 void AskService::clearCaches()
 {
+    Q_ASSERT(detail::isMainThread());
     m_state->bestCache.removeAll();
     m_state->moreCache.removeAll();
     ++m_state->generation;

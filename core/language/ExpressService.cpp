@@ -1,6 +1,7 @@
 #include "core/language/ExpressService.h"
 
 #include "core/api/ApiError.h"
+#include "core/foundation/Async.h"
 #include "core/foundation/L.h"
 #include "core/foundation/TextHelpers.h"
 #include "core/language/TermTypes.h"
@@ -98,6 +99,7 @@ QString ExpressService::cacheKey(const QString& text)
 
 QCoro::Task<ExpressBest> ExpressService::best(QString text, std::optional<QString> action, std::stop_token stop)
 {
+    Q_ASSERT(detail::isMainThread());
     const std::shared_ptr<State> state = m_state;
     const QString key = cacheKey(text);
     if (std::optional<ExpressBest> hit = state->bestCache.get(key))
@@ -123,6 +125,7 @@ QCoro::Task<ExpressBest> ExpressService::best(QString text, std::optional<QStrin
 
 QCoro::Task<ExpressMore> ExpressService::more(QString text, std::optional<QString> action, std::stop_token stop)
 {
+    Q_ASSERT(detail::isMainThread());
     const std::shared_ptr<State> state = m_state;
     const QString key = cacheKey(text);
     if (std::optional<ExpressMore> hit = state->moreCache.get(key))
@@ -147,6 +150,7 @@ QCoro::Task<ExpressMore> ExpressService::more(QString text, std::optional<QStrin
 
 void ExpressService::clearCaches()
 {
+    Q_ASSERT(detail::isMainThread());
     m_state->bestCache.removeAll();
     m_state->moreCache.removeAll();
     ++m_state->generation;

@@ -1,5 +1,6 @@
 #include "core/language/TranslateService.h"
 
+#include "core/foundation/Async.h"
 #include "core/foundation/TextHelpers.h"
 #include "core/language/TermTypes.h"
 
@@ -48,6 +49,7 @@ QCoro::Task<Translation> TranslateService::translate(QString text, std::optional
 QCoro::Task<Translation> TranslateService::translate(QString text, QString target, std::optional<QString> action,
                                                      std::stop_token stop)
 {
+    Q_ASSERT(detail::isMainThread());
     const std::shared_ptr<State> state = m_state;
     const QString clipped = clip(text);
     const QString key = TranslateCache::key(clipped, target);
@@ -66,11 +68,13 @@ QCoro::Task<Translation> TranslateService::translate(QString text, QString targe
 
 std::optional<Translation> TranslateService::cached(const QString& text)
 {
+    Q_ASSERT(detail::isMainThread());
     return m_state->cache.get(TranslateCache::key(clip(text), targetLanguage()));
 }
 
 void TranslateService::clearCache()
 {
+    Q_ASSERT(detail::isMainThread());
     m_state->cache.removeAll();
     ++m_state->generation;
 }

@@ -4,10 +4,11 @@ namespace vantrop {
 
 QCoro::Task<QByteArray> TtsClient::synthesize(QString text, QString voice, std::stop_token stop)
 {
+    ApiClient& api = m_api; // outlives every client; `this` is not touched after the first await
     const JSONValue body = JSONValue::object({{QStringLiteral("text"), text}, {QStringLiteral("voice"), voice}});
     const Synthesized synthesized =
-        co_await m_api.sendAction<Synthesized>(QStringLiteral("/tts/synthesize"), body, std::nullopt, stop);
-    co_return co_await m_api.fetchData(QStringLiteral("/tts/audio/") + synthesized.hash, stop);
+        co_await api.sendAction<Synthesized>(QStringLiteral("/tts/synthesize"), body, std::nullopt, stop);
+    co_return co_await api.fetchData(QStringLiteral("/tts/audio/") + synthesized.hash, stop);
 }
 
 bool TtsClient::isUsableHash(const QString& hash)

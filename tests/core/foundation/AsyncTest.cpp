@@ -55,7 +55,13 @@ class SpawnLog {
 public:
     SpawnLog()
     {
-        setSpawnFailureLogger([lines = m_lines](const QString& line) { *lines << line; });
+        setSpawnFailureLogger([lines = m_lines](std::exception_ptr failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+                *lines << QString::fromUtf8(e.what());
+            }
+        });
     }
     ~SpawnLog() { setSpawnFailureLogger({}); }
     const QStringList& lines() const { return *m_lines; }
@@ -80,7 +86,7 @@ TEST(Async, SpawnOnMainStartsOnTheNextTurnAndLogsFailures)
     context.reset();
     test::drainEvents();
     EXPECT_EQ(log, QStringList{"started"});
-    EXPECT_EQ(spawnLog.lines(), QStringList{"task failed: boom"}); // a cancellation is no failure
+    EXPECT_EQ(spawnLog.lines(), QStringList{"boom"}); // a cancellation is no failure
 
     // The task form keeps a suspended task alive after its handle is gone.
     OneShot<> later, alsoLater;
@@ -90,7 +96,7 @@ TEST(Async, SpawnOnMainStartsOnTheNextTurnAndLogsFailures)
     alsoLater.setValue();
     test::drainEvents();
     EXPECT_EQ(log, (QStringList{"started", "kept alive"}));
-    EXPECT_EQ(spawnLog.lines(), (QStringList{"task failed: boom", "task failed: late failure"}));
+    EXPECT_EQ(spawnLog.lines(), (QStringList{"boom", "late failure"}));
 }
 
 TEST(Async, OneShotResumesOnALaterTurnWithTheFirstOutcome)

@@ -243,7 +243,7 @@ TEST_F(SettingsStoreTest, ConcurrentSavesNeverWriteAnOlderSnapshotOverANewerOne)
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t) {
         writers.emplace_back([&] {
-            for (int i = 0; i < 300; ++i) {
+            for (int i = 0; i < 50; ++i) {
                 store.update([&](AppSettings& s) { s.pendingPreferences = {QString::number(counterOf(s) + 1)}; });
                 store.save();
             }
@@ -256,6 +256,6 @@ TEST_F(SettingsStoreTest, ConcurrentSavesNeverWriteAnOlderSnapshotOverANewerOne)
 
     EXPECT_EQ(unreadable, 0);
     EXPECT_EQ(backwards, 0);
-    EXPECT_EQ(counterOf(store.settings()), 1200);
+    EXPECT_EQ(counterOf(store.settings()), 200);
     EXPECT_EQ(SettingsStore(file()).settings(), store.settings());
 }

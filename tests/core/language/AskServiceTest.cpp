@@ -85,6 +85,7 @@ TEST(AskServiceRules, WordSetsAndNearDuplicates)
              {"How are you?", "how are you", true},
              {"Thanks for waiting", "Thanks for the waiting", true},
              {"I am fine", "I'm fine", false},
+             {"See you soon", "See you later", false},
              {"Thank you for waiting.", "Thanks for waiting", false},
              {"谢谢", "谢谢", false},
          }) {
