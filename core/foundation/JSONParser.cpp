@@ -133,6 +133,10 @@ private:
 };
 
 struct Member {
+    Member(QString&& name, JSONValue&& value, bool ascii) noexcept
+        : name(std::move(name)), value(std::move(value)), ascii(ascii)
+    {}
+
     QString name;
     JSONValue value;
     bool ascii;
@@ -533,8 +537,7 @@ private:
                 fail(m_p, "expected ':'");
             ++m_p;
             skipWhitespace();
-            JSONValue value = parseValue();
-            m_memberStack.push_back({std::move(name), std::move(value), ascii});
+            m_memberStack.emplace_back(std::move(name), parseValue(), ascii);
             skipWhitespace();
             if (m_p >= m_end)
                 fail(m_end, "unexpected end");
@@ -574,8 +577,13 @@ private:
         for (size_t i = base; i < end; ++i) {
             if (!m_memberStack[i].ascii)
                 return false;
+            const QString& name = m_memberStack[i].name;
             for (size_t j = base; j < i; ++j) {
-                if (m_memberStack[i].name == m_memberStack[j].name)
+                // Names read through the text cache share their data, so equal data is a repeat.
+                const QString& other = m_memberStack[j].name;
+                if (name.size() == other.size() &&
+                    (name.constData() == other.constData() ||
+                     std::memcmp(name.constData(), other.constData(), size_t(name.size()) * sizeof(QChar)) == 0))
                     return false;
             }
         }

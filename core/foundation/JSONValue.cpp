@@ -292,8 +292,8 @@ JSONValue::JSONValue(JSONValue&& other) noexcept
 JSONValue& JSONValue::operator=(const JSONValue& other)
 {
     if (this != &other) {
-        m_value = other.m_value;
-        m_textForm.store(other.m_textForm.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        JSONValue copy(other); // `other` may live inside this value
+        *this = std::move(copy);
     }
     return *this;
 }
@@ -375,10 +375,7 @@ std::optional<QUuid> JSONValue::uuidValue() const
         if (hyphen ? c != '-' : !hex)
             return std::nullopt;
     }
-    const QUuid uuid = QUuid::fromString(*text);
-    if (uuid.isNull() && *text != QLatin1StringView("00000000-0000-0000-0000-000000000000"))
-        return std::nullopt;
-    return uuid;
+    return QUuid::fromString(*text);
 }
 
 bool JSONValue::textIsNFC() const

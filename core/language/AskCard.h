@@ -1,5 +1,4 @@
-// The answer cards of the ask feed: where a question came from, which card
-// answers it and the card families.
+// The answer cards of the ask feed: where a question came from, which card answers it and the card families.
 #pragma once
 
 #include "core/foundation/RawEnum.h"
@@ -43,8 +42,8 @@ template <> struct RawValues<AskFamily> {
     }};
 };
 
-// The answer card of one question. howToSay carries its subject, choice whether
-// the question was too long to ask; the other cards carry nothing.
+// The answer card of one question. howToSay carries its subject, choice whether the question was too long to ask; the
+// other cards carry nothing.
 class AskCard {
 public:
     static AskCard howToSay(QString subject) { return AskCard(AskFamily::howToSay, std::move(subject), false); }
@@ -58,8 +57,7 @@ public:
     AskFamily family() const { return m_family; }
     // The subject of a howToSay card; empty for every other card.
     const QString& subject() const { return m_subject; }
-    // Whether a choice card stands for a question too long to be asked; false for
-    // every other card.
+    // Whether a choice card stands for a question too long to be asked; false for every other card.
     bool isLong() const { return m_long; }
 
     bool operator==(const AskCard&) const = default;
@@ -75,8 +73,7 @@ private:
 };
 
 namespace RouteKinds {
-// The kind under which an entry of the family is described to the router: none
-// for choice, offTopic and needsContext.
+// The kind under which an entry of the family is described to the router: none for choice, offTopic and needsContext.
 std::optional<RouteKind> fromFamily(AskFamily family);
 } // namespace RouteKinds
 

@@ -1,5 +1,4 @@
-// Follow-up questions about an ask answer or a how-to-say card, POST
-// "/ai/followup".
+// Follow-up questions about an ask answer or a how-to-say card, POST "/ai/followup".
 #pragma once
 
 #include "core/api/ApiClient.h"

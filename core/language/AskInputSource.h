@@ -1,5 +1,4 @@
-// Whether the ask input still holds exactly what one paste into an empty input
-// put there.
+// Whether the ask input still holds exactly what one paste into an empty input put there.
 #pragma once
 
 #include <QString>
@@ -12,8 +11,7 @@ struct AskInputSource {
     std::optional<QString> pasted; // the whole input, while it is the text of one
                                    // paste into an empty input
 
-    // After a paste: records the new input when the input held only white space
-    // before, else forgets the record.
+    // After a paste: records the new input when the input held only white space before, else forgets the record.
     void notePaste(const QString& before, const QString& after);
     // After any change: forgets the record once the input differs from it.
     void noteEdit(const QString& text);

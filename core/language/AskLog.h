@@ -1,5 +1,4 @@
-// The bounded log of ask-feed entries: the newest capacity entries, oldest
-// first.
+// The bounded log of ask-feed entries: the newest capacity entries, oldest first.
 #pragma once
 
 #include <QList>
@@ -13,8 +12,7 @@ template <typename Entry> struct AskLog {
 
     QList<Entry> entries; // oldest first
 
-    // Adds the entry at the end and returns the oldest entries that no longer
-    // fit, oldest first.
+    // Adds the entry at the end and returns the oldest entries that no longer fit, oldest first.
     QList<Entry> append(Entry entry)
     {
         entries.append(std::move(entry));

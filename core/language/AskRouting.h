@@ -22,8 +22,8 @@ struct RouteDecision {
     bool operator==(const RouteDecision&) const = default;
 };
 
-// Gives a question its verdict. The text is the question as the user gave it;
-// the action id is the caller's identifier of this routing call.
+// Gives a question its verdict. The text is the question as the user gave it; the action id is the caller's identifier
+// of this routing call.
 class AskRouting {
 public:
     virtual ~AskRouting() = default;

@@ -1,5 +1,4 @@
-// Answers to free questions of the ask feed: one best answer at once, further
-// ways and terms second.
+// Answers to free questions of the ask feed: one best answer at once, further ways and terms second.
 #pragma once
 
 #include "core/api/ApiClient.h"
@@ -57,8 +56,8 @@ struct AskMore {
 
 inline const AskMore AskMore::empty{};
 
-// Asks POST "/ai/ask" for the two parts of an answer, each answered from its
-// own cache when it can. Confined to the main thread.
+// Asks POST "/ai/ask" for the two parts of an answer, each answered from its own cache when it can. Confined to the
+// main thread.
 class AskService {
 public:
     // The reply members; every one optional.
@@ -88,32 +87,26 @@ public:
                               std::optional<QString> action = std::nullopt, std::stop_token stop = {});
     QCoro::Task<AskMore> more(QString text, std::optional<QString> context = std::nullopt,
                               std::optional<QString> action = std::nullopt, std::stop_token stop = {});
-    // Empties both caches; a request already in flight no longer stores its
-    // answer.
+    // Empties both caches; a request already in flight no longer stores its answer.
     void clearCaches();
 
-    // The ways of both parts in order, the best way first, without near
-    // duplicates of a way already kept.
+    // The ways of both parts in order, the best way first, without near duplicates of a way already kept.
     static QList<AskWay> mergedWays(const std::optional<AskBest>& best, const std::optional<AskMore>& more);
-    // The lower-cased runs of a-z, 0-9 and apostrophes (typographic apostrophes
-    // read as straight ones).
+    // The lower-cased runs of a-z, 0-9 and apostrophes (typographic apostrophes read as straight ones).
     static QSet<QString> wordSet(const QString& text);
     // Both word sets are non-empty and differ in fewer than two words.
     static bool isNearDuplicate(const QString& a, const QString& b);
 
-    // The words of the text joined by single blanks, "|", then those of the
-    // context: letter case kept.
+    // The words of the text joined by single blanks, "|", then those of the context: letter case kept.
     static QString cacheKey(const QString& text, const std::optional<QString>& context);
-    // {"text", "part"} and "context" when the context is not blank; texts with
-    // white space collapsed and cut.
+    // {"text", "part"} and "context" when the context is not blank; texts with white space collapsed and cut.
     static JSONValue requestBody(const QString& text, const std::optional<QString>& context, const QString& part);
 
     const LRU<AskBest>& bestCache() const { return m_state->bestCache; }
     const LRU<AskMore>& moreCache() const { return m_state->moreCache; }
 
 private:
-    // Shared with the requests in flight, so a reply never outlives what it
-    // stores into.
+    // Shared with the requests in flight, so a reply never outlives what it stores into.
     struct State {
         LRU<AskBest> bestCache;
         LRU<AskMore> moreCache;

@@ -30,14 +30,12 @@ namespace AskSwitches {
 // The card a switch leads to; none for explain, which runs its own action.
 std::optional<AskCard> card(AskSwitch option);
 
-// The switches under a finished card for its question, in the order translate,
-// grammar, ask, explain. `effectiveNativeLanguage` is the native language that
-// the text-kind rules judge by.
+// The switches under a finished card for its question, in the order translate, grammar, ask, explain.
+// `effectiveNativeLanguage` is the native language that the text-kind rules judge by.
 QList<AskSwitch> offered(const AskCard& card, const QString& text,
                          const std::optional<QString>& effectiveNativeLanguage);
 
-// The options of a choice card: without ask when the question is too long to be
-// asked.
+// The options of a choice card: without ask when the question is too long to be asked.
 QList<AskSwitch> options(bool isLong);
 
 } // namespace AskSwitches

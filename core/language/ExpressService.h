@@ -1,5 +1,4 @@
-// Natural English phrasings of a short text: the best one first, further ones,
-// key terms and a tip second.
+// Natural English phrasings of a short text: the best one first, further ones, key terms and a tip second.
 #pragma once
 
 #include "core/api/ApiClient.h"
@@ -51,8 +50,8 @@ struct ExpressMore {
     bool operator==(const ExpressMore&) const = default;
 };
 
-// Asks POST "/ai/express" for the two parts of a how-to-say answer, each
-// answered from its own cache when it can. Confined to the main thread.
+// Asks POST "/ai/express" for the two parts of a how-to-say answer, each answered from its own cache when it can.
+// Confined to the main thread.
 class ExpressService {
 public:
     // The reply members; every one optional.
@@ -76,29 +75,24 @@ public:
 
     ExpressService(ApiClient& api, int capacity);
 
-    // Fails with ApiError "EMPTY_REPLY" (status 502) when the server gives no
-    // best phrasing.
+    // Fails with ApiError "EMPTY_REPLY" (status 502) when the server gives no best phrasing.
     QCoro::Task<ExpressBest> best(QString text, std::optional<QString> action = std::nullopt,
                                   std::stop_token stop = {});
     QCoro::Task<ExpressMore> more(QString text, std::optional<QString> action = std::nullopt,
                                   std::stop_token stop = {});
-    // Empties both caches; a request already in flight no longer stores its
-    // answer.
+    // Empties both caches; a request already in flight no longer stores its answer.
     void clearCaches();
 
-    // A non-blank text of at most maxLength characters and fewer than three
-    // sentences.
+    // A non-blank text of at most maxLength characters and fewer than three sentences.
     static bool accepts(const QString& text);
-    // The words joined by single blanks, without trailing sentence marks; letter
-    // case kept.
+    // The words joined by single blanks, without trailing sentence marks; letter case kept.
     static QString cacheKey(const QString& text);
 
     const LRU<ExpressBest>& bestCache() const { return m_state->bestCache; }
     const LRU<ExpressMore>& moreCache() const { return m_state->moreCache; }
 
 private:
-    // Shared with the requests in flight, so a reply never outlives what it
-    // stores into.
+    // Shared with the requests in flight, so a reply never outlives what it stores into.
     struct State {
         LRU<ExpressBest> bestCache;
         LRU<ExpressMore> moreCache;

@@ -1,5 +1,4 @@
-// The records of a follow-up thread about a result: what the result is, each
-// round, and the server's reply.
+// The records of a follow-up thread about a result: what the result is, each round, and the server's reply.
 #pragma once
 
 #include "core/foundation/JSONCodec.h"
@@ -33,8 +32,7 @@ struct FollowupTurn {
     bool rewrite = false;  // the answer is a rewritten version of the result
     bool fromMain = false; // kept for the application's views; never sent
 
-    // The answer and the English lines, empty ones dropped, joined with "\n": the
-    // answer as sent back in a thread.
+    // The answer and the English lines, empty ones dropped, joined with "\n": the answer as sent back in a thread.
     QString answerText() const;
 
     bool operator==(const FollowupTurn&) const = default;
@@ -53,8 +51,7 @@ struct FollowupReply {
     bool operator==(const FollowupReply&) const = default;
 };
 
-// Every member optional; a member of another JSON type fails the decode.
-// "nextQuestion" is trimmed.
+// Every member optional; a member of another JSON type fails the decode. "nextQuestion" is trimmed.
 void decodeFields(const JSONFieldReader& reader, FollowupReply& reply);
 
 } // namespace vantrop

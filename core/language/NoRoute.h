@@ -5,8 +5,7 @@
 
 namespace vantrop {
 
-// Sends nothing; every route fails with CancellationError, which the ask flow
-// turns into the choice card.
+// Sends nothing; every route fails with CancellationError, which the ask flow turns into the choice card.
 class NoRoute final : public AskRouting {
 public:
     QCoro::Task<RouteDecision> route(QString text, std::optional<AskPrevious> previous, QString action) override;

@@ -6,8 +6,7 @@ namespace vantrop {
 
 namespace {
 
-// An unknown or missing kind is unclear; the subject only for howToSay; follows
-// only when a previous answer was sent.
+// An unknown or missing kind is unclear; the subject only for howToSay; follows only when a previous answer was sent.
 RouteDecision decision(const RouteClient::RouteData& data, bool sentPrevious)
 {
     RouteDecision result;

@@ -1,5 +1,4 @@
-// The router's verdict on a question, in the raw form the server and the
-// previous-answer context use.
+// The router's verdict on a question, in the raw form the server and the previous-answer context use.
 #pragma once
 
 #include "core/foundation/RawEnum.h"

@@ -1,5 +1,4 @@
-// The recent translations, least recently used forgotten first, keyed by target
-// and normalised text.
+// The recent translations, least recently used forgotten first, keyed by target and normalised text.
 #pragma once
 
 #include "core/language/LRU.h"
@@ -16,9 +15,8 @@ class TranslateCache {
 public:
     explicit TranslateCache(int capacity = 0) : m_lru(capacity) {}
 
-    // The target unchanged, "|", then the normalised text: translations of a text
-    // that differs only in letter case or surrounding white space share one entry
-    // per target.
+    // The target unchanged, "|", then the normalised text: translations of a text that differs only in letter case or
+    // surrounding white space share one entry per target.
     static QString key(const QString& text, const QString& target);
     // The text without surrounding white space, lower-cased.
     static QString normalize(const QString& text);

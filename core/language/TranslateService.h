@@ -1,5 +1,4 @@
-// Translates captured, pasted or typed text through the API, answering repeats
-// from a small in-memory cache.
+// Translates captured, pasted or typed text through the API, answering repeats from a small in-memory cache.
 #pragma once
 
 #include "core/api/ApiClient.h"
@@ -27,9 +26,8 @@ public:
         std::optional<QString> termType;
     };
 
-    // Gives the stored `nativeLanguage` setting (the translation target), never
-    // the native language that the text-kind rules judge by. Safe to call from
-    // any thread.
+    // Gives the stored `nativeLanguage` setting (the translation target), never the native language that the text-kind
+    // rules judge by. Safe to call from any thread.
     using StoredNativeLanguage = std::function<std::optional<QString>()>;
 
     static inline const QString defaultTarget = QStringLiteral("zh-CN");
@@ -37,8 +35,7 @@ public:
 
     TranslateService(ApiClient& api, int capacity, StoredNativeLanguage storedNativeLanguage = {});
 
-    // The stored native language when it is set and not empty, else
-    // defaultTarget.
+    // The stored native language when it is set and not empty, else defaultTarget.
     QString targetLanguage() const;
 
     // Into targetLanguage(), with the caller's action id when one is given.
@@ -48,22 +45,19 @@ public:
     QCoro::Task<Translation> translate(QString text, QString target, std::optional<QString> action = std::nullopt,
                                        std::stop_token stop = {});
 
-    // The cached translation of the text into targetLanguage(); a hit counts as a
-    // use.
+    // The cached translation of the text into targetLanguage(); a hit counts as a use.
     std::optional<Translation> cached(const QString& text);
     // Empties the cache; a request already in flight no longer stores its answer.
     void clearCache();
 
-    // At most 5000 UTF-16 units: a longer text ends at its last sentence end in
-    // the second half of the first 5000 units, else at 5000 units (4999 rather
-    // than split a surrogate pair).
+    // At most 5000 UTF-16 units: a longer text ends at its last sentence end in the second half of the first 5000
+    // units, else at 5000 units (4999 rather than split a surrogate pair).
     static QString clip(const QString& text);
 
     const TranslateCache& cache() const { return m_state->cache; }
 
 private:
-    // Shared with the requests in flight, so a reply never outlives what it
-    // stores into.
+    // Shared with the requests in flight, so a reply never outlives what it stores into.
     struct State {
         TranslateCache cache;
         quint64 generation = 0; // advanced by clearCache()

@@ -1,5 +1,4 @@
-// Cloud speech: has the server synthesise a text with a voice, then fetches the
-// audio.
+// Cloud speech: has the server synthesise a text with a voice, then fetches the audio.
 #pragma once
 
 #include "core/api/ApiClient.h"
@@ -26,20 +25,17 @@ public:
 
     explicit TtsClient(ApiClient& api) : m_api(api) {}
 
-    // POST "/tts/synthesize" with the text and voice unchanged, then GET
-    // "/tts/audio/<hash>": the encoded audio.
+    // POST "/tts/synthesize" with the text and voice unchanged, then GET "/tts/audio/<hash>": the encoded audio.
     QCoro::Task<QByteArray> synthesize(QString text, QString voice, std::stop_token stop = {});
 
-    // 1 to maxHashLength characters of A-Z, a-z, 0-9, "_" and "-": a hash that
-    // cannot leave its path segment.
+    // 1 to maxHashLength characters of A-Z, a-z, 0-9, "_" and "-": a hash that cannot leave its path segment.
     static bool isUsableHash(const QString& hash);
 
 private:
     ApiClient& m_api;
 };
 
-// "hash" is required and must be usable in the audio path; anything else fails
-// the decode.
+// "hash" is required and must be usable in the audio path; anything else fails the decode.
 void decodeFields(const JSONFieldReader& reader, TtsClient::Synthesized& data);
 
 } // namespace vantrop

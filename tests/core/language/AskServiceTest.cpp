@@ -1,5 +1,7 @@
 #include "core/language/AskService.h"
 
+#include "core/foundation/Async.h"
+
 #include "support/AsyncTestHelpers.h"
 #include "support/SignedInApi.h"
 
@@ -228,6 +230,17 @@ TEST_F(AskServiceTest, RepliesArrivingAfterClearAreNotStored)
     server.transport->enqueue(FakeTransport::ok(object({{QStringLiteral("answer"), QStringLiteral("new")}})));
     EXPECT_EQ(waitFor(service.best(QStringLiteral("q"))).answer, QStringLiteral("new"));
     EXPECT_EQ(service.bestCache().entries.size(), 1);
+}
+
+TEST_F(AskServiceTest, AStoppedMorePartEndsInCancellation)
+{
+    server.transport->hold(QStringLiteral("/api/v1/ai/ask"),
+                           FakeTransport::ok(object({{QStringLiteral("detail"), QStringLiteral("d")}})));
+    std::stop_source stop;
+    QCoro::Task<AskMore> inFlight = service.more(QStringLiteral("q"), std::nullopt, std::nullopt, stop.get_token());
+    stop.request_stop();
+    EXPECT_THROW(waitFor(std::move(inFlight)), CancellationError);
+    EXPECT_TRUE(service.moreCache().entries.isEmpty());
 }
 
 } // namespace
