@@ -18,7 +18,9 @@ namespace vantrop {
 //
 // A read that found no Secret Service (on Linux the service may start after the application at login) is not
 // remembered as "no session": a later load tries again, at most once per retryInterval by the injected clock.
-// Every other outcome of the first read, and every save or clear, makes the memory the answer for the process.
+// Every other outcome of the first read (a service that gave no answer within its bound included: asking again would
+// stall the caller and raise any unlock prompt once more), and every save or clear, makes the memory the answer for
+// the process.
 class KeychainSessionStore final : public SessionStore {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;

@@ -2,6 +2,7 @@
 
 #include "core/foundation/JSONText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -55,31 +56,6 @@ const Byte* scanPlain(const Byte* p, const Byte* end) noexcept
     return p;
 }
 
-// The first quotation mark at or after `p` that is not the byte after a backslash; `end` when there is none.
-const Byte* scanClosingQuote(const Byte* p, const Byte* end) noexcept
-{
-    while (p < end) {
-#if defined(__SSE2__)
-        while (end - p >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const int mask = _mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
-            if (mask != 0) {
-                p += __builtin_ctz(static_cast<unsigned>(mask));
-                break;
-            }
-            p += 16;
-        }
-        if (p >= end)
-            break;
-#endif
-        if (*p == '"')
-            return p;
-        p += *p == '\\' ? 2 : 1;
-    }
-    return end;
-}
-
 // Widens ASCII bytes to UTF-16 units.
 char16_t* widen(const Byte* from, const Byte* to, char16_t* out) noexcept
 {
@@ -98,38 +74,33 @@ char16_t* widen(const Byte* from, const Byte* to, char16_t* out) noexcept
     return out;
 }
 
-// Remembers recent short plain ASCII texts by their bytes, so the repeated member names and values of a list of
-// records share one allocation. Entries from earlier parses (another generation) never match.
+// Remembers recent short plain ASCII texts, so the member names and values that recur within a document and from
+// one reply to the next share one allocation.
 class TextCache {
 public:
-    // The remembered text of these bytes, or nothing; `slot` is then where to store it.
-    const QString* find(const Byte* bytes, size_t length, std::uint64_t generation, size_t& slot) const noexcept
+    // The remembered text equal to these bytes, or nothing; `slot` is then where to store it.
+    const QString* find(const Byte* bytes, size_t length, size_t& slot) const noexcept
     {
         size_t hash = length * 0x9E3779B1u;
         if (length > 0)
             hash ^= size_t(bytes[0]) * 31 + size_t(bytes[length - 1]) * 131 + size_t(bytes[length / 2]) * 7;
         slot = (hash ^ (hash >> 7)) & (slotCount - 1);
-        const Entry& entry = m_entries[slot];
-        if (entry.generation == generation && entry.length == length && std::memcmp(entry.bytes, bytes, length) == 0)
-            return &entry.text;
-        return nullptr;
+        const QString& text = m_texts[slot];
+        if (size_t(text.size()) != length || text.isNull())
+            return nullptr;
+        const QChar* units = text.constData();
+        for (size_t i = 0; i < length; ++i) {
+            if (units[i].unicode() != bytes[i])
+                return nullptr;
+        }
+        return &text;
     }
 
-    void store(size_t slot, const Byte* bytes, size_t length, std::uint64_t generation, const QString& text)
-    {
-        m_entries[slot] = {bytes, length, generation, text};
-    }
+    void store(size_t slot, const QString& text) { m_texts[slot] = text; }
 
 private:
     static constexpr size_t slotCount = 128;
-
-    struct Entry {
-        const Byte* bytes = nullptr;
-        size_t length = 0;
-        std::uint64_t generation = 0;
-        QString text;
-    };
-    Entry m_entries[slotCount];
+    QString m_texts[slotCount];
 };
 
 struct Member {
@@ -144,17 +115,15 @@ struct Member {
 
 // Stacks on which the elements and members of open containers collect; kept per thread so their memory is reused.
 struct Scratch {
-    static constexpr size_t keptCapacity = 1 << 14;
+    static constexpr size_t keptCapacity = 2048;
 
     std::vector<JSONValue> elements;
     std::vector<Member> members;
     TextCache names;
     TextCache values;
-    std::uint64_t generation = 1;
 
     void reset()
     {
-        ++generation;
         elements.clear();
         members.clear();
         if (elements.capacity() > keptCapacity)
@@ -265,15 +234,17 @@ private:
             while (m_p < m_end && isDigit(*m_p))
                 ++m_p;
         }
-        bool whole = true;
+        const Byte* const integerEnd = m_p;
+        const Byte* fractionEnd = m_p;
         if (m_p < m_end && *m_p == '.') {
             ++m_p;
             if (m_p >= m_end || !isDigit(*m_p))
                 fail(m_p, "invalid fraction");
             while (m_p < m_end && isDigit(*m_p))
                 ++m_p;
-            whole = false;
+            fractionEnd = m_p;
         }
+        bool exponent = false;
         if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
             ++m_p;
             if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
@@ -282,14 +253,20 @@ private:
                 fail(m_p, "invalid exponent");
             while (m_p < m_end && isDigit(*m_p))
                 ++m_p;
-            whole = false;
+            exponent = true;
         }
-        if (whole && m_p - digits <= 15) {
-            // Exact: at most 15 digits fit a double's 53-bit significand.
-            qint64 integer = 0;
-            for (const Byte* d = digits; d < m_p; ++d)
-                integer = integer * 10 + (*d - '0');
-            const double number = static_cast<double>(integer);
+        const std::ptrdiff_t fractionDigits = fractionEnd == integerEnd ? 0 : fractionEnd - integerEnd - 1;
+        if (!exponent && (integerEnd - digits) + fractionDigits <= 15) {
+            // Exact: at most 15 digits fit a double's 53-bit significand, 10^k (k <= 15) is exact too, and one
+            // IEEE division of exact operands is correctly rounded.
+            static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            qint64 mantissa = 0;
+            for (const Byte* d = digits; d < integerEnd; ++d)
+                mantissa = mantissa * 10 + (*d - '0');
+            for (const Byte* d = integerEnd + 1; d < fractionEnd; ++d)
+                mantissa = mantissa * 10 + (*d - '0');
+            const double number = static_cast<double>(mantissa) / powers[fractionDigits];
             return negative ? -number : number;
         }
         double number = 0;
@@ -423,11 +400,20 @@ private:
             ascii = true;
             return QString::fromLatin1(reinterpret_cast<const char*>(start), p - start);
         }
-        // Every byte up to the closing quotation mark gives at most one UTF-16 unit.
-        const Byte* const close = scanClosingQuote(p, m_end);
-        QString text(close - start, Qt::Uninitialized);
-        char16_t* const base = reinterpret_cast<char16_t*>(text.data());
+        // Decoded in the same pass into a buffer that grows as needed.
+        qsizetype capacity = (p - start) + 64;
+        QString text(capacity, Qt::Uninitialized);
+        char16_t* base = reinterpret_cast<char16_t*>(text.data());
         char16_t* out = widen(start, p, base);
+        const auto reserve = [&](qsizetype units) {
+            const qsizetype used = out - base;
+            if (capacity - used >= units)
+                return;
+            capacity = std::max(capacity * 2, used + units);
+            text.resize(capacity);
+            base = reinterpret_cast<char16_t*>(text.data());
+            out = base + used;
+        };
         char16_t high = 0;
         for (;;) {
             if (p >= m_end)
@@ -436,6 +422,7 @@ private:
             if (c == '"')
                 break;
             if (c == '\\') {
+                reserve(2);
                 const char16_t* const before = out;
                 p = decodeEscape(p, out);
                 for (const char16_t* unit = before; unit < out; ++unit)
@@ -443,10 +430,12 @@ private:
             } else if (c < 0x20) {
                 fail(p + 1, "control character in string");
             } else if (c >= 0x80) {
+                reserve(2);
                 p = decodeUTF8(p, out);
                 high |= 0x80;
             } else {
                 const Byte* const run = scanPlain(p, m_end);
+                reserve(run - p);
                 out = widen(p, run, out);
                 p = run;
             }
@@ -455,7 +444,7 @@ private:
         ascii = high < 0x80;
         const qsizetype length = out - base;
         text.resize(length);
-        if (text.capacity() - length > 256 && length < text.capacity() / 2)
+        if (capacity - length > 256)
             text.squeeze();
         return text;
     }
@@ -471,10 +460,10 @@ private:
         m_p = p + 1;
         ascii = true;
         size_t slot = 0;
-        if (const QString* known = cache.find(start, length, scratch.generation, slot))
+        if (const QString* known = cache.find(start, length, slot))
             return *known;
         QString text = QString::fromLatin1(reinterpret_cast<const char*>(start), static_cast<qsizetype>(length));
-        cache.store(slot, start, length, scratch.generation, text);
+        cache.store(slot, text);
         return text;
     }
 

@@ -301,8 +301,9 @@ JSONValue& JSONValue::operator=(const JSONValue& other)
 JSONValue& JSONValue::operator=(JSONValue&& other) noexcept
 {
     if (this != &other) {
+        const std::uint8_t form = other.m_textForm.load(std::memory_order_relaxed); // read before `other` may go
         m_value = std::move(other.m_value);
-        m_textForm.store(other.m_textForm.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        m_textForm.store(form, std::memory_order_relaxed);
     }
     return *this;
 }

@@ -1,6 +1,7 @@
 #include "core/language/AskFollowupClient.h"
 
 #include "core/foundation/TextHelpers.h"
+#include "core/language/ServiceText.h"
 
 namespace vantrop {
 
@@ -25,7 +26,7 @@ QCoro::Task<FollowupReply> AskFollowupClient::followup(QString term, QString con
     const ReplyData data =
         co_await m_api.sendAction<ReplyData>(QStringLiteral("/ai/followup"), body, std::nullopt, stop);
     FollowupReply reply;
-    reply.answer = data.answer ? trimmed(*data.answer) : QString();
+    reply.answer = trimmedOrEmpty(data.answer);
     reply.roundsUsed = data.roundsUsed.value_or(0);
     reply.roundsMax = data.roundsMax.value_or(0);
     if (!data.refused.value_or(false) && data.nextQuestion)

@@ -2,6 +2,9 @@
 
 #include "core/foundation/Async.h"
 #include "core/foundation/TextHelpers.h"
+#include "core/language/ServiceText.h"
+
+#include <algorithm>
 
 namespace vantrop {
 
@@ -9,40 +12,31 @@ namespace {
 
 const QString path = QStringLiteral("/ai/ask");
 
-QString clean(const std::optional<QString>& text)
-{
-    return text ? trimmed(*text) : QString();
-}
-
-QString collapsed(const QString& text)
-{
-    return splitWords(text).join(u' ');
-}
-
 std::optional<AskWay> wayOf(const AskService::WayData& data)
 {
-    QString english = clean(data.english);
+    QString english = trimmedOrEmpty(data.english);
     if (english.isEmpty())
         return std::nullopt;
-    return AskWay{std::move(english), clean(data.tag), clean(data.note)};
+    return AskWay{std::move(english), trimmedOrEmpty(data.tag), trimmedOrEmpty(data.note)};
 }
 
 } // namespace
 
 AskService::AskService(ApiClient& api, int capacity)
-    : m_api(api), m_state(std::make_shared<State>(State{LRU<AskBest>(capacity), LRU<AskMore>(capacity), 0}))
+    : m_api(api), m_bestCache(LRU<AskBest>(capacity)), m_moreCache(LRU<AskMore>(capacity))
 {}
 
 QString AskService::cacheKey(const QString& text, const std::optional<QString>& context)
 {
-    return collapsed(text) + u'|' + (context ? collapsed(*context) : QString());
+    return joinedWords(text) + u'|' + (context ? joinedWords(*context) : QString());
 }
 
 JSONValue AskService::requestBody(const QString& text, const std::optional<QString>& context, const QString& part)
 {
-    JSONObject body{{QStringLiteral("text"), cutUTF16(collapsed(text), maxTextLength)}, {QStringLiteral("part"), part}};
+    JSONObject body{{QStringLiteral("text"), cutUTF16(joinedWords(text), maxTextLength)},
+                    {QStringLiteral("part"), part}};
     if (context && isNotBlank(*context))
-        body.setValue(cutUTF16(collapsed(*context), maxContextLength), QStringLiteral("context"));
+        body.setValue(cutUTF16(joinedWords(*context), maxContextLength), QStringLiteral("context"));
     return body;
 }
 
@@ -50,22 +44,20 @@ QCoro::Task<AskBest> AskService::best(QString text, std::optional<QString> conte
                                       std::stop_token stop)
 {
     Q_ASSERT(detail::isMainThread());
-    const std::shared_ptr<State> state = m_state;
     const QString key = cacheKey(text, context);
-    if (std::optional<AskBest> hit = state->bestCache.get(key))
+    if (std::optional<AskBest> hit = m_bestCache.get(key))
         co_return *hit;
 
-    const quint64 generation = state->generation;
+    const auto pending = m_bestCache.pending();
     const BestData data =
         co_await m_api.sendAction<BestData>(path, requestBody(text, context, QStringLiteral("best")), action, stop);
     const AskBest result{
         data.offTopic.value_or(false),
-        clean(data.kind),
-        clean(data.answer),
+        trimmedOrEmpty(data.kind),
+        trimmedOrEmpty(data.answer),
         data.way ? wayOf(*data.way) : std::nullopt,
     };
-    if (state->generation == generation)
-        state->bestCache.put(key, result);
+    pending.put(key, result);
     co_return result;
 }
 
@@ -73,12 +65,11 @@ QCoro::Task<AskMore> AskService::more(QString text, std::optional<QString> conte
                                       std::stop_token stop)
 {
     Q_ASSERT(detail::isMainThread());
-    const std::shared_ptr<State> state = m_state;
     const QString key = cacheKey(text, context);
-    if (std::optional<AskMore> hit = state->moreCache.get(key))
+    if (std::optional<AskMore> hit = m_moreCache.get(key))
         co_return *hit;
 
-    const quint64 generation = state->generation;
+    const auto pending = m_moreCache.pending();
     const MoreData data =
         co_await m_api.sendAction<MoreData>(path, requestBody(text, context, QStringLiteral("more")), action, stop);
     AskMore result;
@@ -87,24 +78,22 @@ QCoro::Task<AskMore> AskService::more(QString text, std::optional<QString> conte
             result.ways.append(std::move(*way));
     }
     for (const TermData& item : data.terms.value_or(QList<TermData>{})) {
-        QString english = clean(item.english);
+        QString english = trimmedOrEmpty(item.english);
         if (!english.isEmpty())
-            result.terms.append({std::move(english), clean(item.meaning)});
+            result.terms.append({std::move(english), trimmedOrEmpty(item.meaning)});
     }
-    result.tip = clean(data.tip);
-    result.detail = clean(data.detail);
-    const bool worthKeeping = !result.ways.isEmpty() || !result.terms.isEmpty() || !result.detail.isEmpty();
-    if (worthKeeping && state->generation == generation)
-        state->moreCache.put(key, result);
+    result.tip = trimmedOrEmpty(data.tip);
+    result.detail = trimmedOrEmpty(data.detail);
+    if (!result.ways.isEmpty() || !result.terms.isEmpty() || !result.detail.isEmpty())
+        pending.put(key, result);
     co_return result;
 }
 
 void AskService::clearCaches()
 {
     Q_ASSERT(detail::isMainThread());
-    m_state->bestCache.removeAll();
-    m_state->moreCache.removeAll();
-    ++m_state->generation;
+    m_bestCache.clear();
+    m_moreCache.clear();
 }
 
 QSet<QString> AskService::wordSet(const QString& text)

@@ -3,6 +3,7 @@
 
 #include "core/api/ApiClient.h"
 #include "core/foundation/JSONCodec.h"
+#include "core/language/ClearableCache.h"
 #include "core/language/LRU.h"
 
 #include <QList>
@@ -11,7 +12,6 @@
 
 #include <qcorotask.h>
 
-#include <memory>
 #include <optional>
 #include <stop_token>
 
@@ -102,19 +102,13 @@ public:
     // {"text", "part"} and "context" when the context is not blank; texts with white space collapsed and cut.
     static JSONValue requestBody(const QString& text, const std::optional<QString>& context, const QString& part);
 
-    const LRU<AskBest>& bestCache() const { return m_state->bestCache; }
-    const LRU<AskMore>& moreCache() const { return m_state->moreCache; }
+    const LRU<AskBest>& bestCache() const { return m_bestCache.cache(); }
+    const LRU<AskMore>& moreCache() const { return m_moreCache.cache(); }
 
 private:
-    // Shared with the requests in flight, so a reply never outlives what it stores into.
-    struct State {
-        LRU<AskBest> bestCache;
-        LRU<AskMore> moreCache;
-        quint64 generation = 0; // advanced by clearCaches()
-    };
-
     ApiClient& m_api;
-    std::shared_ptr<State> m_state;
+    ClearableCache<LRU<AskBest>> m_bestCache;
+    ClearableCache<LRU<AskMore>> m_moreCache;
 };
 
 void decodeFields(const JSONFieldReader& reader, AskService::WayData& data);

@@ -4,6 +4,7 @@
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
 #include "core/foundation/TextHelpers.h"
+#include "core/language/ServiceText.h"
 #include "core/language/TermTypes.h"
 
 #include <QTextBoundaryFinder>
@@ -55,11 +56,6 @@ qsizetype graphemeCount(const QString& text)
     return count;
 }
 
-QString trimmedOrEmpty(const std::optional<QString>& text)
-{
-    return text ? trimmed(*text) : QString();
-}
-
 JSONValue requestBody(const QString& text, const char* part)
 {
     return JSONValue::object(
@@ -69,7 +65,7 @@ JSONValue requestBody(const QString& text, const char* part)
 } // namespace
 
 ExpressService::ExpressService(ApiClient& api, int capacity)
-    : m_api(api), m_state(std::make_shared<State>(State{LRU<ExpressBest>(capacity), LRU<ExpressMore>(capacity), 0}))
+    : m_api(api), m_bestCache(LRU<ExpressBest>(capacity)), m_moreCache(LRU<ExpressMore>(capacity))
 {}
 
 bool ExpressService::accepts(const QString& text)
@@ -91,7 +87,7 @@ bool ExpressService::accepts(const QString& text)
 
 QString ExpressService::cacheKey(const QString& text)
 {
-    QString key = splitWords(text).join(u' ');
+    QString key = joinedWords(text);
     while (!key.isEmpty() && isEndMark(key.back()))
         key.chop(1);
     return key;
@@ -100,12 +96,11 @@ QString ExpressService::cacheKey(const QString& text)
 QCoro::Task<ExpressBest> ExpressService::best(QString text, std::optional<QString> action, std::stop_token stop)
 {
     Q_ASSERT(detail::isMainThread());
-    const std::shared_ptr<State> state = m_state;
     const QString key = cacheKey(text);
-    if (std::optional<ExpressBest> hit = state->bestCache.get(key))
+    if (std::optional<ExpressBest> hit = m_bestCache.get(key))
         co_return *hit;
 
-    const quint64 generation = state->generation;
+    const auto pending = m_bestCache.pending();
     const BestData data = co_await m_api.sendAction<BestData>(path, requestBody(text, "best"), action, stop);
     ExpressBest result{
         data.language && isNotBlank(*data.language) ? *data.language : QStringLiteral("und"),
@@ -118,20 +113,18 @@ QCoro::Task<ExpressBest> ExpressService::best(QString text, std::optional<QStrin
         const QString code = QStringLiteral("EMPTY_REPLY");
         throw ApiError(L::errorText(code), 502, code);
     }
-    if (state->generation == generation)
-        state->bestCache.put(key, result);
+    pending.put(key, result);
     co_return result;
 }
 
 QCoro::Task<ExpressMore> ExpressService::more(QString text, std::optional<QString> action, std::stop_token stop)
 {
     Q_ASSERT(detail::isMainThread());
-    const std::shared_ptr<State> state = m_state;
     const QString key = cacheKey(text);
-    if (std::optional<ExpressMore> hit = state->moreCache.get(key))
+    if (std::optional<ExpressMore> hit = m_moreCache.get(key))
         co_return *hit;
 
-    const quint64 generation = state->generation;
+    const auto pending = m_moreCache.pending();
     const MoreData data = co_await m_api.sendAction<MoreData>(path, requestBody(text, "more"), action, stop);
     ExpressMore result;
     for (const AlternativeData& item : data.alternatives.value_or(QList<AlternativeData>{})) {
@@ -143,17 +136,16 @@ QCoro::Task<ExpressMore> ExpressService::more(QString text, std::optional<QStrin
             result.terms.append({trimmed(*item.english), trimmedOrEmpty(item.chinese)});
     }
     result.tip = trimmedOrEmpty(data.tip);
-    if ((!result.alternatives.isEmpty() || !result.terms.isEmpty()) && state->generation == generation)
-        state->moreCache.put(key, result);
+    if (!result.alternatives.isEmpty() || !result.terms.isEmpty())
+        pending.put(key, result);
     co_return result;
 }
 
 void ExpressService::clearCaches()
 {
     Q_ASSERT(detail::isMainThread());
-    m_state->bestCache.removeAll();
-    m_state->moreCache.removeAll();
-    ++m_state->generation;
+    m_bestCache.clear();
+    m_moreCache.clear();
 }
 
 void decodeFields(const JSONFieldReader& reader, ExpressService::BestData& data)

@@ -3,6 +3,7 @@
 
 #include "core/api/ApiClient.h"
 #include "core/foundation/JSONCodec.h"
+#include "core/language/ClearableCache.h"
 #include "core/language/LRU.h"
 
 #include <QList>
@@ -10,7 +11,6 @@
 
 #include <qcorotask.h>
 
-#include <memory>
 #include <optional>
 #include <stop_token>
 
@@ -88,19 +88,13 @@ public:
     // The words joined by single blanks, without trailing sentence marks; letter case kept.
     static QString cacheKey(const QString& text);
 
-    const LRU<ExpressBest>& bestCache() const { return m_state->bestCache; }
-    const LRU<ExpressMore>& moreCache() const { return m_state->moreCache; }
+    const LRU<ExpressBest>& bestCache() const { return m_bestCache.cache(); }
+    const LRU<ExpressMore>& moreCache() const { return m_moreCache.cache(); }
 
 private:
-    // Shared with the requests in flight, so a reply never outlives what it stores into.
-    struct State {
-        LRU<ExpressBest> bestCache;
-        LRU<ExpressMore> moreCache;
-        quint64 generation = 0; // advanced by clearCaches()
-    };
-
     ApiClient& m_api;
-    std::shared_ptr<State> m_state;
+    ClearableCache<LRU<ExpressBest>> m_bestCache;
+    ClearableCache<LRU<ExpressMore>> m_moreCache;
 };
 
 void decodeFields(const JSONFieldReader& reader, ExpressService::BestData& data);

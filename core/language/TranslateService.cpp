@@ -16,8 +16,7 @@ bool isSentenceEnd(QChar c)
 } // namespace
 
 TranslateService::TranslateService(ApiClient& api, int capacity, StoredNativeLanguage storedNativeLanguage)
-    : m_api(api), m_storedNativeLanguage(std::move(storedNativeLanguage)),
-      m_state(std::make_shared<State>(State{TranslateCache(capacity), 0}))
+    : m_api(api), m_storedNativeLanguage(std::move(storedNativeLanguage)), m_cache(TranslateCache(capacity))
 {}
 
 QString TranslateService::targetLanguage() const
@@ -41,7 +40,13 @@ QString TranslateService::clip(const QString& text)
     return cutUTF16(text, limit);
 }
 
-QCoro::Task<Translation> TranslateService::translate(QString text, std::optional<QString> action, std::stop_token stop)
+QCoro::Task<Translation> TranslateService::translate(QString text, std::stop_token stop)
+{
+    return translate(std::move(text), targetLanguage(), std::nullopt, std::move(stop));
+}
+
+QCoro::Task<Translation> TranslateService::translateForAction(QString text, std::optional<QString> action,
+                                                              std::stop_token stop)
 {
     return translate(std::move(text), targetLanguage(), std::move(action), std::move(stop));
 }
@@ -50,33 +55,30 @@ QCoro::Task<Translation> TranslateService::translate(QString text, QString targe
                                                      std::stop_token stop)
 {
     Q_ASSERT(detail::isMainThread());
-    const std::shared_ptr<State> state = m_state;
     const QString clipped = clip(text);
     const QString key = TranslateCache::key(clipped, target);
-    if (std::optional<Translation> hit = state->cache.get(key))
+    if (std::optional<Translation> hit = m_cache.get(key))
         co_return *hit;
 
-    const quint64 generation = state->generation;
+    const auto pending = m_cache.pending();
     const JSONValue body = JSONValue::object({{QStringLiteral("text"), clipped}, {QStringLiteral("target"), target}});
     const TranslateData data =
         co_await m_api.sendAction<TranslateData>(QStringLiteral("/translate"), body, action, stop);
     Translation result{clipped, data.translated.value_or(QString()), TermTypes::canonical(data.termType)};
-    if (state->generation == generation)
-        state->cache.put(key, result);
+    pending.put(key, result);
     co_return result;
 }
 
 std::optional<Translation> TranslateService::cached(const QString& text)
 {
     Q_ASSERT(detail::isMainThread());
-    return m_state->cache.get(TranslateCache::key(clip(text), targetLanguage()));
+    return m_cache.get(TranslateCache::key(clip(text), targetLanguage()));
 }
 
 void TranslateService::clearCache()
 {
     Q_ASSERT(detail::isMainThread());
-    m_state->cache.removeAll();
-    ++m_state->generation;
+    m_cache.clear();
 }
 
 void decodeFields(const JSONFieldReader& reader, TranslateService::TranslateData& data)

@@ -3,6 +3,7 @@
 
 #include "core/api/ApiClient.h"
 #include "core/foundation/JSONCodec.h"
+#include "core/language/ClearableCache.h"
 #include "core/language/TranslateCache.h"
 #include "core/language/Translation.h"
 
@@ -11,7 +12,6 @@
 #include <qcorotask.h>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <stop_token>
 
@@ -38,9 +38,11 @@ public:
     // The stored native language when it is set and not empty, else defaultTarget.
     QString targetLanguage() const;
 
-    // Into targetLanguage(), with the caller's action id when one is given.
-    QCoro::Task<Translation> translate(QString text, std::optional<QString> action = std::nullopt,
-                                       std::stop_token stop = {});
+    // Into targetLanguage().
+    QCoro::Task<Translation> translate(QString text, std::stop_token stop = {});
+    // Into targetLanguage(), with the caller's action id when one is given. Named apart from the target form so
+    // that an action id can never be taken for a target.
+    QCoro::Task<Translation> translateForAction(QString text, std::optional<QString> action, std::stop_token stop = {});
     // Into the given target, with the caller's action id when one is given.
     QCoro::Task<Translation> translate(QString text, QString target, std::optional<QString> action = std::nullopt,
                                        std::stop_token stop = {});
@@ -54,18 +56,12 @@ public:
     // units, else at 5000 units (4999 rather than split a surrogate pair).
     static QString clip(const QString& text);
 
-    const TranslateCache& cache() const { return m_state->cache; }
+    const TranslateCache& cache() const { return m_cache.cache(); }
 
 private:
-    // Shared with the requests in flight, so a reply never outlives what it stores into.
-    struct State {
-        TranslateCache cache;
-        quint64 generation = 0; // advanced by clearCache()
-    };
-
     ApiClient& m_api;
     StoredNativeLanguage m_storedNativeLanguage;
-    std::shared_ptr<State> m_state;
+    ClearableCache<TranslateCache> m_cache;
 };
 
 void decodeFields(const JSONFieldReader& reader, TranslateService::TranslateData& data);

@@ -1,5 +1,7 @@
 #include "core/language/TtsClient.h"
 
+#include <algorithm>
+
 namespace vantrop {
 
 QCoro::Task<QByteArray> TtsClient::synthesize(QString text, QString voice, std::stop_token stop)

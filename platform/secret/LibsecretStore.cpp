@@ -44,21 +44,32 @@ AttributesPtr attributes(const QString& service, const QString& account)
     return AttributesPtr(table);
 }
 
-// Which failures mean that no Secret Service answered. Our own bound cancels with G_IO_ERROR_CANCELLED; remote
-// errors without a local mapping arrive as G_IO_ERROR_DBUS_ERROR and are answers, not silence.
+// Which failures mean that there is no Secret Service, and which that it did not answer in time. Our own bound
+// cancels with G_IO_ERROR_CANCELLED (a lookup of a locked item waits for an unlock prompt until then); remote errors
+// without a local mapping arrive as G_IO_ERROR_DBUS_ERROR and are answers, not silence.
 SecretStatus statusOf(const GError* error)
 {
     if (error->domain == SECRET_ERROR)
         return error->code == SECRET_ERROR_IS_LOCKED ? SecretStatus::locked : SecretStatus::failed;
-    if (error->domain == G_IO_ERROR)
-        return error->code == G_IO_ERROR_DBUS_ERROR ? SecretStatus::failed : SecretStatus::notAvailable;
+    if (error->domain == G_IO_ERROR) {
+        switch (error->code) {
+        case G_IO_ERROR_DBUS_ERROR:
+            return SecretStatus::failed;
+        case G_IO_ERROR_CANCELLED:
+        case G_IO_ERROR_TIMED_OUT:
+            return SecretStatus::timedOut;
+        default:
+            return SecretStatus::notAvailable;
+        }
+    }
     if (error->domain == G_DBUS_ERROR) {
         switch (error->code) {
-        case G_DBUS_ERROR_SERVICE_UNKNOWN:
-        case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
         case G_DBUS_ERROR_NO_REPLY:
         case G_DBUS_ERROR_TIMEOUT:
         case G_DBUS_ERROR_TIMED_OUT:
+            return SecretStatus::timedOut;
+        case G_DBUS_ERROR_SERVICE_UNKNOWN:
+        case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
         case G_DBUS_ERROR_NO_SERVER:
         case G_DBUS_ERROR_NO_NETWORK:
         case G_DBUS_ERROR_DISCONNECTED:
@@ -174,14 +185,16 @@ public:
     }
 
 private:
-    // The process's Secret Service proxy; a failure to reach the session bus means no service answered.
+    // The process's Secret Service proxy; a failure to reach the session bus means there is no service, unless the
+    // bound ran out first.
     static SecretService* connect(const BoundedCall& call, SecretStatus& status)
     {
         GError* rawError = nullptr;
         SecretService* secrets = secret_service_get_sync(SECRET_SERVICE_NONE, call.cancellable(), &rawError);
         const ErrorPtr error(rawError);
         if (!secrets)
-            status = SecretStatus::notAvailable;
+            status = error && statusOf(error.get()) == SecretStatus::timedOut ? SecretStatus::timedOut
+                                                                              : SecretStatus::notAvailable;
         return secrets;
     }
 

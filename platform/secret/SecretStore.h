@@ -15,7 +15,8 @@ namespace vantrop::platform {
 enum class SecretStatus : int {
     success = 0,
     itemNotFound = -25300,
-    notAvailable = -25291, // no Secret Service answered: no session bus, no service, or no reply in time
+    notAvailable = -25291, // no Secret Service to ask: no session bus, or no service on it
+    timedOut = -25315,     // the service gave no answer within the bound (hung, or an unlock prompt left open)
     locked = -25308,       // the collection is locked and was not unlocked
     failed = -2070,        // the service answered with another error
 };
@@ -38,7 +39,7 @@ public:
 };
 
 // The store over libsecret's D-Bus client of the Secret Service (never libsecret's file backend). Each call is
-// cancelled after `bound`, which then counts as SecretStatus::notAvailable.
+// cancelled after `bound`, which then counts as SecretStatus::timedOut.
 std::unique_ptr<SecretStore> makeLibsecretStore(std::chrono::milliseconds bound = std::chrono::seconds(10));
 
 } // namespace vantrop::platform

@@ -404,6 +404,54 @@ TEST_F(ApiClientTest, RetriesOnlyOnceAndNeverRenewsUnauthorizedOrForbiddenCalls)
     EXPECT_EQ(transport->requests(refresh).size(), 1);
 }
 
+// The plain request, the raw fetch and the action request each renew once after a 401 and retry once.
+TEST_F(ApiClientTest, EveryAuthorizedFormRenewsAndRetriesOnce)
+{
+    struct Form {
+        const char* name;
+        HTTPMethod method;
+        QString path; // below "/api/v1"
+        std::function<void()> call;
+    };
+    const JSONValue body = JSONValue::object({{"theme", "dark"}});
+    const std::vector<Form> forms{
+        {"send", HTTPMethod::put, QStringLiteral("/me/preferences"),
+         [&] { waitFor(api->send(HTTPMethod::put, QStringLiteral("/me/preferences"), body, true)); }},
+        {"fetchData", HTTPMethod::get, QStringLiteral("/tts/audio/abc"),
+         [&] { waitFor(api->fetchData(QStringLiteral("/tts/audio/abc"))); }},
+        {"sendAction", HTTPMethod::post, QStringLiteral("/translate"), [&] { translateNow(); }},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        const QString target = ApiClient::apiPrefix + form.path;
+        signIn();
+        const qsizetype renewals = transport->requests(refresh).size();
+        const qsizetype before = transport->requests(target).size();
+
+        transport->enqueue(target, FakeTransport::reply(401, "{}"));
+        transport->enqueue(refresh, renewed(QStringLiteral("a2"), QStringLiteral("r2")));
+        transport->enqueue(target, FakeTransport::ok());
+        form.call();
+        QList<FakeTransport::Recorded> sent = transport->requests(target).mid(before);
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[1].method, form.method);
+        EXPECT_EQ(sent[0].header("Authorization"), "Bearer a1");
+        EXPECT_EQ(sent[1].header("Authorization"), "Bearer a2");
+        EXPECT_EQ(sent[0].body, sent[1].body);
+        EXPECT_EQ(transport->requests(refresh).size(), renewals + 1);
+
+        // A second 401 after the renewal is the answer: no second renewal, no third request.
+        transport->enqueue(target, FakeTransport::reply(401, "{}"));
+        transport->enqueue(refresh, renewed(QStringLiteral("a3"), QStringLiteral("r3")));
+        transport->enqueue(target, FakeTransport::error(401, QStringLiteral("UNAUTHORIZED")));
+        EXPECT_EQ(thrown<ApiError>(form.call).status(), 401);
+        EXPECT_EQ(transport->requests(target).size(), before + 4);
+        EXPECT_EQ(transport->requests(refresh).size(), renewals + 2);
+        EXPECT_EQ(transport->pending(), 0);
+        EXPECT_EQ(sessionChanges, 0);
+    }
+}
+
 TEST_F(ApiClientTest, RetriesWithANewerStoredTokenWithoutRenewing)
 {
     signIn(session(QStringLiteral("a1"), QStringLiteral("r1")));

@@ -188,6 +188,25 @@ TEST_F(KeychainSessionStoreTest, RetriesAReadThatNoSecretServiceAnswered)
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.load OSStatus -25291")});
 }
 
+// A service that is there but gives no answer in time (hung, or waiting on an unlock prompt nobody answers) is not
+// asked again: every attempt would stall the caller for the whole bound and raise the prompt once more.
+TEST_F(KeychainSessionStoreTest, AReadWithoutAnAnswerInTimeIsNotRetried)
+{
+    secrets->item = sample().encode();
+    secrets->lookupStatus = SecretStatus::timedOut;
+    KeychainSessionStore store = makeStore();
+
+    EXPECT_FALSE(store.load());
+    now += KeychainSessionStore::retryInterval * 10;
+    EXPECT_FALSE(store.load());
+    EXPECT_EQ(secrets->lookups, 1);
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.load OSStatus -25315")});
+
+    store.save(sample());
+    EXPECT_EQ(store.load(), sample());
+    EXPECT_EQ(secrets->lookups, 1);
+}
+
 TEST_F(KeychainSessionStoreTest, ASaveWhileTheServiceIsMissingIsTheAnswerFromThenOn)
 {
     secrets->lookupStatus = SecretStatus::notAvailable;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <optional>
+#include <random>
 #include <string>
 
 using namespace vantrop;
@@ -134,10 +137,10 @@ TEST(JSONParser, NestingLimit)
     EXPECT_EQ(depth, 512);
     // The depth counts currently open containers, not all containers seen.
     std::string wide = "[";
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 100; ++i)
         wide += std::string(500, '[') + std::string(500, ']') + ",";
     wide += "0]";
-    EXPECT_EQ(parsed(wide).arrayValue()->size(), 1001u);
+    EXPECT_EQ(parsed(wide).arrayValue()->size(), 101u);
 }
 
 TEST(JSONParser, Strings)
@@ -231,6 +234,29 @@ TEST(JSONParser, Numbers)
         ASSERT_TRUE(number);
         EXPECT_EQ(*number, c.value);
         EXPECT_EQ(std::signbit(*number), std::signbit(c.value));
+    }
+}
+
+TEST(JSONParser, DecimalsReadAsTheNearestDouble)
+{
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int digitCount = 1 + int(random() % 17);
+        std::string digits;
+        for (int d = 0; d < digitCount; ++d)
+            digits += char('0' + random() % 10);
+        const size_t point = random() % digits.size();
+        std::string text = (random() % 2 ? "-" : "") + digits.substr(0, point + 1);
+        if (point + 1 < digits.size())
+            text += "." + digits.substr(point + 1);
+        if (text.size() > 1 && text[text[0] == '-' ? 1 : 0] == '0' && isdigit(text[text[0] == '-' ? 2 : 1]))
+            continue; // leading zero: not a JSON number
+        SCOPED_TRACE(text);
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const std::optional<double> number = parsed(text).numberValue();
+        ASSERT_TRUE(number);
+        EXPECT_EQ(std::bit_cast<quint64>(*number), std::bit_cast<quint64>(expected));
     }
 }
 

@@ -220,6 +220,17 @@ TEST(JSONValue, Construction)
     const JSONValue copy(original);
     original.setValue(2, "a");
     EXPECT_EQ(copy.member("a")->numberValue(), 1);
+
+    // Assigning a part of a value to the value itself.
+    JSONValue nested(JSONArray{JSONArray{1, 2}, 3});
+    nested = *nested.element(0);
+    EXPECT_EQ(nested, JSONValue(JSONArray{1, 2}));
+    JSONValue holder(JSONObject{{"a", JSONObject{{"b", "text"}}}});
+    holder = *holder.member("a");
+    EXPECT_EQ(holder, JSONValue(JSONObject{{"b", "text"}}));
+    JSONObject object{{"a", 1}, {"b", 2}};
+    object["a"] = *object.value("b");
+    EXPECT_EQ(object.value("a")->numberValue(), 2);
 }
 
 TEST(JSONValue, UUIDs)

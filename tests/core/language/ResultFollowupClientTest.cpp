@@ -1,6 +1,7 @@
 #include "core/language/ResultFollowupClient.h"
 
 #include "support/AsyncTestHelpers.h"
+#include "support/JSONMember.h"
 #include "support/SignedInApi.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,7 @@ using test::FakeTransport;
 
 const QString emoji = QStringLiteral("\U0001F600");
 
-// The member of an object value, or null.
-JSONValue member(const JSONValue& value, const char* name)
-{
-    const OptionalRef<JSONValue> found = value.member(QString::fromLatin1(name));
-    return found ? *found : JSONValue();
-}
+using test::member;
 
 // The text member of an object value, or the empty text.
 QString text(const JSONValue& value, const char* name)

@@ -73,7 +73,7 @@ TEST_F(TranslateServiceTest, SendsTheClippedTextAndTheTarget)
 {
     server.transport->enqueue(FakeTransport::ok(translated(QStringLiteral("你好"), QStringLiteral("phrase"))));
     const QString text = QStringLiteral("  Hello \"world\"\n");
-    const Translation result = waitFor(service.translate(text, std::optional<QString>(QStringLiteral("Act-1234"))));
+    const Translation result = waitFor(service.translateForAction(text, QStringLiteral("Act-1234")));
 
     EXPECT_EQ(result, (Translation{text, QStringLiteral("你好"), QStringLiteral("phrase")}));
     ASSERT_EQ(server.transport->requests().size(), 1);

@@ -1,0 +1,37 @@
+#include "core/language/ClearableCache.h"
+
+#include "core/language/LRU.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vantrop {
+namespace {
+
+TEST(ClearableCache, AClearVoidsOnlyTheAnswersAskedForBeforeIt)
+{
+    ClearableCache<LRU<int>> cache(LRU<int>(10));
+    const auto before = cache.pending();
+    cache.clear();
+    const auto after = cache.pending();
+
+    before.put(QStringLiteral("a"), 1);
+    after.put(QStringLiteral("b"), 2);
+    EXPECT_EQ(cache.get(QStringLiteral("a")), std::nullopt);
+    EXPECT_EQ(cache.get(QStringLiteral("b")), 2);
+    cache.clear();
+    EXPECT_TRUE(cache.cache().entries.isEmpty());
+    EXPECT_EQ(cache.cache().capacity, 10);
+}
+
+TEST(ClearableCache, APendingAnswerOutlivesItsOwner)
+{
+    auto owner = std::make_unique<ClearableCache<LRU<QString>>>(LRU<QString>(1));
+    const auto pending = owner->pending();
+    owner.reset();
+    pending.put(QStringLiteral("late"), QStringLiteral("reply")); // stores into the cache the pending answer keeps
+}
+
+} // namespace
+} // namespace vantrop
