@@ -247,7 +247,7 @@ template <class T> void decodeJSON(const JSONValue& value, T& out, const JSONCod
         const OptionalRef<QString> text = value.stringValue();
         std::optional<QDateTime> date = text ? parseTimestamp(*text) : std::nullopt;
         if (!date)
-            path.fail(QStringLiteral("expected a timestamp"));
+            path.fail(QStringLiteral("Not an ISO 8601 timestamp"));
         out = std::move(*date);
     } else if constexpr (std::same_as<T, QUuid>) {
         const std::optional<QUuid> uuid = value.uuidValue();

@@ -74,8 +74,7 @@ char16_t* widen(const Byte* from, const Byte* to, char16_t* out) noexcept
     return out;
 }
 
-// Remembers recent short plain ASCII texts, so the member names and values that recur within a document and from
-// one reply to the next share one allocation.
+// Remembers recent short plain ASCII texts, so member names and values that recur share one allocation.
 class TextCache {
 public:
     // The remembered text equal to these bytes, or nothing; `slot` is then where to store it.
@@ -96,11 +95,26 @@ public:
         return &text;
     }
 
-    void store(size_t slot, const QString& text) { m_texts[slot] = text; }
+    void store(size_t slot, const QString& text)
+    {
+        m_texts[slot] = text;
+        m_used[slot / 64] |= std::uint64_t(1) << (slot % 64);
+    }
+
+    // Forgets every text stored since the last clear.
+    void clear() noexcept
+    {
+        for (size_t word = 0; word < std::size(m_used); ++word) {
+            for (std::uint64_t bits = m_used[word]; bits != 0; bits &= bits - 1)
+                m_texts[word * 64 + size_t(__builtin_ctzll(bits))] = QString();
+            m_used[word] = 0;
+        }
+    }
 
 private:
     static constexpr size_t slotCount = 128;
     QString m_texts[slotCount];
+    std::uint64_t m_used[slotCount / 64] = {};
 };
 
 struct Member {
@@ -113,7 +127,9 @@ struct Member {
     bool ascii;
 };
 
-// Stacks on which the elements and members of open containers collect; kept per thread so their memory is reused.
+// Stacks on which the elements and members of open containers collect, kept per thread so their memory is reused,
+// and the text caches: member names are kept from one parse to the next (replies share their names), values only
+// within one parse, so no value outlives its document here.
 struct Scratch {
     static constexpr size_t keptCapacity = 2048;
 
@@ -124,6 +140,7 @@ struct Scratch {
 
     void reset()
     {
+        values.clear();
         elements.clear();
         members.clear();
         if (elements.capacity() > keptCapacity)

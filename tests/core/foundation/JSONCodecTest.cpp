@@ -161,7 +161,7 @@ TEST(JSONCodec, RejectsWrongShapes)
               "expected a whole number in range"},
              {R"({"email":"e","items":[{"count":1}]})", "items[0].text", "missing"},
              {R"({"email":"e","first":[]})", "first", "expected an object"},
-             {R"({"email":"e","created":"yesterday"})", "created", "expected a timestamp"},
+             {R"({"email":"e","created":"yesterday"})", "created", "Not an ISO 8601 timestamp"},
              {R"({"email":"e","id":"{6f9619ff-8b86-d011-b42d-00c04fc964ff}"})", "id", "expected a UUID"},
          }) {
         SCOPED_TRACE(c.json);
