@@ -8,18 +8,38 @@ VANTROP_WERROR=ON bash scripts/setup.sh
 
 export QT_QPA_PLATFORM=offscreen
 status=0
+passed=0
+failed=0
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
+
+# Adds the counts of the ctest run whose output is in $summary to the totals.
+count() {
+    local line total bad
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$summary" | tail -1 || true)
+    if [ -n "$line" ]; then
+        bad=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$line")
+        total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+        passed=$((passed + total - bad))
+        failed=$((failed + bad))
+    fi
+}
 
 echo "== unit tests (g++)"
-ctest --test-dir build -L unit --output-on-failure -j "$(nproc)" || status=1
+ctest --test-dir build -L unit --output-on-failure -j "$(nproc)" | tee "$summary" || status=1
+count
 
 if [ -x build/tests/vantrop_keyring_tests ]; then
     echo "== keyring tests (real Secret Service)"
-    bash scripts/with-keyring.sh ctest --test-dir "$root/build" -L keyring --output-on-failure || status=1
+    bash scripts/with-keyring.sh ctest --test-dir "$root/build" -L keyring --output-on-failure | tee "$summary" ||
+        status=1
+    count
 fi
 
 echo "== unit tests (clang, ASan + UBSan)"
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-san -L unit --output-on-failure -j "$(nproc)" || status=1
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-san -L unit --output-on-failure -j "$(nproc)" | tee "$summary" || status=1
+count
 
 echo "== fuzz targets"
 fuzz_seconds="${VANTROP_FUZZ_SECONDS:-30}"
@@ -29,14 +49,17 @@ for target in build-san/fuzz/*Fuzz; do
     corpus=$(mktemp -d)
     [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
     echo "-- $name (${fuzz_seconds}s)"
-    if ASAN_OPTIONS=detect_leaks=0 "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+    if "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
         "$corpus" >"$corpus.log" 2>&1; then
-        echo "   ok: $(grep -c '' "$corpus.log") log lines"
+        echo "   ok: $(grep -E '^Done [0-9]+ runs' "$corpus.log" || echo 'no finding')"
+        passed=$((passed + 1))
     else
         tail -50 "$corpus.log"
+        failed=$((failed + 1))
         status=1
     fi
     rm -rf "$corpus" "$corpus.log"
 done
 
+echo "total: $passed passed, $failed failed"
 exit "$status"
