@@ -49,8 +49,8 @@ QCoro::Task<AskBest> AskService::best(QString text, std::optional<QString> conte
         co_return *hit;
 
     const auto pending = m_bestCache.pending();
-    const BestData data =
-        co_await m_api.sendAction<BestData>(path, requestBody(text, context, QStringLiteral("best")), action, stop);
+    JSONValue body = requestBody(text, context, QStringLiteral("best"));
+    const BestData data = co_await m_api.sendAction<BestData>(path, std::move(body), action, stop);
     const AskBest result{
         data.offTopic.value_or(false),
         trimmedOrEmpty(data.kind),
@@ -70,8 +70,8 @@ QCoro::Task<AskMore> AskService::more(QString text, std::optional<QString> conte
         co_return *hit;
 
     const auto pending = m_moreCache.pending();
-    const MoreData data =
-        co_await m_api.sendAction<MoreData>(path, requestBody(text, context, QStringLiteral("more")), action, stop);
+    JSONValue body = requestBody(text, context, QStringLiteral("more"));
+    const MoreData data = co_await m_api.sendAction<MoreData>(path, std::move(body), action, stop);
     AskMore result;
     for (const WayData& item : data.ways.value_or(QList<WayData>{})) {
         if (std::optional<AskWay> way = wayOf(item))

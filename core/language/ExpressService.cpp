@@ -101,7 +101,8 @@ QCoro::Task<ExpressBest> ExpressService::best(QString text, std::optional<QStrin
         co_return *hit;
 
     const auto pending = m_bestCache.pending();
-    const BestData data = co_await m_api.sendAction<BestData>(path, requestBody(text, "best"), action, stop);
+    JSONValue body = requestBody(text, "best");
+    const BestData data = co_await m_api.sendAction<BestData>(path, std::move(body), action, stop);
     ExpressBest result{
         data.language && isNotBlank(*data.language) ? *data.language : QStringLiteral("und"),
         trimmedOrEmpty(data.ask),
@@ -125,7 +126,8 @@ QCoro::Task<ExpressMore> ExpressService::more(QString text, std::optional<QStrin
         co_return *hit;
 
     const auto pending = m_moreCache.pending();
-    const MoreData data = co_await m_api.sendAction<MoreData>(path, requestBody(text, "more"), action, stop);
+    JSONValue body = requestBody(text, "more");
+    const MoreData data = co_await m_api.sendAction<MoreData>(path, std::move(body), action, stop);
     ExpressMore result;
     for (const AlternativeData& item : data.alternatives.value_or(QList<AlternativeData>{})) {
         if (item.english && isNotBlank(*item.english))

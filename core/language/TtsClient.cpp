@@ -10,7 +10,8 @@ QCoro::Task<QByteArray> TtsClient::synthesize(QString text, QString voice, std::
     const JSONValue body = JSONValue::object({{QStringLiteral("text"), text}, {QStringLiteral("voice"), voice}});
     const Synthesized synthesized =
         co_await api.sendAction<Synthesized>(QStringLiteral("/tts/synthesize"), body, std::nullopt, stop);
-    co_return co_await api.fetchData(QStringLiteral("/tts/audio/") + synthesized.hash, stop);
+    QString audioPath = QStringLiteral("/tts/audio/") + synthesized.hash;
+    co_return co_await api.fetchData(std::move(audioPath), stop);
 }
 
 bool TtsClient::isUsableHash(const QString& hash)
