@@ -3,6 +3,7 @@
 #include "core/api/ApiError.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
+#include "support/FakeSystemLog.h"
 #include "support/ManualClock.h"
 #include "support/ScopedEnvironment.h"
 
@@ -24,30 +25,6 @@ using namespace vantrop;
 using std::chrono::system_clock;
 
 namespace {
-
-struct Record {
-    platform::SystemLogPriority priority;
-    QString text;
-    bool operator==(const Record&) const = default;
-};
-
-class RecordingSystemLog : public platform::SystemLog {
-public:
-    void send(platform::SystemLogPriority priority, const QString& text) override
-    {
-        std::lock_guard guard(m_mutex);
-        m_records.push_back({priority, text});
-    }
-    std::vector<Record> records() const
-    {
-        std::lock_guard guard(m_mutex);
-        return m_records;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Record> m_records;
-};
 
 system_clock::time_point localTime(QDate day, QTime time, int extraMicroseconds = 0)
 {
@@ -75,7 +52,7 @@ protected:
     QString dailyFile(QDate day) const { return m_dir.filePath(Log::fileName(day)); }
 
     QTemporaryDir m_dir;
-    std::shared_ptr<RecordingSystemLog> m_systemLog = std::make_shared<RecordingSystemLog>();
+    std::shared_ptr<test::FakeSystemLog> m_systemLog = std::make_shared<test::FakeSystemLog>();
     test::ManualClock m_clock{localTime(QDate(2024, 3, 9), QTime(14, 7, 2), 41'900)};
     Log::Writer m_writer{m_systemLog, m_clock.wall()};
 };
@@ -91,7 +68,8 @@ TEST(Log, NamesDailyFilesByDay)
 TEST_F(LogWriterTest, BeforeStartEntriesReachOnlyTheSystemLog)
 {
     m_writer.write(QStringLiteral("INFO"), QStringLiteral("app.early"), std::nullopt);
-    EXPECT_EQ(m_systemLog->records(), (std::vector<Record>{{platform::SystemLogPriority::info, "app.early"}}));
+    EXPECT_EQ(m_systemLog->records(),
+              (std::vector<test::FakeSystemLog::Record>{{platform::SystemLogPriority::info, "app.early"}}));
     EXPECT_TRUE(entries(folder()).isEmpty());
 
     m_writer.start(folder());
@@ -121,7 +99,7 @@ TEST_F(LogWriterTest, WritesOneLinePerEntryAndChoosesTheSystemLogPriority)
     };
     m_writer.start(folder());
     QByteArray expectedFile;
-    std::vector<Record> expectedRecords;
+    std::vector<test::FakeSystemLog::Record> expectedRecords;
     for (const Case& c : cases) {
         m_writer.write(QString::fromLatin1(c.level), QStringLiteral("t.ag"), c.message);
         // 14:07:02.0419 keeps its milliseconds truncated.
