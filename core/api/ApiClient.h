@@ -7,6 +7,7 @@
 #include "core/api/SessionStore.h"
 #include "core/foundation/AsyncSemaphore.h"
 #include "core/foundation/ClientInfo.h"
+#include "core/foundation/Clock.h"
 #include "core/foundation/EventSource.h"
 #include "core/foundation/JSONCodec.h"
 #include "core/foundation/JSONValue.h"
@@ -47,8 +48,6 @@ public:
     using BaseURLProvider = std::function<QUrl()>;
     // The stored "nativeLanguage" setting; no "X-QZ-Lang" header when the function is empty or answers "".
     using StoredNativeLanguage = std::function<QString()>;
-    // A clock that never goes back; requests are timed with it.
-    using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
     // Extra header fields, set in this order after "X-QZ-Client".
     using Headers = QList<std::pair<QString, QString>>;
 
@@ -80,7 +79,7 @@ public:
 
     ApiClient(std::shared_ptr<HTTPTransport> transport, std::shared_ptr<SessionStore> sessions, BaseURLProvider baseURL,
               ClientInfo client, StoredNativeLanguage storedNativeLanguage,
-              MonotonicClock clock = std::chrono::steady_clock::now);
+              MonotonicClock clock = systemMonotonicClock());
     ApiClient(const ApiClient&) = delete;
     ApiClient& operator=(const ApiClient&) = delete;
     // Cancels the revocations still under way.

@@ -7,8 +7,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <typeinfo>
-
 namespace vantrop {
 
 namespace {
@@ -17,17 +15,6 @@ Locked<std::function<void(std::exception_ptr)>>& spawnFailureLogger()
 {
     static Locked<std::function<void(std::exception_ptr)>> logger;
     return logger;
-}
-
-const char* typeName(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return typeid(e).name();
-    } catch (...) {
-        return "unknown exception";
-    }
 }
 
 } // namespace
@@ -67,7 +54,7 @@ void reportSpawnFailure(std::exception_ptr error)
     if (logger) {
         logger(std::move(error));
     } else {
-        qWarning("task failed: %s", typeName(error));
+        qWarning("task failed: %s", qUtf8Printable(describeError(error)));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/Errors.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,20 +22,6 @@
 #include <vector>
 
 namespace vantrop {
-
-// An operation ended because stop was requested. Never shown to the user.
-class CancellationError : public std::exception {
-public:
-    const char* what() const noexcept override { return "cancelled"; }
-};
-
-// Throws CancellationError when stop has been requested.
-inline void throwIfStopRequested(const std::stop_token& stop)
-{
-    if (stop.stop_requested()) {
-        throw CancellationError();
-    }
-}
 
 // Where spawnOnMain reports a task that ended with an exception (other than CancellationError). The default writes
 // a qWarning with the exception's type only (its text may hold user data). Set once at start-up; an empty function

@@ -2,6 +2,7 @@
 
 #include "core/api/InMemorySessionStore.h"
 #include "support/LogCapture.h"
+#include "support/ManualClock.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QDir>
@@ -65,13 +66,13 @@ Session sample()
 class KeychainSessionStoreTest : public ::testing::Test {
 protected:
     std::shared_ptr<FakeSecrets> secrets = std::make_shared<FakeSecrets>();
-    std::chrono::steady_clock::time_point now{};
+    test::ManualClock clock;
     LogCapture log;
 
     KeychainSessionStore makeStore()
     {
         return KeychainSessionStore(KeychainSessionStore::defaultService, KeychainSessionStore::defaultAccount, secrets,
-                                    [this] { return now; });
+                                    clock.monotonic());
     }
 };
 
@@ -172,16 +173,16 @@ TEST_F(KeychainSessionStoreTest, RetriesAReadThatNoSecretServiceAnswered)
     KeychainSessionStore store = makeStore();
 
     EXPECT_FALSE(store.load());
-    now += KeychainSessionStore::retryInterval - 1ms;
+    clock.advance(KeychainSessionStore::retryInterval - 1ms);
     EXPECT_FALSE(store.load());
     EXPECT_EQ(secrets->lookups, 1);
 
-    now += 1ms;
+    clock.advance(1ms);
     EXPECT_FALSE(store.load());
     EXPECT_EQ(secrets->lookups, 2);
 
     secrets->lookupStatus.reset();
-    now += KeychainSessionStore::retryInterval;
+    clock.advance(KeychainSessionStore::retryInterval);
     EXPECT_EQ(store.load(), sample());
     EXPECT_EQ(store.load(), sample());
     EXPECT_EQ(secrets->lookups, 3);
@@ -197,7 +198,7 @@ TEST_F(KeychainSessionStoreTest, AReadWithoutAnAnswerInTimeIsNotRetried)
     KeychainSessionStore store = makeStore();
 
     EXPECT_FALSE(store.load());
-    now += KeychainSessionStore::retryInterval * 10;
+    clock.advance(KeychainSessionStore::retryInterval * 10);
     EXPECT_FALSE(store.load());
     EXPECT_EQ(secrets->lookups, 1);
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.load OSStatus -25315")});
@@ -214,7 +215,7 @@ TEST_F(KeychainSessionStoreTest, ASaveWhileTheServiceIsMissingIsTheAnswerFromThe
     KeychainSessionStore store = makeStore();
     EXPECT_FALSE(store.load());
     store.save(sample());
-    now += KeychainSessionStore::retryInterval * 2;
+    clock.advance(KeychainSessionStore::retryInterval * 2);
     EXPECT_EQ(store.load(), sample());
     EXPECT_EQ(secrets->lookups, 1);
 }

@@ -3,6 +3,7 @@
 #include "core/api/ApiError.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
+#include "support/ManualClock.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QDateTime>
@@ -48,15 +49,6 @@ private:
     std::vector<Record> m_records;
 };
 
-// A wall clock that stands still until the test moves it.
-struct ManualClock {
-    system_clock::time_point now;
-    Log::Clock function()
-    {
-        return [this] { return now; };
-    }
-};
-
 system_clock::time_point localTime(QDate day, QTime time, int extraMicroseconds = 0)
 {
     const QDateTime local(day, time, Qt::LocalTime);
@@ -84,8 +76,8 @@ protected:
 
     QTemporaryDir m_dir;
     std::shared_ptr<RecordingSystemLog> m_systemLog = std::make_shared<RecordingSystemLog>();
-    ManualClock m_clock{localTime(QDate(2024, 3, 9), QTime(14, 7, 2), 41'900)};
-    Log::Writer m_writer{m_systemLog, m_clock.function()};
+    test::ManualClock m_clock{localTime(QDate(2024, 3, 9), QTime(14, 7, 2), 41'900)};
+    Log::Writer m_writer{m_systemLog, m_clock.wall()};
 };
 
 } // namespace
@@ -143,9 +135,9 @@ TEST_F(LogWriterTest, WritesOneLinePerEntryAndChoosesTheSystemLogPriority)
 TEST_F(LogWriterTest, FirstEntryOfADayCreatesAPrivateFileAndEachDayHasItsOwn)
 {
     m_writer.start(folder());
-    m_clock.now = localTime(QDate(2024, 3, 9), QTime(23, 59, 59, 999));
+    m_clock.setWall(localTime(QDate(2024, 3, 9), QTime(23, 59, 59, 999)));
     m_writer.write(QStringLiteral("INFO"), QStringLiteral("before"), std::nullopt);
-    m_clock.now = localTime(QDate(2024, 3, 10), QTime(0, 0));
+    m_clock.setWall(localTime(QDate(2024, 3, 10), QTime(0, 0)));
     m_writer.write(QStringLiteral("INFO"), QStringLiteral("after"), std::nullopt);
     m_writer.write(QStringLiteral("INFO"), QStringLiteral("again"), std::nullopt);
 
@@ -167,8 +159,8 @@ TEST_F(LogWriterTest, DayAndTimeFollowTheLocalTimeZone)
     ::tzset();
     m_writer.start(folder());
     // 20:30 UTC is 05:30 of the next day nine hours east.
-    m_clock.now = system_clock::time_point(
-        std::chrono::milliseconds(QDateTime(QDate(2024, 3, 9), QTime(20, 30), Qt::UTC).toMSecsSinceEpoch()));
+    m_clock.setWall(system_clock::time_point(
+        std::chrono::milliseconds(QDateTime(QDate(2024, 3, 9), QTime(20, 30), Qt::UTC).toMSecsSinceEpoch())));
     m_writer.write(QStringLiteral("INFO"), QStringLiteral("tz"), std::nullopt);
     EXPECT_EQ(entries(folder()), QStringList{QStringLiteral("vantrop-20240310.log")});
     EXPECT_EQ(readFile(dailyFile(QDate(2024, 3, 10))), QByteArray("2024-03-10 05:30:00.000 INFO tz\n"));
@@ -205,7 +197,7 @@ TEST_F(LogWriterTest, LinesFromTwoThreadsStayWhole)
 TEST_F(LogWriterTest, StartDeletesOnlyDailyFilesOlderThanSevenDays)
 {
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.now.time_since_epoch()).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.wallNow().time_since_epoch()).count());
     struct Item {
         const char* name;
         int daysOld;
