@@ -1,6 +1,6 @@
 #include "core/account/LoopbackReceiver.h"
 
-#include "core/api/ApiError.h"
+#include "core/foundation/Errors.h"
 #include "core/foundation/Async.h"
 
 #include <QHostAddress>
