@@ -3,13 +3,12 @@
 #include "core/foundation/Errors.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/LoopbackPeer.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
-
-#include <sys/socket.h>
 
 #include <memory>
 
@@ -29,43 +28,7 @@ QByteArray answerHead(const char* status, qsizetype length)
     return "HTTP/1.1 " + QByteArray(status) + "\r\n" + QByteArray(headers).replace("%1", QByteArray::number(length));
 }
 
-// A browser-like peer on a real socket: sends bytes, collects everything until the receiver closes.
-class Peer {
-public:
-    explicit Peer(quint16 port)
-    {
-        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_received += m_socket.readAll(); });
-        QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closed = true; });
-        QObject::connect(&m_socket, &QTcpSocket::errorOccurred, [this](QAbstractSocket::SocketError error) {
-            if (error == QAbstractSocket::ConnectionRefusedError)
-                m_refused = true;
-        });
-        m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-        m_connected = m_socket.waitForConnected(2000);
-    }
-
-    void send(const QByteArray& bytes)
-    {
-        m_socket.write(bytes);
-        m_socket.flush();
-    }
-    // Closes our sending side only, as a browser that is done sending would.
-    void finishSending() { ::shutdown(int(m_socket.socketDescriptor()), SHUT_WR); }
-
-    bool waitClosed() { return LoopbackHttpServer::waitUntil([this] { return m_closed; }); }
-    bool connected() const { return m_connected; }
-    bool closed() const { return m_closed; }
-    const QByteArray& received() const { return m_received; }
-    QByteArray statusLine() const { return m_received.left(m_received.indexOf("\r\n")); }
-    QByteArray body() const { return m_received.mid(m_received.indexOf("\r\n\r\n") + 4); }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_received;
-    bool m_connected = false;
-    bool m_closed = false;
-    bool m_refused = false;
-};
+using Peer = test::LoopbackPeer;
 
 LoopbackPage pageFor(const LoopbackRequest& request)
 {
