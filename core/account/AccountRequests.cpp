@@ -26,8 +26,8 @@ QByteArray jsonBody(std::initializer_list<JSONObject::Entry> members)
 
 QCoro::Task<Session> ApiClient::createSession(QString path, QByteArray body, QString email, std::stop_token stop)
 {
-    const HTTPReply reply = co_await perform(HTTPMethod::post, std::move(path), std::move(body), std::nullopt, {},
-                                             std::move(stop));
+    const HTTPReply reply =
+        co_await perform(HTTPMethod::post, std::move(path), std::move(body), std::nullopt, {}, std::move(stop));
     const AuthData auth = decodeResponse<AuthData>(reply);
     co_return storeSession(auth, email);
 }
@@ -43,9 +43,8 @@ QCoro::Task<CodeSent> ApiClient::sendRegisterCode(QString email, std::stop_token
 QCoro::Task<Session> ApiClient::registerAccount(QString email, QString password, QString code,
                                                 std::optional<QString> displayName, std::stop_token stop)
 {
-    JSONObject members{{QStringLiteral("email"), email},
-                       {QStringLiteral("password"), password},
-                       {QStringLiteral("code"), code}};
+    JSONObject members{
+        {QStringLiteral("email"), email}, {QStringLiteral("password"), password}, {QStringLiteral("code"), code}};
     if (displayName && isNotBlank(*displayName))
         members.setValue(*displayName, QStringLiteral("displayName"));
     members.setValue(deviceName, QStringLiteral("deviceName"));

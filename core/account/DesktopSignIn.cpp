@@ -83,8 +83,8 @@ DesktopSignIn::DesktopSignIn(ApiClient& api, OpenBrowser openBrowser)
                     ExternalSignInConfig::appleServicesId(), defaultTimeout)
 {}
 
-DesktopSignIn::DesktopSignIn(ApiClient& api, OpenBrowser openBrowser, QString googleClientId,
-                             QString appleServicesId, std::chrono::milliseconds timeout)
+DesktopSignIn::DesktopSignIn(ApiClient& api, OpenBrowser openBrowser, QString googleClientId, QString appleServicesId,
+                             std::chrono::milliseconds timeout)
     : m_api(api), m_openBrowser(std::move(openBrowser)), m_googleClientId(std::move(googleClientId)),
       m_appleServicesId(std::move(appleServicesId)), m_timeout(timeout)
 {}
@@ -97,8 +97,7 @@ LoopbackPage DesktopSignIn::page(const LoopbackRequest& request, const QString& 
     return LoopbackPage{L::text(key + QStringLiteral("Title")), L::text(key)};
 }
 
-QCoro::Task<std::optional<ExternalProof>> DesktopSignIn::signIn(QString provider, bool firstTime,
-                                                                std::stop_token stop)
+QCoro::Task<std::optional<ExternalProof>> DesktopSignIn::signIn(QString provider, bool firstTime, std::stop_token stop)
 {
     Q_ASSERT(detail::isMainThread());
     if (provider == ExternalSignInConfig::appleProvider)
@@ -172,8 +171,7 @@ QCoro::Task<std::optional<ExternalProof>> DesktopSignIn::googleFlow(std::stop_to
 }
 
 QCoro::Task<std::optional<LoopbackRequest>> DesktopSignIn::awaitBrowser(LoopbackReceiver& receiver, QString path,
-                                                                         QString state, QUrl url,
-                                                                         std::stop_token stop)
+                                                                        QString state, QUrl url, std::stop_token stop)
 {
     // Only a return that carries the state sent ends the wait: another process or page that finds the port gets
     // the page for "not done" and cannot end or steer the sign-in.

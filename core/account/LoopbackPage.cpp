@@ -13,11 +13,11 @@ const QLatin1String styleSheet(
     "p{color:#a8a8a8}}");
 
 // The product's mark: a blue rounded square with two white shapes, an open "V" and a dot above its notch.
-const QLatin1String mark(
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 208 207\" width=\"56\" height=\"56\" "
-    "aria-hidden=\"true\"><rect x=\"1\" y=\"0\" width=\"207\" height=\"207\" rx=\"41\" fill=\"#1C5FF5\"/>"
-    "<g fill=\"#FFFFFF\"><path d=\"M50 62h28l27 70 27-70h28l-42 100h-26z\"/>"
-    "<path d=\"M105 30a16 16 0 1 1 0 32a16 16 0 1 1 0-32z\"/></g></svg>");
+const QLatin1String
+    mark("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 208 207\" width=\"56\" height=\"56\" "
+         "aria-hidden=\"true\"><rect x=\"1\" y=\"0\" width=\"207\" height=\"207\" rx=\"41\" fill=\"#1C5FF5\"/>"
+         "<g fill=\"#FFFFFF\"><path d=\"M50 62h28l27 70 27-70h28l-42 100h-26z\"/>"
+         "<path d=\"M105 30a16 16 0 1 1 0 32a16 16 0 1 1 0-32z\"/></g></svg>");
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "core/account/LoopbackReceiver.h"
 
-#include "core/foundation/Errors.h"
 #include "core/foundation/Async.h"
+#include "core/foundation/Errors.h"
 
 #include <QHostAddress>
 #include <QPointer>
@@ -58,7 +58,8 @@ public:
     Core()
     {
         m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { finish(std::make_exception_ptr(LoopbackTimeoutError())); });
+        QObject::connect(&m_timer, &QTimer::timeout, this,
+                         [this] { finish(std::make_exception_ptr(LoopbackTimeoutError())); });
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] { accept(); });
         QObject::connect(&m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
             const auto error = std::make_exception_ptr(LoopbackListenError(m_server.errorString()));
@@ -171,11 +172,13 @@ private:
                     read(*found);
             });
             QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] { peerClosed(socket); });
-            QObject::connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError e) {
-                if (e != QAbstractSocket::RemoteHostClosedError)
-                    if (Connection* found = find(socket); found && !found->answering)
-                        drop(socket);
-            });
+            // A peer that closes its side is handled by peerClosed; any other socket error drops the connection.
+            QObject::connect(socket, &QTcpSocket::errorOccurred, this,
+                             [this, socket](QAbstractSocket::SocketError error) {
+                                 Connection* found = find(socket);
+                                 if (error != QAbstractSocket::RemoteHostClosedError && found && !found->answering)
+                                     drop(socket);
+                             });
             if (m_wait)
                 read(*find(socket));
         }
@@ -306,8 +309,7 @@ private:
     std::exception_ptr m_failure;
 };
 
-LoopbackReceiver::LoopbackReceiver(std::unique_ptr<Core> core, quint16 port) : m_core(std::move(core)), m_port(port)
-{}
+LoopbackReceiver::LoopbackReceiver(std::unique_ptr<Core> core, quint16 port) : m_core(std::move(core)), m_port(port) {}
 
 LoopbackReceiver::~LoopbackReceiver() = default;
 

@@ -35,7 +35,8 @@ std::optional<LoopbackRequest> LoopbackRequest::parse(const QString& line)
     const QStringList fields = line.split(u' ', Qt::KeepEmptyParts);
     if (fields.size() != 3)
         return std::nullopt;
-    if (fields[0] != QLatin1String("GET") || !fields[1].startsWith(u'/') || !fields[2].startsWith(QLatin1String("HTTP/")))
+    if (fields[0] != QLatin1String("GET") || !fields[1].startsWith(u'/') ||
+        !fields[2].startsWith(QLatin1String("HTTP/")))
         return std::nullopt;
 
     LoopbackRequest request;

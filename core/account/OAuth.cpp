@@ -71,8 +71,8 @@ QString jsonString(const QString& text)
         default:
             break;
         }
-        const bool escaped = u < 0x20 || u >= 0x7F || u == u'"' || u == u'&' || u == u'\'' || u == u'+' ||
-                             u == u'<' || u == u'>' || u == u'`';
+        const bool escaped = u < 0x20 || u >= 0x7F || u == u'"' || u == u'&' || u == u'\'' || u == u'+' || u == u'<' ||
+                             u == u'>' || u == u'`';
         if (escaped)
             out += QLatin1String("\\u") + QString::number(uint(u), 16).rightJustified(4, u'0').toUpper();
         else

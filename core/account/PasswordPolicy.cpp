@@ -48,7 +48,8 @@ std::optional<QString> problem(const QString& password)
 
     QStringList missing;
     if (n < minLength)
-        missing.append(L::text(QStringLiteral("password.need.length"), {{QStringLiteral("min"), QString::number(minLength)}}));
+        missing.append(
+            L::text(QStringLiteral("password.need.length"), {{QStringLiteral("min"), QString::number(minLength)}}));
     if (!upper)
         missing.append(L::text(QStringLiteral("password.need.upper")));
     if (!lower)

@@ -17,7 +17,10 @@ bool isAsciiDigit(QChar c)
 // A non-empty code whose "error." key has a text in the packs.
 bool hasCodeText(const ApiError& error)
 {
-    return error.code() && !error.code()->isEmpty() && L::hasText(QStringLiteral("error.") + *error.code());
+    if (!error.code() || error.code()->isEmpty())
+        return false;
+    const QString key = QStringLiteral("error.") + *error.code();
+    return L::hasText(key);
 }
 
 QString errorText(const char* code)
@@ -113,7 +116,7 @@ QString deleteMessage(const std::exception& error)
         const int status = api->status();
         if (status == 403)
             return api->code() == QLatin1String("EXTERNAL_ACCOUNT_MISMATCH") ? errorText("EXTERNAL_ACCOUNT_MISMATCH")
-                                                                            : errorText("WRONG_PASSWORD");
+                                                                             : errorText("WRONG_PASSWORD");
         if (status == 0)
             return text("settings.delete.offline");
         if (hasCodeText(*api))

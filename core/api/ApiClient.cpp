@@ -349,8 +349,8 @@ QCoro::Task<> ApiClient::revoke(QString refreshToken, std::stop_token stop)
     // The token is in the body only; neither it nor the server's message is logged.
     const QByteArray body = JSONValue::object({{QStringLiteral("refreshToken"), refreshToken}}).data();
     try {
-        const HTTPReply reply = co_await perform(HTTPMethod::post, QStringLiteral("/auth/logout"), body, std::nullopt,
-                                                 {}, std::move(stop));
+        const HTTPReply reply =
+            co_await perform(HTTPMethod::post, QStringLiteral("/auth/logout"), body, std::nullopt, {}, std::move(stop));
         decodeResponse<JSONValue>(reply);
     } catch (const ApiError& error) {
         Log::info(QStringLiteral("auth.revoke"), error.description());

@@ -31,7 +31,10 @@ public:
     // Closes the sending side only, as a client that is done sending would.
     void finishSending() { ::shutdown(int(m_socket.socketDescriptor()), SHUT_WR); }
 
-    bool waitClosed() { return LoopbackHttpServer::waitUntil([this] { return m_closed; }); }
+    bool waitClosed()
+    {
+        return LoopbackHttpServer::waitUntil([this] { return m_closed; });
+    }
     bool connected() const { return m_connected; }
     bool closed() const { return m_closed; }
     const QByteArray& received() const { return m_received; }

@@ -25,7 +25,8 @@ using test::FakeTransport;
 
 const QString logout = QStringLiteral("/api/v1/auth/logout");
 
-FakeTransport::Answer tokens(const QString& access = QStringLiteral("a2"), const QString& refresh = QStringLiteral("r2"))
+FakeTransport::Answer tokens(const QString& access = QStringLiteral("a2"),
+                             const QString& refresh = QStringLiteral("r2"))
 {
     return FakeTransport::ok(
         JSONValue::object({{QStringLiteral("accessToken"), access}, {QStringLiteral("refreshToken"), refresh}}));
@@ -75,16 +76,15 @@ TEST_F(AccountRequestsTest, SessionRequestsSendTheirKeysInOrderAndStoreTheSessio
     const std::vector<Case> cases{
         {"register, blank name left out",
          [](ApiClient& api) { return api.registerAccount("a@b.c", "Pw1!", "123456", QStringLiteral("   ")); },
-         "/api/v1/auth/register",
-         R"({"email":"a@b.c","password":"Pw1!","code":"123456","deviceName":"vantrop-mac"})", "a@b.c"},
+         "/api/v1/auth/register", R"({"email":"a@b.c","password":"Pw1!","code":"123456","deviceName":"vantrop-mac"})",
+         "a@b.c"},
         {"register, name sent with its spaces",
          [](ApiClient& api) { return api.registerAccount(" a@b.c", "Pw1!", "1", QStringLiteral(" Ann ")); },
          "/api/v1/auth/register",
          R"({"email":" a@b.c","password":"Pw1!","code":"1","displayName":" Ann ","deviceName":"vantrop-mac"})",
          " a@b.c"},
         {"register, no name", [](ApiClient& api) { return api.registerAccount("a@b.c", "p", "c", std::nullopt); },
-         "/api/v1/auth/register", R"({"email":"a@b.c","password":"p","code":"c","deviceName":"vantrop-mac"})",
-         "a@b.c"},
+         "/api/v1/auth/register", R"({"email":"a@b.c","password":"p","code":"c","deviceName":"vantrop-mac"})", "a@b.c"},
         {"login", [](ApiClient& api) { return api.login("A@B.C", "p\"w"); }, "/api/v1/auth/login",
          R"({"email":"A@B.C","password":"p\"w","deviceName":"vantrop-mac"})", "A@B.C"},
         {"reset", [](ApiClient& api) { return api.resetPassword("a@b.c", "654321", "New1!"); },
@@ -99,8 +99,7 @@ TEST_F(AccountRequestsTest, SessionRequestsSendTheirKeysInOrderAndStoreTheSessio
         {"external, no code: name follows nonce",
          [proof](ApiClient& api) { return api.signInExternal(proof(std::nullopt, QStringLiteral("Ann"))); },
          "/api/v1/auth/external",
-         R"({"provider":"google","idToken":"id-tok","nonce":"n0","displayName":"Ann","deviceName":"vantrop-mac"})",
-         ""},
+         R"({"provider":"google","idToken":"id-tok","nonce":"n0","displayName":"Ann","deviceName":"vantrop-mac"})", ""},
         {"external, blank name left out",
          [proof](ApiClient& api) { return api.signInExternal(proof(QStringLiteral("c"), QStringLiteral(" "))); },
          "/api/v1/auth/external",
@@ -156,8 +155,8 @@ TEST_F(AccountRequestsTest, CodeRequestsReadTheirDurations)
     EXPECT_EQ(onlyPlainRequest(server).body, R"({"email":"a@b.c"})");
     EXPECT_EQ(server.transport->requests().value(0).path(), QStringLiteral("/api/v1/auth/register/code"));
 
-    server.transport->enqueue(FakeTransport::ok(JSONValue::object(
-        {{"expiresInSeconds", 600}, {"resendAfterSeconds", 60}, {"other", "x"}})));
+    server.transport->enqueue(
+        FakeTransport::ok(JSONValue::object({{"expiresInSeconds", 600}, {"resendAfterSeconds", 60}, {"other", "x"}})));
     EXPECT_EQ(waitFor(server.api.sendPasswordCode(QStringLiteral("x@y.z"))), (CodeSent{600, 60}));
     EXPECT_EQ(server.transport->requests().value(1).path(), QStringLiteral("/api/v1/auth/password/code"));
     EXPECT_EQ(server.transport->requests().value(1).body, R"({"email":"x@y.z"})");
@@ -335,7 +334,8 @@ TEST_F(AccountRequestsTest, DeletionSendsOneConfirmationAndEndsTheSessionOnSucce
         {"empty code", AccountDeletion::byCode(QString()), R"({"code":""})"},
         {"proof, never its name", AccountDeletion::byProof(proof),
          R"({"provider":"apple","idToken":"idt","nonce":"n1","authorizationCode":"ac"})"},
-        {"proof without code", AccountDeletion::byProof(noCode), R"({"provider":"apple","idToken":"idt","nonce":"n1"})"},
+        {"proof without code", AccountDeletion::byProof(noCode),
+         R"({"provider":"apple","idToken":"idt","nonce":"n1"})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -364,13 +364,13 @@ TEST_F(AccountRequestsTest, DeletionSendsOneConfirmationAndEndsTheSessionOnSucce
 
 TEST(AccountRequests, DeletionGoesOutAsADeleteWithItsBody)
 {
-    test::LoopbackHttpServer http([](const test::ReceivedRequest&) {
-        return test::LoopbackResponse::http(200, R"({"isSuccess":true})");
-    });
+    test::LoopbackHttpServer http(
+        [](const test::ReceivedRequest&) { return test::LoopbackResponse::http(200, R"({"isSuccess":true})"); });
     auto sessions = std::make_shared<InMemorySessionStore>(Session{"tok", "ref", SessionUser{}});
-    ApiClient api(std::make_shared<QtHttpTransport>(5s, QtHttpTransport::Proxy::none), sessions,
-                  [&http] { return http.url(QStringLiteral("/")); }, ClientInfo{QStringLiteral("1.0"), false},
-                  ApiClient::StoredNativeLanguage{});
+    ApiClient api(
+        std::make_shared<QtHttpTransport>(5s, QtHttpTransport::Proxy::none), sessions,
+        [&http] { return http.url(QStringLiteral("/")); }, ClientInfo{QStringLiteral("1.0"), false},
+        ApiClient::StoredNativeLanguage{});
     waitFor(api.deleteAccount(AccountDeletion::byPassword(QStringLiteral("p w"))));
     ASSERT_EQ(http.requests().size(), 1);
     const test::ReceivedRequest& seen = http.requests().front();

@@ -174,7 +174,7 @@ TEST_F(DesktopSignInTest, GoogleReturnsThatEndTheSignInOtherwise)
 {
     struct Case {
         const char* name;
-        QByteArray query; // after the state
+        QByteArray query;    // after the state
         const char* failure; // none: the sign-in returns nothing
         bool pageDone;
     };
@@ -319,11 +319,17 @@ TEST(DeleteConfirmations, ChoosesPasswordThenProviderThenCode)
     const std::vector<Case> cases{
         {"password state unknown", std::nullopt, QStringList{"google"}, both, {DeleteConfirmation::password, {}}},
         {"has a password", true, QStringList{"google"}, both, {DeleteConfirmation::password, {}}},
-        {"providers in supported order", false, QStringList{"google", "apple"}, both,
+        {"providers in supported order",
+         false,
+         QStringList{"google", "apple"},
+         both,
          {DeleteConfirmation::provider, both}},
         {"unsupported provider", false, QStringList{"github"}, both, {DeleteConfirmation::code, {}}},
         {"no providers known", false, std::nullopt, both, {DeleteConfirmation::code, {}}},
-        {"provider not in this build", false, QStringList{"google"}, QStringList{"apple"},
+        {"provider not in this build",
+         false,
+         QStringList{"google"},
+         QStringList{"apple"},
          {DeleteConfirmation::code, {}}},
     };
     for (const Case& c : cases) {

@@ -107,8 +107,8 @@ TEST_F(LoopbackReceiverTest, ReadsARequestInPiecesAndAnswersAPeerThatStoppedSend
 {
     auto task = wait();
     Peer slow(receiver->port());
-    for (const QByteArray& piece : {QByteArray("GET /ap"), QByteArray("ple?a=1 HT"), QByteArray("TP/1.1\r\nHost: x\r"),
-                                   QByteArray("\n")}) {
+    for (const QByteArray& piece :
+         {QByteArray("GET /ap"), QByteArray("ple?a=1 HT"), QByteArray("TP/1.1\r\nHost: x\r"), QByteArray("\n")}) {
         slow.send(piece);
         test::drainEvents();
         EXPECT_TRUE(slow.received().isEmpty());

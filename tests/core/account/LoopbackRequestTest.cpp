@@ -1,5 +1,5 @@
-#include "core/account/LoopbackPage.h"
 #include "core/account/LoopbackRequest.h"
+#include "core/account/LoopbackPage.h"
 
 #include "core/foundation/L.h"
 

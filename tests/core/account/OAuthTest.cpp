@@ -70,10 +70,10 @@ TEST(OAuth, AppleStateRoundTripsAndRefusesMalformedStates)
         EXPECT_FALSE(state.contains(u'='));
         EXPECT_EQ(OAuth::decodeAppleState(state), (OAuth::AppleState{url, value}));
     }
-    EXPECT_EQ(QByteArray::fromBase64(OAuth::appleState(QUrl(QStringLiteral("http://h/a&b")), QStringLiteral("n"))
-                                         .toLatin1(),
-                                     QByteArray::Base64UrlEncoding),
-              QByteArray(R"({"r":"http://h/a\u0026b","n":"n"})"));
+    EXPECT_EQ(
+        QByteArray::fromBase64(OAuth::appleState(QUrl(QStringLiteral("http://h/a&b")), QStringLiteral("n")).toLatin1(),
+                               QByteArray::Base64UrlEncoding),
+        QByteArray(R"({"r":"http://h/a\u0026b","n":"n"})"));
 
     const auto encode = [](const char* json) { return OAuth::base64URL(QByteArray(json)); };
     struct Case {
@@ -148,8 +148,7 @@ TEST(OAuth, AppleDisplayNameReadsTheFirstAuthorisationName)
         {"Hangul family name first", QStringLiteral(R"({"name":{"firstName":"민준","lastName":"김"}})"),
          QStringLiteral("김민준")},
         {"last name only", QStringLiteral(R"({"name":{"lastName":"Lee"}})"), QStringLiteral("Lee")},
-        {"first name a number", QStringLiteral(R"({"name":{"firstName":5,"lastName":"Lee"}})"),
-         QStringLiteral("Lee")},
+        {"first name a number", QStringLiteral(R"({"name":{"firstName":5,"lastName":"Lee"}})"), QStringLiteral("Lee")},
         {"no name", QStringLiteral(R"({"email":"x"})"), std::nullopt},
         {"name is text", QStringLiteral(R"({"name":"Ann"})"), std::nullopt},
         {"blank names", QStringLiteral(R"({"name":{"firstName":" ","lastName":"\u3000"}})"), std::nullopt},

@@ -61,7 +61,8 @@ TEST(PasswordPolicy, NamesTheMissingPartsInOrder)
 
 TEST(PasswordPolicy, TooLongIsReportedAlone)
 {
-    const QString tooLong = L::text(QStringLiteral("password.tooLong"), {{QStringLiteral("max"), QStringLiteral("128")}});
+    const QString tooLong =
+        L::text(QStringLiteral("password.tooLong"), {{QStringLiteral("max"), QStringLiteral("128")}});
     EXPECT_EQ(PasswordPolicy::problem(QString(129, u'a')), tooLong);
     EXPECT_EQ(PasswordPolicy::problem(QStringLiteral("Abcdefg1!") + QString(120, u'x')), tooLong);
     EXPECT_TRUE(tooLong.contains(QStringLiteral("128")));
