@@ -113,7 +113,10 @@ TEST_F(AccountRequestsTest, SessionRequestsSendTheirKeysInOrderAndStoreTheSessio
         client.api.sessionChanged().subscribe([&announced] { ++announced; });
         client.transport->enqueue(tokens());
 
+        test::LogCapture log;
         const Session session = waitFor(c.call(client.api));
+        for (const char* secret : {"a@b.c", "A@B.C", "Pw1!", "New1!", "123456", "654321", "id-tok", "n0", "a2", "r2"})
+            EXPECT_FALSE(log.text().contains(QString::fromLatin1(secret))) << log.text().toStdString();
         const FakeTransport::Recorded request = onlyPlainRequest(client);
         EXPECT_EQ(request.path(), QString::fromLatin1(c.path));
         EXPECT_EQ(request.body, c.body);

@@ -140,6 +140,7 @@ TEST_F(DesktopSignInTest, GoogleSignInExchangesTheCodeForTheProof)
 {
     browser.query = [](const QUrl& url) { return "code=4%2F0abc&state=" + stateOf(url) + "&scope=email"; };
     server.transport->enqueue(tokenPath, FakeTransport::ok(JSONValue::object({{"idToken", "id-token"}})));
+    test::LogCapture log;
     const std::optional<ExternalProof> proof = run("google");
 
     ASSERT_EQ(browser.opened().size(), 1);
@@ -168,6 +169,10 @@ TEST_F(DesktopSignInTest, GoogleSignInExchangesTheCodeForTheProof)
     EXPECT_TRUE(browser.lastVisit().body().contains(pageTitle(true).toUtf8()));
     test::LoopbackPeer late(quint16(QUrl(redirect).port()));
     EXPECT_FALSE(late.connected()); // the receiver is closed
+
+    for (const QString& secret : {QStringLiteral("0abc"), QStringLiteral("id-token"), proof->nonce,
+                                  param(authorize, "state"), param(authorize, "code_challenge")})
+        EXPECT_FALSE(log.text().contains(secret)) << log.text().toStdString();
 }
 
 TEST_F(DesktopSignInTest, GoogleReturnsThatEndTheSignInOtherwise)
@@ -353,6 +358,7 @@ QCoro::Task<> launchChromium(QProcess* process, QString program, QString profile
                           QStringLiteral("--disable-background-networking"),
                           QStringLiteral("--disable-component-update"),
                           QStringLiteral("--disable-sync"),
+                          QStringLiteral("--disable-dev-shm-usage"),
                           QStringLiteral("--user-data-dir=") + profile};
     if (::geteuid() == 0)
         arguments.append(QStringLiteral("--no-sandbox"));
