@@ -109,9 +109,11 @@ ApiError ApiClient::failure(const HTTPReply& reply)
         else if (const auto number = envelope->code->numberValue())
             code = JSONValue::numberText(*number);
     }
-    const std::optional<QString> serverMessage = envelope ? envelope->message : std::nullopt;
+    // A message that is blank after trimming counts as absent.
+    const std::optional<QString> serverMessage =
+        envelope && envelope->message && isNotBlank(*envelope->message) ? envelope->message : std::nullopt;
     const QString text = L::errorText(code, L::textArgs(args), serverMessage);
-    const bool unfilled = text.contains(u'{') && serverMessage && isNotBlank(*serverMessage);
+    const bool unfilled = text.contains(u'{') && serverMessage;
     return ApiError(unfilled ? *serverMessage : text, status, code, args);
 }
 
@@ -147,7 +149,7 @@ void encodeFields(JSONFieldWriter& writer, const ApiClient::AuthData& auth)
 // ---- client ----
 
 ApiClient::ApiClient(std::shared_ptr<HTTPTransport> transport, std::shared_ptr<SessionStore> sessions,
-                     BaseURLProvider baseURL, ClientInfo client, StoredNativeLanguage storedNativeLanguage,
+                     BaseURLProvider baseURL, ClientInfo client, NativeLanguageHeader storedNativeLanguage,
                      MonotonicClock clock)
     : m_transport(std::move(transport)), m_sessions(std::move(sessions)), m_baseURL(std::move(baseURL)),
       m_client(std::move(client)), m_storedNativeLanguage(std::move(storedNativeLanguage)), m_clock(std::move(clock))

@@ -46,8 +46,8 @@ struct ExternalProof;
 class ApiClient {
 public:
     using BaseURLProvider = std::function<QUrl()>;
-    // The stored "nativeLanguage" setting; no "X-QZ-Lang" header when the function is empty or answers "".
-    using StoredNativeLanguage = std::function<QString()>;
+    // The stored "nativeLanguage" setting for the "X-QZ-Lang" header; none when the function is empty or answers "".
+    using NativeLanguageHeader = std::function<QString()>;
     // Extra header fields, set in this order after "X-QZ-Client".
     using Headers = QList<std::pair<QString, QString>>;
 
@@ -78,7 +78,7 @@ public:
     static inline const QString apiPrefix = QStringLiteral("/api/v1");
 
     ApiClient(std::shared_ptr<HTTPTransport> transport, std::shared_ptr<SessionStore> sessions, BaseURLProvider baseURL,
-              ClientInfo client, StoredNativeLanguage storedNativeLanguage,
+              ClientInfo client, NativeLanguageHeader storedNativeLanguage,
               MonotonicClock clock = systemMonotonicClock());
     ApiClient(const ApiClient&) = delete;
     ApiClient& operator=(const ApiClient&) = delete;
@@ -222,7 +222,7 @@ private:
     const std::shared_ptr<SessionStore> m_sessions;
     const BaseURLProvider m_baseURL;
     const ClientInfo m_client;
-    const StoredNativeLanguage m_storedNativeLanguage;
+    const NativeLanguageHeader m_storedNativeLanguage;
     const MonotonicClock m_clock;
     AsyncSemaphore m_refreshGate;
     EventSource<> m_sessionChanged;
