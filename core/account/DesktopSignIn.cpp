@@ -99,7 +99,7 @@ LoopbackPage DesktopSignIn::page(const LoopbackRequest& request, const QString& 
 
 QCoro::Task<std::optional<ExternalProof>> DesktopSignIn::signIn(QString provider, bool firstTime, std::stop_token stop)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     if (provider == ExternalSignInConfig::appleProvider)
         co_return co_await appleFlow(firstTime, std::move(stop));
     if (provider == ExternalSignInConfig::googleProvider)

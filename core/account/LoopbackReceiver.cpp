@@ -315,7 +315,7 @@ LoopbackReceiver::~LoopbackReceiver() = default;
 
 std::unique_ptr<LoopbackReceiver> LoopbackReceiver::start()
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     auto core = std::make_unique<Core>();
     const quint16 port = core->listen();
     return std::unique_ptr<LoopbackReceiver>(new LoopbackReceiver(std::move(core), port));
@@ -329,7 +329,7 @@ void LoopbackReceiver::stop()
 QCoro::Task<LoopbackRequest> LoopbackReceiver::receive(QString path, Answer answer, std::chrono::milliseconds timeout,
                                                        Accepts accepts, std::stop_token stop)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     if (stop.stop_requested()) {
         m_core->cancelBeforeWait();
         throw CancellationError();

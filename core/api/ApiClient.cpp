@@ -363,7 +363,7 @@ QCoro::Task<> ApiClient::revoke(QString refreshToken, std::stop_token stop)
 
 void ApiClient::revokeInBackground(QString refreshToken)
 {
-    spawnOnMain(nullptr, runRevocation(this, m_transport, std::move(refreshToken), m_background.get_token()));
+    spawnOnMain(runRevocation(this, m_transport, std::move(refreshToken), m_background.get_token()));
 }
 
 // Holds the transport so that a request in flight outlives the client; the client's destructor stops it, and

@@ -263,7 +263,7 @@ TEST(AccountRequests, AClientDestroyedDuringARevocationStopsIt)
         sessions->save(Session{"a", "r", SessionUser{}});
         auto api = std::make_unique<ApiClient>(
             transport, sessions, [] { return QUrl(QStringLiteral("https://api.test")); },
-            ClientInfo{QStringLiteral("1.0"), false}, ApiClient::StoredNativeLanguage{}, transport->clockFunction());
+            ClientInfo{QStringLiteral("1.0"), false}, ApiClient::NativeLanguageHeader{}, transport->clockFunction());
         api->signOut();
         if (started)
             test::drainEvents();
@@ -373,7 +373,7 @@ TEST(AccountRequests, DeletionGoesOutAsADeleteWithItsBody)
     ApiClient api(
         std::make_shared<QtHttpTransport>(5s, QtHttpTransport::Proxy::none), sessions,
         [&http] { return http.url(QStringLiteral("/")); }, ClientInfo{QStringLiteral("1.0"), false},
-        ApiClient::StoredNativeLanguage{});
+        ApiClient::NativeLanguageHeader{});
     waitFor(api.deleteAccount(AccountDeletion::byPassword(QStringLiteral("p w"))));
     ASSERT_EQ(http.requests().size(), 1);
     const test::ReceivedRequest& seen = http.requests().front();
