@@ -22,7 +22,7 @@ struct HotkeyGesture;
 using SystemShortcutMap = QHash<HotkeyGesture, ShortcutName>;
 
 // Key codes are the design's virtual key codes (the physical key, independent of the layout; the desktop layer maps
-// them to X keysyms through the current layout). Immutable.
+// them to X keysyms through the current layout).
 struct HotkeyGesture {
     HotkeyModifiers modifiers; // only the bits of HotkeyModifiers::all
     quint32 keyCode = 0;

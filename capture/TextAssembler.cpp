@@ -53,42 +53,53 @@ qsizetype removeSoftHyphens(char16_t* p, qsizetype n)
 
 qsizetype joinInPlace(char16_t* p, qsizetype n, const WordChecker* checker)
 {
+    // Only hyphens can start a join, so the text is copied in runs between them. A first part is the letter run
+    // right before a hyphen; the second part of a join is consumed, so a hyphen right after it starts nothing.
     qsizetype w = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        if (!isUTF16Letter(p[i])) {
-            p[w++] = p[i++];
+    qsizetype r = 0;
+    qsizetype consumedUntil = -1;
+    while (r < n) {
+        const qsizetype h = QStringView(p + r, n - r).indexOf(QChar(hyphen));
+        if (h < 0) {
+            std::copy(p + r, p + n, p + w);
+            w += n - r;
+            break;
+        }
+        const qsizetype at = r + h;
+        const qsizetype secondStart =
+            at > r && at != consumedUntil && isUTF16Letter(p[at - 1]) ? continuationStart(p, n, at) : -1;
+        if (secondStart < 0) {
+            std::copy(p + r, p + at + 1, p + w);
+            w += at + 1 - r;
+            r = at + 1;
             continue;
         }
-        const qsizetype firstStart = i;
-        while (i < n && isUTF16Letter(p[i])) {
-            ++i;
+        qsizetype firstStart = at;
+        while (firstStart > r && isUTF16Letter(p[firstStart - 1])) {
+            --firstStart;
         }
-        const qsizetype firstLength = i - firstStart;
-        const qsizetype secondStart = continuationStart(p, n, i);
         qsizetype end = secondStart;
-        while (end >= 0 && end < n && isUTF16Letter(p[end])) {
+        while (end < n && isUTF16Letter(p[end])) {
             ++end;
         }
         bool joined = false;
-        if (secondStart >= 0 && checker) {
+        if (checker) {
+            const qsizetype firstLength = at - firstStart;
             QString word(firstLength + (end - secondStart), Qt::Uninitialized);
             char16_t* q = reinterpret_cast<char16_t*>(word.data());
-            std::copy(p + firstStart, p + i, q);
+            std::copy(p + firstStart, p + at, q);
             std::copy(p + secondStart, p + end, q + firstLength);
             joined = checker->isWord(word);
         }
-        std::copy(p + firstStart, p + i, p + w);
-        w += firstLength;
-        if (secondStart < 0) {
-            continue;
-        }
+        std::copy(p + r, p + at, p + w);
+        w += at - r;
         if (!joined) {
             p[w++] = hyphen; // w stays below secondStart: the line break is always dropped
         }
         std::copy(p + secondStart, p + end, p + w);
         w += end - secondStart;
-        i = end;
+        r = end;
+        consumedUntil = end;
     }
     return w;
 }
