@@ -109,9 +109,11 @@ ApiError ApiClient::failure(const HTTPReply& reply)
         else if (const auto number = envelope->code->numberValue())
             code = JSONValue::numberText(*number);
     }
-    const std::optional<QString> serverMessage = envelope ? envelope->message : std::nullopt;
+    // A message that is blank after trimming counts as absent.
+    const std::optional<QString> serverMessage =
+        envelope && envelope->message && isNotBlank(*envelope->message) ? envelope->message : std::nullopt;
     const QString text = L::errorText(code, L::textArgs(args), serverMessage);
-    const bool unfilled = text.contains(u'{') && serverMessage && isNotBlank(*serverMessage);
+    const bool unfilled = text.contains(u'{') && serverMessage;
     return ApiError(unfilled ? *serverMessage : text, status, code, args);
 }
 

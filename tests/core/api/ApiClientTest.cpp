@@ -263,6 +263,9 @@ TEST(ApiClientEnvelope, DecidesEveryReplyByStatusAndEnvelope)
         {429, R"({"code":429})", std::nullopt, QStringLiteral("429"), unknownText()},
         {400, R"({"code":true,"message":"Bad input"})", std::nullopt, std::nullopt, QStringLiteral("Bad input")},
         {400, R"({"code":[1],"message":""})", std::nullopt, std::nullopt, unknownText()},
+        {400, R"({"isSuccess":false,"message":" \n\t "})", std::nullopt, std::nullopt, unknownText()},
+        {409, R"({"isSuccess":false,"code":"NO_SUCH_TEXT","message":"  "})", std::nullopt,
+         QStringLiteral("NO_SUCH_TEXT"), unknownText()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body.toStdString());
