@@ -7,6 +7,9 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vantrop {
@@ -14,6 +17,22 @@ namespace vantrop {
 namespace {
 
 const QString idKey = QStringLiteral("id");
+
+// Mixes all 128 bits: Qt's qHash(QUuid) folds them so that ids differing only in a few places collide, which
+// makes a crafted category list quadratic.
+struct UuidHash {
+    size_t operator()(const QUuid& id) const noexcept
+    {
+        quint64 halves[2];
+        const QByteArray bytes = id.toRfc4122();
+        std::memcpy(halves, bytes.constData(), sizeof halves);
+        quint64 mixed = halves[0] ^ (halves[1] + 0x9E3779B97F4A7C15ULL + (halves[0] << 6) + (halves[0] >> 2));
+        mixed ^= mixed >> 33;
+        mixed *= 0xFF51AFD7ED558CCDULL;
+        mixed ^= mixed >> 33;
+        return size_t(mixed);
+    }
+};
 
 QString lowerId(const QUuid& id)
 {
@@ -113,17 +132,15 @@ QList<CategoryRow> Categories::rows(const QList<Category>& categories)
 {
     // Step 1: the first category of each id.
     std::vector<const Category*> kept;
-    QHash<QUuid, const Category*> byId;
+    std::unordered_map<QUuid, const Category*, UuidHash> byId;
     for (const Category& category : categories) {
-        if (!byId.contains(category.id)) {
-            byId.insert(category.id, &category);
+        if (byId.emplace(category.id, &category).second)
             kept.push_back(&category);
-        }
     }
 
     // Step 2: children by parent; top level for no parent, a self-parent or an unknown parent.
     std::vector<const Category*> topLevel;
-    QHash<QUuid, std::vector<const Category*>> children;
+    std::unordered_map<QUuid, std::vector<const Category*>, UuidHash> children;
     for (const Category* category : kept) {
         const bool top =
             !category->parentId || *category->parentId == category->id || !byId.contains(*category->parentId);
@@ -142,7 +159,7 @@ QList<CategoryRow> Categories::rows(const QList<Category>& categories)
         return a->id.toString(QUuid::WithoutBraces).toUpper() < b->id.toString(QUuid::WithoutBraces).toUpper();
     };
     std::stable_sort(topLevel.begin(), topLevel.end(), before);
-    for (auto& siblings : children)
+    for (auto& [parent, siblings] : children)
         std::stable_sort(siblings.begin(), siblings.end(), before);
 
     // Depth first over an explicit stack, so deep server data cannot exhaust the call stack.
@@ -153,7 +170,7 @@ QList<CategoryRow> Categories::rows(const QList<Category>& categories)
         int depth;
     };
     QList<CategoryRow> rows;
-    QSet<QUuid> visited;
+    std::unordered_set<QUuid, UuidHash> visited;
     std::vector<Frame> stack{Frame{&topLevel, 0, QString(), 1}};
     while (!stack.empty()) {
         Frame& frame = stack.back();
@@ -162,14 +179,13 @@ QList<CategoryRow> Categories::rows(const QList<Category>& categories)
             continue;
         }
         const Category* category = (*frame.siblings)[frame.next++];
-        if (visited.contains(category->id))
+        if (!visited.insert(category->id).second)
             continue;
-        visited.insert(category->id);
         const QString path = frame.prefix.isEmpty() ? category->name : frame.prefix + pathSeparator + category->name;
         const int depth = frame.depth;
         rows.append(CategoryRow{category->id, category->name, path, depth});
-        if (const auto found = children.constFind(category->id); found != children.constEnd() && !found->empty())
-            stack.push_back(Frame{&*found, 0, path, depth + 1}); // `frame` is not used after this
+        if (const auto found = children.find(category->id); found != children.end() && !found->second.empty())
+            stack.push_back(Frame{&found->second, 0, path, depth + 1}); // `frame` is not used after this
     }
     return rows;
 }

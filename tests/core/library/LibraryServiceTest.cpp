@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vantrop {
 namespace {
 
@@ -373,10 +375,10 @@ TEST_F(LibraryServiceTest, PushSkippedFiresForAPositiveCount)
     struct Case {
         const char* name;
         JSONValue reply;
-        QList<int> fired;
+        std::vector<int> fired;
     };
-    QList<int> fired;
-    service.pushSkipped().subscribe([&](int count) { fired.append(count); });
+    std::vector<int> fired;
+    service.pushSkipped().subscribe([&](int count) { fired.push_back(count); });
     for (const Case& c : std::initializer_list<Case>{
              {"three", JSONValue::object({{QStringLiteral("skipped"), 3}}), {3}},
              {"zero", JSONValue::object({{QStringLiteral("skipped"), 0}}), {}},

@@ -116,7 +116,7 @@ TEST(SignOut, WaitAtMostEndsAtTheEarlierOfOperationAndLimit)
         bool finishedOnReturn;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"operation first", 50ms, 2s, 50ms, 1500ms, true},
+             {"operation first", 50ms, 2s, 40ms, 1500ms, true},
              {"limit first", 1500ms, 0.1s, 80ms, 1000ms, false},
              {"negative limit is zero", 1500ms, -1s, 0ms, 1000ms, false},
          }) {

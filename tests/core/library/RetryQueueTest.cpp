@@ -23,6 +23,7 @@
 #include <deque>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace vantrop {
 namespace {
@@ -104,11 +105,12 @@ protected:
             queue.enqueue(QStringLiteral("/entries"), JSONValue::object({{QStringLiteral("n"), i}}));
     }
 
-    QList<int> numbers(const RetryQueue& queue) const
+    // std::vector: Qt 6.4 compares empty QList<int> with memcmp on a null pointer.
+    std::vector<int> numbers(const RetryQueue& queue) const
     {
-        QList<int> result;
+        std::vector<int> result;
         for (const QueueItem& item : queue.items())
-            result.append(item.body.member("n")->int32Value().value_or(-1));
+            result.push_back(item.body.member("n")->int32Value().value_or(-1));
         return result;
     }
 
@@ -150,8 +152,8 @@ TEST_F(RetryQueueTest, KeepsTheNewest300)
     fill(*queue, 301);
     EXPECT_EQ(changes, 301);
     ASSERT_EQ(queue->count(), 300);
-    EXPECT_EQ(numbers(*queue).first(), 1);
-    EXPECT_EQ(numbers(*queue).last(), 300);
+    EXPECT_EQ(numbers(*queue).front(), 1);
+    EXPECT_EQ(numbers(*queue).back(), 300);
     EXPECT_EQ(JSONParser::parse(readAll(file())).arrayValue()->size(), 300u);
 }
 
@@ -217,8 +219,8 @@ TEST_F(RetryQueueTest, FlushClassifiesEveryOutcome)
         int items;
         std::initializer_list<Answer> answers;
         FlushResult result;
-        QList<int> left;
-        QList<int> attempts;
+        std::vector<int> left;
+        std::vector<int> attempts;
         int offered;
     };
     for (const Case& c : std::initializer_list<Case>{
@@ -245,9 +247,9 @@ TEST_F(RetryQueueTest, FlushClassifiesEveryOutcome)
 
         EXPECT_EQ(waitFor(queue->flush(send(c.answers))), c.result);
         EXPECT_EQ(numbers(*queue), c.left);
-        QList<int> attempts;
+        std::vector<int> attempts;
         for (const QueueItem& item : queue->items())
-            attempts.append(item.attempts);
+            attempts.push_back(item.attempts);
         EXPECT_EQ(attempts, c.attempts);
         EXPECT_EQ(script->offered.size(), c.offered);
         EXPECT_EQ(changes, 1);
@@ -273,7 +275,7 @@ TEST_F(RetryQueueTest, UnexpectedErrorCommitsProgressAndRethrows)
     fill(*queue, 5);
     EXPECT_THROW(waitFor(queue->flush(send({Answer::ok, Answer::busy, Answer::refused, Answer::unexpected}))),
                  std::runtime_error);
-    EXPECT_EQ(numbers(*queue), (QList<int>{1, 3, 4}));
+    EXPECT_EQ(numbers(*queue), (std::vector<int>{1, 3, 4}));
     EXPECT_EQ(queue->items()[0].attempts, 1);
     EXPECT_EQ(queue->items()[1].attempts, 0);
     EXPECT_FALSE(queue->isFlushing());
@@ -339,7 +341,7 @@ TEST_F(RetryQueueTest, ItemsEnqueuedDuringAFlushFollowTheKeptOnes)
     queue->enqueue(QStringLiteral("/entries"), JSONValue::object({{QStringLiteral("n"), 7}}));
     script->gate->setValue();
     EXPECT_EQ(waitFor(std::move(running)), (FlushResult{1, 0, 2}));
-    EXPECT_EQ(numbers(*queue), (QList<int>{1, 7}));
+    EXPECT_EQ(numbers(*queue), (std::vector<int>{1, 7}));
 }
 
 // Saves made while a flush of a full queue runs are the newest: the cap drops the oldest, never them.
@@ -359,10 +361,10 @@ TEST_F(RetryQueueTest, FullQueueKeepsSavesMadeDuringAFlush)
 
     const FlushResult result = waitFor(std::move(running));
     EXPECT_EQ(result, (FlushResult{1, 0, 300}));
-    const QList<int> left = numbers(*queue);
-    ASSERT_EQ(left.size(), 300);
-    EXPECT_EQ(left.first(), 3); // item 0 was sent; 1 and 2 are the oldest and make room
-    EXPECT_EQ(left.last(3), (QList<int>{1000, 1001, 1002}));
+    const std::vector<int> left = numbers(*queue);
+    ASSERT_EQ(left.size(), 300u);
+    EXPECT_EQ(left.front(), 3); // item 0 was sent; 1 and 2 are the oldest and make room
+    EXPECT_EQ(std::vector<int>(left.end() - 3, left.end()), (std::vector<int>{1000, 1001, 1002}));
 }
 
 // The child half of KilledWhileSavingLeavesACompleteFile: saves in a loop until it is killed.

@@ -143,9 +143,12 @@ TEST_F(SyncRoundsTest, AFailingRoundEndsItsSeriesCleanly)
     rounds->releaseOne();
     EXPECT_TRUE(done);
     EXPECT_FALSE(sync.isRunning());
+    done = false;
     call(sync, SyncTrigger::manual, &done);
     test::drainEvents();
     EXPECT_TRUE(sync.isRunning());
+    rounds->releaseOne();
+    EXPECT_TRUE(done);
 }
 
 TEST(SyncSchedule, IsDueAndTriggers)
