@@ -5,6 +5,7 @@
 #include "core/api/HTTPTransport.h"
 #include "core/api/Session.h"
 #include "core/api/SessionStore.h"
+#include "core/foundation/Async.h"
 #include "core/foundation/AsyncSemaphore.h"
 #include "core/foundation/ClientInfo.h"
 #include "core/foundation/Clock.h"
@@ -40,8 +41,8 @@ namespace vantrop {
 class ApiClient {
 public:
     using BaseURLProvider = std::function<QUrl()>;
-    // The stored "nativeLanguage" setting; no "X-QZ-Lang" header when the function is empty or answers "".
-    using StoredNativeLanguage = std::function<QString()>;
+    // The stored "nativeLanguage" setting for the "X-QZ-Lang" header; none when the function is empty or answers "".
+    using NativeLanguageHeader = std::function<QString()>;
     // Extra header fields, set in this order after "X-QZ-Client".
     using Headers = QList<std::pair<QString, QString>>;
 
@@ -72,7 +73,7 @@ public:
     static inline const QString apiPrefix = QStringLiteral("/api/v1");
 
     ApiClient(std::shared_ptr<HTTPTransport> transport, std::shared_ptr<SessionStore> sessions, BaseURLProvider baseURL,
-              ClientInfo client, StoredNativeLanguage storedNativeLanguage,
+              ClientInfo client, NativeLanguageHeader storedNativeLanguage,
               MonotonicClock clock = systemMonotonicClock());
     ApiClient(const ApiClient&) = delete;
     ApiClient& operator=(const ApiClient&) = delete;
@@ -159,17 +160,27 @@ private:
                                            Headers headers, std::stop_token stop);
     QCoro::Task<HTTPReply> plainReply(HTTPMethod method, QString path, std::optional<QByteArray> body, bool authorized,
                                       Headers headers, std::stop_token stop);
-    // Waits for the refresh gate and renews; the gate is released on every way out.
+    // The renewal after a 401: joins the one under way, else starts one; `stop` ends only this caller's wait.
     QCoro::Task<Session> renewAfter401(QString rejectedToken, std::stop_token stop);
+    // Holds the refresh gate and renews, with no caller's stop token.
+    QCoro::Task<Session> runRenewal(QString rejectedToken);
+    static QCoro::Task<Session> awaitUnlessStopped(SharedCompletion<Session> renewal, std::stop_token stop);
+    // Whether a request sent with `sent` may be retried with `now`: the same user, or a renewal of `sent`.
+    bool isSameAccount(const Session& sent, const Session& now) const;
     [[noreturn]] static void throwMalformedSuccess(int status);
 
     const std::shared_ptr<HTTPTransport> m_transport;
     const std::shared_ptr<SessionStore> m_sessions;
     const BaseURLProvider m_baseURL;
     const ClientInfo m_client;
-    const StoredNativeLanguage m_storedNativeLanguage;
+    const NativeLanguageHeader m_storedNativeLanguage;
     const MonotonicClock m_clock;
     AsyncSemaphore m_refreshGate;
+    std::optional<SharedCompletion<Session>> m_renewal; // the renewal under way
+    struct Renewal {
+        QString from, to; // refresh tokens before and after
+    };
+    std::optional<Renewal> m_lastRenewal;
     EventSource<> m_sessionChanged;
 };
 

@@ -24,13 +24,13 @@ void setSpawnFailureLogger(std::function<void(std::exception_ptr)> logger)
     spawnFailureLogger().set(std::move(logger));
 }
 
-namespace detail {
-
 bool isMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app != nullptr && QThread::currentThread() == app->thread();
 }
+
+namespace detail {
 
 void postToMain(std::function<void()> fn)
 {
@@ -62,7 +62,7 @@ void reportSpawnFailure(std::exception_ptr error)
 
 QCoro::Task<> sleepFor(std::chrono::milliseconds duration, std::stop_token stop)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     throwIfStopRequested(stop);
     OneShot<> shot;
     QTimer timer;

@@ -1,6 +1,7 @@
 #include "core/api/KeychainSessionStore.h"
 
 #include "core/api/InMemorySessionStore.h"
+#include "support/FakeSecretStore.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/ScopedEnvironment.h"
@@ -19,42 +20,6 @@ using vantrop::test::LogCapture;
 namespace vantrop {
 namespace {
 
-// A Secret Service in memory whose answers can be forced, counting its calls.
-class FakeSecrets final : public platform::SecretStore {
-public:
-    std::optional<QByteArray> item;
-    std::optional<SecretStatus> lookupStatus, storeStatus, clearStatus;
-    int lookups = 0, stores = 0, clears = 0;
-
-    SecretLookup lookup(const QString& service, const QString& account) override
-    {
-        ++lookups;
-        lastAddress = {service, account};
-        if (lookupStatus)
-            return {*lookupStatus, std::nullopt};
-        return item ? SecretLookup{SecretStatus::success, item} : SecretLookup{SecretStatus::itemNotFound, {}};
-    }
-    SecretStatus store(const QString&, const QString&, const QByteArray& secret) override
-    {
-        ++stores;
-        if (storeStatus)
-            return *storeStatus;
-        item = secret;
-        return SecretStatus::success;
-    }
-    SecretStatus clear(const QString&, const QString&) override
-    {
-        ++clears;
-        if (clearStatus)
-            return *clearStatus;
-        const bool had = item.has_value();
-        item.reset();
-        return had ? SecretStatus::success : SecretStatus::itemNotFound;
-    }
-
-    std::pair<QString, QString> lastAddress;
-};
-
 Session sample()
 {
     SessionUser user;
@@ -65,7 +30,7 @@ Session sample()
 
 class KeychainSessionStoreTest : public ::testing::Test {
 protected:
-    std::shared_ptr<FakeSecrets> secrets = std::make_shared<FakeSecrets>();
+    std::shared_ptr<test::FakeSecretStore> secrets = std::make_shared<test::FakeSecretStore>();
     test::ManualClock clock;
     LogCapture log;
 

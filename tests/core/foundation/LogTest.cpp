@@ -3,6 +3,7 @@
 #include "core/api/ApiError.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
+#include "support/FakeSystemLog.h"
 #include "support/ManualClock.h"
 #include "support/ScopedEnvironment.h"
 
@@ -24,30 +25,6 @@ using namespace vantrop;
 using std::chrono::system_clock;
 
 namespace {
-
-struct Record {
-    platform::SystemLogPriority priority;
-    QString text;
-    bool operator==(const Record&) const = default;
-};
-
-class RecordingSystemLog : public platform::SystemLog {
-public:
-    void send(platform::SystemLogPriority priority, const QString& text) override
-    {
-        std::lock_guard guard(m_mutex);
-        m_records.push_back({priority, text});
-    }
-    std::vector<Record> records() const
-    {
-        std::lock_guard guard(m_mutex);
-        return m_records;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Record> m_records;
-};
 
 system_clock::time_point localTime(QDate day, QTime time, int extraMicroseconds = 0)
 {
@@ -75,7 +52,7 @@ protected:
     QString dailyFile(QDate day) const { return m_dir.filePath(Log::fileName(day)); }
 
     QTemporaryDir m_dir;
-    std::shared_ptr<RecordingSystemLog> m_systemLog = std::make_shared<RecordingSystemLog>();
+    std::shared_ptr<test::FakeSystemLog> m_systemLog = std::make_shared<test::FakeSystemLog>();
     test::ManualClock m_clock{localTime(QDate(2024, 3, 9), QTime(14, 7, 2), 41'900)};
     Log::Writer m_writer{m_systemLog, m_clock.wall()};
 };
@@ -91,7 +68,8 @@ TEST(Log, NamesDailyFilesByDay)
 TEST_F(LogWriterTest, BeforeStartEntriesReachOnlyTheSystemLog)
 {
     m_writer.write(QStringLiteral("INFO"), QStringLiteral("app.early"), std::nullopt);
-    EXPECT_EQ(m_systemLog->records(), (std::vector<Record>{{platform::SystemLogPriority::info, "app.early"}}));
+    EXPECT_EQ(m_systemLog->records(),
+              (std::vector<test::FakeSystemLog::Record>{{platform::SystemLogPriority::info, "app.early"}}));
     EXPECT_TRUE(entries(folder()).isEmpty());
 
     m_writer.start(folder());
@@ -116,12 +94,16 @@ TEST_F(LogWriterTest, WritesOneLinePerEntryAndChoosesTheSystemLogPriority)
          platform::SystemLogPriority::error},
         // A line break from outside cannot start a forged line in the file.
         {"ERROR", QStringLiteral("ApiError: a\r\n2024-03-09 00:00:00.000 INFO fake (500)"),
-         "t.ag ApiError: a\r\n2024-03-09 00:00:00.000 INFO fake (500)",
+         "t.ag ApiError: a\\r\\n2024-03-09 00:00:00.000 INFO fake (500)",
          "t.ag ApiError: a\\r\\n2024-03-09 00:00:00.000 INFO fake (500)", platform::SystemLogPriority::error},
+        // Nor can a terminal escape sequence, a tab, NUL, DEL, a C1 control or a line separator pass raw.
+        {"WARN", QString::fromUtf8("red \x1b[31mX\x1b[0m\t\x7f\u0085\u2028") + QChar(0) + QStringLiteral("end"),
+         "t.ag red \\x1b[31mX\\x1b[0m\\t\\x7f\\x85\\u2028\\x00end",
+         "t.ag red \\x1b[31mX\\x1b[0m\\t\\x7f\\x85\\u2028\\x00end", platform::SystemLogPriority::error},
     };
     m_writer.start(folder());
     QByteArray expectedFile;
-    std::vector<Record> expectedRecords;
+    std::vector<test::FakeSystemLog::Record> expectedRecords;
     for (const Case& c : cases) {
         m_writer.write(QString::fromLatin1(c.level), QStringLiteral("t.ag"), c.message);
         // 14:07:02.0419 keeps its milliseconds truncated.
@@ -130,6 +112,32 @@ TEST_F(LogWriterTest, WritesOneLinePerEntryAndChoosesTheSystemLogPriority)
     }
     EXPECT_EQ(readFile(dailyFile(QDate(2024, 3, 9))), expectedFile);
     EXPECT_EQ(m_systemLog->records(), expectedRecords);
+}
+
+TEST(Log, CutsLongEntriesAtFourKilobytesOnACharacterBoundary)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype bytes; // of the entry as written, marker included
+        bool cut;
+    };
+    const QString escapes(3000, QChar(0x1b)); // each written as four bytes
+    for (const Case& c : std::initializer_list<Case>{
+             {"short", QStringLiteral("abc"), 3, false},
+             {"exactly the limit", QString(Log::maxEntryBytes, u'a'), Log::maxEntryBytes, false},
+             {"one byte over", QString(Log::maxEntryBytes + 1, u'a'), Log::maxEntryBytes, true},
+             {"a megabyte", QString(1 << 20, u'b'), Log::maxEntryBytes, true},
+             {"emoji across the cut", QString(4088, u'a') + QString::fromUtf8("😀😀😀"), 4094, true},
+             {"escapes that grow past it", escapes, Log::maxEntryBytes, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        const QString entry = Log::entryText(c.text);
+        EXPECT_EQ(entry.toUtf8().size(), c.bytes);
+        EXPECT_EQ(entry.endsWith(QLatin1String(" [cut]")), c.cut);
+        EXPECT_FALSE(entry.contains(QChar(0xFFFD)));
+        EXPECT_FALSE(entry.back().isHighSurrogate());
+    }
 }
 
 TEST_F(LogWriterTest, FirstEntryOfADayCreatesAPrivateFileAndEachDayHasItsOwn)
@@ -237,8 +245,10 @@ TEST(LogDescribe, GivesOneLinePerErrorKind)
         QString text;
     };
     const std::vector<Case> cases{
-        {std::make_exception_ptr(ApiError(QStringLiteral("Too many requests"), 429, QStringLiteral("RATE"))),
-         QStringLiteral("ApiError: Too many requests (429)")},
+        // The server's message may echo what the user sent: only the status and code are written.
+        {std::make_exception_ptr(ApiError(QStringLiteral("No such user ann@example.com"), 429, QStringLiteral("RATE"))),
+         QStringLiteral("ApiError(429, RATE)")},
+        {std::make_exception_ptr(ApiError(QStringLiteral("down"), 503)), QStringLiteral("ApiError(503)")},
         {std::make_exception_ptr(NeedLoginError()),
          QStringLiteral("NeedLoginError: ") + L::text(QStringLiteral("app.needLogin"))},
         {std::make_exception_ptr(CoreError::invalidArgument(QStringLiteral("Invalid request path"))),
