@@ -10,7 +10,7 @@ CategoryCache::CategoryCache(ApiClient& api, WallClock now)
 
 QCoro::Task<QList<CategoryRow>> CategoryCache::rows(bool force, std::stop_token stop)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     if (!force && m_state->rows && m_state->at && m_now() - *m_state->at < maxAge)
         co_return *m_state->rows;
     // Only locals after the wait: the fetch holds the state it stores into.
@@ -32,7 +32,7 @@ QCoro::Task<QList<CategoryRow>> CategoryCache::fetch(ApiClient& api, WallClock n
 
 void CategoryCache::invalidate()
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     m_state->rows.reset();
     ++m_state->generation;
 }

@@ -114,7 +114,7 @@ QCoro::Task<LibraryService::Posted> LibraryService::post(QString path, JSONValue
 
 QCoro::Task<LibraryService::Posted> LibraryService::postWith(Context context, QString path, JSONValue body)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     bool queue = false;
     try {
         QCoro::Task<JSONValue> sending = context.api->send(HTTPMethod::post, path, body, true);
@@ -221,7 +221,7 @@ QCoro::Task<bool> LibraryService::markListen(QStringList texts)
 
 QCoro::Task<FlushResult> LibraryService::flush(std::optional<QString> owner)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     RetryQueue* queue = m_context.queue;
     if (!owner || owner->isEmpty())
         co_return FlushResult{0, 0, queue->count()}; // nobody to send for: a flush would reach whoever is signed in

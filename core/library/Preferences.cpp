@@ -193,7 +193,7 @@ bool Preferences::apply(const JSONValue& preferences, AppSettings& settings, boo
 
 QCoro::Task<Preferences::PullResult> Preferences::pull(ApiClient& api, SettingsStore& store)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     const SessionBinding binding(api);
     QCoro::Task<JSONValue> fetching = api.send(HTTPMethod::get, preferencesPath, std::nullopt, true);
     const JSONValue data = co_await fetching;
@@ -207,7 +207,7 @@ QCoro::Task<Preferences::PullResult> Preferences::pull(ApiClient& api, SettingsS
 
 QCoro::Task<> Preferences::push(ApiClient& api, QStringList keys, AppSettings settings)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     const SessionBinding binding(api);
     QCoro::Task<JSONValue> fetching = api.send(HTTPMethod::get, preferencesPath, std::nullopt, true);
     const JSONValue data = co_await fetching;
@@ -226,7 +226,7 @@ QCoro::Task<> Preferences::push(ApiClient& api, QStringList keys, AppSettings se
 
 QCoro::Task<bool> Preferences::pushPending(ApiClient& api, SettingsStore& store)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     const AsyncSemaphoreGuard gate = co_await pushGate().acquire();
     const AppSettings snapshot = store.settings();
     const QStringList keys = keysToPush(snapshot);

@@ -19,7 +19,7 @@ RecentSaves::RecentSaves(QString file, WallClock now)
 
 void RecentSaves::add(const QString& text, const QString& type)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     QList<RecentSave> list{RecentSave{text, type, utcDateTime(m_now())}};
     list.append(m_list.first(std::min<qsizetype>(m_list.size(), limit - 1)));
     m_list = std::move(list);
@@ -28,7 +28,7 @@ void RecentSaves::add(const QString& text, const QString& type)
 
 void RecentSaves::clear()
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     m_list.clear();
     persist();
 }

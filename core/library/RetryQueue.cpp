@@ -45,7 +45,7 @@ RetryQueue::RetryQueue(QString file, WallClock now)
 
 QCoro::Task<> RetryQueue::settled()
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     if (!m_state->flushing)
         co_return;
     const SharedCompletion<> ended = m_state->flushEnded;
@@ -54,7 +54,7 @@ QCoro::Task<> RetryQueue::settled()
 
 void RetryQueue::enqueue(QString path, JSONValue body)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     const QDateTime idTime = utcDateTime(m_now());
     QueueItem item{makeUUIDv7(idTime), std::move(path), std::move(body), utcDateTime(m_now()), 0};
     m_state->items.append(std::move(item));
@@ -65,7 +65,7 @@ void RetryQueue::enqueue(QString path, JSONValue body)
 
 void RetryQueue::clear()
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     m_state->items.clear();
     ++m_state->generation;
     persist(*m_state);
@@ -74,7 +74,7 @@ void RetryQueue::clear()
 
 QCoro::Task<FlushResult> RetryQueue::flush(Send send)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     if (m_state->flushing)
         co_return FlushResult{0, 0, count()}; // coalesced into the flush under way
     std::shared_ptr<State> state = m_state;

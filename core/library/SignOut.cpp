@@ -55,8 +55,8 @@ SignOut::Step SignOut::step(int unsyncedCount, bool offline, bool failed)
 QCoro::Task<> waitAtMost(std::chrono::duration<double> limit, std::function<QCoro::Task<>()> operation)
 {
     OneShot<> waiter;
-    spawnOnMain(nullptr, runThenResume(std::move(operation), waiter));
-    spawnOnMain(nullptr, sleepThenResume(clampedLimit(limit), waiter));
+    spawnOnMain(runThenResume(std::move(operation), waiter));
+    spawnOnMain(sleepThenResume(clampedLimit(limit), waiter));
     co_await waiter;
 }
 

@@ -11,7 +11,7 @@ SyncRounds::SyncRounds(MonotonicClock now, Round round)
 
 QCoro::Task<> SyncRounds::run(SyncTrigger trigger)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     std::shared_ptr<State> state = m_state;
     if (state->running) {
         state->again = trigger;
@@ -23,13 +23,13 @@ QCoro::Task<> SyncRounds::run(SyncTrigger trigger)
     // its own series.
     const SharedCompletion<> series;
     state->running = series;
-    spawnOnMain(nullptr, loop(state, trigger, series));
+    spawnOnMain(loop(state, trigger, series));
     co_await series;
 }
 
 QCoro::Task<bool> SyncRounds::runIfDue(SyncTrigger trigger, SyncSchedule::Clock::duration interval)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     if (m_state->running)
         co_return false;
     if (!SyncSchedule::isDue(m_state->lastStart, m_state->now(), interval))
