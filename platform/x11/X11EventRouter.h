@@ -51,6 +51,8 @@ public:
     EventSubscription(const EventSubscription&) = delete;
     EventSubscription& operator=(const EventSubscription&) = delete;
 
+    bool active() const { return m_token != 0; }
+
 private:
     int m_token = 0;
 };

@@ -20,6 +20,23 @@ template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 class X11Keyboard final : public Keyboard {
 public:
+    X11Keyboard()
+    {
+        // Qt selects XKB state notifications on its connection; they keep the pressed modifiers current without a
+        // round trip per question.
+        const int xkbBase = x11::extensionEventBase("XKEYBOARD");
+        if (xkbBase < 0)
+            return;
+        m_stateNotify = x11::EventSubscription(static_cast<std::uint8_t>(xkbBase), [this](const void* e) {
+            const auto* event = static_cast<const xcb_xkb_state_notify_event_t*>(e);
+            if (event->xkbType == XCB_XKB_STATE_NOTIFY && event->deviceID == m_coreKeyboard) {
+                m_baseMods = event->baseMods;
+                m_stateKnown = true;
+            }
+            return false;
+        });
+    }
+
     bool modifiersDown() override
     {
         const x11::ModifierMasks m = Keymap::instance().masks();
@@ -92,15 +109,28 @@ private:
         return m_xtest == 1;
     }
 
-    // The modifiers pressed now (not latched or locked), from the XKB state of the core keyboard.
-    static quint16 baseModifiers()
+    x11::EventSubscription m_stateNotify;
+    quint16 m_baseMods = 0;
+    bool m_stateKnown = false;
+    int m_coreKeyboard = -1;
+
+    // The modifiers pressed now (not latched or locked), from the XKB state of the core keyboard: asked once, then
+    // followed through the state notifications.
+    quint16 baseModifiers()
     {
+        if (m_stateKnown)
+            return m_baseMods;
         xcb_connection_t* c = x11::connection();
         if (!c)
             return 0;
         Reply<xcb_xkb_get_state_reply_t> state(
             xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr), &std::free);
-        return state ? state->baseMods : 0;
+        if (!state)
+            return 0;
+        m_coreKeyboard = state->deviceID;
+        m_baseMods = state->baseMods;
+        m_stateKnown = m_stateNotify.active();
+        return m_baseMods;
     }
 };
 

@@ -4,6 +4,8 @@
 #include "core/api/HTTPTransport.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/JSONValue.h"
+#include "support/AsyncTestHelpers.h"
+#include "support/ManualClock.h"
 
 #include <QByteArray>
 #include <QList>
@@ -74,12 +76,25 @@ public:
     QList<Recorded> requests(const QString& path) const;
     qsizetype pending() const { return m_script.size(); }
 
-    std::chrono::steady_clock::time_point now() const { return m_now; }
-    void advance(std::chrono::milliseconds by) { m_now += by; }
-    std::function<std::chrono::steady_clock::time_point()> clockFunction() const
+    // Whether the request that `call` (returning a task) makes reaches this transport rather than being answered
+    // from a cache. Such a request gets a transport failure; the call's own result or error is ignored.
+    template <class Call> bool reaches(Call call)
     {
-        return [this] { return m_now; };
+        const qsizetype before = m_requests.size();
+        enqueue(failure());
+        try {
+            waitFor(call());
+        } catch (...) {
+        }
+        const bool reached = m_requests.size() != before;
+        if (!reached)
+            m_script.removeLast();
+        return reached;
     }
+
+    // The fake's clock; it advances by each answer's `elapsed` while that answer is sent.
+    ManualClock& clock() { return m_clock; }
+    MonotonicClock clockFunction() const { return m_clock.monotonic(); }
 
     QCoro::Task<HTTPReply> send(HTTPRequest request, std::stop_token stop = {}) override;
 
@@ -92,7 +107,7 @@ private:
 
     QList<Recorded> m_requests;
     QList<Entry> m_script;
-    std::chrono::steady_clock::time_point m_now{};
+    ManualClock m_clock;
 };
 
 } // namespace vantrop::test
