@@ -11,17 +11,41 @@ PasteboardWatcher::PasteboardWatcher(platform::Clipboard& clipboard, platform::K
       m_clock(std::move(clock)), m_lastCount(clipboard.changeCount())
 {
     connect(&m_timer, &QTimer::timeout, this, &PasteboardWatcher::tick);
+    const bool clipboardNotifies = m_clipboard.setChangeHandler([this] { wake(); });
+    const bool keyboardNotifies = m_keyboard.setModifierHandler([this] { wake(); });
+    m_canPark = clipboardNotifies && keyboardNotifies;
+}
+
+PasteboardWatcher::~PasteboardWatcher()
+{
+    m_clipboard.setChangeHandler({});
+    m_keyboard.setModifierHandler({});
+}
+
+void PasteboardWatcher::wake()
+{
+    if (!isParked() || m_wakeQueued)
+        return;
+    m_wakeQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_wakeQueued = false;
+        if (isParked())
+            tick();
+    });
 }
 
 void PasteboardWatcher::setWatching(bool on)
 {
     if (on) {
-        if (m_timer.isActive())
+        if (m_watching)
             return;
         m_lastCount = m_clipboard.changeCount();
         schedulePoll(idleInterval);
         return;
     }
+    m_watching = false;
+    m_parked = false;
+    m_interval = std::chrono::milliseconds(0);
     m_timer.stop();
     m_gestures.reset();
     updateGrammarKey();
@@ -38,11 +62,18 @@ void PasteboardWatcher::noteOwnWrite()
 
 void PasteboardWatcher::schedulePoll(std::chrono::milliseconds interval)
 {
-    if (!m_timer.isActive() && interval != idleInterval)
+    if (!m_watching && interval != idleInterval)
         return; // only the idle interval starts a stopped watcher
-    if (m_timer.isActive() && interval == m_interval)
+    if (m_watching && interval == m_interval)
         return;
+    m_watching = true;
     m_interval = interval;
+    if (interval == idleInterval && m_canPark) {
+        m_timer.stop();
+        m_parked = true;
+        return;
+    }
+    m_parked = false;
     // Idle polls may be coalesced with other wake-ups; fast ones keep to time.
     m_timer.setTimerType(interval < std::chrono::milliseconds(20) ? Qt::PreciseTimer : Qt::CoarseTimer);
     m_timer.start(interval);
@@ -97,7 +128,7 @@ void PasteboardWatcher::tick()
             m_hooks.onGesture();
     }
     updateGrammarKey();
-    if (!m_timer.isActive())
+    if (!m_watching)
         return; // a hook stopped the watcher
     schedulePoll(m_gestures.isPending(now) || commandHeld ? fastInterval : idleInterval);
 }

@@ -15,7 +15,9 @@
 
 namespace vantrop {
 
-// One per process, main thread only. It never reads clipboard contents.
+// One per process, main thread only. It never reads clipboard contents. Where the clipboard and the keyboard
+// announce their changes (X11 does, through XFixes and XKB), the idle poll is parked and the next change wakes it:
+// an idle poll finds nothing to do unless one of them changed.
 class PasteboardWatcher : public QObject {
 public:
     static constexpr std::chrono::milliseconds idleInterval{50};
@@ -31,12 +33,17 @@ public:
 
     PasteboardWatcher(platform::Clipboard& clipboard, platform::Keyboard& keyboard, CopyGestures& gestures, Hooks hooks,
                       MonotonicClock clock = systemMonotonicClock());
+    ~PasteboardWatcher() override;
+    PasteboardWatcher(const PasteboardWatcher&) = delete;
+    PasteboardWatcher& operator=(const PasteboardWatcher&) = delete;
 
     // On: starts polling at the idle interval (nothing when already watching). Off: stops, resets the gestures and
     // releases a lent key; the memory of own writes stays.
     void setWatching(bool on);
-    bool isWatching() const { return m_timer.isActive(); }
+    bool isWatching() const { return m_watching; }
     std::chrono::milliseconds interval() const { return m_interval; }
+    // Whether the idle poll waits for a change instead of a timer.
+    bool isParked() const { return m_watching && m_parked; }
 
     // The clipboard's current count is our own write: it never counts as the user's copy.
     void noteOwnWrite();
@@ -60,6 +67,12 @@ private:
     QList<qint64> m_ownCounts; // oldest first
     QTimer m_timer;
     std::chrono::milliseconds m_interval{0};
+    bool m_watching = false;
+    bool m_canPark = false; // both the clipboard and the keyboard announce their changes
+    bool m_parked = false;
+    bool m_wakeQueued = false;
+
+    void wake();
     bool m_keyHeld = false;
     bool m_grammarKeyTaken = false;
 };

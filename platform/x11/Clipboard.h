@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -42,6 +43,9 @@ public:
     // How many times another client asked for the content of our latest write (format lists not counted); 0 after
     // every write and once another client owns the clipboard.
     virtual int contentRequestsSinceWrite() = 0;
+    // Called whenever another client takes the clipboard (the count rose), from the event loop; false when changes
+    // cannot be followed and callers must poll changeCount().
+    virtual bool setChangeHandler(std::function<void()> handler) = 0;
 };
 
 // The X11 implementation over QClipboard and XFixes selection-owner notifications on Qt's connection.

@@ -3,6 +3,7 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 namespace vantrop::platform {
@@ -21,6 +22,9 @@ public:
     // Presses the modifiers, presses and releases the key, releases the modifiers, through XTest; false, with
     // nothing posted, when the layout lacks the key or a modifier or the server lacks XTest.
     virtual bool post(quint32 keyCode, quint32 modifiers) = 0;
+    // Called from the event loop whenever the pressed modifiers change; false when changes cannot be followed and
+    // callers must poll.
+    virtual bool setModifierHandler(std::function<void()> handler) = 0;
 };
 
 // The X11 implementation on Qt's connection; answers false everywhere without X11.

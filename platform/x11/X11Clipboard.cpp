@@ -103,6 +103,12 @@ public:
 
     int contentRequestsSinceWrite() override { return m_contentRequests; }
 
+    bool setChangeHandler(std::function<void()> handler) override
+    {
+        m_onChange = std::move(handler);
+        return m_ownerChange.active();
+    }
+
 private:
     qint64 m_count = 0;
     int m_contentRequests = 0;
@@ -112,6 +118,7 @@ private:
     QDeadlineTimer m_echoDeadline; // they come within a moment or not at all
     x11::EventSubscription m_ownerChange;
     x11::EventSubscription m_request;
+    std::function<void()> m_onChange;
 
     static bool isMetaTarget(quint32 target)
     {
@@ -157,6 +164,8 @@ private:
             m_contentRequests = 0;
         }
         ++m_count;
+        if (m_onChange)
+            m_onChange();
     }
 };
 

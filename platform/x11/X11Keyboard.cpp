@@ -30,8 +30,11 @@ public:
         m_stateNotify = x11::EventSubscription(static_cast<std::uint8_t>(xkbBase), [this](const void* e) {
             const auto* event = static_cast<const xcb_xkb_state_notify_event_t*>(e);
             if (event->xkbType == XCB_XKB_STATE_NOTIFY && event->deviceID == m_coreKeyboard) {
+                const bool changed = !m_stateKnown || m_baseMods != event->baseMods;
                 m_baseMods = event->baseMods;
                 m_stateKnown = true;
+                if (changed && m_onModifiers)
+                    m_onModifiers();
             }
             return false;
         });
@@ -97,7 +100,15 @@ public:
         return true;
     }
 
+    bool setModifierHandler(std::function<void()> handler) override
+    {
+        m_onModifiers = std::move(handler);
+        baseModifiers(); // learns the core keyboard's device, whose notifications count
+        return m_stateNotify.active();
+    }
+
 private:
+    std::function<void()> m_onModifiers;
     int m_xtest = -1; // unknown, absent, present
 
     bool hasXTest(xcb_connection_t* c)

@@ -10,15 +10,19 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace vantrop::test {
 
 class FakeClipboard final : public platform::Clipboard {
 public:
     platform::ClipboardSnapshot content;
     qint64 count = 0;
-    int requests = 0;      // contentRequestsSinceWrite()
-    QStringList dataReads; // formats whose content was read, in order
-    int ownWrites = 0;     // restore() and setText() calls
+    int requests = 0;                    // contentRequestsSinceWrite()
+    QStringList dataReads;               // formats whose content was read, in order
+    int ownWrites = 0;                   // restore() and setText() calls
+    bool notifies = false;               // whether setChangeHandler() promises notifications
+    std::function<void()> changeHandler; // called by give()
 
     // Another application takes the clipboard.
     void give(const QList<std::pair<QString, QByteArray>>& formats)
@@ -26,6 +30,8 @@ public:
         content.formats = formats;
         ++count;
         requests = 0;
+        if (changeHandler)
+            changeHandler();
     }
 
     qint64 changeCount() override { return count; }
@@ -67,6 +73,11 @@ public:
         ownWrite();
     }
     int contentRequestsSinceWrite() override { return requests; }
+    bool setChangeHandler(std::function<void()> handler) override
+    {
+        changeHandler = std::move(handler);
+        return notifies;
+    }
 
 private:
     void ownWrite()

@@ -24,6 +24,8 @@ public:
     std::vector<std::pair<quint32, quint32>> posted; // (key code, modifiers) in order
     int keyQueries = 0;                              // keyDown() calls
     std::function<void(quint32, quint32)> onPost;    // runs after each post
+    bool notifies = false;                           // whether setModifierHandler() promises notifications
+    std::function<void()> modifierHandler;           // call it after changing `command` or `modifiers`
 
     bool modifiersDown() override { return modifiers || command; }
     bool commandDown() override { return command; }
@@ -40,6 +42,11 @@ public:
         if (onPost)
             onPost(keyCode, mods);
         return true;
+    }
+    bool setModifierHandler(std::function<void()> handler) override
+    {
+        modifierHandler = std::move(handler);
+        return notifies;
     }
 };
 

@@ -1,5 +1,6 @@
 // The watcher's polls over a fake clipboard and keyboard on a manual clock, with the real gesture machine.
 #include "app/desktop/PasteboardWatcher.h"
+#include "support/AsyncTestHelpers.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeKeyboard.h"
 #include "support/LogCapture.h"
@@ -133,6 +134,43 @@ TEST_F(PasteboardWatcherTest, TakenGrammarKeyIsLoggedOncePerRunOfFailures)
     clock.advance(4s);
     userCopies();
     EXPECT_EQ(log.lines(QStringLiteral("grammar.key")).size(), 2);
+}
+
+TEST(PasteboardWatcherEvents, IdlePollWaitsForAChange)
+{
+    FakeClipboard clipboard;
+    FakeKeyboard keyboard;
+    clipboard.notifies = true;
+    keyboard.notifies = true;
+    CopyGestures gestures{DoubleCopyDetector(30ms, 3000ms), GrammarKeyLoan(3000ms), 500ms};
+    PasteboardWatcher watcher{clipboard, keyboard, gestures, {}};
+    watcher.setWatching(true);
+    EXPECT_TRUE(watcher.isParked());
+
+    // Ctrl goes down: the poll wakes and turns fast.
+    keyboard.command = true;
+    keyboard.modifierHandler();
+    test::drainEvents();
+    EXPECT_FALSE(watcher.isParked());
+    EXPECT_EQ(watcher.interval(), PasteboardWatcher::fastInterval);
+
+    // Ctrl up, nothing pending: parked again after the next poll.
+    keyboard.command = false;
+    watcher.tick();
+    EXPECT_TRUE(watcher.isParked());
+
+    // A copy made with Ctrl held wakes it and reaches the gestures.
+    keyboard.command = true;
+    keyboard.held.insert(keyC);
+    clipboard.give({{QStringLiteral("text/plain"), QByteArray("copied")}});
+    test::drainEvents();
+    EXPECT_TRUE(gestures.detector().first.has_value());
+
+    watcher.setWatching(false);
+    EXPECT_FALSE(watcher.isParked());
+    clipboard.give({{QStringLiteral("text/plain"), QByteArray("later")}});
+    test::drainEvents();
+    EXPECT_FALSE(watcher.isWatching());
 }
 
 } // namespace
