@@ -3,7 +3,9 @@
 #include "platform/x11/KeyCodes.h"
 #include "platform/x11/Keyboard.h"
 #include "support/DesktopHelper.h"
+#include "support/DesktopKeys.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -150,6 +152,37 @@ TEST(HotkeyCenterDesktop, TwoOwnersNeverAnswerForEachOther)
     ASSERT_TRUE(spinUntil([&] { return !cardPresses.empty() && !featurePresses.empty(); }, 2s));
     EXPECT_EQ(cardPresses, std::vector<quint32>{1});
     EXPECT_EQ(featurePresses, std::vector<Kind>{Kind::clipboard});
+}
+
+// Switches the session's keyboard layout, and back to "us" at the end.
+class Layout {
+public:
+    explicit Layout(const QString& name) { set(name); }
+    ~Layout() { set(QStringLiteral("us")); }
+
+private:
+    static void set(const QString& name)
+    {
+        QProcess::execute(QStringLiteral("setxkbmap"), {name});
+        spinFor(300ms); // the mapping notifications reach us
+    }
+};
+
+TEST(HotkeyCenterDesktop, GrabsFollowALayoutChange)
+{
+    std::vector<Kind> presses;
+    HotkeyCenter center([&](Kind kind) { presses.push_back(kind); });
+    constexpr quint32 keyZ = 6;
+    ASSERT_TRUE(center.registerKey(Kind::screenshot, keyZ, shiftCommand));
+    const Layout german(QStringLiteral("de")); // Z and Y trade places
+    test::DesktopKeys keys;
+    keys.press(test::DesktopKeys::shiftL);
+    keys.press(test::DesktopKeys::controlL);
+    keys.tap('z');
+    keys.release(test::DesktopKeys::controlL);
+    keys.release(test::DesktopKeys::shiftL);
+    EXPECT_TRUE(spinUntil([&] { return !presses.empty(); }, 2s));
+    EXPECT_EQ(presses, std::vector<Kind>{Kind::screenshot});
 }
 
 } // namespace
