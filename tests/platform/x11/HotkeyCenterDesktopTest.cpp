@@ -170,19 +170,29 @@ private:
 
 TEST(HotkeyCenterDesktop, GrabsFollowALayoutChange)
 {
-    std::vector<Kind> presses;
-    HotkeyCenter center([&](Kind kind) { presses.push_back(kind); });
-    constexpr quint32 keyZ = 6;
-    ASSERT_TRUE(center.registerKey(Kind::screenshot, keyZ, shiftCommand));
-    const Layout german(QStringLiteral("de")); // Z and Y trade places
-    test::DesktopKeys keys;
-    keys.press(test::DesktopKeys::shiftL);
-    keys.press(test::DesktopKeys::controlL);
-    keys.tap('z');
-    keys.release(test::DesktopKeys::controlL);
-    keys.release(test::DesktopKeys::shiftL);
-    EXPECT_TRUE(spinUntil([&] { return !presses.empty(); }, 2s));
-    EXPECT_EQ(presses, std::vector<Kind>{Kind::screenshot});
+    struct Case {
+        const char* name;
+        const char* layout;
+        quint32 keyCode;
+        quint32 keysymThere; // what the key of that place types in the layout
+    };
+    for (const Case& c : {Case{"Z and Y trade places", "de", 6, 'z'},
+                          Case{"no Latin letters: the key at the same place", "ru", 38, 0x6cf /* Cyrillic_o */}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<Kind> presses;
+        HotkeyCenter center([&](Kind kind) { presses.push_back(kind); });
+        ASSERT_TRUE(center.registerKey(Kind::screenshot, c.keyCode, shiftCommand));
+        const Layout layout(QString::fromLatin1(c.layout));
+        EXPECT_TRUE(center.isRegistered(Kind::screenshot));
+        test::DesktopKeys keys;
+        keys.press(test::DesktopKeys::shiftL);
+        keys.press(test::DesktopKeys::controlL);
+        keys.tap(c.keysymThere);
+        keys.release(test::DesktopKeys::controlL);
+        keys.release(test::DesktopKeys::shiftL);
+        EXPECT_TRUE(spinUntil([&] { return !presses.empty(); }, 2s));
+        EXPECT_EQ(presses, std::vector<Kind>{Kind::screenshot});
+    }
 }
 
 } // namespace
