@@ -46,7 +46,9 @@ xrandr --setmonitor vantrop-right 1920/508x1080/286+1920+0 none
 
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
-exec dbus-run-session -- bash -c '
+# Not exec: the EXIT trap must still stop the X server.
+status=0
+dbus-run-session -- bash -c '
     set -e
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
     openbox --sm-disable >/dev/null 2>&1 &
@@ -63,4 +65,5 @@ exec dbus-run-session -- bash -c '
     "$@" || status=$?
     kill $(jobs -p) 2>/dev/null || true
     exit $status
-' desktop "$@"
+' desktop "$@" || status=$?
+exit "$status"
