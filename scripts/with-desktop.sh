@@ -18,7 +18,7 @@ export XDG_CONFIG_HOME="$tmp/home/.config" XDG_STATE_HOME="$tmp/home/.local/stat
 
 # Free display number: several sessions may run at once, so try numbers until a server starts.
 started=
-for n in $(seq 60 120); do
+for n in $(seq 60 599); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     Xorg ":$n" -config "$root/tests/support/desktop/xorg.conf" -configdir "$tmp/xorg.conf.d" -noreset -nolisten tcp \
         -logfile "$tmp/xorg.log" >"$tmp/xorg.out" 2>&1 &
