@@ -28,9 +28,9 @@ struct GrammarKeep {
 
     // What the rules need of one change of a result.
     struct Change {
-        int index = 0;      // in the result's change list
-        QString severity;   // empty counts as "error"
-        QStringList codes;  // of the change's points
+        int index = 0;     // in the result's change list
+        QString severity;  // empty counts as "error"
+        QStringList codes; // of the change's points
         bool undone = false;
 
         bool operator==(const Change&) const = default;

@@ -24,10 +24,10 @@ struct GrammarMessage {
     static inline const QString user = QStringLiteral("user");
     static inline const QString assistant = QStringLiteral("assistant");
 
-    QString id;          // made by the caller: a new lower-case UUID
-    QString role;        // user or assistant
+    QString id;   // made by the caller: a new lower-case UUID
+    QString role; // user or assistant
     QString content;
-    QList<int> focus;    // 1-based change numbers the message is about
+    QList<int> focus; // 1-based change numbers the message is about
 
     // {"id", "role", "content" (its first contentChars characters), "focus"}.
     JSONValue json() const;

@@ -91,7 +91,7 @@ JSONValue GrammarNotesClient::sentenceBody(const JSONValue& record, const std::o
 // Each takes the ApiClient into its frame first: nothing of the client object is touched after a co_await.
 
 QCoro::Task<Paged<GrammarPointSummary>> GrammarNotesClient::points(std::optional<QString> category, int page,
-                                                                    int pageSize, std::stop_token stop)
+                                                                   int pageSize, std::stop_token stop)
 {
     ApiClient& api = m_api;
     const QString path = pointsPath(category, page, pageSize);
@@ -174,8 +174,7 @@ QCoro::Task<KeepResult> GrammarNotesClient::distill(JSONValue record, QList<int>
     stored.setValue(JSONValue(plain), QStringLiteral("chosen"));
     stored.setValue(mac, QStringLiteral("client"));
     const JSONValue second = stored;
-    const JSONValue saved =
-        co_await api.send(HTTPMethod::post, QStringLiteral("/writing/records"), second, true, stop);
+    const JSONValue saved = co_await api.send(HTTPMethod::post, QStringLiteral("/writing/records"), second, true, stop);
     co_return KeepResult{KeepResult::keptCounts(memberOr(saved, "points", JSONArray{}), chosen)};
 }
 
@@ -197,12 +196,11 @@ QCoro::Task<GrammarAskReply> GrammarNotesClient::ask(JSONValue record, QList<Gra
     co_return reply;
 }
 
-QCoro::Task<> GrammarNotesClient::appendMessages(QString recordId, QList<GrammarMessage> messages,
-                                                 std::stop_token stop)
+QCoro::Task<> GrammarNotesClient::appendMessages(QString recordId, QList<GrammarMessage> messages, std::stop_token stop)
 {
     ApiClient& api = m_api;
-    const QString path = QStringLiteral("/writing/records/") + ApiClient::encodePathSegment(recordId) +
-                         QStringLiteral("/messages");
+    const QString path =
+        QStringLiteral("/writing/records/") + ApiClient::encodePathSegment(recordId) + QStringLiteral("/messages");
     for (qsizetype first = 0; first < messages.size(); first += GrammarAskLimits::appendBatch) {
         JSONArray batch;
         const qsizetype end = std::min(messages.size(), first + GrammarAskLimits::appendBatch);
@@ -219,8 +217,7 @@ QCoro::Task<SentenceSaveResult> GrammarNotesClient::saveSentence(JSONValue recor
 {
     ApiClient& api = m_api;
     const JSONValue body = sentenceBody(record, sentence, correctedSentence, ordinals, meaning);
-    const JSONValue data =
-        co_await api.send(HTTPMethod::post, QStringLiteral("/writing/sentences"), body, true, stop);
+    const JSONValue data = co_await api.send(HTTPMethod::post, QStringLiteral("/writing/sentences"), body, true, stop);
     co_return SentenceSaveResult{textMember(data, "entryId", QString()),
                                  textMember(data, "outcome", SentenceSaveResult::created),
                                  textMember(data, "recordId", QString())};

@@ -20,10 +20,10 @@ public:
     QCoro::Task<JSONValue> record(QUuid id, std::stop_token stop = {}) override;
     QCoro::Task<> deleteRecord(QUuid id, std::stop_token stop = {}) override;
     QCoro::Task<WritingStats> stats(int days, std::stop_token stop = {}) override;
-    QCoro::Task<KeepResult> distill(JSONValue record, QList<int> chosen, QList<GrammarMessage> thread,
-                                    QString actionId, std::stop_token stop = {}) override;
-    QCoro::Task<GrammarAskReply> ask(JSONValue record, QList<GrammarMessage> thread, QString question,
-                                     QList<int> focus, QString actionId, std::stop_token stop = {}) override;
+    QCoro::Task<KeepResult> distill(JSONValue record, QList<int> chosen, QList<GrammarMessage> thread, QString actionId,
+                                    std::stop_token stop = {}) override;
+    QCoro::Task<GrammarAskReply> ask(JSONValue record, QList<GrammarMessage> thread, QString question, QList<int> focus,
+                                     QString actionId, std::stop_token stop = {}) override;
     QCoro::Task<> appendMessages(QString recordId, QList<GrammarMessage> messages, std::stop_token stop = {}) override;
     QCoro::Task<SentenceSaveResult> saveSentence(JSONValue record, std::optional<QString> sentence,
                                                  QString correctedSentence, QList<int> ordinals, QString meaning,

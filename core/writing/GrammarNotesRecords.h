@@ -1,7 +1,7 @@
 // The records of the grammar-notes pages and their lenient readers: only a bad identifier fails a read.
 #pragma once
 
-#include "core/api/ApiError.h"
+#include "core/foundation/Errors.h"
 #include "core/foundation/JSONValue.h"
 
 #include <QDateTime>

@@ -17,11 +17,11 @@ namespace vantrop {
 
 // One change of a diff: the range of its replacement in the corrected text and the two wordings.
 struct DiffHunk {
-    int index = 0;           // position in WordDiff::hunks()
-    qsizetype newStart = 0;  // range in the corrected units, end excluded; equal for a removal
+    int index = 0;          // position in WordDiff::hunks()
+    qsizetype newStart = 0; // range in the corrected units, end excluded; equal for a removal
     qsizetype newEnd = 0;
-    QString oldText;         // the original's wording, first to last token with the white space between
-    QString newText;         // the corrected wording; empty for a removal
+    QString oldText; // the original's wording, first to last token with the white space between
+    QString newText; // the corrected wording; empty for a removal
 
     bool isInsertion() const { return oldText.isEmpty(); }
     bool isDeletion() const { return newText.isEmpty(); }

@@ -64,7 +64,9 @@ bool WriteBoxRules::endsSentence(QStringView text)
     }
     // The view holds the clusters [0, count).
     qsizetype count = qsizetype(bounds.size()) - 1;
-    const auto character = [&](qsizetype k) { return text.sliced(bounds[size_t(k)], bounds[size_t(k + 1)] - bounds[size_t(k)]); };
+    const auto character = [&](qsizetype k) {
+        return text.sliced(bounds[size_t(k)], bounds[size_t(k + 1)] - bounds[size_t(k)]);
+    };
     const auto nfc = [](QStringView c) { return c.toString().normalized(QString::NormalizationForm_C); };
     const Sets& s = sets();
 

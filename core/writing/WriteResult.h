@@ -33,15 +33,15 @@ struct WritePoint {
 
 // One change of a result.
 struct WriteChange {
-    QString from;                          // the wording in the checked text
-    QString to;                            // the replacement in the corrected text
-    QString kind;                          // the server's category; empty when absent
-    QString note;                          // the explanation shown to the user
+    QString from;                               // the wording in the checked text
+    QString to;                                 // the replacement in the corrected text
+    QString kind;                               // the server's category; empty when absent
+    QString note;                               // the explanation shown to the user
     QString severity = QStringLiteral("error"); // "error" when absent or empty
     QList<WritePoint> points;
-    std::optional<int> group;              // a WriteGroup::group, as sent (not checked against the groups)
-    std::optional<UnitRange> draftRange;   // in the checked text
-    std::optional<UnitRange> outputRange;  // in the corrected text
+    std::optional<int> group;             // a WriteGroup::group, as sent (not checked against the groups)
+    std::optional<UnitRange> draftRange;  // in the checked text
+    std::optional<UnitRange> outputRange; // in the corrected text
 
     bool operator==(const WriteChange&) const = default;
 };

@@ -77,7 +77,7 @@ JSONValue WriteService::requestBody(const QString& clipped, WriteMode mode, Writ
 
 QCoro::Task<WriteResult> WriteService::write(QString text, WriteMode mode, WriteScene scene, std::stop_token stop)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     const QString clipped = clipText(text);
     const QString key = cacheKey(clipped, mode, scene);
     if (std::optional<WriteResult> hit = m_cache.get(key))
@@ -94,13 +94,13 @@ QCoro::Task<WriteResult> WriteService::write(QString text, WriteMode mode, Write
 
 void WriteService::clear()
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     m_cache.clear();
 }
 
 void WriteService::store(WriteResult result, const QString& key)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     m_cache.pending().put(key, std::move(result));
 }
 
