@@ -5,8 +5,8 @@
 #include <QChar>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <unordered_map>
 
 namespace vantrop {
 
@@ -74,6 +74,44 @@ bool sameOrNear(const GapToken& a, const GapToken& b)
     return a.key == b.key || nearKeys(a, b);
 }
 
+// Numbers the distinct token texts: an open-addressing table over views of the texts.
+class TokenIds {
+public:
+    explicit TokenIds(size_t tokens)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * tokens)
+            capacity *= 2;
+        m_slots.assign(capacity, Slot{});
+    }
+
+    int idOf(std::u16string_view text)
+    {
+        std::uint32_t hash = 2166136261u; // FNV-1a over the units
+        for (const char16_t u : text)
+            hash = (hash ^ u) * 16777619u;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = m_slots[at];
+            if (slot.id < 0) {
+                slot = Slot{text, hash, m_next++};
+                return slot.id;
+            }
+            if (slot.hash == hash && slot.text == text)
+                return slot.id;
+        }
+    }
+
+private:
+    struct Slot {
+        std::u16string_view text;
+        std::uint32_t hash = 0;
+        int id = -1;
+    };
+    std::vector<Slot> m_slots;
+    int m_next = 0;
+};
+
 // The walk through a full table of decisions, one bit per cell: O(n m) time, n m bits.
 std::string tableScript(const std::vector<int>& a, const std::vector<int>& b)
 {
@@ -120,6 +158,8 @@ std::string tableScript(const std::vector<int>& a, const std::vector<int>& b)
 
 bool WordDiff::isWordUnit(char16_t unit)
 {
+    if (unit < 0x80)
+        return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9');
     if (isSurrogate(unit))
         return false;
     switch (QChar::category(char32_t(unit))) {
@@ -139,6 +179,8 @@ bool WordDiff::isWordUnit(char16_t unit)
 
 bool WordDiff::isLetterOrDigit(char16_t unit)
 {
+    if (unit < 0x80)
+        return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9');
     if (isSurrogate(unit))
         return false;
     switch (QChar::category(char32_t(unit))) {
@@ -201,35 +243,48 @@ std::vector<WordDiff::Token> WordDiff::tokenize(std::u16string_view u)
     return tokens;
 }
 
+namespace {
+
+char16_t lowerUnit(char16_t u)
+{
+    if (u < 0x80)
+        return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    if (isSurrogate(u) || u == 0x0130)
+        return u;
+    const char32_t lower = QChar::toLower(char32_t(u));
+    return lower < 0x10000 && !isSurrogate(char16_t(lower)) ? char16_t(lower) : u;
+}
+
+} // namespace
+
 WordDiff::Units WordDiff::lowercased(std::u16string_view units)
 {
     Units result(units);
-    for (char16_t& u : result) {
-        if (u >= u'A' && u <= u'Z') {
-            u = char16_t(u + 32);
-        } else if (u >= 0x80 && !isSurrogate(u) && u != 0x0130) {
-            const char32_t lower = QChar::toLower(char32_t(u));
-            if (lower < 0x10000 && !isSurrogate(char16_t(lower)))
-                u = char16_t(lower);
-        }
-    }
+    for (char16_t& u : result)
+        u = lowerUnit(u);
     return result;
 }
 
 WordDiff::Units WordDiff::foldKey(std::u16string_view token)
 {
-    Units stripped;
-    stripped.reserve(token.size());
+    Units key;
+    key.reserve(token.size());
     for (const char16_t u : token) {
         if (!isApostrophe(u))
-            stripped += u;
+            key += lowerUnit(u);
     }
-    return lowercased(stripped);
+    return key;
 }
 
 int WordDiff::editDistance(std::u16string_view a, std::u16string_view b)
 {
-    std::vector<int> row(b.size() + 1);
+    std::array<int, 64> small;
+    std::vector<int> large;
+    int* row = small.data();
+    if (b.size() + 1 > small.size()) {
+        large.resize(b.size() + 1);
+        row = large.data();
+    }
     for (size_t j = 0; j <= b.size(); ++j)
         row[j] = int(j);
     for (size_t i = 1; i <= a.size(); ++i) {
@@ -317,15 +372,16 @@ std::vector<WordDiff::AlignedPair> WordDiff::align(std::span<const Token> delete
 std::string WordDiff::editScript(const std::vector<int>& a, const std::vector<int>& b, qsizetype storedDistanceLimit)
 {
     const qsizetype n = qsizetype(a.size()), m = qsizetype(b.size());
-    // Spend no more memory on stored rows than the bit table would take.
-    const qsizetype budget = storedDistanceLimit >= 0 ? storedDistanceLimit : std::max<qsizetype>(4096, n * m / 32);
+    // Stored rows may take up to four times the memory of the bit table (n m / 8 bytes), which is slower by far.
+    const qsizetype budget = storedDistanceLimit >= 0 ? storedDistanceLimit : std::max<qsizetype>(4096, n * m / 8);
 
     // Forward difference over the reversed sequences: x = n - i, y = m - j, diagonal k = x - y.
-    const auto ra = [&](qsizetype x) { return a[size_t(n - 1 - x)]; };
-    const auto rb = [&](qsizetype y) { return b[size_t(m - 1 - y)]; };
+    const std::vector<int> ra(a.rbegin(), a.rend()), rb(b.rbegin(), b.rend());
     const qsizetype offset = n + m + 1;
     std::vector<qsizetype> v(size_t(2 * offset + 1), 0);
-    std::vector<qsizetype> stored; // row d holds V_d[k] for k = -d, -d + 2, ..., d at (d * (d + 1)) / 2 + (k + d) / 2
+    std::vector<std::int32_t>
+        stored; // row d holds V_d[k] for k = -d, -d + 2, ..., d at (d * (d + 1)) / 2 + (k + d) / 2
+    stored.reserve(size_t(std::min<qsizetype>(budget, 1 << 14)));
     qsizetype distance = -1;
     for (qsizetype d = 0; d <= n + m; ++d) {
         if ((d + 1) * (d + 2) / 2 > budget)
@@ -339,10 +395,10 @@ std::string WordDiff::editScript(const std::vector<int>& a, const std::vector<in
             else
                 x = v[size_t(offset + k - 1)] + 1;
             qsizetype y = x - k;
-            while (x < n && y < m && ra(x) == rb(y))
+            while (x < n && y < m && ra[size_t(x)] == rb[size_t(y)])
                 ++x, ++y;
             v[size_t(offset + k)] = x;
-            stored.push_back(x);
+            stored.push_back(std::int32_t(x));
             if (x >= n && y >= m && k == n - m) {
                 distance = d;
                 break;
@@ -383,26 +439,24 @@ std::string WordDiff::editScript(const std::vector<int>& a, const std::vector<in
 // ---- building ----
 
 WordDiff::WordDiff(const QString& original, const QString& corrected)
-    : m_original(original), m_corrected(corrected), m_originalUnits(unitsOf(original)),
-      m_correctedUnits(unitsOf(corrected))
+    : m_original(original), m_corrected(corrected), m_correctedUnits(unitsOf(corrected))
 {
-    const std::vector<Token> a = tokenize(m_originalUnits);
+    const std::vector<Token> a = tokenize(unitsOf(m_original));
     const std::vector<Token> b = tokenize(m_correctedUnits);
 
-    std::unordered_map<std::u16string_view, int> ids;
-    ids.reserve(a.size() + b.size());
+    TokenIds ids(a.size() + b.size());
     const auto idsOf = [&ids](const std::vector<Token>& tokens) {
         std::vector<int> result;
         result.reserve(tokens.size());
         for (const Token& token : tokens)
-            result.push_back(ids.try_emplace(token.text, int(ids.size())).first->second);
+            result.push_back(ids.idOf(token.text));
         return result;
     };
     const std::vector<int> aIds = idsOf(a);
     const std::vector<int> bIds = idsOf(b);
     const std::string script = editScript(aIds, bIds);
 
-    const std::u16string_view originalUnits(m_originalUnits), correctedUnits(m_correctedUnits);
+    const std::u16string_view originalUnits = unitsOf(m_original), correctedUnits(m_correctedUnits);
     const auto closeGap = [&](size_t d0, size_t d1, size_t i0, size_t i1, qsizetype anchor) {
         if (d0 == d1 && i0 == i1)
             return;
@@ -426,6 +480,9 @@ WordDiff::WordDiff(const QString& original, const QString& corrected)
         }
     };
 
+    const size_t edits = size_t(std::count_if(script.begin(), script.end(), [](char op) { return op != '='; }));
+    m_hunks.reserve(qsizetype(edits));
+    m_rawHunks.reserve(edits);
     size_t i = 0, j = 0, gapI = 0, gapJ = 0;
     for (const char op : script) {
         if (op == '=') {

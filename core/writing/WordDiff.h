@@ -112,7 +112,6 @@ public:
 private:
     QString m_original;
     QString m_corrected;
-    Units m_originalUnits;
     Units m_correctedUnits;
     QList<DiffHunk> m_hunks;
     std::vector<RawHunk> m_rawHunks;
