@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace vantrop {
 
@@ -32,19 +33,17 @@ bool beginsWithLetterOrDigit(std::u16string_view token)
     return !token.empty() && WordDiff::isLetterOrDigit(token.front());
 }
 
-// A gap token with what the alignment asks of it, computed once.
-struct GapToken {
-    WordDiff::Units key;
-    bool letterOrDigit = false;
-};
+using GapToken = WordDiff::GapToken;
 
-std::vector<GapToken> gapTokens(std::span<const WordDiff::Token> tokens)
+// Fills `into` (kept between gaps so that its keys' storage is reused).
+void gapTokens(std::span<const WordDiff::Token> tokens, std::vector<GapToken>& into)
 {
-    std::vector<GapToken> result;
-    result.reserve(tokens.size());
-    for (const WordDiff::Token& token : tokens)
-        result.push_back({WordDiff::foldKey(token.text), beginsWithLetterOrDigit(token.text)});
-    return result;
+    if (into.size() < tokens.size())
+        into.resize(tokens.size());
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        WordDiff::foldInto(tokens[k].text, into[k].key);
+        into[k].letterOrDigit = beginsWithLetterOrDigit(tokens[k].text);
+    }
 }
 
 // isNearWord over prepared keys.
@@ -74,7 +73,7 @@ bool sameOrNear(const GapToken& a, const GapToken& b)
     return a.key == b.key || nearKeys(a, b);
 }
 
-// Numbers the distinct token texts: an open-addressing table over views of the texts.
+// Numbers the distinct token texts: an open-addressing table of ids over views of the texts.
 class TokenIds {
 public:
     explicit TokenIds(size_t tokens)
@@ -82,34 +81,46 @@ public:
         size_t capacity = 16;
         while (capacity < 2 * tokens)
             capacity *= 2;
-        m_slots.assign(capacity, Slot{});
+        m_slots.assign(capacity, -1);
+        m_texts.reserve(tokens);
     }
 
     int idOf(std::u16string_view text)
     {
-        std::uint32_t hash = 2166136261u; // FNV-1a over the units
-        for (const char16_t u : text)
-            hash = (hash ^ u) * 16777619u;
+        const std::uint32_t hash = hashOf(text);
         const size_t mask = m_slots.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
-            Slot& slot = m_slots[at];
-            if (slot.id < 0) {
-                slot = Slot{text, hash, m_next++};
-                return slot.id;
+            const int id = m_slots[at];
+            if (id < 0) {
+                m_slots[at] = int(m_texts.size());
+                m_texts.push_back({text, hash});
+                return m_slots[at];
             }
-            if (slot.hash == hash && slot.text == text)
-                return slot.id;
+            if (m_texts[size_t(id)].hash == hash && m_texts[size_t(id)].text == text)
+                return id;
         }
     }
 
 private:
-    struct Slot {
+    // The length and up to four units from each end, mixed: constant time per token, collisions compared away.
+    static std::uint32_t hashOf(std::u16string_view text)
+    {
+        const size_t size = text.size();
+        std::uint64_t head = 0, tail = 0;
+        const size_t take = std::min<size_t>(size, 4);
+        std::memcpy(&head, text.data(), take * sizeof(char16_t));
+        std::memcpy(&tail, text.data() + (size - take), take * sizeof(char16_t));
+        std::uint64_t h = head * 0x9E3779B97F4A7C15ULL ^ (tail + size) * 0xC2B2AE3D27D4EB4FULL;
+        h ^= h >> 29;
+        return std::uint32_t(h ^ (h >> 32));
+    }
+
+    struct Entry {
         std::u16string_view text;
         std::uint32_t hash = 0;
-        int id = -1;
     };
-    std::vector<Slot> m_slots;
-    int m_next = 0;
+    std::vector<int> m_slots;
+    std::vector<Entry> m_texts;
 };
 
 // The walk through a full table of decisions, one bit per cell: O(n m) time, n m bits.
@@ -257,6 +268,15 @@ char16_t lowerUnit(char16_t u)
 
 } // namespace
 
+void WordDiff::foldInto(std::u16string_view token, Units& key)
+{
+    key.clear();
+    for (const char16_t u : token) {
+        if (!isApostrophe(u))
+            key += lowerUnit(u);
+    }
+}
+
 WordDiff::Units WordDiff::lowercased(std::u16string_view units)
 {
     Units result(units);
@@ -268,11 +288,7 @@ WordDiff::Units WordDiff::lowercased(std::u16string_view units)
 WordDiff::Units WordDiff::foldKey(std::u16string_view token)
 {
     Units key;
-    key.reserve(token.size());
-    for (const char16_t u : token) {
-        if (!isApostrophe(u))
-            key += lowerUnit(u);
-    }
+    foldInto(token, key);
     return key;
 }
 
@@ -309,14 +325,25 @@ bool WordDiff::isNearWord(std::u16string_view a, std::u16string_view b)
 std::vector<WordDiff::AlignedPair> WordDiff::align(std::span<const Token> deleted, std::span<const Token> inserted)
 {
     std::vector<AlignedPair> pairs;
+    AlignScratch scratch;
+    alignInto(deleted, inserted, scratch, pairs);
+    return pairs;
+}
+
+void WordDiff::alignInto(std::span<const Token> deleted, std::span<const Token> inserted, AlignScratch& scratch,
+                         std::vector<AlignedPair>& pairs)
+{
+    pairs.clear();
     if (deleted.empty()) {
         if (!inserted.empty())
             pairs.push_back({{}, inserted});
-        return pairs;
+        return;
     }
-    const std::vector<GapToken> d = gapTokens(deleted);
-    const std::vector<GapToken> in = gapTokens(inserted);
-    const size_t dn = d.size(), inN = in.size();
+    gapTokens(deleted, scratch.deleted);
+    gapTokens(inserted, scratch.inserted);
+    const std::vector<GapToken>& d = scratch.deleted;
+    const std::vector<GapToken>& in = scratch.inserted;
+    const size_t dn = deleted.size(), inN = inserted.size();
     size_t i = 0, w = 0;
     while (i < dn) {
         if (w == inN) {
@@ -358,69 +385,79 @@ std::vector<WordDiff::AlignedPair> WordDiff::align(std::span<const Token> delete
     }
     if (w < inN)
         pairs.push_back({{}, inserted.subspan(w)});
-    return pairs;
 }
 
 // ---- the edit walk ----
 
 // The walk follows the rule of a full LCS table L over suffixes: take a match when the tokens are equal, else remove
 // a[i] when L[i+1][j] >= L[i][j+1], else add b[j]. Removing is chosen exactly when it keeps the remaining script
-// shortest, that is when the suffix distance from (i+1, j) is one less than from (i, j). The fast path answers that
-// from the furthest-reaching points of the O(ND) difference algorithm run from the end of both sequences: along
-// one diagonal the suffix distance only grows towards the start, so a point is within distance d exactly when it
-// lies at or behind the furthest point that d edits reach on its diagonal.
+// shortest, that is when the suffix distance from (i+1, j) is one less than from (i, j).
+//
+// The fast path answers that from the furthest-reaching points of the O(NP) difference algorithm run over both
+// sequences reversed (so that its distances are the suffix distances of the walk). Along one diagonal the distance
+// only grows away from the start of the reversed sequences, so a point is within distance d exactly when it lies
+// at or before the furthest point that paths within d reach on its diagonal. Row p of the stored points holds, for
+// each diagonal k = y - x in [-p, delta + p], the furthest y of the paths with at most p removals from the longer
+// side's point of view, whose distance is 2p + delta - |k - delta|.
 std::string WordDiff::editScript(const std::vector<int>& a, const std::vector<int>& b, qsizetype storedDistanceLimit)
 {
     const qsizetype n = qsizetype(a.size()), m = qsizetype(b.size());
     // Stored rows may take up to four times the memory of the bit table (n m / 8 bytes), which is slower by far.
     const qsizetype budget = storedDistanceLimit >= 0 ? storedDistanceLimit : std::max<qsizetype>(4096, n * m / 8);
 
-    // Forward difference over the reversed sequences: x = n - i, y = m - j, diagonal k = x - y.
+    // A is the shorter reversed sequence, B the longer; x indexes A and y indexes B.
+    const bool swapped = n > m;
     const std::vector<int> ra(a.rbegin(), a.rend()), rb(b.rbegin(), b.rend());
-    const qsizetype offset = n + m + 1;
-    std::vector<qsizetype> v(size_t(2 * offset + 1), 0);
-    std::vector<std::int32_t>
-        stored; // row d holds V_d[k] for k = -d, -d + 2, ..., d at (d * (d + 1)) / 2 + (k + d) / 2
+    const std::vector<int>& A = swapped ? rb : ra;
+    const std::vector<int>& B = swapped ? ra : rb;
+    const qsizetype M = qsizetype(A.size()), N = qsizetype(B.size()), delta = N - M;
+
+    const qsizetype offset = M + 2;
+    std::vector<qsizetype> fp(size_t(M + N + 5), -1);
+    const auto at = [&](qsizetype k) -> qsizetype& { return fp[size_t(offset + k)]; };
+    const auto snake = [&](qsizetype k) {
+        qsizetype y = std::max(at(k - 1) + 1, at(k + 1));
+        qsizetype x = y - k;
+        while (x < M && y < N && A[size_t(x)] == B[size_t(y)])
+            ++x, ++y;
+        at(k) = y;
+    };
+
+    std::vector<std::int32_t> stored;
     stored.reserve(size_t(std::min<qsizetype>(budget, 1 << 14)));
-    qsizetype distance = -1;
-    for (qsizetype d = 0; d <= n + m; ++d) {
-        if ((d + 1) * (d + 2) / 2 > budget)
+    qsizetype last = -1; // the number of the last row, P
+    for (qsizetype p = 0; p <= M; ++p) {
+        if (qsizetype(stored.size()) + delta + 2 * p + 1 > budget)
             return tableScript(a, b);
-        for (qsizetype k = -d; k <= d; k += 2) {
-            qsizetype x;
-            if (d == 0)
-                x = 0;
-            else if (k == -d || (k != d && v[size_t(offset + k - 1)] < v[size_t(offset + k + 1)]))
-                x = v[size_t(offset + k + 1)];
-            else
-                x = v[size_t(offset + k - 1)] + 1;
-            qsizetype y = x - k;
-            while (x < n && y < m && ra[size_t(x)] == rb[size_t(y)])
-                ++x, ++y;
-            v[size_t(offset + k)] = x;
-            stored.push_back(std::int32_t(x));
-            if (x >= n && y >= m && k == n - m) {
-                distance = d;
-                break;
-            }
-        }
-        if (distance >= 0)
+        for (qsizetype k = -p; k < delta; ++k)
+            snake(k);
+        for (qsizetype k = delta + p; k > delta; --k)
+            snake(k);
+        snake(delta);
+        for (qsizetype k = -p; k <= delta + p; ++k)
+            stored.push_back(std::int32_t(at(k)));
+        if (at(delta) >= N) {
+            last = p;
             break;
+        }
     }
 
-    // A point (i, j) of the original walk is within suffix distance d of the end.
+    // Whether the walk's point (i, j) is within suffix distance d of the end.
     const auto within = [&](qsizetype i, qsizetype j, qsizetype d) {
-        if (d < 0)
+        const qsizetype xr = n - i, yr = m - j;
+        const qsizetype x = swapped ? yr : xr, y = swapped ? xr : yr, k = y - x;
+        const qsizetype least = delta - std::abs(k - delta);
+        if (d < least || ((d - least) & 1))
             return false;
-        const qsizetype x = n - i, y = m - j, k = x - y;
-        if (k < -d || k > d || ((k + d) & 1))
+        const qsizetype p = (d - least) / 2;
+        if (p > last || k < -p || k > delta + p)
             return false;
-        return stored[size_t(d * (d + 1) / 2 + (k + d) / 2)] >= x;
+        return stored[size_t(p * (delta + 1) + p * (p - 1) + (k + p))] >= y;
     };
 
     std::string script;
     script.reserve(size_t(n + m));
-    qsizetype i = 0, j = 0, left = distance;
+    qsizetype i = 0, j = 0, left = delta + 2 * last;
     while (i < n || j < m) {
         if (i < n && j < m && a[size_t(i)] == b[size_t(j)]) {
             script += '=';
@@ -457,12 +494,15 @@ WordDiff::WordDiff(const QString& original, const QString& corrected)
     const std::string script = editScript(aIds, bIds);
 
     const std::u16string_view originalUnits = unitsOf(m_original), correctedUnits(m_correctedUnits);
+    AlignScratch scratch;
+    std::vector<AlignedPair> pairs;
     const auto closeGap = [&](size_t d0, size_t d1, size_t i0, size_t i1, qsizetype anchor) {
         if (d0 == d1 && i0 == i1)
             return;
         const std::span<const Token> deleted(a.data() + d0, d1 - d0);
         const std::span<const Token> inserted(b.data() + i0, i1 - i0);
-        for (const AlignedPair& pair : align(deleted, inserted)) {
+        alignInto(deleted, inserted, scratch, pairs);
+        for (const AlignedPair& pair : pairs) {
             RawHunk raw;
             if (!pair.oldTokens.empty()) {
                 const qsizetype from = pair.oldTokens.front().start, to = pair.oldTokens.back().end;

@@ -63,6 +63,12 @@ public:
         std::span<const Token> newTokens;
     };
 
+    // A gap token with what the alignment asks of it, computed once.
+    struct GapToken {
+        Units key; // foldKey of the token
+        bool letterOrDigit = false;
+    };
+
     WordDiff(const QString& original, const QString& corrected);
 
     const QString& original() const { return m_original; }
@@ -84,6 +90,8 @@ public:
     static std::vector<Token> tokenize(std::u16string_view units);
     // The token without U+0027 and U+2019, lower-cased: tokens with equal keys are the same word.
     static Units foldKey(std::u16string_view token);
+    // foldKey into an existing buffer.
+    static void foldInto(std::u16string_view token, Units& key);
     // A-Z, and units from U+0080 whose lower-case mapping is one BMP scalar (not surrogates, not U+0130).
     static Units lowercased(std::u16string_view units);
     static bool isNearWord(std::u16string_view a, std::u16string_view b);
@@ -110,6 +118,14 @@ public:
                                   qsizetype storedDistanceLimit = -1);
 
 private:
+    // Buffers of one alignment, reused from gap to gap.
+    struct AlignScratch {
+        std::vector<GapToken> deleted;
+        std::vector<GapToken> inserted;
+    };
+    static void alignInto(std::span<const Token> deleted, std::span<const Token> inserted, AlignScratch& scratch,
+                          std::vector<AlignedPair>& pairs);
+
     QString m_original;
     QString m_corrected;
     Units m_correctedUnits;

@@ -160,12 +160,14 @@ TEST(WordDiff, FastWalkEqualsTheFullTable)
     std::mt19937 random(7);
     for (int round = 0; round < 3000; ++round) {
         const int alphabet = 1 + int(random() % 6);
-        std::vector<int> a(random() % 25), b(random() % 25);
+        const unsigned longest = round % 10 == 0 ? 80 : 25;
+        std::vector<int> a(random() % longest), b(random() % longest);
         for (int& x : a)
             x = int(random() % unsigned(alphabet));
         b = a;
         // Mostly similar sequences, sometimes unrelated ones.
         if (round % 5 == 0) {
+            b.resize(random() % longest); // unrelated, of any length
             for (int& x : b)
                 x = int(random() % unsigned(alphabet));
         } else {
