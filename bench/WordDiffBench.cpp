@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -129,18 +130,18 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            // With --benchmark_repetitions the median stands for the run.
+            // The fastest repetition stands for the run: on a shared machine it is the least disturbed one.
             if (run.run_type == Run::RT_Iteration)
-                m_times.try_emplace(run.run_name.str(), run.GetAdjustedRealTime());
-            else if (run.aggregate_name == "median")
-                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+                m_times.try_emplace(run.run_name.function_name, run.GetAdjustedCPUTime());
+            else if (run.aggregate_name == "min")
+                m_times[run.run_name.function_name] = run.GetAdjustedCPUTime();
         }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nword diff against dtl (real time per diff, same token sequences)\n");
+        std::printf("\nword diff against dtl (fastest of the repetitions, CPU time per diff, same token sequences)\n");
         for (const Pair& pair : pairs()) {
             const std::string size = std::to_string(pair.words);
             const auto mine = m_times.find("diff/" + size + "/ours");
@@ -165,10 +166,24 @@ int main(int argc, char** argv)
                      static_cast<long long>(pair.original.size()), static_cast<long long>(pair.corrected.size()),
                      size_t(WordDiff(pair.original, pair.corrected).hunks().size()));
         const std::string size = std::to_string(pair.words);
-        benchmark::RegisterBenchmark(("diff/" + size + "/ours").c_str(), ours, &pair)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("diff/" + size + "/dtl").c_str(), withDtl, &pair)->Unit(benchmark::kMicrosecond);
+        using Function = void (*)(benchmark::State&, const Pair*);
+        for (const auto& [name, function] :
+             {std::pair<const char*, Function>{"ours", ours}, std::pair<const char*, Function>{"dtl", withDtl}}) {
+            benchmark::RegisterBenchmark(("diff/" + size + "/" + name).c_str(), function, &pair)
+                ->Unit(benchmark::kMicrosecond)
+                ->MinTime(0.05)
+                ->Repetitions(9)
+                ->ComputeStatistics("min",
+                                    [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+                ->ReportAggregatesOnly(true);
+        }
     }
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of ours and dtl alternate in random order, so that a change of load meets both.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -23,6 +23,17 @@ bool isSurrogate(char16_t unit)
     return unit >= 0xD800 && unit <= 0xDFFF;
 }
 
+constexpr bool isAsciiAlnum(char16_t unit)
+{
+    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9');
+}
+
+// isWordUnit with the ASCII answer inline.
+inline bool wordUnit(char16_t unit)
+{
+    return unit < 0x80 ? isAsciiAlnum(unit) : WordDiff::isWordUnit(unit);
+}
+
 bool isApostrophe(char16_t unit)
 {
     return unit == 0x0027 || unit == 0x2019;
@@ -170,7 +181,7 @@ std::string tableScript(const std::vector<int>& a, const std::vector<int>& b)
 bool WordDiff::isWordUnit(char16_t unit)
 {
     if (unit < 0x80)
-        return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9');
+        return isAsciiAlnum(unit);
     if (isSurrogate(unit))
         return false;
     switch (QChar::category(char32_t(unit))) {
@@ -191,7 +202,7 @@ bool WordDiff::isWordUnit(char16_t unit)
 bool WordDiff::isLetterOrDigit(char16_t unit)
 {
     if (unit < 0x80)
-        return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9');
+        return isAsciiAlnum(unit);
     if (isSurrogate(unit))
         return false;
     switch (QChar::category(char32_t(unit))) {
@@ -233,13 +244,13 @@ std::vector<WordDiff::Token> WordDiff::tokenize(std::u16string_view u)
     const size_t size = u.size();
     size_t p = 0;
     while (p < size) {
-        if (isWordUnit(u[p])) {
+        if (wordUnit(u[p])) {
             size_t end = p + 1;
-            while (end < size && isWordUnit(u[end]))
+            while (end < size && wordUnit(u[end]))
                 ++end;
-            while (end + 1 < size && isApostrophe(u[end]) && isWordUnit(u[end + 1])) {
+            while (end + 1 < size && isApostrophe(u[end]) && wordUnit(u[end + 1])) {
                 end += 2;
-                while (end < size && isWordUnit(u[end]))
+                while (end < size && wordUnit(u[end]))
                     ++end;
             }
             tokens.push_back({u.substr(p, end - p), qsizetype(p), qsizetype(end)});
