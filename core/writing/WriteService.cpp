@@ -14,6 +14,143 @@ std::optional<UnitRange> range(const std::optional<qint64>& start, const std::op
     return UnitRange{qsizetype(*start), qsizetype(*end)};
 }
 
+// The reply records of "/ai/write": every member optional; a member of another JSON type fails the reply.
+struct PointData {
+    std::optional<QString> code, key, from, to;
+};
+struct ChangeData {
+    std::optional<QString> from, to, kind, note, severity;
+    std::optional<QList<PointData>> points;
+    std::optional<int> group;
+    std::optional<qint64> draftStart, draftEnd, outputStart, outputEnd;
+};
+struct GroupData {
+    std::optional<int> group, sentenceFrom, sentenceTo;
+    std::optional<qint64> draftStart, draftEnd, outputStart, outputEnd;
+    std::optional<QString> sentence, correctedSentence;
+    std::optional<int> words;
+    std::optional<QString> meaning;
+};
+struct WriteData {
+    std::optional<QString> language, corrected, meaning;
+    std::optional<QList<ChangeData>> changes;
+    std::optional<bool> truncated;
+    std::optional<int> sentenceCount;
+    std::optional<QList<GroupData>> groups;
+};
+
+void decodeFields(const JSONFieldReader& reader, PointData& data)
+{
+    reader.optional("code", data.code);
+    reader.optional("key", data.key);
+    reader.optional("from", data.from);
+    reader.optional("to", data.to);
+}
+
+void decodeFields(const JSONFieldReader& reader, ChangeData& data)
+{
+    reader.optional("from", data.from);
+    reader.optional("to", data.to);
+    reader.optional("kind", data.kind);
+    reader.optional("note", data.note);
+    reader.optional("severity", data.severity);
+    reader.optional("points", data.points);
+    reader.optional("group", data.group);
+    reader.optional("draftStart", data.draftStart);
+    reader.optional("draftEnd", data.draftEnd);
+    reader.optional("outputStart", data.outputStart);
+    reader.optional("outputEnd", data.outputEnd);
+}
+
+void decodeFields(const JSONFieldReader& reader, GroupData& data)
+{
+    reader.optional("group", data.group);
+    reader.optional("sentenceFrom", data.sentenceFrom);
+    reader.optional("sentenceTo", data.sentenceTo);
+    reader.optional("draftStart", data.draftStart);
+    reader.optional("draftEnd", data.draftEnd);
+    reader.optional("outputStart", data.outputStart);
+    reader.optional("outputEnd", data.outputEnd);
+    reader.optional("sentence", data.sentence);
+    reader.optional("correctedSentence", data.correctedSentence);
+    reader.optional("words", data.words);
+    reader.optional("meaning", data.meaning);
+}
+
+void decodeFields(const JSONFieldReader& reader, WriteData& data)
+{
+    reader.optional("language", data.language);
+    reader.optional("corrected", data.corrected);
+    reader.optional("meaning", data.meaning);
+    reader.optional("changes", data.changes);
+    reader.optional("truncated", data.truncated);
+    reader.optional("sentenceCount", data.sentenceCount);
+    reader.optional("groups", data.groups);
+}
+
+WriteChange readChange(const ChangeData& data)
+{
+    WriteChange change;
+    change.from = data.from.value_or(QString());
+    change.to = data.to.value_or(QString());
+    change.kind = data.kind.value_or(QString());
+    change.note = data.note.value_or(QString());
+    if (data.severity && !data.severity->isEmpty())
+        change.severity = *data.severity;
+    if (data.points) {
+        for (const PointData& point : *data.points) {
+            change.points.append(WritePoint{point.code.value_or(QStringLiteral("other")), point.key.value_or(QString()),
+                                            point.from.value_or(QString()), point.to.value_or(QString())});
+        }
+    }
+    change.group = data.group;
+    change.draftRange = range(data.draftStart, data.draftEnd);
+    change.outputRange = range(data.outputStart, data.outputEnd);
+    return change;
+}
+
+std::optional<WriteGroup> readGroup(const GroupData& data)
+{
+    const std::optional<UnitRange> draft = range(data.draftStart, data.draftEnd);
+    const std::optional<UnitRange> output = range(data.outputStart, data.outputEnd);
+    if (!data.group || !draft || !output)
+        return std::nullopt;
+    WriteGroup group;
+    group.group = *data.group;
+    group.sentenceFrom = data.sentenceFrom.value_or(0);
+    group.sentenceTo = data.sentenceTo.value_or(group.sentenceFrom);
+    group.draftRange = *draft;
+    group.outputRange = *output;
+    group.sentence = data.sentence.value_or(QString());
+    group.correctedSentence = data.correctedSentence.value_or(QString());
+    group.words = data.words.value_or(0);
+    group.meaning = trimmed(data.meaning.value_or(QString()));
+    return group;
+}
+
+WriteResult readResult(const WriteData& data)
+{
+    WriteResult result;
+    const QString language = trimmed(data.language.value_or(QString()));
+    if (!language.isEmpty())
+        result.language = language;
+    result.corrected = data.corrected.value_or(QString());
+    result.meaning = data.meaning.value_or(QString());
+    if (data.changes) {
+        for (const ChangeData& change : *data.changes)
+            result.changes.append(readChange(change));
+    }
+    result.truncated = data.truncated.value_or(false);
+    result.sentenceCount = data.sentenceCount.value_or(0);
+    if (data.groups) {
+        for (const GroupData& group : *data.groups) {
+            if (std::optional<WriteGroup> read = readGroup(group))
+                result.groups.append(std::move(*read));
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 std::optional<WriteResult> WriteCache::get(const QString& key)
@@ -78,18 +215,21 @@ JSONValue WriteService::requestBody(const QString& clipped, WriteMode mode, Writ
 QCoro::Task<WriteResult> WriteService::write(QString text, WriteMode mode, WriteScene scene, std::stop_token stop)
 {
     Q_ASSERT(isMainThread());
-    const QString clipped = clipText(text);
-    const QString key = cacheKey(clipped, mode, scene);
+    QString clipped = clipText(text);
+    QString key = cacheKey(clipped, mode, scene);
     if (std::optional<WriteResult> hit = m_cache.get(key))
         co_return std::move(*hit);
-
+    // Asked only for a request that is sent.
     const Stats stats = m_stats ? m_stats() : Stats{QStringLiteral("learning"), false};
-    const JSONValue body = requestBody(clipped, mode, scene, stats);
-    const auto pending = m_cache.pending();
-    const WriteData data = co_await m_api.sendAction<WriteData>(QStringLiteral("/ai/write"), body, std::nullopt, stop);
-    WriteResult answer = result(data);
-    pending.put(key, answer);
-    co_return answer;
+    JSONValue body = requestBody(clipped, mode, scene, stats);
+    co_return co_await cachedAction<WriteData, WriteResult>(m_api, m_cache, std::move(key), QStringLiteral("/ai/write"),
+                                                            std::move(body), std::nullopt, std::move(stop), readResult,
+                                                            keepAlways);
+}
+
+WriteResult WriteService::readReply(const JSONValue& data)
+{
+    return readResult(decodeJSON<WriteData>(data));
 }
 
 void WriteService::clear()
@@ -102,118 +242,6 @@ void WriteService::store(WriteResult result, const QString& key)
 {
     Q_ASSERT(isMainThread());
     m_cache.pending().put(key, std::move(result));
-}
-
-WriteChange WriteService::change(const ChangeData& data)
-{
-    WriteChange change;
-    change.from = data.from.value_or(QString());
-    change.to = data.to.value_or(QString());
-    change.kind = data.kind.value_or(QString());
-    change.note = data.note.value_or(QString());
-    if (data.severity && !data.severity->isEmpty())
-        change.severity = *data.severity;
-    if (data.points) {
-        for (const PointData& point : *data.points) {
-            change.points.append(WritePoint{point.code.value_or(QStringLiteral("other")), point.key.value_or(QString()),
-                                            point.from.value_or(QString()), point.to.value_or(QString())});
-        }
-    }
-    change.group = data.group;
-    change.draftRange = range(data.draftStart, data.draftEnd);
-    change.outputRange = range(data.outputStart, data.outputEnd);
-    return change;
-}
-
-std::optional<WriteGroup> WriteService::group(const GroupData& data)
-{
-    const std::optional<UnitRange> draft = range(data.draftStart, data.draftEnd);
-    const std::optional<UnitRange> output = range(data.outputStart, data.outputEnd);
-    if (!data.group || !draft || !output)
-        return std::nullopt;
-    WriteGroup group;
-    group.group = *data.group;
-    group.sentenceFrom = data.sentenceFrom.value_or(0);
-    group.sentenceTo = data.sentenceTo.value_or(group.sentenceFrom);
-    group.draftRange = *draft;
-    group.outputRange = *output;
-    group.sentence = data.sentence.value_or(QString());
-    group.correctedSentence = data.correctedSentence.value_or(QString());
-    group.words = data.words.value_or(0);
-    group.meaning = trimmed(data.meaning.value_or(QString()));
-    return group;
-}
-
-WriteResult WriteService::result(const WriteData& data)
-{
-    WriteResult result;
-    const QString language = trimmed(data.language.value_or(QString()));
-    if (!language.isEmpty())
-        result.language = language;
-    result.corrected = data.corrected.value_or(QString());
-    result.meaning = data.meaning.value_or(QString());
-    if (data.changes) {
-        for (const ChangeData& change : *data.changes)
-            result.changes.append(WriteService::change(change));
-    }
-    result.truncated = data.truncated.value_or(false);
-    result.sentenceCount = data.sentenceCount.value_or(0);
-    if (data.groups) {
-        for (const GroupData& group : *data.groups) {
-            if (std::optional<WriteGroup> read = WriteService::group(group))
-                result.groups.append(std::move(*read));
-        }
-    }
-    return result;
-}
-
-void decodeFields(const JSONFieldReader& reader, WriteService::PointData& data)
-{
-    reader.optional("code", data.code);
-    reader.optional("key", data.key);
-    reader.optional("from", data.from);
-    reader.optional("to", data.to);
-}
-
-void decodeFields(const JSONFieldReader& reader, WriteService::ChangeData& data)
-{
-    reader.optional("from", data.from);
-    reader.optional("to", data.to);
-    reader.optional("kind", data.kind);
-    reader.optional("note", data.note);
-    reader.optional("severity", data.severity);
-    reader.optional("points", data.points);
-    reader.optional("group", data.group);
-    reader.optional("draftStart", data.draftStart);
-    reader.optional("draftEnd", data.draftEnd);
-    reader.optional("outputStart", data.outputStart);
-    reader.optional("outputEnd", data.outputEnd);
-}
-
-void decodeFields(const JSONFieldReader& reader, WriteService::GroupData& data)
-{
-    reader.optional("group", data.group);
-    reader.optional("sentenceFrom", data.sentenceFrom);
-    reader.optional("sentenceTo", data.sentenceTo);
-    reader.optional("draftStart", data.draftStart);
-    reader.optional("draftEnd", data.draftEnd);
-    reader.optional("outputStart", data.outputStart);
-    reader.optional("outputEnd", data.outputEnd);
-    reader.optional("sentence", data.sentence);
-    reader.optional("correctedSentence", data.correctedSentence);
-    reader.optional("words", data.words);
-    reader.optional("meaning", data.meaning);
-}
-
-void decodeFields(const JSONFieldReader& reader, WriteService::WriteData& data)
-{
-    reader.optional("language", data.language);
-    reader.optional("corrected", data.corrected);
-    reader.optional("meaning", data.meaning);
-    reader.optional("changes", data.changes);
-    reader.optional("truncated", data.truncated);
-    reader.optional("sentenceCount", data.sentenceCount);
-    reader.optional("groups", data.groups);
 }
 
 } // namespace vantrop

@@ -47,31 +47,6 @@ private:
 // Confined to the main thread.
 class WriteService {
 public:
-    // The reply records of "/ai/write": every member optional; a member of another JSON type fails the reply.
-    struct PointData {
-        std::optional<QString> code, key, from, to;
-    };
-    struct ChangeData {
-        std::optional<QString> from, to, kind, note, severity;
-        std::optional<QList<PointData>> points;
-        std::optional<int> group;
-        std::optional<qint64> draftStart, draftEnd, outputStart, outputEnd;
-    };
-    struct GroupData {
-        std::optional<int> group, sentenceFrom, sentenceTo;
-        std::optional<qint64> draftStart, draftEnd, outputStart, outputEnd;
-        std::optional<QString> sentence, correctedSentence;
-        std::optional<int> words;
-        std::optional<QString> meaning;
-    };
-    struct WriteData {
-        std::optional<QString> language, corrected, meaning;
-        std::optional<QList<ChangeData>> changes;
-        std::optional<bool> truncated;
-        std::optional<int> sentenceCount;
-        std::optional<QList<GroupData>> groups;
-    };
-
     // The usage mode and the writing-statistics flag, asked once for each request sent.
     struct Stats {
         QString usageMode;
@@ -101,23 +76,14 @@ public:
     // The request body, members in the server's order.
     static JSONValue requestBody(const QString& clipped, WriteMode mode, WriteScene scene, const Stats& stats);
 
-    // Lenient readers of the reply records; they never fail.
-    static WriteChange change(const ChangeData& data);
-    // Absent when the group lacks its number or a valid draft or output range.
-    static std::optional<WriteGroup> group(const GroupData& data);
-    static WriteResult result(const WriteData& data);
-
-    const WriteCache& cache() const { return m_cache.cache(); }
+    // The result read from the data of a reply: members of another JSON type fail with JSONDecodeError (the
+    // request then fails with the "error.unknown" ApiError), everything else reads leniently.
+    static WriteResult readReply(const JSONValue& data);
 
 private:
     ApiClient& m_api;
     StatsProvider m_stats;
     ClearableCache<WriteCache> m_cache;
 };
-
-void decodeFields(const JSONFieldReader& reader, WriteService::PointData& data);
-void decodeFields(const JSONFieldReader& reader, WriteService::ChangeData& data);
-void decodeFields(const JSONFieldReader& reader, WriteService::GroupData& data);
-void decodeFields(const JSONFieldReader& reader, WriteService::WriteData& data);
 
 } // namespace vantrop

@@ -21,7 +21,7 @@ JSONValue object(std::initializer_list<JSONObject::Entry> members)
 
 WriteResult read(const JSONValue& data)
 {
-    return WriteService::result(decodeJSON<WriteService::WriteData>(data));
+    return WriteService::readReply(data);
 }
 
 JSONValue corrected(const QString& text)
@@ -120,12 +120,16 @@ TEST(WriteResultReading, ChangeRangesNeedBothEndsInOrder)
              {"beyond any text is kept", 100, 900, UnitRange{100, 900}},
          }) {
         SCOPED_TRACE(c.name);
-        WriteService::ChangeData data;
-        data.draftStart = c.start;
-        data.draftEnd = c.end;
-        data.outputStart = c.start;
-        data.outputEnd = c.end;
-        const WriteChange change = WriteService::change(data);
+        JSONObject member;
+        for (const char* side : {"draft", "output"}) {
+            if (c.start)
+                member.setValue(*c.start, QString::fromLatin1(side) + QStringLiteral("Start"));
+            if (c.end)
+                member.setValue(*c.end, QString::fromLatin1(side) + QStringLiteral("End"));
+        }
+        const WriteResult result = read(object({{QStringLiteral("changes"), JSONArray{member}}}));
+        ASSERT_EQ(result.changes.size(), 1);
+        const WriteChange& change = result.changes.first();
         EXPECT_EQ(change.draftRange, c.expected);
         EXPECT_EQ(change.outputRange, c.expected);
     }
@@ -171,7 +175,7 @@ TEST(WriteResultReading, MembersOfAnotherTypeMakeTheReplyUnreadable)
                                            JSONArray{object({{QStringLiteral("draftStart"), QStringLiteral("1")}})}}}),
                                   object({{QStringLiteral("truncated"), 1}}), JSONValue(JSONArray{})}) {
         SCOPED_TRACE(data.text().toStdString());
-        EXPECT_THROW(decodeJSON<WriteService::WriteData>(data), JSONDecodeError);
+        EXPECT_THROW(WriteService::readReply(data), JSONDecodeError);
     }
 }
 
@@ -274,6 +278,26 @@ TEST(WriteServiceStats, StatsOnlyInLearningMode)
     }
 }
 
+TEST(WriteCache, MostRecentFirstWithinTheCapacity)
+{
+    WriteCache cache(3);
+    for (const char* key : {"a", "b", "c"})
+        cache.put(QString::fromLatin1(key), WriteResult{});
+    EXPECT_EQ(cache.order(), (QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_TRUE(cache.get(QStringLiteral("a")).has_value()); // a use moves it to the front
+    cache.put(QStringLiteral("d"), WriteResult{});
+    EXPECT_EQ(cache.order(), (QStringList{QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("c")}));
+    WriteResult replaced;
+    replaced.corrected = QStringLiteral("new");
+    cache.put(QStringLiteral("c"), replaced);
+    EXPECT_EQ(cache.order(), (QStringList{QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("a")}));
+    EXPECT_EQ(cache.get(QStringLiteral("c"))->corrected, QStringLiteral("new"));
+    EXPECT_EQ(cache.get(QStringLiteral("b")), std::nullopt);
+    cache.removeAll();
+    EXPECT_TRUE(cache.order().isEmpty());
+    EXPECT_EQ(cache.capacity(), 3);
+}
+
 TEST_F(WriteServiceTest, CachesByModeSceneAndClippedText)
 {
     for (int k = 0; k < 3; ++k)
@@ -282,9 +306,8 @@ TEST_F(WriteServiceTest, CachesByModeSceneAndClippedText)
     EXPECT_EQ(waitFor(service.write(text, WriteMode::fix, WriteScene::general)).corrected, QStringLiteral("r0"));
     EXPECT_EQ(waitFor(service.write(text, WriteMode::natural, WriteScene::general)).corrected, QStringLiteral("r1"));
     EXPECT_EQ(waitFor(service.write(text, WriteMode::fix, WriteScene::general)).corrected, QStringLiteral("r0"));
+    EXPECT_EQ(waitFor(service.write(text, WriteMode::natural, WriteScene::general)).corrected, QStringLiteral("r1"));
     EXPECT_EQ(bodies().size(), 2);
-    EXPECT_EQ(service.cache().order(),
-              (QStringList{QStringLiteral("fix|general|I has a cat"), QStringLiteral("natural|general|I has a cat")}));
 
     const QString longText = QString(2000, u'a');
     EXPECT_EQ(waitFor(service.write(longText + QStringLiteral("x"), WriteMode::fix, WriteScene::chat)).corrected,
@@ -294,7 +317,6 @@ TEST_F(WriteServiceTest, CachesByModeSceneAndClippedText)
     EXPECT_EQ(bodies().size(), 3);
 
     service.clear();
-    EXPECT_TRUE(service.cache().order().isEmpty());
     server.transport->enqueue(FakeTransport::ok(corrected(QStringLiteral("again"))));
     EXPECT_EQ(waitFor(service.write(text, WriteMode::fix, WriteScene::general)).corrected, QStringLiteral("again"));
     EXPECT_EQ(bodies().size(), 4);
@@ -302,21 +324,28 @@ TEST_F(WriteServiceTest, CachesByModeSceneAndClippedText)
 
 TEST_F(WriteServiceTest, TheLeastRecentlyUsedKeyLeavesFirst)
 {
-    for (int k = 0; k < 51; ++k)
+    const auto write = [this](int k) {
+        return waitFor(service.write(QString::number(k), WriteMode::fix, WriteScene::general)).corrected;
+    };
+    for (int k = 0; k < 50; ++k) {
         server.transport->enqueue(FakeTransport::ok(corrected(QString::number(k))));
-    for (int k = 0; k < 50; ++k)
-        waitFor(service.write(QString::number(k), WriteMode::fix, WriteScene::general));
-    waitFor(service.write(QStringLiteral("0"), WriteMode::fix, WriteScene::general)); // a use, from the cache
-    waitFor(service.write(QStringLiteral("50"), WriteMode::fix, WriteScene::general));
-    EXPECT_EQ(service.cache().order().size(), 50);
-    EXPECT_EQ(service.cache().order().first(), QStringLiteral("fix|general|50"));
-    EXPECT_TRUE(service.cache().order().contains(QStringLiteral("fix|general|0")));
-    EXPECT_FALSE(service.cache().order().contains(QStringLiteral("fix|general|1")));
+        write(k);
+    }
+    EXPECT_EQ(write(0), QStringLiteral("0")); // a use, from the cache
+    server.transport->enqueue(FakeTransport::ok(corrected(QStringLiteral("50"))));
+    write(50); // evicts 1, the least recently used
     EXPECT_EQ(bodies().size(), 51);
+    EXPECT_EQ(write(0), QStringLiteral("0"));
+    EXPECT_EQ(write(2), QStringLiteral("2"));
+    EXPECT_EQ(bodies().size(), 51);
+    server.transport->enqueue(FakeTransport::ok(corrected(QStringLiteral("1 again"))));
+    EXPECT_EQ(write(1), QStringLiteral("1 again"));
+    EXPECT_EQ(bodies().size(), 52);
 
-    service.store(WriteResult{}, QStringLiteral("fix|general|2"));
-    EXPECT_EQ(service.cache().order().first(), QStringLiteral("fix|general|2"));
-    EXPECT_EQ(service.cache().order().count(QStringLiteral("fix|general|2")), 1);
+    WriteResult stored;
+    stored.corrected = QStringLiteral("stored");
+    service.store(stored, QStringLiteral("fix|general|7"));
+    EXPECT_EQ(write(7), QStringLiteral("stored"));
 }
 
 TEST_F(WriteServiceTest, CanonicallyEquivalentTextsAreDifferentKeys)
@@ -346,7 +375,8 @@ TEST_F(WriteServiceTest, FailuresStoreNothingAndARetrySendsAgain)
     }
     server.transport->enqueue(FakeTransport::error(429, QStringLiteral("RATE_LIMITED")));
     EXPECT_THROW(waitFor(service.write(QStringLiteral("t"), WriteMode::fix, WriteScene::general)), ApiError);
-    EXPECT_EQ(service.cache().order(), QStringList{QStringLiteral("fix|general|kept")});
+    EXPECT_EQ(waitFor(service.write(QStringLiteral("kept"), WriteMode::fix, WriteScene::general)).corrected,
+              QStringLiteral("kept")); // still cached
 
     server.transport->enqueue(FakeTransport::ok(corrected(QStringLiteral("T."))));
     EXPECT_EQ(waitFor(service.write(QStringLiteral("t"), WriteMode::fix, WriteScene::general)).corrected,
@@ -365,7 +395,10 @@ TEST_F(WriteServiceTest, AReplyArrivingAfterClearIsNotStored)
     service.clear();
     release();
     EXPECT_EQ(waitFor(std::move(inFlight)).corrected, QStringLiteral("old"));
-    EXPECT_TRUE(service.cache().order().isEmpty());
+    server.transport->enqueue(FakeTransport::ok(corrected(QStringLiteral("new"))));
+    EXPECT_EQ(waitFor(service.write(QStringLiteral("t"), WriteMode::fix, WriteScene::general)).corrected,
+              QStringLiteral("new"));
+    EXPECT_EQ(bodies().size(), 2);
 }
 
 } // namespace
