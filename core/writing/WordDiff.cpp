@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 namespace vantrop {
 
@@ -119,8 +118,10 @@ private:
         const size_t size = text.size();
         std::uint64_t head = 0, tail = 0;
         const size_t take = std::min<size_t>(size, 4);
-        std::memcpy(&head, text.data(), take * sizeof(char16_t));
-        std::memcpy(&tail, text.data() + (size - take), take * sizeof(char16_t));
+        for (size_t k = 0; k < take; ++k) {
+            head |= std::uint64_t(text[k]) << (16 * k);
+            tail |= std::uint64_t(text[size - 1 - k]) << (16 * k);
+        }
         std::uint64_t h = head * 0x9E3779B97F4A7C15ULL ^ (tail + size) * 0xC2B2AE3D27D4EB4FULL;
         h ^= h >> 29;
         return std::uint32_t(h ^ (h >> 32));
