@@ -351,6 +351,11 @@ void WordDiff::alignInto(std::span<const Token> deleted, std::span<const Token> 
             pairs.push_back({{}, inserted});
         return;
     }
+    // What the rules below give without comparing anything: all removed, or one token for one.
+    if (inserted.empty() || (deleted.size() == 1 && inserted.size() == 1)) {
+        pairs.push_back({deleted, inserted});
+        return;
+    }
     gapTokens(deleted, scratch.deleted);
     gapTokens(inserted, scratch.inserted);
     const std::vector<GapToken>& d = scratch.deleted;
