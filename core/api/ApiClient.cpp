@@ -160,6 +160,11 @@ ApiClient::ApiClient(std::shared_ptr<HTTPTransport> transport, std::shared_ptr<S
       m_client(std::move(client)), m_storedNativeLanguage(std::move(storedNativeLanguage)), m_clock(std::move(clock))
 {}
 
+ApiClient::~ApiClient()
+{
+    m_background.request_stop();
+}
+
 ApiClient::BaseURLProvider ApiClient::productionBaseURL()
 {
     return [] { return Servers::baseURL(ServerChoice::prod); };
@@ -384,6 +389,9 @@ QCoro::Task<Session> ApiClient::refreshSession(QString rejectedToken, std::stop_
         m_lastRenewal = Renewal{stored->refreshToken, renewed->refreshToken};
         co_return *renewed;
     }
+    // The renewed tokens are dropped: their refresh token would stay live on the server.
+    if (renewed)
+        revokeInBackground(renewed->refreshToken);
     if (!swap.stored)
         throw NeedLoginError();
     co_return *swap.stored;
@@ -400,6 +408,40 @@ Session ApiClient::storeSession(const AuthData& auth, const QString& email)
     m_sessions->save(session);
     m_sessionChanged.emit();
     return session;
+}
+
+QCoro::Task<> ApiClient::revoke(QString refreshToken, std::stop_token stop)
+{
+    // The token is in the body only; neither it nor the server's message is logged.
+    const QByteArray body = JSONValue::object({{QStringLiteral("refreshToken"), refreshToken}}).data();
+    try {
+        const HTTPReply reply =
+            co_await perform(HTTPMethod::post, QStringLiteral("/auth/logout"), body, std::nullopt, {}, std::move(stop));
+        decodeResponse<JSONValue>(reply);
+    } catch (const ApiError& error) {
+        Log::info(QStringLiteral("auth.revoke"), error.description());
+    } catch (...) {
+        Log::info(QStringLiteral("auth.revoke"), Log::describe(std::current_exception()));
+    }
+}
+
+void ApiClient::revokeInBackground(QString refreshToken)
+{
+    spawnOnMain(runRevocation(this, m_transport, std::move(refreshToken), m_background.get_token()));
+}
+
+// Holds the transport so that a request in flight outlives the client; the client's destructor stops it, and
+// after a stop nothing here touches the client again.
+QCoro::Task<> ApiClient::runRevocation(ApiClient* client, std::shared_ptr<HTTPTransport> keepAlive,
+                                       QString refreshToken, std::stop_token stop)
+{
+    Q_UNUSED(keepAlive);
+    try {
+        co_await sleepFor(std::chrono::milliseconds(0), stop); // never inside the caller's turn
+    } catch (const CancellationError&) {
+        co_return;
+    }
+    co_await client->revoke(std::move(refreshToken), std::move(stop));
 }
 
 std::optional<Session> ApiClient::clearSession()

@@ -36,6 +36,7 @@ void decodeFields(const JSONFieldReader& reader, WriteData& data)
 
 const QString translate = QStringLiteral("/api/v1/translate");
 const QString refresh = QStringLiteral("/api/v1/auth/refresh");
+const QString logout = QStringLiteral("/api/v1/auth/logout");
 
 Session session(const QString& access, const QString& refreshToken, const QString& email = QStringLiteral("a@b.c"))
 {
@@ -271,8 +272,8 @@ TEST(ApiClientEnvelope, DecidesEveryReplyByStatusAndEnvelope)
         {204, "", std::nullopt, std::nullopt, unknownText()},
         {200, R"({"isSuccess":false,"data":1})", std::nullopt, std::nullopt, unknownText()},
         {500, R"({"isSuccess":true,"data":1})", std::nullopt, std::nullopt, unknownText()},
-        {409, R"({"isSuccess":false,"code":"ALREADY_EXISTS","message":"Exists already"})", std::nullopt,
-         QStringLiteral("ALREADY_EXISTS"), QStringLiteral("Exists already")},
+        {409, R"({"isSuccess":false,"code":"NO_TEXT_CONFLICT","message":"Exists already"})", std::nullopt,
+         QStringLiteral("NO_TEXT_CONFLICT"), QStringLiteral("Exists already")},
         {503, R"({"isSuccess":false,"code":"NETWORK","message":"down"})", std::nullopt, QStringLiteral("NETWORK"),
          network},
         {400, R"({"code":17,"data":{"limit":5,"name":"x","flag":true,"list":[1],"none":null}})", std::nullopt,
@@ -319,7 +320,7 @@ TEST(ApiClientEnvelope, DecodesRecordsOrFailsWithTheUnknownText)
         }
     };
     expectUnknown([&] { ApiClient::decodeResponse<AccountInfo>(reply("null")); });
-    expectUnknown([&] { ApiClient::decodeResponse<AccountInfo>(reply(R"({"hasPassword":true})")); });
+    expectUnknown([&] { ApiClient::decodeResponse<AccountInfo>(reply(R"({"hasPassword":"yes"})")); });
     expectUnknown([&] { ApiClient::decodeResponse<WriteData>(reply(R"({"text":5})")); });
 }
 
@@ -621,6 +622,9 @@ TEST_F(ApiClientTest, LateRenewalNeverUndoesASignOutOrANewSignIn)
         const auto renewal =
             transport->hold(refresh, c.refused ? FakeTransport::error(401, QStringLiteral("INVALID_TOKEN"))
                                                : renewed(QStringLiteral("a2"), QStringLiteral("r2")));
+        if (!c.refused)
+            transport->enqueue(logout, FakeTransport::ok());
+        const qsizetype revocations = transport->requests(logout).size();
 
         const qsizetype renewals = transport->requests(refresh).size();
         auto call = api->sendAction(QStringLiteral("/translate"), JSONValue::object({}));
@@ -644,6 +648,17 @@ TEST_F(ApiClientTest, LateRenewalNeverUndoesASignOutOrANewSignIn)
             EXPECT_FALSE(store->session());
         }
         EXPECT_EQ(sessionChanges, 1); // the sign-out or sign-in only
+
+        // The dropped renewal's refresh token is revoked in the background, without the session.
+        test::drainEvents();
+        const QList<FakeTransport::Recorded> revoked = transport->requests(logout).mid(revocations);
+        if (c.refused) {
+            EXPECT_TRUE(revoked.isEmpty());
+        } else {
+            ASSERT_EQ(revoked.size(), 1);
+            EXPECT_EQ(revoked[0].body, QByteArray(R"({"refreshToken":"r2"})"));
+            EXPECT_FALSE(revoked[0].header("Authorization"));
+        }
         EXPECT_EQ(transport->pending(), 0);
     }
 }
