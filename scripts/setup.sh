@@ -18,6 +18,7 @@ packages=(
     libhunspell-dev hunspell-en-us
     libxcb1-dev libxcb-xtest0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev libxcb-xkb-dev libatspi2.0-dev
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-xkb-utils x11-utils openbox at-spi2-core
+    libdtl-dev
 )
 
 missing=()
