@@ -14,6 +14,7 @@ packages=(
     libsystemd-dev
     libsecret-1-dev gnome-keyring dbus dbus-x11
     python3 python3-langdetect libcld2-dev
+    libtesseract-dev tesseract-ocr-eng fonts-dejavu-core fonts-liberation
 )
 
 missing=()

@@ -43,6 +43,10 @@ if [ -x build/tests/vantrop_keyring_tests ]; then
     count
 fi
 
+echo "== rendered tests (offscreen Qt: text recognition of rendered images, view snapshots)"
+ctest --test-dir build -L snapshots --output-on-failure | tee "$summary" || status=1
+count
+
 echo "== unit tests (clang, ASan + UBSan)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-san -L unit --output-on-failure -j "$(nproc)" | tee "$summary" || status=1
