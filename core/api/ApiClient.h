@@ -5,6 +5,7 @@
 #include "core/api/HTTPTransport.h"
 #include "core/api/Session.h"
 #include "core/api/SessionStore.h"
+#include "core/foundation/Async.h"
 #include "core/foundation/AsyncSemaphore.h"
 #include "core/foundation/ClientInfo.h"
 #include "core/foundation/Clock.h"
@@ -159,8 +160,13 @@ private:
                                            Headers headers, std::stop_token stop);
     QCoro::Task<HTTPReply> plainReply(HTTPMethod method, QString path, std::optional<QByteArray> body, bool authorized,
                                       Headers headers, std::stop_token stop);
-    // Waits for the refresh gate and renews; the gate is released on every way out.
+    // The renewal after a 401: joins the one under way, else starts one; `stop` ends only this caller's wait.
     QCoro::Task<Session> renewAfter401(QString rejectedToken, std::stop_token stop);
+    // Holds the refresh gate and renews, with no caller's stop token.
+    QCoro::Task<Session> runRenewal(QString rejectedToken);
+    static QCoro::Task<Session> awaitUnlessStopped(SharedCompletion<Session> renewal, std::stop_token stop);
+    // Whether a request sent with `sent` may be retried with `now`: the same user, or a renewal of `sent`.
+    bool isSameAccount(const Session& sent, const Session& now) const;
     [[noreturn]] static void throwMalformedSuccess(int status);
 
     const std::shared_ptr<HTTPTransport> m_transport;
@@ -170,6 +176,11 @@ private:
     const NativeLanguageHeader m_storedNativeLanguage;
     const MonotonicClock m_clock;
     AsyncSemaphore m_refreshGate;
+    std::optional<SharedCompletion<Session>> m_renewal; // the renewal under way
+    struct Renewal {
+        QString from, to; // refresh tokens before and after
+    };
+    std::optional<Renewal> m_lastRenewal;
     EventSource<> m_sessionChanged;
 };
 
