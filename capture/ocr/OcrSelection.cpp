@@ -1,9 +1,9 @@
 #include "capture/ocr/OcrSelection.h"
 
+#include "capture/TextAssembler.h"
 #include "capture/WordChecker.h"
 #include "capture/ocr/OcrLayout.h"
 #include "capture/ocr/OcrUnits.h"
-#include "core/foundation/TextHelpers.h"
 
 #include <QSet>
 
@@ -86,41 +86,14 @@ struct BracketPair {
 constexpr BracketPair bracketPairs[] = {
     {0x201C, 0x201D}, {0x2018, 0x2019}, {u'(', u')'}, {u'[', u']'}, {0x00AB, 0x00BB}};
 
-bool isSpace(QChar c)
-{
-    return isWhitespace(char32_t(c.unicode()));
-}
-
 QStringView trim(QStringView text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isSpace(text[start])) {
-        ++start;
-    }
-    while (end > start && isSpace(text[end - 1])) {
-        --end;
-    }
-    return text.sliced(start, end - start);
+    return TextAssembler::trimWhitespace(text);
 }
 
 QString collapse(QStringView text)
 {
-    QString out;
-    out.reserve(text.size());
-    bool pendingSpace = false;
-    for (QChar c : text) {
-        if (isSpace(c)) {
-            pendingSpace = true;
-            continue;
-        }
-        if (pendingSpace && !out.isEmpty()) {
-            out += u' ';
-        }
-        pendingSpace = false;
-        out += c;
-    }
-    return out;
+    return TextAssembler::collapseWhitespace(text);
 }
 
 template <typename InSet> QStringView strip(QStringView text, InSet inSet)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/TextAssembler.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringView>
@@ -32,7 +34,7 @@ inline bool isLetterCategory(QChar::Category c)
 // An ASCII letter, or a non-ASCII, non-surrogate unit of a letter category.
 inline bool isLetter(char16_t u)
 {
-    return isASCIILetter(u) || (isPlainNonASCII(u) && isLetterCategory(QChar::category(char32_t(u))));
+    return TextAssembler::isUTF16Letter(u);
 }
 
 // An ASCII digit, or a non-ASCII, non-surrogate unit of the decimal-digit category.
