@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -131,7 +132,7 @@ QRect nativeRect(const QScreen& screen)
 
 QCoro::Task<std::vector<ScreenFrame>> captureScreens()
 {
-    Q_ASSERT(QThread::currentThread() == qApp->thread());
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     xcb_connection_t* qt = x11::connection();
     if (qt == nullptr) {
         throw ScreenCaptureError("screen capture needs an X11 display");
