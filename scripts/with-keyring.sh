@@ -85,9 +85,9 @@ cat >"$tmp/bus.conf" <<CONF
 CONF
 # The daemon is ended (and let go on first, if a test left it stopped) before the bus goes away.
 dbus-run-session --config-file="$tmp/bus.conf" -- bash -c '
-    "$VANTROP_KEYRING_SCRIPT" --start || exit 1
+    bash "$VANTROP_KEYRING_SCRIPT" --start || exit 1
     status=0
     "$@" || status=$?
-    "$VANTROP_KEYRING_SCRIPT" --stop
+    bash "$VANTROP_KEYRING_SCRIPT" --stop
     exit "$status"
 ' keyring "$@"

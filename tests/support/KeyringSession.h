@@ -27,7 +27,7 @@ public:
     static pid_t daemonPid()
     {
         bool ok = false;
-        const pid_t pid = run(script(), {QStringLiteral("--pid")}).trimmed().toInt(&ok);
+        const pid_t pid = run(QStringLiteral("bash"), {script(), QStringLiteral("--pid")}).trimmed().toInt(&ok);
         return ok ? pid : 0;
     }
     static bool stop() { return call({QStringLiteral("--stop")}) && daemonPid() == 0; }
@@ -54,7 +54,7 @@ private:
     {
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(script(), arguments);
+        process.start(QStringLiteral("bash"), QStringList{script()} + arguments);
         return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
                process.exitCode() == 0;
     }

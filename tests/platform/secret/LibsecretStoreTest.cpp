@@ -20,6 +20,9 @@ protected:
 
     void TearDown() override
     {
+        // Whatever a test did to the daemon, the next one finds it running and unlocked.
+        if (test::KeyringSession::available() && test::KeyringSession::daemonPid() == 0)
+            test::KeyringSession::start();
         secrets->clear(service, QStringLiteral("default"));
         secrets->clear(service, QStringLiteral("other"));
     }
