@@ -14,6 +14,8 @@ packages=(
     libsystemd-dev
     libsecret-1-dev gnome-keyring dbus dbus-bin dbus-x11
     python3 python3-langdetect libcld2-dev
+    chromium
+    libhunspell-dev hunspell-en-us
 )
 
 missing=()

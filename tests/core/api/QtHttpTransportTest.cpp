@@ -129,8 +129,9 @@ TEST(QtHttpTransport, FailsWithoutAnHTTPResponse)
 {
     LoopbackHttpServer garbage([](const ReceivedRequest&) { return LoopbackResponse::raw("SSH-2.0-banner\r\n\r\n"); });
     QtHttpTransport transport(5s, QtHttpTransport::Proxy::none);
-    // Qt reports such a reply as a dropped connection; what matters is that no response comes back.
-    transportFailure(transport, makeRequest(HTTPMethod::get, garbage.url("/")));
+    // Qt reads bytes that are not HTTP followed by a close as a dropped connection.
+    EXPECT_EQ(transportFailure(transport, makeRequest(HTTPMethod::get, garbage.url("/"))),
+              TransportError::Kind::connectionFailed);
 
     quint16 closedPort = 0;
     {

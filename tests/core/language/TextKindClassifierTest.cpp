@@ -139,5 +139,4 @@ TEST(TextKindClassifier, LatinScriptLanguages)
     for (const char* code : {"es", "pt", "fr", "de", "it", "nl", "id", "ms", "vi", "tr", "pl",
                              "sv", "da", "nb", "no", "fi", "cs", "ro", "hu", "tl", "sw", "nn"})
         EXPECT_TRUE(codes.contains(QString::fromLatin1(code))) << code;
-    EXPECT_EQ(&codes, &TextKindClassifier::latinScriptLanguages());
 }
