@@ -12,7 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     rapidjson-dev nlohmann-json3-dev libsimdjson-dev libcpp-httplib-dev
     libsystemd-dev
-    libsecret-1-dev gnome-keyring dbus dbus-x11
+    libsecret-1-dev gnome-keyring dbus dbus-bin dbus-x11
     python3 python3-langdetect libcld2-dev
     chromium
     libhunspell-dev hunspell-en-us

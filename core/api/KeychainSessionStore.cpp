@@ -12,91 +12,244 @@ QString statusText(SecretStatus status)
     return QStringLiteral("OSStatus ") + QString::number(static_cast<int>(status));
 }
 
+// Read outcomes after which a later read is tried again.
+bool isRetried(SecretStatus status)
+{
+    return status == SecretStatus::notAvailable || status == SecretStatus::locked;
+}
+
 } // namespace
 
 KeychainSessionStore::KeychainSessionStore(QString service, QString account,
-                                           std::shared_ptr<platform::SecretStore> secrets, MonotonicClock clock)
+                                           std::shared_ptr<platform::SecretStore> secrets, MonotonicClock clock,
+                                           std::chrono::milliseconds writeBehindPause)
     : m_service(std::move(service)), m_account(std::move(account)), m_secrets(std::move(secrets)),
-      m_clock(std::move(clock))
+      m_clock(std::move(clock)), m_writeBehindPause(writeBehindPause)
 {}
+
+KeychainSessionStore::~KeychainSessionStore()
+{
+    if (m_worker.joinable()) {
+        m_worker.request_stop();
+        m_worker.join();
+    }
+}
 
 std::optional<Session> KeychainSessionStore::load()
 {
-    return m_state.withLock([this](State& state) { return loadLocked(state); });
+    bool found = false;
+    std::optional<Session> session;
+    {
+        std::lock_guard lock(m_mutex);
+        session = loadLocked(found);
+    }
+    if (found)
+        announceSessionFound();
+    return session;
 }
 
 void KeychainSessionStore::save(const Session& session)
 {
-    m_state.withLock([&](State& state) { saveLocked(state, session); });
+    std::lock_guard lock(m_mutex);
+    saveLocked(session);
 }
 
 void KeychainSessionStore::clear()
 {
-    m_state.withLock([this](State& state) { clearLocked(state); });
+    std::lock_guard lock(m_mutex);
+    clearLocked();
 }
 
 SessionSwap KeychainSessionStore::replaceIf(const QString& refreshToken, const std::optional<Session>& replacement)
 {
-    return m_state.withLock([&](State& state) {
-        const std::optional<Session> current = loadLocked(state);
-        if (!current || current->refreshToken != refreshToken)
-            return SessionSwap{false, current};
-        if (replacement)
-            saveLocked(state, *replacement);
-        else
-            clearLocked(state);
-        return SessionSwap{true, replacement};
-    });
+    bool found = false;
+    SessionSwap swap;
+    {
+        std::lock_guard lock(m_mutex);
+        const std::optional<Session> current = loadLocked(found);
+        if (!current || current->refreshToken != refreshToken) {
+            swap = SessionSwap{false, current};
+        } else {
+            if (replacement)
+                saveLocked(*replacement);
+            else
+                clearLocked();
+            swap = SessionSwap{true, replacement};
+        }
+    }
+    if (found)
+        announceSessionFound();
+    return swap;
 }
 
-std::optional<Session> KeychainSessionStore::loadLocked(State& state)
+SecretStatus KeychainSessionStore::keychainStatus() const
 {
-    if (state.loaded)
+    std::lock_guard lock(m_mutex);
+    return m_state.status;
+}
+
+bool KeychainSessionStore::writesBehind() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state.behind;
+}
+
+std::optional<Session> KeychainSessionStore::loadLocked(bool& found)
+{
+    State& state = m_state;
+    if (state.loaded) {
+        found = std::exchange(state.foundUnannounced, false) && state.cached;
         return state.cached;
-    if (state.retryAt && m_clock() < *state.retryAt)
+    }
+    // Until the keychain has been read every answer is "none"; a session found after one is announced.
+    const bool answeredNoneBefore = state.answeredNone;
+    state.answeredNone = true;
+    if (state.behind || (state.retryAt && m_clock() < *state.retryAt))
         return std::nullopt;
 
-    const platform::SecretLookup found = m_secrets->lookup(m_service, m_account);
-    if (found.status == SecretStatus::notAvailable) {
+    const platform::SecretLookup read = m_secrets->lookup(m_service, m_account);
+    state.status = read.status == SecretStatus::itemNotFound ? SecretStatus::success : read.status;
+    if (isRetried(read.status)) {
         state.retryAt = m_clock() + retryInterval;
-        if (!state.unavailableLogged)
-            Log::warn(QStringLiteral("session.load"), statusText(found.status));
-        state.unavailableLogged = true;
+        logReadStatus(read.status);
+        return std::nullopt;
+    }
+    if (read.status == SecretStatus::timedOut) {
+        logReadStatus(read.status);
+        state.pendingRead = true;
+        goBehind();
         return std::nullopt;
     }
 
     state.loaded = true;
     state.retryAt.reset();
     state.cached.reset();
-    if (found.status == SecretStatus::itemNotFound)
+    if (read.status == SecretStatus::itemNotFound)
         return std::nullopt;
-    if (found.status != SecretStatus::success || !found.secret) {
-        Log::warn(QStringLiteral("session.load"), statusText(found.status));
+    if (read.status != SecretStatus::success || !read.secret) {
+        logReadStatus(read.status);
         return std::nullopt;
     }
     // An item that does not decode stays where it is until the next save overwrites it.
-    state.cached = Session::decode(*found.secret);
+    state.cached = Session::decode(*read.secret);
+    found = state.cached.has_value() && answeredNoneBefore;
     return state.cached;
 }
 
-void KeychainSessionStore::saveLocked(State& state, const Session& session)
+void KeychainSessionStore::saveLocked(const Session& session)
 {
-    state.cached = session;
-    state.loaded = true;
-    state.retryAt.reset();
-    const SecretStatus status = m_secrets->store(m_service, m_account, session.encode());
-    if (status != SecretStatus::success)
-        Log::warn(QStringLiteral("session.save"), statusText(status));
+    m_state.cached = session;
+    writeLocked(session);
 }
 
-void KeychainSessionStore::clearLocked(State& state)
+void KeychainSessionStore::clearLocked()
 {
-    state.cached.reset();
+    m_state.cached.reset();
+    writeLocked(std::nullopt);
+}
+
+void KeychainSessionStore::writeLocked(const Write& write)
+{
+    State& state = m_state;
     state.loaded = true;
     state.retryAt.reset();
-    const SecretStatus status = m_secrets->clear(m_service, m_account);
-    if (status != SecretStatus::success && status != SecretStatus::itemNotFound)
-        Log::warn(QStringLiteral("session.clear"), statusText(status));
+    state.pendingRead = false;
+    state.foundUnannounced = false;
+    ++state.generation;
+    if (state.behind) {
+        state.pendingWrite = write;
+        m_wake.notify_all();
+        return;
+    }
+    const SecretStatus status =
+        write ? m_secrets->store(m_service, m_account, write->encode()) : m_secrets->clear(m_service, m_account);
+    const QString tag = write ? QStringLiteral("session.save") : QStringLiteral("session.clear");
+    if (status == SecretStatus::success || (!write && status == SecretStatus::itemNotFound)) {
+        state.status = SecretStatus::success;
+        return;
+    }
+    state.status = status;
+    Log::warn(tag, statusText(status));
+    if (status == SecretStatus::timedOut) {
+        // The call may still land when the service wakes up; the worker makes it again, after any later one.
+        state.pendingWrite = write;
+        goBehind();
+    }
+}
+
+void KeychainSessionStore::logReadStatus(SecretStatus status)
+{
+    if (m_state.loggedReadStatus == status)
+        return;
+    m_state.loggedReadStatus = status;
+    Log::warn(QStringLiteral("session.load"), statusText(status));
+}
+
+void KeychainSessionStore::goBehind()
+{
+    m_state.behind = true;
+    m_state.workerPause = true;
+    if (!m_worker.joinable())
+        m_worker = std::jthread([this](std::stop_token stop) { runWorker(std::move(stop)); });
+}
+
+// The worker touches no QObject: it calls the secret store, encodes and decodes sessions and logs.
+void KeychainSessionStore::runWorker(std::stop_token stop)
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (m_state.workerPause) {
+            m_wake.wait_for(lock, stop, m_writeBehindPause, [] { return false; });
+            m_state.workerPause = false;
+        }
+        m_wake.wait(lock, stop, [this] { return m_state.pendingWrite || m_state.pendingRead; });
+        if (stop.stop_requested())
+            return;
+
+        const std::uint64_t generation = m_state.generation;
+        if (m_state.pendingWrite) {
+            const Write write = *std::exchange(m_state.pendingWrite, std::nullopt);
+            lock.unlock();
+            const SecretStatus status = write ? m_secrets->store(m_service, m_account, write->encode())
+                                              : m_secrets->clear(m_service, m_account);
+            lock.lock();
+            if (status == SecretStatus::timedOut) {
+                if (!m_state.pendingWrite)
+                    m_state.pendingWrite = write;
+                m_state.workerPause = true;
+                m_state.status = status;
+                continue;
+            }
+            if (status == SecretStatus::success || (!write && status == SecretStatus::itemNotFound)) {
+                m_state.status = SecretStatus::success;
+                continue;
+            }
+            m_state.status = status;
+            Log::warn(write ? QStringLiteral("session.save") : QStringLiteral("session.clear"), statusText(status));
+            continue;
+        }
+
+        lock.unlock();
+        const platform::SecretLookup read = m_secrets->lookup(m_service, m_account);
+        lock.lock();
+        m_state.status = read.status == SecretStatus::itemNotFound ? SecretStatus::success : read.status;
+        if (read.status == SecretStatus::timedOut || isRetried(read.status)) {
+            if (isRetried(read.status))
+                logReadStatus(read.status);
+            m_state.workerPause = true;
+            continue;
+        }
+        m_state.pendingRead = false;
+        if (m_state.generation != generation || m_state.loaded)
+            continue; // a save or clear came first and is the answer
+        if (read.status != SecretStatus::success && read.status != SecretStatus::itemNotFound)
+            logReadStatus(read.status);
+        m_state.loaded = true;
+        m_state.cached.reset();
+        if (read.status == SecretStatus::success && read.secret)
+            m_state.cached = Session::decode(*read.secret);
+        m_state.foundUnannounced = m_state.cached.has_value() && m_state.answeredNone;
+    }
 }
 
 } // namespace vantrop

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/api/Session.h"
+#include "core/foundation/EventSource.h"
 
 #include <optional>
 
@@ -26,6 +27,16 @@ public:
     // Compare and set: only when the stored session still has `refreshToken`, saves `replacement` (or clears, when
     // none). Otherwise the store is left as it is.
     virtual SessionSwap replaceIf(const QString& refreshToken, const std::optional<Session>& replacement) = 0;
+
+    // Announces a session that the store found by itself after it had answered "none" (a keychain that came up or
+    // was unlocked late). Handlers run on the thread of the operation that found it, outside the store's lock.
+    EventSource<>& sessionFound() { return m_sessionFound; }
+
+protected:
+    void announceSessionFound() const { m_sessionFound.emit(); }
+
+private:
+    EventSource<> m_sessionFound;
 };
 
 } // namespace vantrop

@@ -36,6 +36,18 @@ struct HashTableDeleter {
 };
 using AttributesPtr = std::unique_ptr<GHashTable, HashTableDeleter>;
 
+struct ObjectDeleter {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+using ServicePtr = std::unique_ptr<SecretService, ObjectDeleter>;
+using CollectionPtr = std::unique_ptr<SecretCollection, ObjectDeleter>;
+
+// A list of SecretItem references, as the search answers it.
+struct ItemListDeleter {
+    void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
+};
+using ItemList = std::unique_ptr<GList, ItemListDeleter>;
+
 AttributesPtr attributes(const QString& service, const QString& account)
 {
     GHashTable* table = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
@@ -45,7 +57,7 @@ AttributesPtr attributes(const QString& service, const QString& account)
 }
 
 // Which failures mean that there is no Secret Service, and which that it did not answer in time. Our own bound
-// cancels with G_IO_ERROR_CANCELLED (a lookup of a locked item waits for an unlock prompt until then); remote errors
+// cancels with G_IO_ERROR_CANCELLED (a hung service, or one stopped by a signal); remote errors
 // without a local mapping arrive as G_IO_ERROR_DBUS_ERROR and are answers, not silence.
 SecretStatus statusOf(const GError* error)
 {
@@ -94,6 +106,16 @@ SecretStatus statusOf(const GError* error)
     return SecretStatus::failed;
 }
 
+// The status of a failed call. libsecret's shared service proxy keeps addressing the daemon it first met, so once
+// that one is gone the proxy is dropped: the next call meets a daemon started since (a late or restarted keyring).
+SecretStatus failure(const GError* error)
+{
+    const SecretStatus status = statusOf(error);
+    if (status == SecretStatus::notAvailable)
+        secret_service_disconnect();
+    return status;
+}
+
 // A cancellable that a watchdog thread cancels once the bound has passed; the watchdog ends with the scope.
 class BoundedCall {
 public:
@@ -126,71 +148,136 @@ class LibsecretStore final : public SecretStore {
 public:
     explicit LibsecretStore(std::chrono::milliseconds bound) : m_bound(bound) {}
 
+    // Searches without unlocking, so a locked collection answers "locked" and never raises an unlock prompt.
     SecretLookup lookup(const QString& service, const QString& account) override
     {
         BoundedCall call(m_bound);
-        SecretStatus status = SecretStatus::success;
-        SecretService* secrets = connect(call, status);
-        if (!secrets)
-            return {status, std::nullopt};
-        GError* rawError = nullptr;
-        SecretValue* value = secret_service_lookup_sync(secrets, &genericSchema(), attributes(service, account).get(),
-                                                        call.cancellable(), &rawError);
-        g_object_unref(secrets);
-        const ErrorPtr error(rawError);
-        if (error)
-            return {statusOf(error.get()), std::nullopt};
-        if (!value)
-            return {SecretStatus::itemNotFound, std::nullopt};
-        gsize length = 0;
-        const gchar* bytes = secret_value_get(value, &length);
-        QByteArray secret(bytes, static_cast<qsizetype>(length));
-        secret_value_unref(value);
-        return {SecretStatus::success, std::move(secret)};
+        SecretLookup found = lookupOnce(call, service, account);
+        if (found.status == SecretStatus::notAvailable)
+            found = lookupOnce(call, service, account);
+        return found;
     }
 
     SecretStatus store(const QString& service, const QString& account, const QByteArray& secret) override
     {
         BoundedCall call(m_bound);
-        SecretStatus status = SecretStatus::success;
-        SecretService* secrets = connect(call, status);
-        if (!secrets)
-            return status;
-        SecretValue* value = secret_value_new(secret.constData(), secret.size(), "text/plain");
-        GError* rawError = nullptr;
-        const QByteArray label = service.toUtf8();
-        secret_service_store_sync(secrets, &genericSchema(), attributes(service, account).get(),
-                                  SECRET_COLLECTION_DEFAULT, label.constData(), value, call.cancellable(), &rawError);
-        secret_value_unref(value);
-        g_object_unref(secrets);
-        const ErrorPtr error(rawError);
-        return error ? statusOf(error.get()) : SecretStatus::success;
+        const SecretStatus status = storeOnce(call, service, account, secret);
+        return status == SecretStatus::notAvailable ? storeOnce(call, service, account, secret) : status;
     }
 
     SecretStatus clear(const QString& service, const QString& account) override
     {
         BoundedCall call(m_bound);
-        SecretStatus status = SecretStatus::success;
-        SecretService* secrets = connect(call, status);
-        if (!secrets)
-            return status;
-        GError* rawError = nullptr;
-        const gboolean removed = secret_service_clear_sync(
-            secrets, &genericSchema(), attributes(service, account).get(), call.cancellable(), &rawError);
-        g_object_unref(secrets);
-        const ErrorPtr error(rawError);
-        if (error)
-            return statusOf(error.get());
-        return removed ? SecretStatus::success : SecretStatus::itemNotFound;
+        const SecretStatus status = clearOnce(call, service, account);
+        return status == SecretStatus::notAvailable ? clearOnce(call, service, account) : status;
     }
 
 private:
+    // Each operation runs at most twice within one bound: a daemon that went away drops the shared proxy (failure()),
+    // and the second attempt meets the one started since, if any.
+    static SecretLookup lookupOnce(const BoundedCall& call, const QString& service, const QString& account)
+    {
+        SecretStatus status = SecretStatus::success;
+        const ServicePtr secrets = connect(call, status);
+        if (!secrets)
+            return {status, std::nullopt};
+        GError* rawError = nullptr;
+        const ItemList items(
+            secret_service_search_sync(secrets.get(), &genericSchema(), attributes(service, account).get(),
+                                       static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS),
+                                       call.cancellable(), &rawError));
+        const ErrorPtr error(rawError);
+        if (error)
+            return {failure(error.get()), std::nullopt};
+        bool locked = false;
+        for (GList* node = items.get(); node; node = node->next) {
+            SecretItem* item = SECRET_ITEM(node->data);
+            if (secret_item_get_locked(item)) {
+                locked = true;
+                continue;
+            }
+            SecretValue* value = secret_item_get_secret(item);
+            if (!value)
+                continue;
+            gsize length = 0;
+            const gchar* bytes = secret_value_get(value, &length);
+            QByteArray secret(bytes, static_cast<qsizetype>(length));
+            secret_value_unref(value);
+            return {SecretStatus::success, std::move(secret)};
+        }
+        return {locked ? SecretStatus::locked : SecretStatus::itemNotFound, std::nullopt};
+    }
+
+    // Writes into the default collection only while it is unlocked; a locked one answers "locked" without a prompt.
+    static SecretStatus storeOnce(const BoundedCall& call, const QString& service, const QString& account,
+                                  const QByteArray& secret)
+    {
+        SecretStatus status = SecretStatus::success;
+        const ServicePtr secrets = connect(call, status);
+        if (!secrets)
+            return status;
+        GError* rawError = nullptr;
+        const CollectionPtr collection(secret_collection_for_alias_sync(
+            secrets.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, call.cancellable(), &rawError));
+        ErrorPtr error(rawError);
+        if (error)
+            return failure(error.get());
+        if (!collection)
+            return SecretStatus::failed; // no default collection, and creating one would prompt
+        if (secret_collection_get_locked(collection.get()))
+            return SecretStatus::locked;
+        SecretValue* value = secret_value_new(secret.constData(), secret.size(), "text/plain");
+        const QByteArray label = service.toUtf8();
+        rawError = nullptr;
+        SecretItem* item = secret_item_create_sync(collection.get(), &genericSchema(),
+                                                   attributes(service, account).get(), label.constData(), value,
+                                                   SECRET_ITEM_CREATE_REPLACE, call.cancellable(), &rawError);
+        secret_value_unref(value);
+        if (item)
+            g_object_unref(item);
+        error.reset(rawError);
+        return error ? failure(error.get()) : SecretStatus::success;
+    }
+
+    // Removes the unlocked matching items; matching items left in a locked collection make the answer "locked".
+    static SecretStatus clearOnce(const BoundedCall& call, const QString& service, const QString& account)
+    {
+        SecretStatus status = SecretStatus::success;
+        const ServicePtr secrets = connect(call, status);
+        if (!secrets)
+            return status;
+        GError* rawError = nullptr;
+        const ItemList items(secret_service_search_sync(secrets.get(), &genericSchema(),
+                                                        attributes(service, account).get(), SECRET_SEARCH_ALL,
+                                                        call.cancellable(), &rawError));
+        ErrorPtr error(rawError);
+        if (error)
+            return failure(error.get());
+        bool removed = false, locked = false;
+        for (GList* node = items.get(); node; node = node->next) {
+            SecretItem* item = SECRET_ITEM(node->data);
+            if (secret_item_get_locked(item)) {
+                locked = true;
+                continue;
+            }
+            rawError = nullptr;
+            secret_item_delete_sync(item, call.cancellable(), &rawError);
+            error.reset(rawError);
+            if (error)
+                return failure(error.get());
+            removed = true;
+        }
+        if (locked)
+            return SecretStatus::locked;
+        return removed ? SecretStatus::success : SecretStatus::itemNotFound;
+    }
+
     // The process's Secret Service proxy; a failure to reach the session bus means there is no service, unless the
     // bound ran out first.
-    static SecretService* connect(const BoundedCall& call, SecretStatus& status)
+    static ServicePtr connect(const BoundedCall& call, SecretStatus& status)
     {
         GError* rawError = nullptr;
-        SecretService* secrets = secret_service_get_sync(SECRET_SERVICE_NONE, call.cancellable(), &rawError);
+        ServicePtr secrets(secret_service_get_sync(SECRET_SERVICE_NONE, call.cancellable(), &rawError));
         const ErrorPtr error(rawError);
         if (!secrets)
             status = error && statusOf(error.get()) == SecretStatus::timedOut ? SecretStatus::timedOut

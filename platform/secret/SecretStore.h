@@ -16,8 +16,8 @@ enum class SecretStatus : int {
     success = 0,
     itemNotFound = -25300,
     notAvailable = -25291, // no Secret Service to ask: no session bus, or no service on it
-    timedOut = -25315,     // the service gave no answer within the bound (hung, or an unlock prompt left open)
-    locked = -25308,       // the collection is locked and was not unlocked
+    timedOut = -25315,     // the service gave no answer within the bound (hung or stopped)
+    locked = -25308,       // the item or the default collection is locked; no call ever raises an unlock prompt
     failed = -2070,        // the service answered with another error
 };
 
@@ -27,7 +27,8 @@ struct SecretLookup {
 };
 
 // One generic secret per (service, account). Every call blocks its thread until the service answers or the store's
-// time bound has passed; none throws.
+// time bound has passed; none throws. A locked collection is never unlocked: lookup answers locked when only locked
+// items match, store when the default collection is locked, clear when matching items stay in a locked one.
 class SecretStore {
 public:
     virtual ~SecretStore() = default;

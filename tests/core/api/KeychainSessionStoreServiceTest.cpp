@@ -1,21 +1,63 @@
 // The application's session store against a real Secret Service (scripts/with-keyring.sh provides one).
 #include "core/api/KeychainSessionStore.h"
 
+#include "support/KeyringSession.h"
 #include "support/LogCapture.h"
+#include "support/ManualClock.h"
 
+#include <QElapsedTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+using namespace std::chrono_literals;
+using vantrop::platform::SecretStatus;
+
 namespace vantrop {
 namespace {
 
-TEST(KeychainSessionStoreService, KeepsTheSessionForTheNextProcess)
+Session sessionOf(const char* token)
 {
+    Session session{QString::fromLatin1(token), QStringLiteral("refresh-") + QLatin1String(token), {}};
+    session.user.id = QUuid(QStringLiteral("6f1c2b7e-3a4d-4e5f-8a9b-0c1d2e3f4a5b"));
+    session.user.email = QStringLiteral("a@b.c");
+    return session;
+}
+
+// Polls `done` until it holds or fifteen seconds have passed, for what a store's worker thread does.
+template <class Done> bool eventually(Done done)
+{
+    for (int i = 0; i < 300; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return done();
+}
+
+class KeychainSessionStoreService : public ::testing::Test {
+protected:
     const QString service = QStringLiteral("app.vantrop.Vantrop.test-") + QUuid::createUuid().toString(QUuid::Id128);
     const QString account = KeychainSessionStore::defaultAccount;
     test::LogCapture log;
+    test::ManualClock clock;
 
+    void SetUp() override { ASSERT_TRUE(test::KeyringSession::available()); }
+    void TearDown() override
+    {
+        // Whatever a test did to the daemon, the next one finds it running and unlocked.
+        if (test::KeyringSession::daemonPid() == 0)
+            test::KeyringSession::start();
+        platform::makeLibsecretStore()->clear(service, account);
+    }
+
+    std::optional<QByteArray> stored() { return platform::makeLibsecretStore()->lookup(service, account).secret; }
+};
+
+TEST_F(KeychainSessionStoreService, KeepsTheSessionForTheNextProcess)
+{
     Session session{QStringLiteral("access"), QStringLiteral("refresh"), {}};
     session.user.email = QStringLiteral("a@b.c");
     session.user.providers = QStringList{QStringLiteral("apple")};
@@ -32,6 +74,110 @@ TEST(KeychainSessionStoreService, KeepsTheSessionForTheNextProcess)
     KeychainSessionStore third(service, account);
     EXPECT_FALSE(third.load());
     EXPECT_TRUE(log.lines().isEmpty()) << log.text().toStdString();
+}
+
+// At login the keyring may come up after the application.
+TEST_F(KeychainSessionStoreService, ALateKeyringIsReadWhenItComesUpAndTheSessionAnnounced)
+{
+    ASSERT_EQ(platform::makeLibsecretStore()->store(service, account, sessionOf("late").encode()),
+              SecretStatus::success);
+    ASSERT_TRUE(test::KeyringSession::stop());
+
+    KeychainSessionStore store(service, account, platform::makeLibsecretStore(), clock.monotonic());
+    int announced = 0;
+    store.sessionFound().subscribe([&] { ++announced; });
+    EXPECT_FALSE(store.load());
+    EXPECT_EQ(store.keychainStatus(), SecretStatus::notAvailable);
+
+    ASSERT_TRUE(test::KeyringSession::start());
+    EXPECT_FALSE(store.load()); // not before the retry interval
+    clock.advance(KeychainSessionStore::retryInterval);
+    EXPECT_EQ(store.load(), sessionOf("late"));
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(store.keychainStatus(), SecretStatus::success);
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.load OSStatus -25291")});
+}
+
+// A locked keyring is not "signed out": it is reported, retried without a prompt and read once it is unlocked.
+TEST_F(KeychainSessionStoreService, ALockedKeyringIsReportedAndReadOnceUnlocked)
+{
+    ASSERT_EQ(platform::makeLibsecretStore()->store(service, account, sessionOf("locked").encode()),
+              SecretStatus::success);
+    ASSERT_TRUE(test::KeyringSession::lockDefaultCollection());
+
+    KeychainSessionStore store(service, account, platform::makeLibsecretStore(), clock.monotonic());
+    int announced = 0;
+    store.sessionFound().subscribe([&] { ++announced; });
+    EXPECT_FALSE(store.load());
+    EXPECT_EQ(store.keychainStatus(), SecretStatus::locked);
+    clock.advance(KeychainSessionStore::retryInterval);
+    EXPECT_FALSE(store.load());
+    EXPECT_EQ(store.keychainStatus(), SecretStatus::locked);
+    EXPECT_FALSE(store.writesBehind());
+
+    ASSERT_TRUE(test::KeyringSession::restart()); // unlocked with the login password
+    clock.advance(KeychainSessionStore::retryInterval);
+    EXPECT_EQ(store.load(), sessionOf("locked"));
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.load OSStatus -25308")});
+}
+
+// A stopped daemon stalls the caller for one bound; after that, loads answer from memory, writes go behind, and the
+// latest lands once the daemon goes on.
+TEST_F(KeychainSessionStoreService, AStoppedKeyringStallsTheCallerOnceAndGetsTheLatestWriteLater)
+{
+    constexpr auto bound = 2s;
+    KeychainSessionStore store(service, account, platform::makeLibsecretStore(bound), clock.monotonic(), 200ms);
+    EXPECT_FALSE(store.load());
+    store.save(sessionOf("first"));
+    {
+        test::PausedKeyring paused;
+        ASSERT_TRUE(paused.paused());
+        QElapsedTimer timer;
+        timer.start();
+        store.save(sessionOf("second")); // runs into the bound
+        EXPECT_GE(timer.elapsed(), 1900);
+        EXPECT_TRUE(store.writesBehind());
+
+        timer.restart();
+        store.clear();
+        EXPECT_FALSE(store.load());
+        store.save(sessionOf("third"));
+        EXPECT_EQ(store.load(), sessionOf("third"));
+        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_EQ(store.keychainStatus(), SecretStatus::timedOut);
+    }
+    ASSERT_TRUE(eventually([&] { return stored() == sessionOf("third").encode(); }));
+    ASSERT_TRUE(eventually([&] { return store.keychainStatus() == SecretStatus::success; }));
+
+    QElapsedTimer timer;
+    timer.start();
+    store.clear();
+    EXPECT_LT(timer.elapsed(), 1000);
+    ASSERT_TRUE(eventually([&] { return !stored(); }));
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.save OSStatus -25315")});
+}
+
+TEST_F(KeychainSessionStoreService, AFirstReadOfAStoppedKeyringIsMadeAgainBehindTheCaller)
+{
+    ASSERT_EQ(platform::makeLibsecretStore()->store(service, account, sessionOf("kept").encode()),
+              SecretStatus::success);
+    KeychainSessionStore store(service, account, platform::makeLibsecretStore(2s), clock.monotonic(), 200ms);
+    int announced = 0;
+    store.sessionFound().subscribe([&] { ++announced; });
+    {
+        test::PausedKeyring paused;
+        ASSERT_TRUE(paused.paused());
+        EXPECT_FALSE(store.load());
+        EXPECT_TRUE(store.writesBehind());
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(store.load());
+        EXPECT_LT(timer.elapsed(), 1000);
+    }
+    ASSERT_TRUE(eventually([&] { return store.load() == sessionOf("kept"); }));
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.load OSStatus -25315")});
 }
 
 } // namespace

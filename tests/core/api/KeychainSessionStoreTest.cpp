@@ -10,7 +10,11 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace std::chrono_literals;
 using vantrop::platform::SecretLookup;
@@ -34,12 +38,42 @@ protected:
     test::ManualClock clock;
     LogCapture log;
 
-    KeychainSessionStore makeStore()
+    KeychainSessionStore makeStore(std::chrono::milliseconds writeBehindPause = KeychainSessionStore::retryInterval)
     {
         return KeychainSessionStore(KeychainSessionStore::defaultService, KeychainSessionStore::defaultAccount, secrets,
-                                    clock.monotonic());
+                                    clock.monotonic(), writeBehindPause);
+    }
+
+    // How many calls reached the keychain from the test's own thread.
+    int callsFromThisThread()
+    {
+        int calls = 0;
+        secrets->waitUntil([&](const test::FakeSecretStore& s) {
+            calls = static_cast<int>(std::count(s.callers.begin(), s.callers.end(), std::this_thread::get_id()));
+            return true;
+        });
+        return calls;
     }
 };
+
+// Polls `done` until it holds or ten seconds have passed, for what a store's worker thread does.
+template <class Done> bool eventually(Done done)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return done();
+}
+
+Session otherSample()
+{
+    Session session = sample();
+    session.accessToken = QStringLiteral("acc2");
+    session.refreshToken = QStringLiteral("ref2");
+    return session;
+}
 
 TEST_F(KeychainSessionStoreTest, ReadsTheKeychainOnceAndAnswersFromMemory)
 {
@@ -111,7 +145,7 @@ TEST_F(KeychainSessionStoreTest, ItemsThatAreNoSessionReadAsNoneAndStay)
 TEST_F(KeychainSessionStoreTest, KeychainErrorsAreLoggedByStatusOnly)
 {
     secrets->item = sample().encode();
-    secrets->lookupStatus = SecretStatus::locked;
+    secrets->lookupStatus = SecretStatus::failed;
     secrets->storeStatus = SecretStatus::failed;
     secrets->clearStatus = SecretStatus::failed;
     KeychainSessionStore store = makeStore();
@@ -124,53 +158,179 @@ TEST_F(KeychainSessionStoreTest, KeychainErrorsAreLoggedByStatusOnly)
     store.clear();
     EXPECT_FALSE(store.load());
 
-    EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("WARN session.load OSStatus -25308"),
+    EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("WARN session.load OSStatus -2070"),
                                         QStringLiteral("WARN session.save OSStatus -2070"),
                                         QStringLiteral("WARN session.clear OSStatus -2070")}));
     EXPECT_FALSE(log.text().contains(QLatin1String("acc")));
 }
 
-// At login the Secret Service may come up after the application: silence is not "no session".
-TEST_F(KeychainSessionStoreTest, RetriesAReadThatNoSecretServiceAnswered)
+// At login the Secret Service may come up after the application, and a locked keyring may be unlocked later:
+// neither is "no session". Each is logged once, retried without a prompt, reported, and a session found then is
+// announced.
+TEST_F(KeychainSessionStoreTest, RetriesAReadThatNoSecretServiceOrALockedKeyringAnswered)
 {
-    secrets->item = sample().encode();
-    secrets->lookupStatus = SecretStatus::notAvailable;
-    KeychainSessionStore store = makeStore();
+    struct Case {
+        const char* name;
+        SecretStatus status;
+        QString logLine;
+    };
+    const std::vector<Case> cases{
+        {"no service", SecretStatus::notAvailable, QStringLiteral("WARN session.load OSStatus -25291")},
+        {"locked", SecretStatus::locked, QStringLiteral("WARN session.load OSStatus -25308")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture caseLog;
+        secrets = std::make_shared<test::FakeSecretStore>();
+        secrets->item = sample().encode();
+        secrets->lookupStatus = c.status;
+        KeychainSessionStore store = makeStore();
+        int announced = 0;
+        store.sessionFound().subscribe([&] {
+            ++announced;
+            EXPECT_EQ(store.load(), sample()); // outside the store's lock
+        });
 
-    EXPECT_FALSE(store.load());
-    clock.advance(KeychainSessionStore::retryInterval - 1ms);
-    EXPECT_FALSE(store.load());
-    EXPECT_EQ(secrets->lookups, 1);
+        EXPECT_FALSE(store.load());
+        EXPECT_EQ(store.keychainStatus(), c.status);
+        clock.advance(KeychainSessionStore::retryInterval - 1ms);
+        EXPECT_FALSE(store.load());
+        EXPECT_EQ(secrets->lookups, 1);
 
-    clock.advance(1ms);
-    EXPECT_FALSE(store.load());
-    EXPECT_EQ(secrets->lookups, 2);
+        clock.advance(1ms);
+        EXPECT_FALSE(store.load());
+        EXPECT_EQ(secrets->lookups, 2);
+        EXPECT_EQ(announced, 0);
 
-    secrets->lookupStatus.reset();
-    clock.advance(KeychainSessionStore::retryInterval);
-    EXPECT_EQ(store.load(), sample());
-    EXPECT_EQ(store.load(), sample());
-    EXPECT_EQ(secrets->lookups, 3);
-    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.load OSStatus -25291")});
+        secrets->lookupStatus.reset();
+        clock.advance(KeychainSessionStore::retryInterval);
+        EXPECT_EQ(store.load(), sample());
+        EXPECT_EQ(announced, 1);
+        EXPECT_EQ(store.keychainStatus(), SecretStatus::success);
+        EXPECT_EQ(store.load(), sample());
+        EXPECT_EQ(store.replaceIf(QStringLiteral("other"), std::nullopt).stored, sample());
+        EXPECT_EQ(secrets->lookups, 3);
+        EXPECT_EQ(announced, 1);
+        EXPECT_FALSE(store.writesBehind());
+        EXPECT_EQ(caseLog.lines(), QStringList{c.logLine});
+    }
 }
 
-// A service that is there but gives no answer in time (hung, or waiting on an unlock prompt nobody answers) is not
-// asked again: every attempt would stall the caller for the whole bound and raise the prompt once more.
-TEST_F(KeychainSessionStoreTest, AReadWithoutAnAnswerInTimeIsNotRetried)
+TEST_F(KeychainSessionStoreTest, ARetryThatFindsNothingOrAFirstReadThatFindsAnItemAnnouncesNothing)
+{
+    secrets->lookupStatus = SecretStatus::locked;
+    KeychainSessionStore store = makeStore();
+    int announced = 0;
+    store.sessionFound().subscribe([&] { ++announced; });
+    EXPECT_FALSE(store.load());
+    secrets->lookupStatus.reset();
+    clock.advance(KeychainSessionStore::retryInterval);
+    EXPECT_FALSE(store.load());
+
+    secrets->item = sample().encode();
+    KeychainSessionStore fresh = makeStore();
+    fresh.sessionFound().subscribe([&] { ++announced; });
+    EXPECT_EQ(fresh.load(), sample());
+    EXPECT_EQ(announced, 0);
+}
+
+// A service that gives no answer in time (hung, or stopped) stalls the caller once; after that the memory answers,
+// the worker reads and writes behind, and no call of the caller's thread reaches the keychain again.
+TEST_F(KeychainSessionStoreTest, AFirstReadWithoutAnAnswerIsMadeAgainBehindTheCaller)
 {
     secrets->item = sample().encode();
     secrets->lookupStatus = SecretStatus::timedOut;
-    KeychainSessionStore store = makeStore();
+    KeychainSessionStore store = makeStore(1ms);
+    int announced = 0;
+    store.sessionFound().subscribe([&] { ++announced; });
 
     EXPECT_FALSE(store.load());
+    EXPECT_TRUE(store.writesBehind());
+    EXPECT_EQ(store.keychainStatus(), SecretStatus::timedOut);
+
+    secrets->hold();
+    ASSERT_TRUE(secrets->waitUntil([](const test::FakeSecretStore& s) { return s.waiting == 1; }));
+    EXPECT_FALSE(store.load()); // answered while the worker's read hangs
     clock.advance(KeychainSessionStore::retryInterval * 10);
     EXPECT_FALSE(store.load());
-    EXPECT_EQ(secrets->lookups, 1);
-    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.load OSStatus -25315")});
+    EXPECT_EQ(announced, 0);
 
-    store.save(sample());
+    secrets->change([](test::FakeSecretStore& s) { s.lookupStatus.reset(); });
+    secrets->release();
+    ASSERT_TRUE(eventually([&] { return store.load() == sample(); }));
+    EXPECT_EQ(announced, 1);
     EXPECT_EQ(store.load(), sample());
-    EXPECT_EQ(secrets->lookups, 1);
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(store.keychainStatus(), SecretStatus::success);
+    EXPECT_EQ(callsFromThisThread(), 1);
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.load OSStatus -25315")});
+}
+
+TEST_F(KeychainSessionStoreTest, AfterAWriteWithoutAnAnswerTheLatestWriteLandsBehindTheCaller)
+{
+    KeychainSessionStore store = makeStore(1ms);
+    EXPECT_FALSE(store.load());
+    secrets->storeStatus = SecretStatus::timedOut;
+    store.save(sample());
+    EXPECT_TRUE(store.writesBehind());
+    EXPECT_EQ(store.load(), sample());
+    EXPECT_EQ(callsFromThisThread(), 2);
+
+    secrets->hold(); // hung: the worker waits, the caller does not
+    store.save(otherSample());
+    store.clear();
+    EXPECT_FALSE(store.load());
+    store.save(otherSample());
+    EXPECT_EQ(store.load(), otherSample());
+    EXPECT_EQ(callsFromThisThread(), 2);
+
+    secrets->change([](test::FakeSecretStore& s) { s.storeStatus.reset(); });
+    secrets->release();
+    ASSERT_TRUE(secrets->waitUntil([](const test::FakeSecretStore& s) { return s.item == otherSample().encode(); }));
+    ASSERT_TRUE(eventually([&] { return store.keychainStatus() == SecretStatus::success; }));
+
+    store.clear();
+    ASSERT_TRUE(secrets->waitUntil([](const test::FakeSecretStore& s) { return !s.item.has_value(); }));
+    EXPECT_FALSE(store.load());
+    EXPECT_TRUE(store.writesBehind());
+    EXPECT_EQ(callsFromThisThread(), 2);
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.save OSStatus -25315")});
+}
+
+// A read of the worker that comes back after a save must not bring back what the keychain held before it.
+TEST_F(KeychainSessionStoreTest, ASaveWinsOverAReadOfTheWorkerThatWasUnderWay)
+{
+    secrets->item = otherSample().encode();
+    secrets->lookupStatus = SecretStatus::timedOut;
+    KeychainSessionStore store = makeStore(1ms);
+    int announced = 0;
+    store.sessionFound().subscribe([&] { ++announced; });
+    EXPECT_FALSE(store.load());
+
+    secrets->hold();
+    ASSERT_TRUE(secrets->waitUntil([](const test::FakeSecretStore& s) { return s.waiting == 1; }));
+    store.save(sample());
+    secrets->change([](test::FakeSecretStore& s) { s.lookupStatus.reset(); });
+    secrets->release();
+    ASSERT_TRUE(secrets->waitUntil([](const test::FakeSecretStore& s) { return s.item == sample().encode(); }));
+    EXPECT_EQ(store.load(), sample());
+    EXPECT_EQ(announced, 0);
+}
+
+// The worker must not be left running into a destroyed store.
+TEST_F(KeychainSessionStoreTest, ADestroyedStoreWaitsForItsWorkerAndDropsWhatTheServiceNeverTook)
+{
+    secrets->lookupStatus = SecretStatus::timedOut;
+    secrets->storeStatus = SecretStatus::timedOut;
+    {
+        KeychainSessionStore store = makeStore(1ms);
+        EXPECT_FALSE(store.load());
+        store.save(sample());
+        ASSERT_TRUE(secrets->waitUntil([](const test::FakeSecretStore& s) { return s.stores >= 2; }));
+    }
+    const int stores = secrets->stores;
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(secrets->stores, stores);
 }
 
 TEST_F(KeychainSessionStoreTest, ASaveWhileTheServiceIsMissingIsTheAnswerFromThenOn)

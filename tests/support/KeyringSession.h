@@ -1,0 +1,96 @@
+// Controls the gnome-keyring-daemon of the session that scripts/with-keyring.sh runs the keyring tests in: stop it,
+// start it again (which also unlocks the login keyring), lock the default collection, or pause it with SIGSTOP.
+//
+//     ASSERT_TRUE(test::KeyringSession::lockDefaultCollection());
+//     ...
+//     ASSERT_TRUE(test::KeyringSession::restart()); // unlocked again
+//     {
+//         test::PausedKeyring paused; // SIGSTOP now, SIGCONT when the scope ends, whatever happens in it
+//     }
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <signal.h>
+#include <sys/types.h>
+
+namespace vantrop::test {
+
+class KeyringSession {
+public:
+    // Whether the tests run inside such a session.
+    static bool available() { return !script().isEmpty(); }
+
+    // The process id of the daemon that owns the Secret Service name, or 0.
+    static pid_t daemonPid()
+    {
+        bool ok = false;
+        const pid_t pid = run(QStringLiteral("bash"), {script(), QStringLiteral("--pid")}).trimmed().toInt(&ok);
+        return ok ? pid : 0;
+    }
+    static bool stop() { return call({QStringLiteral("--stop")}) && daemonPid() == 0; }
+    static bool start() { return call({QStringLiteral("--start")}) && daemonPid() != 0; }
+    static bool restart() { return stop() && start(); }
+
+    // Locks the collection the "default" alias names, as a screen locker would; it stays locked until restart().
+    static bool lockDefaultCollection()
+    {
+        QProcess process;
+        process.start(QStringLiteral("dbus-send"),
+                      {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                       QStringLiteral("--dest=org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                       QStringLiteral("org.freedesktop.Secret.Service.Lock"),
+                       QStringLiteral("array:objpath:/org/freedesktop/secrets/aliases/default")});
+        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    }
+
+private:
+    static QString script() { return qEnvironmentVariable("VANTROP_KEYRING_SCRIPT"); }
+
+    static bool call(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral("bash"), QStringList{script()} + arguments);
+        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    }
+
+    static QByteArray run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(30000))
+            return {};
+        return process.readAllStandardOutput();
+    }
+};
+
+// Stops the keyring daemon with SIGSTOP for one scope and lets it go on when the scope ends.
+class PausedKeyring {
+public:
+    PausedKeyring() : m_pid(KeyringSession::daemonPid())
+    {
+        if (m_pid > 0 && ::kill(m_pid, SIGSTOP) != 0)
+            m_pid = 0;
+    }
+    PausedKeyring(const PausedKeyring&) = delete;
+    PausedKeyring& operator=(const PausedKeyring&) = delete;
+    ~PausedKeyring() { resume(); }
+
+    bool paused() const { return m_pid > 0; }
+    void resume()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGCONT);
+        m_pid = 0;
+    }
+
+private:
+    pid_t m_pid;
+};
+
+} // namespace vantrop::test
