@@ -158,10 +158,14 @@ ApiClient::ApiClient(std::shared_ptr<HTTPTransport> transport, std::shared_ptr<S
                      MonotonicClock clock)
     : m_transport(std::move(transport)), m_sessions(std::move(sessions)), m_baseURL(std::move(baseURL)),
       m_client(std::move(client)), m_storedNativeLanguage(std::move(storedNativeLanguage)), m_clock(std::move(clock))
-{}
+{
+    // A keychain that answered late found a session after the process started signed out.
+    m_sessionFound = m_sessions->sessionFound().subscribe([this] { m_sessionChanged.emit(); });
+}
 
 ApiClient::~ApiClient()
 {
+    m_sessions->sessionFound().unsubscribe(m_sessionFound);
     m_background.request_stop();
 }
 

@@ -237,6 +237,7 @@ private:
     };
     std::optional<Renewal> m_lastRenewal;
     EventSource<> m_sessionChanged;
+    EventSubscription m_sessionFound;
     std::stop_source m_background; // stopped when the client goes
 };
 

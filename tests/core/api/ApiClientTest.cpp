@@ -3,11 +3,14 @@
 #include "core/account/AccountInfo.h"
 #include "core/account/CodeSent.h"
 #include "core/api/InMemorySessionStore.h"
+#include "core/api/KeychainSessionStore.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
+#include "support/FakeSecretStore.h"
 #include "support/FakeTransport.h"
 #include "support/LogCapture.h"
+#include "support/ManualClock.h"
 
 #include <QRegularExpression>
 #include <QTimer>
@@ -758,6 +761,31 @@ TEST_F(ApiClientTest, TokenRepliesThatCouldNeverBeSentStoreNothing)
                      ApiError); // the sign-in replies are read the same way
     }
     EXPECT_EQ(sessionChanges, 0);
+}
+
+TEST(ApiClientKeychain, ASessionFoundByALateKeychainIsAnnounced)
+{
+    auto secrets = std::make_shared<test::FakeSecretStore>();
+    secrets->lookupStatus = platform::SecretStatus::notAvailable; // the keyring is not up yet
+    test::ManualClock clock;
+    auto store = std::make_shared<KeychainSessionStore>(
+        KeychainSessionStore::defaultService, KeychainSessionStore::defaultAccount, secrets, clock.monotonic());
+    auto transport = std::make_shared<FakeTransport>();
+    ApiClient api(
+        transport, store, [] { return QUrl(QStringLiteral("https://api.example.test")); },
+        ClientInfo{QStringLiteral("1.2.3"), false}, {}, transport->clockFunction());
+    int changes = 0;
+    api.sessionChanged().subscribe([&] { ++changes; });
+    test::LogCapture log;
+
+    EXPECT_FALSE(api.isSignedIn());
+    secrets->lookupStatus.reset();
+    secrets->item = session(QStringLiteral("a1"), QStringLiteral("r1")).encode();
+    clock.advance(KeychainSessionStore::retryInterval);
+    EXPECT_TRUE(api.isSignedIn());
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(api.isSignedIn());
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(ApiClientTest, StoreSessionUsesAPlaceholderUserAndAnnounces)
