@@ -6,6 +6,13 @@ root=$PWD
 
 VANTROP_WERROR=ON bash scripts/setup.sh
 
+echo "== layers and formatting"
+bash scripts/check-layers.sh
+if ! git ls-files -co --exclude-standard '*.h' '*.cpp' | xargs clang-format --dry-run -Werror; then
+    echo "clang-format: the files above are not formatted (run clang-format -i on them)"
+    exit 1
+fi
+
 export QT_QPA_PLATFORM=offscreen
 status=0
 passed=0

@@ -147,7 +147,7 @@ void encodeFields(JSONFieldWriter& writer, const ApiClient::AuthData& auth)
 // ---- client ----
 
 ApiClient::ApiClient(std::shared_ptr<HTTPTransport> transport, std::shared_ptr<SessionStore> sessions,
-                     BaseURLProvider baseURL, ClientInfo client, StoredNativeLanguage storedNativeLanguage,
+                     BaseURLProvider baseURL, ClientInfo client, NativeLanguageHeader storedNativeLanguage,
                      MonotonicClock clock)
     : m_transport(std::move(transport)), m_sessions(std::move(sessions)), m_baseURL(std::move(baseURL)),
       m_client(std::move(client)), m_storedNativeLanguage(std::move(storedNativeLanguage)), m_clock(std::move(clock))

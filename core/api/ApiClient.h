@@ -7,6 +7,7 @@
 #include "core/api/SessionStore.h"
 #include "core/foundation/AsyncSemaphore.h"
 #include "core/foundation/ClientInfo.h"
+#include "core/foundation/Clock.h"
 #include "core/foundation/EventSource.h"
 #include "core/foundation/JSONCodec.h"
 #include "core/foundation/JSONValue.h"
@@ -39,10 +40,8 @@ namespace vantrop {
 class ApiClient {
 public:
     using BaseURLProvider = std::function<QUrl()>;
-    // The stored "nativeLanguage" setting; no "X-QZ-Lang" header when the function is empty or answers "".
-    using StoredNativeLanguage = std::function<QString()>;
-    // A clock that never goes back; requests are timed with it.
-    using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
+    // The stored "nativeLanguage" setting for the "X-QZ-Lang" header; none when the function is empty or answers "".
+    using NativeLanguageHeader = std::function<QString()>;
     // Extra header fields, set in this order after "X-QZ-Client".
     using Headers = QList<std::pair<QString, QString>>;
 
@@ -73,8 +72,8 @@ public:
     static inline const QString apiPrefix = QStringLiteral("/api/v1");
 
     ApiClient(std::shared_ptr<HTTPTransport> transport, std::shared_ptr<SessionStore> sessions, BaseURLProvider baseURL,
-              ClientInfo client, StoredNativeLanguage storedNativeLanguage,
-              MonotonicClock clock = std::chrono::steady_clock::now);
+              ClientInfo client, NativeLanguageHeader storedNativeLanguage,
+              MonotonicClock clock = systemMonotonicClock());
     ApiClient(const ApiClient&) = delete;
     ApiClient& operator=(const ApiClient&) = delete;
 
@@ -168,7 +167,7 @@ private:
     const std::shared_ptr<SessionStore> m_sessions;
     const BaseURLProvider m_baseURL;
     const ClientInfo m_client;
-    const StoredNativeLanguage m_storedNativeLanguage;
+    const NativeLanguageHeader m_storedNativeLanguage;
     const MonotonicClock m_clock;
     AsyncSemaphore m_refreshGate;
     EventSource<> m_sessionChanged;

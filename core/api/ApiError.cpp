@@ -34,22 +34,9 @@ bool ApiError::operator==(const ApiError& other) const
            m_args == other.m_args;
 }
 
-QString NeedLoginError::localizedDescription() const
+QString ApiError::logDescription() const
 {
-    return L::text(QStringLiteral("app.needLogin"));
+    return QLatin1String("ApiError: ") + m_message + QLatin1String(" (") + QString::number(m_status) + QLatin1Char(')');
 }
-
-const char* NeedLoginError::what() const noexcept
-{
-    thread_local QByteArray text;
-    try {
-        text = localizedDescription().toUtf8();
-    } catch (...) {
-        text = QByteArrayLiteral("NeedLoginError");
-    }
-    return text.constData();
-}
-
-CoreError::CoreError(Kind kind, QString text) : m_kind(kind), m_text(std::move(text)), m_what(m_text.toUtf8()) {}
 
 } // namespace vantrop

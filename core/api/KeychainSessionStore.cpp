@@ -15,7 +15,7 @@ QString statusText(SecretStatus status)
 } // namespace
 
 KeychainSessionStore::KeychainSessionStore(QString service, QString account,
-                                           std::shared_ptr<platform::SecretStore> secrets, Clock clock)
+                                           std::shared_ptr<platform::SecretStore> secrets, MonotonicClock clock)
     : m_service(std::move(service)), m_account(std::move(account)), m_secrets(std::move(secrets)),
       m_clock(std::move(clock))
 {}

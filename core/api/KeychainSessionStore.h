@@ -4,6 +4,7 @@
 
 #include "core/api/SessionStore.h"
 #include "core/foundation/ClientInfo.h"
+#include "core/foundation/Clock.h"
 #include "core/foundation/Locked.h"
 #include "platform/secret/SecretStore.h"
 
@@ -23,8 +24,6 @@ namespace vantrop {
 // the process.
 class KeychainSessionStore final : public SessionStore {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
-
     static inline const QString defaultService =
         QString::fromLatin1(ClientInfo::bundleIdentifier) + QLatin1String(".session");
     static inline const QString defaultAccount = QStringLiteral("default");
@@ -32,7 +31,7 @@ public:
 
     KeychainSessionStore(QString service, QString account,
                          std::shared_ptr<platform::SecretStore> secrets = platform::makeLibsecretStore(),
-                         Clock clock = std::chrono::steady_clock::now);
+                         MonotonicClock clock = systemMonotonicClock());
 
     const QString& service() const { return m_service; }
     const QString& account() const { return m_account; }
@@ -59,7 +58,7 @@ private:
     const QString m_service;
     const QString m_account;
     const std::shared_ptr<platform::SecretStore> m_secrets;
-    const Clock m_clock;
+    const MonotonicClock m_clock;
     Locked<State> m_state;
 };
 

@@ -6,7 +6,7 @@
 #include "core/foundation/LanguageTags.h"
 #include "core/foundation/RawEnum.h"
 #include "core/foundation/Servers.h"
-#include "core/language/TextKind.h"
+#include "core/foundation/TextKind.h"
 
 #include <QMap>
 #include <QString>

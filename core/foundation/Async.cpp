@@ -7,8 +7,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <typeinfo>
-
 namespace vantrop {
 
 namespace {
@@ -19,17 +17,6 @@ Locked<std::function<void(std::exception_ptr)>>& spawnFailureLogger()
     return logger;
 }
 
-const char* typeName(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return typeid(e).name();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
 } // namespace
 
 void setSpawnFailureLogger(std::function<void(std::exception_ptr)> logger)
@@ -37,13 +24,13 @@ void setSpawnFailureLogger(std::function<void(std::exception_ptr)> logger)
     spawnFailureLogger().set(std::move(logger));
 }
 
-namespace detail {
-
 bool isMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app != nullptr && QThread::currentThread() == app->thread();
 }
+
+namespace detail {
 
 void postToMain(std::function<void()> fn)
 {
@@ -67,7 +54,7 @@ void reportSpawnFailure(std::exception_ptr error)
     if (logger) {
         logger(std::move(error));
     } else {
-        qWarning("task failed: %s", typeName(error));
+        qWarning("task failed: %s", qUtf8Printable(describeError(error)));
     }
 }
 
@@ -75,7 +62,7 @@ void reportSpawnFailure(std::exception_ptr error)
 
 QCoro::Task<> sleepFor(std::chrono::milliseconds duration, std::stop_token stop)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     throwIfStopRequested(stop);
     OneShot<> shot;
     QTimer timer;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/Errors.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,28 +23,15 @@
 
 namespace vantrop {
 
-// An operation ended because stop was requested. Never shown to the user.
-class CancellationError : public std::exception {
-public:
-    const char* what() const noexcept override { return "cancelled"; }
-};
-
-// Throws CancellationError when stop has been requested.
-inline void throwIfStopRequested(const std::stop_token& stop)
-{
-    if (stop.stop_requested()) {
-        throw CancellationError();
-    }
-}
-
 // Where spawnOnMain reports a task that ended with an exception (other than CancellationError). The default writes
 // a qWarning with the exception's type only (its text may hold user data). Set once at start-up; an empty function
 // restores the default.
 void setSpawnFailureLogger(std::function<void(std::exception_ptr)> logger);
 
-namespace detail {
-
+// Whether the caller runs on the main thread (the thread of the application object); false before there is one.
 bool isMainThread();
+
+namespace detail {
 
 // Calls `fn` on the main thread's event loop on a later turn. Safe from any thread.
 void postToMain(std::function<void()> fn);
@@ -83,11 +72,11 @@ template <class F>
 concept TaskFactory = std::invocable<F&> && detail::IsTask<std::invoke_result_t<F&>>::value;
 
 // Keeps an already started task alive until it finishes and logs its exception, if any. Its code up to the first
-// suspension has run already; use the callable form to start on the next loop turn.
-template <class T> void spawnOnMain(QObject* context, QCoro::Task<T> task)
+// suspension has run already, so no context can stop it; use the callable form to start on the next loop turn
+// only while a context lives.
+template <class T> void spawnOnMain(QCoro::Task<T> task)
 {
-    Q_UNUSED(context);
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     detail::runSpawned(std::move(task)); // the frame destroys itself when the task is done
 }
 
@@ -244,7 +233,7 @@ private:
         bool await_ready() const noexcept { return state->result.index() != 0; }
         void await_suspend(std::coroutine_handle<> handle)
         {
-            Q_ASSERT(detail::isMainThread());
+            Q_ASSERT(isMainThread());
             state->waiters.push_back(handle);
         }
         T await_resume() const
@@ -274,7 +263,7 @@ private:
 
     bool finish(Result result)
     {
-        Q_ASSERT(detail::isMainThread());
+        Q_ASSERT(isMainThread());
         if (m_state->result.index() != 0) {
             return false;
         }

@@ -27,7 +27,7 @@ AsyncSemaphore::~AsyncSemaphore()
 
 bool AsyncSemaphore::WaitAwaiter::await_ready() noexcept
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     if (!m_semaphore.m_busy) {
         m_semaphore.m_busy = true;
         return true;
@@ -42,7 +42,7 @@ void AsyncSemaphore::WaitAwaiter::await_suspend(std::coroutine_handle<> handle)
 
 void AsyncSemaphore::signal() noexcept
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     if (!m_waiters.empty()) {
         std::coroutine_handle<> next = m_waiters.front();
         m_waiters.pop_front();

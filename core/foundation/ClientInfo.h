@@ -1,6 +1,8 @@
 // Who is calling: the client identity sent with every API request.
 #pragma once
 
+#include "core/foundation/BuildConfig.h"
+
 #include <QString>
 
 namespace vantrop {
@@ -14,7 +16,7 @@ struct ClientInfo {
     // The application's own identifier: the system log's subsystem, the keychain service prefix.
     static constexpr const char* bundleIdentifier = "app.vantrop.Vantrop";
     // The version of this build.
-    static constexpr const char* buildVersion = VANTROP_VERSION;
+    static constexpr const char* buildVersion = build::version;
 #ifdef NDEBUG
     static constexpr bool isReleaseBuild = true;
 #else

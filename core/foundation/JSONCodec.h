@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/foundation/Errors.h"
 #include "core/foundation/JSONValue.h"
 #include "core/foundation/RawEnum.h"
 #include "core/foundation/Timestamp.h"
@@ -49,29 +50,6 @@
 //     static JSONValue encode(const T&);
 
 namespace vantrop {
-
-// A failed decode: the path from the root to the offending value ("data.items[2].name", empty for the root)
-// and the reason.
-class JSONDecodeError : public std::exception {
-public:
-    JSONDecodeError(QString path, QString reason)
-        : path(std::move(path)), reason(std::move(reason)), m_what(description().toUtf8())
-    {}
-
-    // "Cannot decode JSON at <path>: <reason>", or "Cannot decode JSON: <reason>" at the root.
-    QString description() const
-    {
-        return path.isEmpty() ? QStringLiteral("Cannot decode JSON: %1").arg(reason)
-                              : QStringLiteral("Cannot decode JSON at %1: %2").arg(path, reason);
-    }
-    const char* what() const noexcept override { return m_what.constData(); }
-
-    QString path;
-    QString reason;
-
-private:
-    QByteArray m_what;
-};
 
 // The position of the value being decoded, kept on the stack as a chain of member names and indexes.
 class JSONCodingPath {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/foundation/JSONParseError.h"
+#include "core/foundation/Errors.h"
 #include "core/foundation/JSONValue.h"
 
 #include <QByteArray>

@@ -2,8 +2,8 @@
 // formatTimestamp text, every save an atomic replacement with mode 0600.
 #pragma once
 
+#include "core/foundation/Errors.h"
 #include "core/foundation/JSONCodec.h"
-#include "core/foundation/JSONParseError.h"
 #include "core/foundation/JSONValue.h"
 
 #include <QString>

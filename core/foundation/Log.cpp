@@ -1,19 +1,17 @@
 #include "core/foundation/Log.h"
 
-#include "core/api/ApiError.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/ClientInfo.h"
+#include "core/foundation/Errors.h"
 
 #include <QDateTime>
 #include <QFile>
 
 #include <cerrno>
-#include <cxxabi.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
-#include <typeinfo>
 #include <unistd.h>
 
 namespace vantrop {
@@ -77,45 +75,9 @@ bool isDailyFileName(const QByteArray& name)
     return name.startsWith("vantrop-") && name.endsWith(".log");
 }
 
-QString unqualifiedName(const char* mangled)
-{
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    const QString full = QString::fromUtf8(status == 0 && demangled ? demangled : mangled);
-    std::free(demangled);
-    // The last component outside template arguments.
-    int depth = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i + 1 < full.size(); ++i) {
-        const QChar c = full.at(i);
-        if (c == u'<')
-            ++depth;
-        else if (c == u'>')
-            --depth;
-        else if (depth == 0 && c == u':' && full.at(i + 1) == u':')
-            start = i + 2;
-    }
-    return full.mid(start);
-}
-
-QString coreErrorName(CoreError::Kind kind)
-{
-    switch (kind) {
-    case CoreError::Kind::invalidArgument:
-        return QStringLiteral("ArgumentException");
-    case CoreError::Kind::invalidOperation:
-        return QStringLiteral("InvalidOperationException");
-    case CoreError::Kind::missingField:
-        return QStringLiteral("KeyNotFoundException");
-    case CoreError::Kind::invalidFormat:
-        return QStringLiteral("FormatException");
-    }
-    return QStringLiteral("CoreError");
-}
-
 } // namespace
 
-Log::Writer::Writer(std::shared_ptr<platform::SystemLog> systemLog, Clock clock)
+Log::Writer::Writer(std::shared_ptr<platform::SystemLog> systemLog, WallClock clock)
     : m_systemLog(std::move(systemLog)), m_clock(std::move(clock))
 {}
 
@@ -213,38 +175,12 @@ void Log::write(const QString& level, const QString& tag, const std::optional<QS
 
 QString Log::describe(const std::exception& error)
 {
-    try {
-        if (const auto* api = dynamic_cast<const ApiError*>(&error))
-            return QLatin1String("ApiError: ") + api->message() + QLatin1String(" (") + QString::number(api->status()) +
-                   QLatin1Char(')');
-        if (const auto* login = dynamic_cast<const NeedLoginError*>(&error))
-            return QLatin1String("NeedLoginError: ") + login->localizedDescription();
-        if (const auto* core = dynamic_cast<const CoreError*>(&error))
-            return coreErrorName(core->kind()) + QLatin1String(": ") + core->text();
-        if (dynamic_cast<const CancellationError*>(&error))
-            return QStringLiteral("CancellationError");
-        QString text = unqualifiedName(typeid(error).name());
-        if (const auto* system = dynamic_cast<const std::system_error*>(&error))
-            text += QLatin1Char(' ') + QString::fromUtf8(system->code().category().name()) + QLatin1Char('#') +
-                    QString::number(system->code().value());
-        return text;
-    } catch (...) {
-        return QStringLiteral("UnknownError");
-    }
+    return describeError(error);
 }
 
 QString Log::describe(std::exception_ptr error)
 {
-    if (!error)
-        return QStringLiteral("UnknownError");
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return describe(e);
-    } catch (...) {
-        const std::type_info* type = abi::__cxa_current_exception_type();
-        return type ? unqualifiedName(type->name()) : QStringLiteral("UnknownError");
-    }
+    return describeError(std::move(error));
 }
 
 QString Log::fileName(QDate day)

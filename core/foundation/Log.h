@@ -1,6 +1,7 @@
 // The process log: every entry goes to the system log and to a daily file in the logs folder.
 #pragma once
 
+#include "core/foundation/Clock.h"
 #include "core/foundation/Locked.h"
 #include "platform/journal/SystemLog.h"
 
@@ -18,12 +19,10 @@ namespace vantrop {
 // Operations over one process-wide Log::Writer. Callable from any thread; never throws, never reports failure.
 class Log {
 public:
-    using Clock = std::function<std::chrono::system_clock::time_point()>;
-
     // One log: a system-log sink, a wall clock and, once started, the folder of the daily files.
     class Writer {
     public:
-        Writer(std::shared_ptr<platform::SystemLog> systemLog, Clock clock);
+        Writer(std::shared_ptr<platform::SystemLog> systemLog, WallClock clock);
 
         // Remembers the folder and deletes daily files last modified more than 7 days ago.
         void start(const QString& logsFolder);
@@ -34,7 +33,7 @@ public:
         void prune(const QString& folder);
 
         std::shared_ptr<platform::SystemLog> m_systemLog;
-        Clock m_clock;
+        WallClock m_clock;
         Locked<std::optional<QString>> m_folder; // its lock also orders the appends to the daily file
     };
 

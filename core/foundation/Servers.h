@@ -1,6 +1,7 @@
 // Which API server to call: the stored choice and its base URL.
 #pragma once
 
+#include "core/foundation/BuildConfig.h"
 #include "core/foundation/RawEnum.h"
 
 #include <QUrl>
@@ -23,7 +24,7 @@ template <> struct RawValues<ServerChoice> {
 // Base URLs of the servers, fixed by the build.
 class Servers {
 public:
-    static constexpr std::string_view productionURL = VANTROP_PRODUCTION_URL;
+    static constexpr std::string_view productionURL = build::productionURL;
     static constexpr std::string_view localURL = "http://127.0.0.1:5001";
     static_assert(productionURL.starts_with("https://"), "the production API server must be a TLS address");
 

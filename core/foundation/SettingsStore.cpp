@@ -3,7 +3,7 @@
 #include "core/foundation/JSONParser.h"
 #include "core/foundation/JsonFile.h"
 #include "core/foundation/Log.h"
-#include "core/language/SpeechVoices.h"
+#include "core/foundation/SpeechVoices.h"
 
 #include <QFile>
 

@@ -43,7 +43,7 @@ JSONValue AskService::requestBody(const QString& text, const std::optional<QStri
 QCoro::Task<AskBest> AskService::best(QString text, std::optional<QString> context, std::optional<QString> action,
                                       std::stop_token stop)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     const QString key = cacheKey(text, context);
     if (std::optional<AskBest> hit = m_bestCache.get(key))
         co_return *hit;
@@ -64,7 +64,7 @@ QCoro::Task<AskBest> AskService::best(QString text, std::optional<QString> conte
 QCoro::Task<AskMore> AskService::more(QString text, std::optional<QString> context, std::optional<QString> action,
                                       std::stop_token stop)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     const QString key = cacheKey(text, context);
     if (std::optional<AskMore> hit = m_moreCache.get(key))
         co_return *hit;
@@ -91,7 +91,7 @@ QCoro::Task<AskMore> AskService::more(QString text, std::optional<QString> conte
 
 void AskService::clearCaches()
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     m_bestCache.clear();
     m_moreCache.clear();
 }

@@ -95,7 +95,7 @@ QString ExpressService::cacheKey(const QString& text)
 
 QCoro::Task<ExpressBest> ExpressService::best(QString text, std::optional<QString> action, std::stop_token stop)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     const QString key = cacheKey(text);
     if (std::optional<ExpressBest> hit = m_bestCache.get(key))
         co_return *hit;
@@ -120,7 +120,7 @@ QCoro::Task<ExpressBest> ExpressService::best(QString text, std::optional<QStrin
 
 QCoro::Task<ExpressMore> ExpressService::more(QString text, std::optional<QString> action, std::stop_token stop)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     const QString key = cacheKey(text);
     if (std::optional<ExpressMore> hit = m_moreCache.get(key))
         co_return *hit;
@@ -145,7 +145,7 @@ QCoro::Task<ExpressMore> ExpressService::more(QString text, std::optional<QStrin
 
 void ExpressService::clearCaches()
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     m_bestCache.clear();
     m_moreCache.clear();
 }

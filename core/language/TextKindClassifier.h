@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/language/TextKind.h"
+#include "core/foundation/TextKind.h"
 #include "platform/langid/LanguageRecognizer.h"
 
 #include <QSet>

@@ -54,7 +54,7 @@ QCoro::Task<Translation> TranslateService::translateForAction(QString text, std:
 QCoro::Task<Translation> TranslateService::translate(QString text, QString target, std::optional<QString> action,
                                                      std::stop_token stop)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     const QString clipped = clip(text);
     const QString key = TranslateCache::key(clipped, target);
     if (std::optional<Translation> hit = m_cache.get(key))
@@ -71,13 +71,13 @@ QCoro::Task<Translation> TranslateService::translate(QString text, QString targe
 
 std::optional<Translation> TranslateService::cached(const QString& text)
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     return m_cache.get(TranslateCache::key(clip(text), targetLanguage()));
 }
 
 void TranslateService::clearCache()
 {
-    Q_ASSERT(detail::isMainThread());
+    Q_ASSERT(isMainThread());
     m_cache.clear();
 }
 

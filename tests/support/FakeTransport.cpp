@@ -97,7 +97,7 @@ QCoro::Task<HTTPReply> FakeTransport::send(HTTPRequest request, std::stop_token 
             stop, [gate]() mutable { gate.setException(std::make_exception_ptr(CancellationError())); });
         co_await gate;
     }
-    m_now += entry.answer.elapsed;
+    m_clock.advance(entry.answer.elapsed);
     if (entry.answer.fails)
         throw TransportError(TransportError::Kind::connectionFailed);
     throwIfStopRequested(stop);

@@ -4,6 +4,7 @@
 #include "core/api/HTTPTransport.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/JSONValue.h"
+#include "support/ManualClock.h"
 
 #include <QByteArray>
 #include <QList>
@@ -74,12 +75,9 @@ public:
     QList<Recorded> requests(const QString& path) const;
     qsizetype pending() const { return m_script.size(); }
 
-    std::chrono::steady_clock::time_point now() const { return m_now; }
-    void advance(std::chrono::milliseconds by) { m_now += by; }
-    std::function<std::chrono::steady_clock::time_point()> clockFunction() const
-    {
-        return [this] { return m_now; };
-    }
+    // The fake's clock; it advances by each answer's `elapsed` while that answer is sent.
+    ManualClock& clock() { return m_clock; }
+    MonotonicClock clockFunction() const { return m_clock.monotonic(); }
 
     QCoro::Task<HTTPReply> send(HTTPRequest request, std::stop_token stop = {}) override;
 
@@ -92,7 +90,7 @@ private:
 
     QList<Recorded> m_requests;
     QList<Entry> m_script;
-    std::chrono::steady_clock::time_point m_now{};
+    ManualClock m_clock;
 };
 
 } // namespace vantrop::test

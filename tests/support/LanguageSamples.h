@@ -2,7 +2,7 @@
 // half in each, and two-word texts. Every English sentence is also checked against each native language.
 #pragma once
 
-#include "core/language/TextKind.h"
+#include "core/foundation/TextKind.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,10 +1,20 @@
-// Test entry: one QCoreApplication for the whole run, so coroutine tests have an event loop.
+// Test entry: one application object for the whole run, so coroutine tests have an event loop. Tests that need a
+// display get a QApplication.
+#ifdef VANTROP_TEST_GUI
+#include <QApplication>
+#else
 #include <QCoreApplication>
+#endif
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef VANTROP_TEST_GUI
+    QApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     return RUN_ALL_TESTS();
 }

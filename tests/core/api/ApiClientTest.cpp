@@ -74,7 +74,7 @@ protected:
 
     std::unique_ptr<ApiClient> makeClient(QUrl base, bool withLanguage = true)
     {
-        ApiClient::StoredNativeLanguage provider;
+        ApiClient::NativeLanguageHeader provider;
         if (withLanguage)
             provider = [this] { return language; };
         return std::make_unique<ApiClient>(

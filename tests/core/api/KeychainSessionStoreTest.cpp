@@ -1,7 +1,9 @@
 #include "core/api/KeychainSessionStore.h"
 
 #include "core/api/InMemorySessionStore.h"
+#include "support/FakeSecretStore.h"
 #include "support/LogCapture.h"
+#include "support/ManualClock.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QDir>
@@ -18,42 +20,6 @@ using vantrop::test::LogCapture;
 namespace vantrop {
 namespace {
 
-// A Secret Service in memory whose answers can be forced, counting its calls.
-class FakeSecrets final : public platform::SecretStore {
-public:
-    std::optional<QByteArray> item;
-    std::optional<SecretStatus> lookupStatus, storeStatus, clearStatus;
-    int lookups = 0, stores = 0, clears = 0;
-
-    SecretLookup lookup(const QString& service, const QString& account) override
-    {
-        ++lookups;
-        lastAddress = {service, account};
-        if (lookupStatus)
-            return {*lookupStatus, std::nullopt};
-        return item ? SecretLookup{SecretStatus::success, item} : SecretLookup{SecretStatus::itemNotFound, {}};
-    }
-    SecretStatus store(const QString&, const QString&, const QByteArray& secret) override
-    {
-        ++stores;
-        if (storeStatus)
-            return *storeStatus;
-        item = secret;
-        return SecretStatus::success;
-    }
-    SecretStatus clear(const QString&, const QString&) override
-    {
-        ++clears;
-        if (clearStatus)
-            return *clearStatus;
-        const bool had = item.has_value();
-        item.reset();
-        return had ? SecretStatus::success : SecretStatus::itemNotFound;
-    }
-
-    std::pair<QString, QString> lastAddress;
-};
-
 Session sample()
 {
     SessionUser user;
@@ -64,14 +30,14 @@ Session sample()
 
 class KeychainSessionStoreTest : public ::testing::Test {
 protected:
-    std::shared_ptr<FakeSecrets> secrets = std::make_shared<FakeSecrets>();
-    std::chrono::steady_clock::time_point now{};
+    std::shared_ptr<test::FakeSecretStore> secrets = std::make_shared<test::FakeSecretStore>();
+    test::ManualClock clock;
     LogCapture log;
 
     KeychainSessionStore makeStore()
     {
         return KeychainSessionStore(KeychainSessionStore::defaultService, KeychainSessionStore::defaultAccount, secrets,
-                                    [this] { return now; });
+                                    clock.monotonic());
     }
 };
 
@@ -172,16 +138,16 @@ TEST_F(KeychainSessionStoreTest, RetriesAReadThatNoSecretServiceAnswered)
     KeychainSessionStore store = makeStore();
 
     EXPECT_FALSE(store.load());
-    now += KeychainSessionStore::retryInterval - 1ms;
+    clock.advance(KeychainSessionStore::retryInterval - 1ms);
     EXPECT_FALSE(store.load());
     EXPECT_EQ(secrets->lookups, 1);
 
-    now += 1ms;
+    clock.advance(1ms);
     EXPECT_FALSE(store.load());
     EXPECT_EQ(secrets->lookups, 2);
 
     secrets->lookupStatus.reset();
-    now += KeychainSessionStore::retryInterval;
+    clock.advance(KeychainSessionStore::retryInterval);
     EXPECT_EQ(store.load(), sample());
     EXPECT_EQ(store.load(), sample());
     EXPECT_EQ(secrets->lookups, 3);
@@ -197,7 +163,7 @@ TEST_F(KeychainSessionStoreTest, AReadWithoutAnAnswerInTimeIsNotRetried)
     KeychainSessionStore store = makeStore();
 
     EXPECT_FALSE(store.load());
-    now += KeychainSessionStore::retryInterval * 10;
+    clock.advance(KeychainSessionStore::retryInterval * 10);
     EXPECT_FALSE(store.load());
     EXPECT_EQ(secrets->lookups, 1);
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.load OSStatus -25315")});
@@ -214,7 +180,7 @@ TEST_F(KeychainSessionStoreTest, ASaveWhileTheServiceIsMissingIsTheAnswerFromThe
     KeychainSessionStore store = makeStore();
     EXPECT_FALSE(store.load());
     store.save(sample());
-    now += KeychainSessionStore::retryInterval * 2;
+    clock.advance(KeychainSessionStore::retryInterval * 2);
     EXPECT_EQ(store.load(), sample());
     EXPECT_EQ(secrets->lookups, 1);
 }

@@ -90,8 +90,8 @@ TEST(Async, SpawnOnMainStartsOnTheNextTurnAndLogsFailures)
 
     // The task form keeps a suspended task alive after its handle is gone.
     OneShot<> later, alsoLater;
-    spawnOnMain(nullptr, failAfter(later, "late failure"));
-    spawnOnMain(nullptr, record(alsoLater, log, "kept alive"));
+    spawnOnMain(failAfter(later, "late failure"));
+    spawnOnMain(record(alsoLater, log, "kept alive"));
     later.setValue();
     alsoLater.setValue();
     test::drainEvents();

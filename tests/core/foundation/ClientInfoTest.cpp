@@ -27,7 +27,7 @@ TEST(ClientInfo, ClientStringNamesVersionAndBuildKind)
 TEST(ClientInfo, CurrentIsThisBuild)
 {
     const ClientInfo current = ClientInfo::current();
-    EXPECT_EQ(current.version, QStringLiteral(VANTROP_VERSION));
+    EXPECT_EQ(current.version, QString::fromUtf8(build::version));
     EXPECT_FALSE(current.version.isEmpty());
     EXPECT_EQ(current.isRelease, ClientInfo::isReleaseBuild);
 }
@@ -49,7 +49,7 @@ TEST(Servers, ProductionIsTlsAndLocalIsPort5001OnThisMachine)
     const QUrl production = Servers::baseURL(ServerChoice::prod);
     EXPECT_TRUE(production.isValid());
     EXPECT_EQ(production.scheme(), QStringLiteral("https"));
-    EXPECT_EQ(production.toString(), QStringLiteral(VANTROP_PRODUCTION_URL));
+    EXPECT_EQ(production.toString(), QString::fromUtf8(build::productionURL));
 
     const QUrl local = Servers::baseURL(ServerChoice::local);
     EXPECT_EQ(local, QUrl(QStringLiteral("http://127.0.0.1:5001")));

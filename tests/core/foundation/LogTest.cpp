@@ -3,6 +3,8 @@
 #include "core/api/ApiError.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
+#include "support/FakeSystemLog.h"
+#include "support/ManualClock.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QDateTime>
@@ -23,39 +25,6 @@ using namespace vantrop;
 using std::chrono::system_clock;
 
 namespace {
-
-struct Record {
-    platform::SystemLogPriority priority;
-    QString text;
-    bool operator==(const Record&) const = default;
-};
-
-class RecordingSystemLog : public platform::SystemLog {
-public:
-    void send(platform::SystemLogPriority priority, const QString& text) override
-    {
-        std::lock_guard guard(m_mutex);
-        m_records.push_back({priority, text});
-    }
-    std::vector<Record> records() const
-    {
-        std::lock_guard guard(m_mutex);
-        return m_records;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Record> m_records;
-};
-
-// A wall clock that stands still until the test moves it.
-struct ManualClock {
-    system_clock::time_point now;
-    Log::Clock function()
-    {
-        return [this] { return now; };
-    }
-};
 
 system_clock::time_point localTime(QDate day, QTime time, int extraMicroseconds = 0)
 {
@@ -83,9 +52,9 @@ protected:
     QString dailyFile(QDate day) const { return m_dir.filePath(Log::fileName(day)); }
 
     QTemporaryDir m_dir;
-    std::shared_ptr<RecordingSystemLog> m_systemLog = std::make_shared<RecordingSystemLog>();
-    ManualClock m_clock{localTime(QDate(2024, 3, 9), QTime(14, 7, 2), 41'900)};
-    Log::Writer m_writer{m_systemLog, m_clock.function()};
+    std::shared_ptr<test::FakeSystemLog> m_systemLog = std::make_shared<test::FakeSystemLog>();
+    test::ManualClock m_clock{localTime(QDate(2024, 3, 9), QTime(14, 7, 2), 41'900)};
+    Log::Writer m_writer{m_systemLog, m_clock.wall()};
 };
 
 } // namespace
@@ -99,7 +68,8 @@ TEST(Log, NamesDailyFilesByDay)
 TEST_F(LogWriterTest, BeforeStartEntriesReachOnlyTheSystemLog)
 {
     m_writer.write(QStringLiteral("INFO"), QStringLiteral("app.early"), std::nullopt);
-    EXPECT_EQ(m_systemLog->records(), (std::vector<Record>{{platform::SystemLogPriority::info, "app.early"}}));
+    EXPECT_EQ(m_systemLog->records(),
+              (std::vector<test::FakeSystemLog::Record>{{platform::SystemLogPriority::info, "app.early"}}));
     EXPECT_TRUE(entries(folder()).isEmpty());
 
     m_writer.start(folder());
@@ -129,7 +99,7 @@ TEST_F(LogWriterTest, WritesOneLinePerEntryAndChoosesTheSystemLogPriority)
     };
     m_writer.start(folder());
     QByteArray expectedFile;
-    std::vector<Record> expectedRecords;
+    std::vector<test::FakeSystemLog::Record> expectedRecords;
     for (const Case& c : cases) {
         m_writer.write(QString::fromLatin1(c.level), QStringLiteral("t.ag"), c.message);
         // 14:07:02.0419 keeps its milliseconds truncated.
@@ -143,9 +113,9 @@ TEST_F(LogWriterTest, WritesOneLinePerEntryAndChoosesTheSystemLogPriority)
 TEST_F(LogWriterTest, FirstEntryOfADayCreatesAPrivateFileAndEachDayHasItsOwn)
 {
     m_writer.start(folder());
-    m_clock.now = localTime(QDate(2024, 3, 9), QTime(23, 59, 59, 999));
+    m_clock.setWall(localTime(QDate(2024, 3, 9), QTime(23, 59, 59, 999)));
     m_writer.write(QStringLiteral("INFO"), QStringLiteral("before"), std::nullopt);
-    m_clock.now = localTime(QDate(2024, 3, 10), QTime(0, 0));
+    m_clock.setWall(localTime(QDate(2024, 3, 10), QTime(0, 0)));
     m_writer.write(QStringLiteral("INFO"), QStringLiteral("after"), std::nullopt);
     m_writer.write(QStringLiteral("INFO"), QStringLiteral("again"), std::nullopt);
 
@@ -167,8 +137,8 @@ TEST_F(LogWriterTest, DayAndTimeFollowTheLocalTimeZone)
     ::tzset();
     m_writer.start(folder());
     // 20:30 UTC is 05:30 of the next day nine hours east.
-    m_clock.now = system_clock::time_point(
-        std::chrono::milliseconds(QDateTime(QDate(2024, 3, 9), QTime(20, 30), Qt::UTC).toMSecsSinceEpoch()));
+    m_clock.setWall(system_clock::time_point(
+        std::chrono::milliseconds(QDateTime(QDate(2024, 3, 9), QTime(20, 30), Qt::UTC).toMSecsSinceEpoch())));
     m_writer.write(QStringLiteral("INFO"), QStringLiteral("tz"), std::nullopt);
     EXPECT_EQ(entries(folder()), QStringList{QStringLiteral("vantrop-20240310.log")});
     EXPECT_EQ(readFile(dailyFile(QDate(2024, 3, 10))), QByteArray("2024-03-10 05:30:00.000 INFO tz\n"));
@@ -205,7 +175,7 @@ TEST_F(LogWriterTest, LinesFromTwoThreadsStayWhole)
 TEST_F(LogWriterTest, StartDeletesOnlyDailyFilesOlderThanSevenDays)
 {
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.now.time_since_epoch()).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.wallNow().time_since_epoch()).count());
     struct Item {
         const char* name;
         int daysOld;

@@ -1,4 +1,4 @@
-#include "core/foundation/LanguageOption.h"
+#include "core/api/LanguageOption.h"
 
 #include "core/api/ApiClient.h"
 #include "core/api/InMemorySessionStore.h"

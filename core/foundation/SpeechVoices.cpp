@@ -1,4 +1,4 @@
-#include "core/language/SpeechVoices.h"
+#include "core/foundation/SpeechVoices.h"
 
 namespace vantrop {
 
