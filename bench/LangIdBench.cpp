@@ -3,8 +3,9 @@
 // accuracy, and the time per text by length band, all in one run.
 //
 // The texts come from scripts/make-langid-eval.py (not in the repository): the test half by default,
-// `--half=tune` for the tuning half. `VANTROP_LANGID_EVAL` names their folder (default
-// $XDG_CACHE_HOME/vantrop/langid-eval, or ~/.cache/vantrop/langid-eval).
+// `--half=tune` for the tuning half; `--misses=KIND:LANGUAGE` lists the texts of one kind and language that ours
+// judged wrong, with the English probability (KIND: native, english, mixed or phrase). `VANTROP_LANGID_EVAL` names
+// their folder (default $XDG_CACHE_HOME/vantrop/langid-eval, or ~/.cache/vantrop/langid-eval).
 #include "core/language/TextKindClassifier.h"
 #include "platform/langid/LanguageRecognizer.h"
 
@@ -38,8 +39,8 @@ const QStringList kOpenSet = {"en", "es", "pt", "fr", "de", "it", "nl", "id", "v
 struct Text {
     QString text;
     QByteArray utf8;
-    QString tag;           // the native language the text is judged for
-    CLD2::Language hint;   // the same for CLD2
+    QString tag;         // the native language the text is judged for
+    CLD2::Language hint; // the same for CLD2
 };
 
 struct Language {
@@ -267,8 +268,8 @@ int printAccuracy(const EvalSet& set)
                 below.append(QStringLiteral("%1 %2").arg(tag).arg(g.pick(row).percent(), 0, 'f', 2));
         }
         missed += below.isEmpty() ? 0 : 1;
-        std::printf("  %-30s >= %5.1f%%  %s%s\n", g.what, g.atLeast, below.isEmpty() ? "met" : "MISSED: ",
-                    below.join(QStringLiteral(", ")).toUtf8().constData());
+        std::printf("  %-30s >= %5.1f%%  %s%s\n", g.what, g.atLeast,
+                    below.isEmpty() ? "met" : "MISSED: ", below.join(QStringLiteral(", ")).toUtf8().constData());
     }
     const bool englishMet = englishOpen[0].percent() >= 98.0;
     missed += englishMet ? 0 : 1;
@@ -316,9 +317,8 @@ void timeTexts(benchmark::State& state, const Band* band, TextKind (*classify)(c
         for (const Text& t : band->texts)
             benchmark::DoNotOptimize(classify(t));
     }
-    state.counters["per_text"] = benchmark::Counter(double(band->texts.size()),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    state.counters["per_text"] = benchmark::Counter(
+        double(band->texts.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Keeps each run's time per text for the comparison printed after the runs.
@@ -337,6 +337,39 @@ public:
     }
 };
 
+// Prints the texts of one kind and language that the text classifier judges wrong, with the English probability.
+void printMisses(const EvalSet& set, const QString& spec)
+{
+    const QString kind = spec.section(u':', 0, 0);
+    const QString tag = spec.section(u':', 1, 1);
+    for (const Language& l : set.languages) {
+        if (l.tag != tag)
+            continue;
+        std::vector<Text> texts = kind == QLatin1String("native")  ? l.native
+                                  : kind == QLatin1String("mixed") ? l.mixed
+                                                                   : l.phrase;
+        if (kind == QLatin1String("english")) {
+            texts.clear();
+            for (const QString& e : set.english)
+                texts.push_back({e, e.toUtf8(), l.tag, l.hint});
+        }
+        for (const Text& t : texts) {
+            const TextKind got = oursKind(t);
+            const bool right =
+                kind == QLatin1String("phrase") ? got != TextKind::english : vantrop::rawLatin1(got) == kind.toLatin1();
+            if (right)
+                continue;
+            double english = 0;
+            for (const auto& h : vantrop::platform::ngramLanguageRecognizer().hypotheses(
+                     t.text, {TextKindClassifier::recognizerCode(tag), QStringLiteral("en")}, 2)) {
+                if (h.language == QLatin1String("en"))
+                    english = h.probability;
+            }
+            std::printf("%.3f  %s\n", english, t.utf8.constData());
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -347,10 +380,13 @@ int main(int argc, char** argv)
     const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
     QString half = QStringLiteral("test");
+    QString misses;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--half=", 7) == 0)
             half = QString::fromLatin1(argv[i] + 7);
+        else if (std::strncmp(argv[i], "--misses=", 9) == 0)
+            misses = QString::fromLatin1(argv[i] + 9);
         else
             rest.push_back(argv[i]);
     }
@@ -359,11 +395,16 @@ int main(int argc, char** argv)
     const QString path = evalFolder() + QStringLiteral("/langid-%1.tsv").arg(half);
     EvalSet set;
     if (!load(path, set)) {
-        std::fprintf(stderr,
-                     "LangIdBench: no evaluation set at %s\n"
-                     "  make it with: python3 scripts/make-langid-eval.py [FOLDER]  (then VANTROP_LANGID_EVAL=FOLDER)\n",
-                     path.toLocal8Bit().constData());
+        std::fprintf(
+            stderr,
+            "LangIdBench: no evaluation set at %s\n"
+            "  make it with: python3 scripts/make-langid-eval.py [FOLDER]  (then VANTROP_LANGID_EVAL=FOLDER)\n",
+            path.toLocal8Bit().constData());
         return 2;
+    }
+    if (!misses.isEmpty()) {
+        printMisses(set, misses);
+        return 0;
     }
     std::printf("evaluation set: %s\n", path.toLocal8Bit().constData());
     const int missed = printAccuracy(set);

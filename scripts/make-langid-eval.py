@@ -250,6 +250,20 @@ def main(argv):
             if target.lower() not in seen_english and (c := clean(target)) is not None:
                 native[language].append(c)
 
+    # Translations that were left in English (an older English text, a name list) are not native text: a string
+    # whose words are mostly common English words is dropped.
+    counts_en = {}
+    for t in english:
+        for w in re.findall(r"[^\W\d_]+", t.lower()):
+            counts_en[w] = counts_en.get(w, 0) + 1
+
+    def mostly_english(text):
+        words = re.findall(r"[^\W\d_]+", text.lower())
+        return sum(1 for w in words if counts_en.get(w, 0) >= 20) >= 0.75 * len(words)
+
+    for language in LANGUAGES:
+        native[language] = [t for t in native[language] if not mostly_english(t)]
+
     split = {"tune": [], "test": []}
     english_halves = dict(zip(split, halves(english, "en")))
     for half in split:
