@@ -324,14 +324,18 @@ void timeTexts(benchmark::State& state, const Band* band, TextKind (*classify)(c
 // Keeps each run's time per text for the comparison printed after the runs.
 class Collecting : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> perText; // seconds
+    std::map<std::string, double> perText; // seconds, per benchmark: the fastest of its repetitions
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {
             const auto found = r.counters.find("per_text");
-            if (found != r.counters.end())
-                perText[r.benchmark_name()] = found->second.value;
+            if (r.run_type != Run::RT_Iteration || found == r.counters.end())
+                continue;
+            const std::string name = r.run_name.str();
+            const auto kept = perText.find(name);
+            if (kept == perText.end() || found->second.value < kept->second)
+                perText[name] = found->second.value; // the fastest repetition: the least disturbed by other load
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -389,6 +393,13 @@ int main(int argc, char** argv)
             misses = QString::fromLatin1(argv[i] + 9);
         else
             rest.push_back(argv[i]);
+    }
+    // Repetitions in random order, so that a burst of other load on the machine does not fall on one side only.
+    static char repetitions[] = "--benchmark_repetitions=7";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(rest.begin(), rest.end(), [](const char* a) { return std::strstr(a, "repetitions"); })) {
+        rest.push_back(repetitions);
+        rest.push_back(interleave);
     }
     int restCount = int(rest.size());
 

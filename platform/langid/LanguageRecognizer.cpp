@@ -9,21 +9,25 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace vantrop::platform {
 namespace {
 
-// Model: a text is a run of segments of words, each segment in one language and at least kMinRun words long (a
-// shorter text is one segment); each change of language costs kSwitchCost nats. A word's evidence is the
-// naive-Bayes sum over its character 2- and 3-grams (padded with a blank at each end), softened and capped; names and
-// code (see Word::weight) count less. The probability of a language is the expected share of the text's letters in
-// it, with minority shares below kStretch taken as noise (loanwords, names), so pure text lands near 0 or 1 and a
+// Model: a text is a run of segments of words, each in one language and at least kMinRun words long (a shorter text
+// is one segment); each change of language costs kSwitchCost nats. A word's evidence is the naive-Bayes sum over its
+// character 2- and 3-grams (padded with a blank at each end), softened and capped per gram and per word; names and
+// code (see scoreWords) count less. The probability of a language is the expected share of the text's letters in it,
+// with minority shares up to kStretch taken as noise (loanwords, names), so that pure text lands near 0 or 1 and a
 // real mixture in the middle. The constants were fitted on the tuning half of scripts/make-langid-eval.py.
 constexpr double kSwitchCost = 5.3;      // nats for a change of language between two words
 constexpr int kMinRun = 3;               // words of a segment that the text switches into or out of
 constexpr double kTemperature = 1.8;     // overlapping grams are not independent: soften their sum
 constexpr double kGramEvidenceCap = 2.0; // most that one gram may favour one language, in nats
+constexpr double kWordEvidenceCap = 6.0; // most that one word may favour one language, in nats
 constexpr double kUnseenShare = 0.5;     // an unlisted gram: this share of the language's rarest listed one
 constexpr double kNameWeight = 0.3;      // evidence weight of a name or code word
 constexpr double kStretch = 0.12;        // shares up to this are noise; the rest is stretched back to 0..1
@@ -92,6 +96,17 @@ public:
         }
     }
 
+    size_t slotCount() const { return m_mask + 1; }
+    quint32 keyOf(size_t slot) const { return keyAt(slot); }
+    const quint8* valuesOf(size_t slot) const { return m_slots.data() + slot * m_stride + sizeof(quint32); }
+
+    // Starts loading the key's first slot, for a find() soon after.
+    void prefetch(quint32 key) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(m_slots.data() + hash(key) * m_stride);
+    }
+
 private:
     size_t hash(quint32 key) const { return size_t((quint64(key) * 0x9E3779B97F4A7C15ull) >> 40) & m_mask; }
     quint32 keyAt(size_t slot) const
@@ -117,12 +132,109 @@ struct Profiles {
     int languageIndex(const QString& code) const { return int(codes.indexOf(code)); }
 };
 
+// The grams that either of two languages lists, with their two quantised values (8 bytes a slot: key and values),
+// for the common call with two constraints: small enough to stay in the cache.
+class PairTable {
+public:
+    PairTable(const GramTable& all, int first, int second)
+    {
+        std::vector<quint64> entries;
+        for (size_t slot = 0; slot < all.slotCount(); ++slot) {
+            const quint8* v = all.valuesOf(slot);
+            if (all.keyOf(slot) != 0 && (v[first] != GramTable::kAbsent || v[second] != GramTable::kAbsent))
+                entries.push_back(quint64(all.keyOf(slot)) | quint64(v[first]) << 32 | quint64(v[second]) << 40);
+        }
+        size_t size = 16;
+        while (size * 2 < entries.size() * 3)
+            size *= 2;
+        m_mask = size - 1;
+        m_slots.assign(size, 0);
+        for (const quint64 entry : entries) {
+            size_t slot = hash(quint32(entry));
+            while (m_slots[slot] != 0)
+                slot = (slot + 1) & m_mask;
+            m_slots[slot] = entry;
+        }
+    }
+
+    // The two quantised values of the key in bits 0-7 and 8-15, or -1 when neither language lists it.
+    int find(quint32 key) const
+    {
+        for (size_t slot = hash(key);; slot = (slot + 1) & m_mask) {
+            const quint64 entry = m_slots[slot];
+            const quint32 found = quint32(entry);
+            if (found == key)
+                return int(entry >> 32) & 0xFFFF;
+            if (found == 0)
+                return -1;
+        }
+    }
+
+private:
+    size_t hash(quint32 key) const { return size_t((quint64(key) * 0x9E3779B97F4A7C15ull) >> 40) & m_mask; }
+
+    std::vector<quint64> m_slots;
+    size_t m_mask = 0;
+};
+
+// The pair table of two languages, built on first use and kept (a few pairs are ever asked for).
+std::shared_ptr<const PairTable> pairTable(const GramTable& all, int first, int second)
+{
+    struct Kept {
+        int first, second;
+        std::shared_ptr<const PairTable> table;
+    };
+    thread_local Kept last{-1, -1, nullptr};
+    if (last.first == first && last.second == second)
+        return last.table;
+    static std::mutex mutex;
+    static std::vector<Kept> kept;
+    std::lock_guard lock(mutex);
+    auto found =
+        std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.first == first && k.second == second; });
+    if (found == kept.end()) {
+        if (kept.size() >= 64)
+            kept.erase(kept.begin());
+        kept.push_back({first, second, std::make_shared<const PairTable>(all, first, second)});
+        found = kept.end() - 1;
+    }
+    last = *found;
+    return last.table;
+}
+
 // What the word splitter needs to know of a character, looked up in a table below U+2000 (Latin, Greek, Cyrillic).
 struct CharInfo {
     enum Flag : quint8 { letter = 1, upper = 2, lower = 4, space = 8, code = 16, letterOrNumber = 32 };
     quint16 lowerSymbol = kNoSymbol; // symbol of the lower-case letter
     quint8 flags = 0;
 };
+
+// scoreWord for two languages through their pair table.
+void scorePairWord(const Profiles& p, const PairTable& pair, const std::vector<int>& languages,
+                   const std::vector<quint16>& padded, double* score)
+{
+    for (int order = kMinGram; order <= kMaxGram; ++order) {
+        const double unseen0 = p.unseen[size_t(languages[0]) * kOrders + size_t(order - kMinGram)];
+        const double unseen1 = p.unseen[size_t(languages[1]) * kOrders + size_t(order - kMinGram)];
+        for (size_t at = 0; at + size_t(order) <= padded.size(); ++at) {
+            const quint16* gram = padded.data() + at;
+            if (gram[0] == kNoSymbol || gram[1] == kNoSymbol || (order == 3 && gram[2] == kNoSymbol))
+                continue;
+            const int found = pair.find(gramKey(gram, order));
+            if (found < 0)
+                continue;
+            const quint8 q0 = quint8(found & 0xFF);
+            const quint8 q1 = quint8(found >> 8);
+            if (q0 == GramTable::kAbsent && q1 == GramTable::kAbsent)
+                continue; // neither language knows the gram: no evidence
+            const double v0 = q0 == GramTable::kAbsent ? unseen0 : -GramTable::kStep * q0;
+            const double v1 = q1 == GramTable::kAbsent ? unseen1 : -GramTable::kStep * q1;
+            const double best = std::max(v0, v1);
+            score[0] += std::max(v0 - best, -kGramEvidenceCap) * (1.0 / kTemperature);
+            score[1] += std::max(v1 - best, -kGramEvidenceCap) * (1.0 / kTemperature);
+        }
+    }
+}
 
 bool isCodeMark(char32_t c)
 {
@@ -306,6 +418,11 @@ void scoreWord(const Profiles& p, const std::vector<int>& languages, const std::
                double* values)
 {
     const size_t k = languages.size();
+    // The lookups are independent: start them all before using any.
+    for (int order = kMinGram; order <= kMaxGram; ++order) {
+        for (size_t at = 0; at + size_t(order) <= padded.size(); ++at)
+            p.grams.prefetch(gramKey(padded.data() + at, order));
+    }
     for (int order = kMinGram; order <= kMaxGram; ++order) {
         const double* unseen = p.unseen.data() + (order - kMinGram);
         for (size_t at = 0; at + size_t(order) <= padded.size(); ++at) {
@@ -332,6 +449,13 @@ void scoreWord(const Profiles& p, const std::vector<int>& languages, const std::
     }
 }
 
+// True for the characters after which a capital starts a sentence or a title rather than a name.
+bool opensSentence(char32_t c)
+{
+    static constexpr std::u32string_view marks = U".!?:;\"(-*\u00A1\u00AB\u00BF\u2013\u2014\u201C\u201E";
+    return marks.find(c) != std::u32string_view::npos;
+}
+
 // One word: its letters, its evidence weight, and per language its likelihood relative to its best language.
 struct Words {
     std::vector<double> letters;
@@ -339,9 +463,10 @@ struct Words {
     std::vector<double> emission; // word * k + language
 };
 
-// Splits the text into words (runs of letters) and scores them. In text with lower-case letters, a word with a
-// capital after its first letter or beginning with two capitals is a name; a word in a blank-separated token with
-// digits or code marks (_ / \ @ + =, a dot inside) is code. Names and code count kNameWeight of their evidence.
+// Splits the text into words (runs of letters) and scores them. In text with lower-case letters, a name is a word
+// with a capital after its first letter, one beginning with two capitals, or a capitalised word inside a sentence
+// (not first in the text, nor after a sentence or clause mark); a word in a blank-separated token with digits or code
+// marks (_ / \\ @ + =, a dot inside) is code. Names and code count kNameWeight of their evidence.
 Words scoreWords(const Profiles& p, const std::vector<int>& languages, const std::u32string& scalars)
 {
     static const CharTable known(p);
@@ -360,6 +485,7 @@ Words scoreWords(const Profiles& p, const std::vector<int>& languages, const std
     out.emission.reserve(scalars.size() / 4 * k);
     std::vector<quint16> padded;
     std::vector<double> values(k);
+    const std::shared_ptr<const PairTable> pair = k == 2 ? pairTable(p.grams, languages[0], languages[1]) : nullptr;
     size_t tokenFirstWord = 0;
     bool tokenIsCode = false;
     const auto endToken = [&] {
@@ -383,6 +509,12 @@ Words scoreWords(const Profiles& p, const std::vector<int>& languages, const std
         }
         padded.assign(1, kBlank);
         bool name = hasLower && is(at, CharInfo::upper) && is(at + 1, CharInfo::upper);
+        if (hasLower && is(at, CharInfo::upper) && is(at + 1, CharInfo::letter)) {
+            size_t before = at;
+            while (before > 0 && is(before - 1, CharInfo::space))
+                --before;
+            name = name || (before > 0 && !opensSentence(scalars[before - 1]));
+        }
         for (; is(at, CharInfo::letter); ++at) {
             name = name || (hasLower && padded.size() > 1 && is(at, CharInfo::upper));
             padded.push_back(info[at].lowerSymbol);
@@ -390,7 +522,11 @@ Words scoreWords(const Profiles& p, const std::vector<int>& languages, const std
         padded.push_back(kBlank);
         const size_t base = out.emission.size();
         out.emission.resize(base + k, 0.0);
-        scoreWord(p, languages, padded, out.emission.data() + base, values.data());
+        double* score = out.emission.data() + base;
+        if (pair != nullptr)
+            scorePairWord(p, *pair, languages, padded, score);
+        else
+            scoreWord(p, languages, padded, score, values.data());
         out.letters.push_back(double(padded.size() - 2));
         out.weight.push_back(name ? kNameWeight : 1.0);
     }
@@ -399,7 +535,7 @@ Words scoreWords(const Profiles& p, const std::vector<int>& languages, const std
         double* e = out.emission.data() + w * k;
         const double best = *std::max_element(e, e + k);
         for (size_t i = 0; i < k; ++i)
-            e[i] = std::exp(out.weight[w] * (e[i] - best));
+            e[i] = std::exp(out.weight[w] * std::max(e[i] - best, -kWordEvidenceCap));
     }
     return out;
 }
@@ -407,8 +543,10 @@ Words scoreWords(const Profiles& p, const std::vector<int>& languages, const std
 // Per language, the expected share of the letters of the text in it under the segment model, by forward-backward
 // over the words. States: language x run length (1..kMinRun, the last meaning "at least") x whether the text has
 // switched before; a text may end only in a full run unless it never switched.
-std::vector<double> letterShares(const Words& words, size_t k)
+// K is the number of languages when known at compile time (the common two), else 0 and `languages` holds it.
+template <size_t K> std::vector<double> letterShares(const Words& words, size_t languages)
 {
+    const size_t k = K > 0 ? K : languages;
     const size_t n = words.letters.size();
     constexpr size_t runs = size_t(kMinRun);
     const size_t states = k * runs * 2;
@@ -421,8 +559,9 @@ std::vector<double> letterShares(const Words& words, size_t k)
         for (size_t i = 0; i < states; ++i)
             sum += v[i];
         if (sum > 0) {
+            const double scale = 1.0 / sum;
             for (size_t i = 0; i < states; ++i)
-                v[i] /= sum;
+                v[i] *= scale;
         }
     };
 
@@ -493,7 +632,7 @@ std::vector<double> letterShares(const Words& words, size_t k)
         double sum = 0;
         for (size_t i = 0; i < states; ++i) {
             const double v = forward[w * states + i] * backward[w * states + i];
-            posterior[i % k] += v;
+            posterior[i % k] += v; // states are language-minor
             sum += v;
         }
         letters += words.letters[w];
@@ -526,7 +665,7 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
     const Words words = scoreWords(p, languages, scalars);
     if (words.letters.empty())
         return {};
-    std::vector<double> share = letterShares(words, k);
+    std::vector<double> share = k == 2 ? letterShares<2>(words, k) : letterShares<0>(words, k);
 
     std::vector<double> stretched(k);
     double total = 0;
