@@ -4,7 +4,8 @@
 //
 // The texts come from scripts/make-langid-eval.py (not in the repository): the test half by default,
 // `--half=tune` for the tuning half; `--misses=KIND:LANGUAGE` lists the texts of one kind and language that ours
-// judged wrong, with the English probability (KIND: native, english, mixed or phrase). `VANTROP_LANGID_EVAL` names
+// judged wrong, with the English probability (KIND: native, english, mixed or phrase; or open, for the texts whose
+// top language among all is wrong). `VANTROP_LANGID_EVAL` names
 // their folder (default $XDG_CACHE_HOME/vantrop/langid-eval, or ~/.cache/vantrop/langid-eval).
 #include "core/language/TextKindClassifier.h"
 #include "platform/langid/LanguageRecognizer.h"
@@ -346,6 +347,22 @@ void printMisses(const EvalSet& set, const QString& spec)
 {
     const QString kind = spec.section(u':', 0, 0);
     const QString tag = spec.section(u':', 1, 1);
+    if (kind == QLatin1String("open")) {
+        std::vector<QString> texts = tag == QLatin1String("en") ? set.english : std::vector<QString>{};
+        for (const Language& l : set.languages) {
+            if (l.tag == tag) {
+                for (const Text& t : l.native)
+                    texts.push_back(t.text);
+            }
+        }
+        const QString expected = TextKindClassifier::recognizerCode(tag);
+        for (const QString& t : texts) {
+            const QString top = oursTop(t);
+            if (top != expected)
+                std::printf("%s  %s\n", top.toLatin1().constData(), t.toUtf8().constData());
+        }
+        return;
+    }
     for (const Language& l : set.languages) {
         if (l.tag != tag)
             continue;

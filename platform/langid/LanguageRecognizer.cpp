@@ -550,11 +550,11 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
     const size_t n = words.letters.size();
     constexpr size_t runs = size_t(kMinRun);
     const size_t states = k * runs * 2;
-    const auto index = [k](size_t language, size_t run, size_t switched) {
+    const auto index = [&](size_t language, size_t run, size_t switched) {
         return (switched * runs + run) * k + language;
     };
     const double move = k > 1 ? std::exp(-kSwitchCost) / double(k - 1) : 0.0;
-    const auto normalise = [states](double* v) {
+    const auto normalise = [&](double* v) {
         double sum = 0;
         for (size_t i = 0; i < states; ++i)
             sum += v[i];
