@@ -658,10 +658,15 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
         return {};
     const size_t k = languages.size();
 
-    // Text below U+0300 is already in NFC.
+    // Text below U+0300 is already in NFC and needs no copy to decode.
     const bool simple = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
-    const std::u32string scalars = simple ? text.toString().toStdU32String()
-                                          : text.toString().normalized(QString::NormalizationForm_C).toStdU32String();
+    std::u32string scalars;
+    if (simple) {
+        scalars.resize(size_t(text.size()));
+        std::transform(text.begin(), text.end(), scalars.begin(), [](QChar c) { return char32_t(c.unicode()); });
+    } else {
+        scalars = text.toString().normalized(QString::NormalizationForm_C).toStdU32String();
+    }
     const Words words = scoreWords(p, languages, scalars);
     if (words.letters.empty())
         return {};
