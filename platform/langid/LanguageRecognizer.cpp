@@ -177,7 +177,7 @@ private:
     size_t m_mask = 0;
 };
 
-// The pair table of two languages, built on first use and kept (a few pairs are ever asked for).
+// The pair table of two languages, built on first use; the last few pairs are kept.
 std::shared_ptr<const PairTable> pairTable(const GramTable& all, int first, int second)
 {
     struct Kept {
@@ -193,7 +193,7 @@ std::shared_ptr<const PairTable> pairTable(const GramTable& all, int first, int 
     auto found =
         std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.first == first && k.second == second; });
     if (found == kept.end()) {
-        if (kept.size() >= 64)
+        if (kept.size() >= 8) // one native language and English in practice; a few more while settings change
             kept.erase(kept.begin());
         kept.push_back({first, second, std::make_shared<const PairTable>(all, first, second)});
         found = kept.end() - 1;

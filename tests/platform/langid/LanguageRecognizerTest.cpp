@@ -162,27 +162,30 @@ TEST(LanguageRecognizer, CaseAndCompositionDoNotChangeTheAnswer)
     EXPECT_EQ(r.hypotheses(composed.normalized(QString::NormalizationForm_D), {"es", "en"}, 2), base);
 }
 
-TEST(LanguageRecognizer, SameAnswersFromManyThreadsForEveryPairOfLanguages)
+TEST(LanguageRecognizer, SameAnswersFromManyThreadsForManyPairsOfLanguages)
 {
-    // Each pair of constraints has its own cut-down table, built on first use and shared between threads.
-    const QStringList codes = {"en", "es", "pt", "fr", "de", "it", "nl", "id", "vi", "tr",
-                               "pl", "sv", "da", "nb", "fi", "cs", "ro", "hu", "tl", "sw"};
+    // Each pair of constraints has its own cut-down table, built on first use, shared between threads and dropped
+    // when more pairs come: more pairs than are kept, each thread in its own order.
+    const QStringList natives = {"es", "pt", "fr", "de", "it", "nl", "pl", "sv", "fi", "tr"};
     const QString text = QString::fromUtf8("Wir treffen uns morgen früh, and we will take the first train.");
-    std::vector<QList<LanguageHypothesis>> expected;
-    for (const QString& a : codes) {
-        for (const QString& b : codes)
-            expected.push_back(ngramLanguageRecognizer().hypotheses(text, {a, b}, 2));
+    std::vector<QStringList> pairs;
+    for (const QString& native : natives) {
+        pairs.push_back({native, "en"});
+        pairs.push_back({"en", native});
     }
-    std::vector<int> wrong(6, 0);
+    std::vector<QList<LanguageHypothesis>> expected;
+    for (const QStringList& pair : pairs)
+        expected.push_back(ngramLanguageRecognizer().hypotheses(text, pair, 2));
+    std::vector<int> wrong(4, 0);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < wrong.size(); ++t) {
         threads.emplace_back([&, t] {
-            for (size_t i = 0; i < expected.size(); ++i) {
-                const size_t at = (i * (t + 1) * 7) % expected.size(); // each thread in its own order
-                const QString& a = codes[qsizetype(at / size_t(codes.size()))];
-                const QString& b = codes[qsizetype(at % size_t(codes.size()))];
-                if (ngramLanguageRecognizer().hypotheses(text, {a, b}, 2) != expected[at])
-                    ++wrong[t];
+            for (size_t round = 0; round < 3; ++round) {
+                for (size_t i = 0; i < pairs.size(); ++i) {
+                    const size_t at = (i * (2 * t + 3) + round) % pairs.size();
+                    if (ngramLanguageRecognizer().hypotheses(text, pairs[at], 2) != expected[at])
+                        ++wrong[t];
+                }
             }
         });
     }
