@@ -18,19 +18,22 @@ namespace vantrop::platform {
 namespace {
 
 // Model: a text is a run of segments of words, each in one language and at least kMinRun words long (a shorter text
-// is one segment); each change of language costs kSwitchCost nats. A word's evidence is the naive-Bayes sum over its
-// character 2- and 3-grams (padded with a blank at each end), softened and capped per gram and per word; names and
-// code (see scoreWords) count less. The probability of a language is the expected share of the text's letters in it,
-// with minority shares up to kStretch taken as noise (loanwords, names), so that pure text lands near 0 or 1 and a
-// real mixture in the middle. The constants were fitted on the tuning half of scripts/make-langid-eval.py.
-constexpr double kSwitchCost = 5.3;      // nats for a change of language between two words
+// is one segment); a change of language costs kSwitchCost nats, less where a clause or a capitalised word begins
+// (texts switch language between clauses; a loanword or name inside a clause is no switch). A word's evidence is the
+// naive-Bayes sum over its character 2- and 3-grams (padded with a blank at each end), softened and capped per gram and
+// per word; names and code (see scoreWords) count less. The probability of a language is the expected share of the
+// text's letters in it, with minority shares up to kStretch taken as noise (loanwords, names), so that pure text lands
+// near 0 or 1 and a real mixture in the middle. The constants were fitted on the tuning half of
+// scripts/make-langid-eval.py.
+constexpr double kSwitchCost = 6.5;      // nats for a change of language between two words
+constexpr double kClauseBonus = 3.0;     // ... less this where a clause or a capitalised word begins, plus it elsewhere
 constexpr int kMinRun = 3;               // words of a segment that the text switches into or out of
 constexpr double kTemperature = 1.8;     // overlapping grams are not independent: soften their sum
 constexpr double kGramEvidenceCap = 2.0; // most that one gram may favour one language, in nats
 constexpr double kWordEvidenceCap = 6.0; // most that one word may favour one language, in nats
 constexpr double kUnseenShare = 0.5;     // an unlisted gram: this share of the language's rarest listed one
 constexpr double kNameWeight = 0.3;      // evidence weight of a name or code word
-constexpr double kStretch = 0.12;        // shares up to this are noise; the rest is stretched back to 0..1
+constexpr double kStretch = 0.14;        // shares up to this are noise; the rest is stretched back to 0..1
 
 constexpr int kMinGram = 2;
 constexpr int kMaxGram = 3;
@@ -456,11 +459,19 @@ bool opensSentence(char32_t c)
     return marks.find(c) != std::u32string_view::npos;
 }
 
+// True for the characters after which another language may well begin.
+bool opensClause(char32_t c)
+{
+    static constexpr std::u32string_view marks = U",.;:!?()\"-/\u00AB\u00BB\u201C\u201D\u2013\u2014";
+    return marks.find(c) != std::u32string_view::npos;
+}
+
 // One word: its letters, its evidence weight, and per language its likelihood relative to its best language.
 struct Words {
     std::vector<double> letters;
     std::vector<double> weight;
     std::vector<double> emission; // word * k + language
+    std::vector<bool> boundary;   // whether the word opens a clause or starts with a capital
 };
 
 // Splits the text into words (runs of letters) and scores them. In text with lower-case letters, a name is a word
@@ -508,13 +519,14 @@ Words scoreWords(const Profiles& p, const std::vector<int>& languages, const std
             continue;
         }
         padded.assign(1, kBlank);
-        bool name = hasLower && is(at, CharInfo::upper) && is(at + 1, CharInfo::upper);
-        if (hasLower && is(at, CharInfo::upper) && is(at + 1, CharInfo::letter)) {
-            size_t before = at;
-            while (before > 0 && is(before - 1, CharInfo::space))
-                --before;
-            name = name || (before > 0 && !opensSentence(scalars[before - 1]));
-        }
+        size_t before = at; // the text before the word, less blanks
+        while (before > 0 && is(before - 1, CharInfo::space))
+            --before;
+        const char32_t previous = before > 0 ? scalars[before - 1] : U'.';
+        const bool capital = hasLower && is(at, CharInfo::upper);
+        out.boundary.push_back(opensClause(previous) || capital);
+        bool name = capital && (is(at + 1, CharInfo::upper) ||
+                                (is(at + 1, CharInfo::letter) && before > 0 && !opensSentence(previous)));
         for (; is(at, CharInfo::letter); ++at) {
             name = name || (hasLower && padded.size() > 1 && is(at, CharInfo::upper));
             padded.push_back(info[at].lowerSymbol);
@@ -553,7 +565,9 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
     const auto index = [&](size_t language, size_t run, size_t switched) {
         return (switched * runs + run) * k + language;
     };
-    const double move = k > 1 ? std::exp(-kSwitchCost) / double(k - 1) : 0.0;
+    const double moveAtBoundary = k > 1 ? std::exp(-(kSwitchCost - kClauseBonus)) / double(k - 1) : 0.0;
+    const double moveInside = k > 1 ? std::exp(-(kSwitchCost + kClauseBonus)) / double(k - 1) : 0.0;
+    const auto moveInto = [&](size_t w) { return words.boundary[w] ? moveAtBoundary : moveInside; };
     const auto normalise = [&](double* v) {
         double sum = 0;
         for (size_t i = 0; i < states; ++i)
@@ -573,6 +587,7 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
         const double* from = forward.data() + (w - 1) * states;
         double* to = forward.data() + w * states;
         const double* e = words.emission.data() + w * k;
+        const double move = moveInto(w);
         double full = 0; // mass in full runs, any language: what may switch
         for (size_t l = 0; l < k; ++l)
             full += from[index(l, runs - 1, 0)] + from[index(l, runs - 1, 1)];
@@ -610,6 +625,7 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
         const double* next = backward.data() + (w + 1) * states;
         double* to = backward.data() + w * states;
         const double* e = words.emission.data() + (w + 1) * k;
+        const double move = moveInto(w + 1);
         double entering = 0; // into a new run of any language
         for (size_t l = 0; l < k; ++l)
             entering += next[index(l, 0, 1)] * e[l];
