@@ -196,7 +196,7 @@ std::shared_ptr<const PairTable> pairTable(const GramTable& all, int first, int 
     auto found =
         std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.first == first && k.second == second; });
     if (found == kept.end()) {
-        if (kept.size() >= 8) // one native language and English in practice; a few more while settings change
+        if (kept.size() >= 32) // one native language and English in practice; all with English fit
             kept.erase(kept.begin());
         kept.push_back({first, second, std::make_shared<const PairTable>(all, first, second)});
         found = kept.end() - 1;
@@ -496,7 +496,10 @@ Words scoreWords(const Profiles& p, const std::vector<int>& languages, const std
     out.emission.reserve(scalars.size() / 4 * k);
     std::vector<quint16> padded;
     std::vector<double> values(k);
-    const std::shared_ptr<const PairTable> pair = k == 2 ? pairTable(p.grams, languages[0], languages[1]) : nullptr;
+    // Two languages go through the table of their pair, kept once for either order.
+    const bool swapped = k == 2 && languages[0] > languages[1];
+    const std::vector<int> ordered = swapped ? std::vector<int>{languages[1], languages[0]} : languages;
+    const std::shared_ptr<const PairTable> pair = k == 2 ? pairTable(p.grams, ordered[0], ordered[1]) : nullptr;
     size_t tokenFirstWord = 0;
     bool tokenIsCode = false;
     const auto endToken = [&] {
@@ -535,9 +538,11 @@ Words scoreWords(const Profiles& p, const std::vector<int>& languages, const std
         const size_t base = out.emission.size();
         out.emission.resize(base + k, 0.0);
         double* score = out.emission.data() + base;
-        if (pair != nullptr)
-            scorePairWord(p, *pair, languages, padded, score);
-        else
+        if (pair != nullptr) {
+            scorePairWord(p, *pair, ordered, padded, score);
+            if (swapped)
+                std::swap(score[0], score[1]);
+        } else
             scoreWord(p, languages, padded, score, values.data());
         out.letters.push_back(double(padded.size() - 2));
         out.weight.push_back(name ? kNameWeight : 1.0);

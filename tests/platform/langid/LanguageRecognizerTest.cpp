@@ -165,13 +165,15 @@ TEST(LanguageRecognizer, CaseAndCompositionDoNotChangeTheAnswer)
 TEST(LanguageRecognizer, SameAnswersFromManyThreadsForManyPairsOfLanguages)
 {
     // Each pair of constraints has its own cut-down table, built on first use, shared between threads and dropped
-    // when more pairs come: more pairs than are kept, each thread in its own order.
-    const QStringList natives = {"es", "pt", "fr", "de", "it", "nl", "pl", "sv", "fi", "tr"};
+    // when more pairs come: 36 pairs, more than are kept, each in both orders, each thread in its own order.
+    const QStringList codes = {"en", "es", "pt", "fr", "de", "it", "nl", "pl", "sv"};
     const QString text = QString::fromUtf8("Wir treffen uns morgen früh, and we will take the first train.");
     std::vector<QStringList> pairs;
-    for (const QString& native : natives) {
-        pairs.push_back({native, "en"});
-        pairs.push_back({"en", native});
+    for (const QString& a : codes) {
+        for (const QString& b : codes) {
+            if (a != b)
+                pairs.push_back({a, b});
+        }
     }
     std::vector<QList<LanguageHypothesis>> expected;
     for (const QStringList& pair : pairs)
@@ -180,12 +182,11 @@ TEST(LanguageRecognizer, SameAnswersFromManyThreadsForManyPairsOfLanguages)
     std::vector<std::thread> threads;
     for (size_t t = 0; t < wrong.size(); ++t) {
         threads.emplace_back([&, t] {
-            for (size_t round = 0; round < 3; ++round) {
-                for (size_t i = 0; i < pairs.size(); ++i) {
-                    const size_t at = (i * (2 * t + 3) + round) % pairs.size();
-                    if (ngramLanguageRecognizer().hypotheses(text, pairs[at], 2) != expected[at])
-                        ++wrong[t];
-                }
+            for (size_t i = 0; i < pairs.size(); ++i) {
+                const size_t steps[] = {5, 7, 11, 13}; // coprime with the 72 pairs: every pair once
+                const size_t at = (i * steps[t]) % pairs.size();
+                if (ngramLanguageRecognizer().hypotheses(text, pairs[at], 2) != expected[at])
+                    ++wrong[t];
             }
         });
     }
