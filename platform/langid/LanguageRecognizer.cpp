@@ -147,6 +147,13 @@ public:
             if (all.keyOf(slot) != 0 && (v[first] != GramTable::kAbsent || v[second] != GramTable::kAbsent))
                 entries.push_back(quint64(all.keyOf(slot)) | quint64(v[first]) << 32 | quint64(v[second]) << 40);
         }
+        m_pairs.assign(kDirect * kDirect, kNone);
+        for (const quint64 entry : entries) {
+            const quint32 key = quint32(entry);
+            const quint32 a = key & ((1u << kSymbolBits) - 1), b = key >> kSymbolBits;
+            if (a < kDirect && b < kDirect) // a 2-gram of the first symbols (blank, ASCII, Latin-1 letters)
+                m_pairs[b * kDirect + a] = quint16(entry >> 32); // never kNone: one language lists it
+        }
         size_t size = 16;
         while (size * 2 < entries.size() * 3)
             size *= 2;
@@ -158,6 +165,16 @@ public:
                 slot = (slot + 1) & m_mask;
             m_slots[slot] = entry;
         }
+    }
+
+    // find() for the 2-gram of two symbols.
+    int findPair(quint16 a, quint16 b) const
+    {
+        if (a < kDirect && b < kDirect) {
+            const quint16 values = m_pairs[size_t(b) * kDirect + a];
+            return values == kNone ? -1 : int(values);
+        }
+        return find(quint32(a) | quint32(b) << kSymbolBits);
     }
 
     // The two quantised values of the key in bits 0-7 and 8-15, or -1 when neither language lists it.
@@ -176,7 +193,11 @@ public:
 private:
     size_t hash(quint32 key) const { return size_t((quint64(key) * 0x9E3779B97F4A7C15ull) >> 40) & m_mask; }
 
+    static constexpr quint32 kDirect = 64;   // 2-grams of symbols below this are looked up directly
+    static constexpr quint16 kNone = 0xFFFF; // neither language lists the 2-gram
+
     std::vector<quint64> m_slots;
+    std::vector<quint16> m_pairs; // direct 2-grams: second symbol * kDirect + first
     size_t m_mask = 0;
 };
 
@@ -223,7 +244,7 @@ void scorePairWord(const Profiles& p, const PairTable& pair, const std::vector<i
             const quint16* gram = padded.data() + at;
             if (gram[0] == kNoSymbol || gram[1] == kNoSymbol || (order == 3 && gram[2] == kNoSymbol))
                 continue;
-            const int found = pair.find(gramKey(gram, order));
+            const int found = order == 2 ? pair.findPair(gram[0], gram[1]) : pair.find(gramKey(gram, order));
             if (found < 0)
                 continue;
             const quint8 q0 = quint8(found & 0xFF);
