@@ -317,6 +317,16 @@ public:
         return T(v);
     }
 
+    // The next `count` bytes, without a copy (empty once the data runs out).
+    std::string_view view(qsizetype count)
+    {
+        if (!need(size_t(count)))
+            return {};
+        const std::string_view out(m_data.constData() + m_pos, size_t(count));
+        m_pos += count;
+        return out;
+    }
+
     QByteArray bytes(qsizetype count)
     {
         if (!need(size_t(count)))
@@ -338,6 +348,35 @@ private:
     qsizetype m_pos = 0;
     bool m_ok = true;
 };
+
+// Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF) into scalars.
+bool decodeUtf8(std::string_view bytes, std::u32string& out)
+{
+    out.clear();
+    for (size_t at = 0; at < bytes.size();) {
+        const auto byte = [&](size_t i) { return quint8(bytes[i]); };
+        const quint8 lead = byte(at);
+        const size_t length = lead < 0x80             ? 1
+                              : (lead & 0xE0) == 0xC0 ? 2
+                              : (lead & 0xF0) == 0xE0 ? 3
+                              : (lead & 0xF8) == 0xF0 ? 4
+                                                      : 0;
+        if (length == 0 || at + length > bytes.size())
+            return false;
+        char32_t c = length == 1 ? lead : char32_t(lead & (0xFF >> (length + 1)));
+        for (size_t i = 1; i < length; ++i) {
+            if ((byte(at + i) & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (byte(at + i) & 0x3F);
+        }
+        static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        out += c;
+        at += length;
+    }
+    return true;
+}
 
 bool parseProfiles(const QByteArray& data, Profiles& out)
 {
@@ -368,7 +407,9 @@ bool parseProfiles(const QByteArray& data, Profiles& out)
     std::vector<float> logProbability; // row per key, NaN where a language lacks the gram
     const float absent = std::numeric_limits<float>::quiet_NaN();
     for (quint32 g = 0; g < grams && in.ok(); ++g) {
-        const std::u32string gram = QString::fromUtf8(in.bytes(in.read<quint8>())).toStdU32String();
+        std::u32string gram;
+        if (!decodeUtf8(in.view(in.read<quint8>()), gram))
+            return false;
         const int entries = in.read<quint8>();
         const int order = int(gram.size());
         const bool usable = order >= kMinGram && order <= kMaxGram;
