@@ -14,6 +14,12 @@ packages=(
     libsystemd-dev
     libsecret-1-dev gnome-keyring dbus dbus-x11
     python3 python3-langdetect libcld2-dev
+    chromium
+    libhunspell-dev hunspell-en-us
+    libxcb1-dev libxcb-xtest0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev libxcb-xkb-dev libatspi2.0-dev
+    xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-xkb-utils x11-utils openbox at-spi2-core
+    libdtl-dev
+    libtesseract-dev tesseract-ocr-eng fonts-dejavu-core fonts-liberation
 )
 
 missing=()

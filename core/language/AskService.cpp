@@ -12,7 +12,54 @@ namespace {
 
 const QString path = QStringLiteral("/ai/ask");
 
-std::optional<AskWay> wayOf(const AskService::WayData& data)
+// The reply members; every one optional.
+struct WayData {
+    std::optional<QString> english, tag, note;
+};
+struct BestData {
+    std::optional<bool> offTopic;
+    std::optional<QString> kind, answer;
+    std::optional<WayData> way;
+};
+struct TermData {
+    std::optional<QString> english, meaning;
+};
+struct MoreData {
+    std::optional<QList<WayData>> ways;
+    std::optional<QList<TermData>> terms;
+    std::optional<QString> tip, detail;
+};
+
+void decodeFields(const JSONFieldReader& reader, WayData& data)
+{
+    reader.optional("english", data.english);
+    reader.optional("tag", data.tag);
+    reader.optional("note", data.note);
+}
+
+void decodeFields(const JSONFieldReader& reader, BestData& data)
+{
+    reader.optional("offTopic", data.offTopic);
+    reader.optional("kind", data.kind);
+    reader.optional("answer", data.answer);
+    reader.optional("way", data.way);
+}
+
+void decodeFields(const JSONFieldReader& reader, TermData& data)
+{
+    reader.optional("english", data.english);
+    reader.optional("meaning", data.meaning);
+}
+
+void decodeFields(const JSONFieldReader& reader, MoreData& data)
+{
+    reader.optional("ways", data.ways);
+    reader.optional("terms", data.terms);
+    reader.optional("tip", data.tip);
+    reader.optional("detail", data.detail);
+}
+
+std::optional<AskWay> wayOf(const WayData& data)
 {
     QString english = trimmedOrEmpty(data.english);
     if (english.isEmpty())
@@ -40,53 +87,50 @@ JSONValue AskService::requestBody(const QString& text, const std::optional<QStri
     return body;
 }
 
-QCoro::Task<AskBest> AskService::best(QString text, std::optional<QString> context, std::optional<QString> action,
+QCoro::Task<AskBest> AskService::best(QString text, std::optional<AskContext> context, std::optional<QString> action,
                                       std::stop_token stop)
 {
-    Q_ASSERT(isMainThread());
-    const QString key = cacheKey(text, context);
-    if (std::optional<AskBest> hit = m_bestCache.get(key))
-        co_return *hit;
-
-    const auto pending = m_bestCache.pending();
-    JSONValue body = requestBody(text, context, QStringLiteral("best"));
-    const BestData data = co_await m_api.sendAction<BestData>(path, std::move(body), action, stop);
-    const AskBest result{
-        data.offTopic.value_or(false),
-        trimmedOrEmpty(data.kind),
-        trimmedOrEmpty(data.answer),
-        data.way ? wayOf(*data.way) : std::nullopt,
+    const std::optional<QString> about = context ? std::optional(context->text) : std::nullopt;
+    QString key = cacheKey(text, about);
+    JSONValue body = requestBody(text, about, QStringLiteral("best"));
+    auto convert = [](const BestData& data) {
+        return AskBest{
+            data.offTopic.value_or(false),
+            trimmedOrEmpty(data.kind),
+            trimmedOrEmpty(data.answer),
+            data.way ? wayOf(*data.way) : std::nullopt,
+        };
     };
-    pending.put(key, result);
-    co_return result;
+    return cachedAction<BestData, AskBest>(m_api, m_bestCache, std::move(key), path, std::move(body), std::move(action),
+                                           std::move(stop), convert, keepAlways);
 }
 
-QCoro::Task<AskMore> AskService::more(QString text, std::optional<QString> context, std::optional<QString> action,
+QCoro::Task<AskMore> AskService::more(QString text, std::optional<AskContext> context, std::optional<QString> action,
                                       std::stop_token stop)
 {
-    Q_ASSERT(isMainThread());
-    const QString key = cacheKey(text, context);
-    if (std::optional<AskMore> hit = m_moreCache.get(key))
-        co_return *hit;
-
-    const auto pending = m_moreCache.pending();
-    JSONValue body = requestBody(text, context, QStringLiteral("more"));
-    const MoreData data = co_await m_api.sendAction<MoreData>(path, std::move(body), action, stop);
-    AskMore result;
-    for (const WayData& item : data.ways.value_or(QList<WayData>{})) {
-        if (std::optional<AskWay> way = wayOf(item))
-            result.ways.append(std::move(*way));
-    }
-    for (const TermData& item : data.terms.value_or(QList<TermData>{})) {
-        QString english = trimmedOrEmpty(item.english);
-        if (!english.isEmpty())
-            result.terms.append({std::move(english), trimmedOrEmpty(item.meaning)});
-    }
-    result.tip = trimmedOrEmpty(data.tip);
-    result.detail = trimmedOrEmpty(data.detail);
-    if (!result.ways.isEmpty() || !result.terms.isEmpty() || !result.detail.isEmpty())
-        pending.put(key, result);
-    co_return result;
+    const std::optional<QString> about = context ? std::optional(context->text) : std::nullopt;
+    QString key = cacheKey(text, about);
+    JSONValue body = requestBody(text, about, QStringLiteral("more"));
+    auto convert = [](const MoreData& data) {
+        AskMore result;
+        for (const WayData& item : data.ways.value_or(QList<WayData>{})) {
+            if (std::optional<AskWay> way = wayOf(item))
+                result.ways.append(std::move(*way));
+        }
+        for (const TermData& item : data.terms.value_or(QList<TermData>{})) {
+            QString english = trimmedOrEmpty(item.english);
+            if (!english.isEmpty())
+                result.terms.append({std::move(english), trimmedOrEmpty(item.meaning)});
+        }
+        result.tip = trimmedOrEmpty(data.tip);
+        result.detail = trimmedOrEmpty(data.detail);
+        return result;
+    };
+    auto keep = [](const AskMore& more) {
+        return !more.ways.isEmpty() || !more.terms.isEmpty() || !more.detail.isEmpty();
+    };
+    return cachedAction<MoreData, AskMore>(m_api, m_moreCache, std::move(key), path, std::move(body), std::move(action),
+                                           std::move(stop), convert, keep);
 }
 
 void AskService::clearCaches()
@@ -132,48 +176,51 @@ bool AskService::isNearDuplicate(const QString& a, const QString& b)
 
 QList<AskWay> AskService::mergedWays(const std::optional<AskBest>& best, const std::optional<AskMore>& more)
 {
+    // Two non-empty word sets are near duplicates when they are equal or one is the other plus one word. Each kept
+    // way leaves its own key and the keys of its sets with one word less, so each candidate costs as many lookups
+    // as it has words.
+    const auto key = [](QStringList words) {
+        words.sort();
+        return words.join(u' ');
+    };
+    QSet<QString> keptSets;    // the word sets of the kept ways
+    QSet<QString> keptSubsets; // those sets with one word less
     QList<AskWay> result;
+    const auto isDuplicate = [&](const QStringList& words) {
+        if (words.isEmpty())
+            return false;
+        if (keptSets.contains(key(words)) || keptSubsets.contains(key(words)))
+            return true;
+        for (qsizetype i = 0; i < words.size() && words.size() > 1; ++i) {
+            QStringList fewer = words;
+            fewer.removeAt(i);
+            if (keptSets.contains(key(fewer)))
+                return true;
+        }
+        return false;
+    };
+    const auto keep = [&](const AskWay& way, const QStringList& words) {
+        result.append(way);
+        if (words.isEmpty())
+            return;
+        keptSets.insert(key(words));
+        for (qsizetype i = 0; i < words.size() && words.size() > 1; ++i) {
+            QStringList fewer = words;
+            fewer.removeAt(i);
+            keptSubsets.insert(key(fewer));
+        }
+    };
+
     if (best && best->way)
-        result.append(*best->way);
+        keep(*best->way, wordSet(best->way->english).values());
     if (!more)
         return result;
     for (const AskWay& way : more->ways) {
-        const bool duplicate = std::any_of(result.cbegin(), result.cend(), [&way](const AskWay& kept) {
-            return isNearDuplicate(way.english, kept.english);
-        });
-        if (!duplicate)
-            result.append(way);
+        const QStringList words = wordSet(way.english).values();
+        if (!isDuplicate(words))
+            keep(way, words);
     }
     return result;
-}
-
-void decodeFields(const JSONFieldReader& reader, AskService::WayData& data)
-{
-    reader.optional("english", data.english);
-    reader.optional("tag", data.tag);
-    reader.optional("note", data.note);
-}
-
-void decodeFields(const JSONFieldReader& reader, AskService::BestData& data)
-{
-    reader.optional("offTopic", data.offTopic);
-    reader.optional("kind", data.kind);
-    reader.optional("answer", data.answer);
-    reader.optional("way", data.way);
-}
-
-void decodeFields(const JSONFieldReader& reader, AskService::TermData& data)
-{
-    reader.optional("english", data.english);
-    reader.optional("meaning", data.meaning);
-}
-
-void decodeFields(const JSONFieldReader& reader, AskService::MoreData& data)
-{
-    reader.optional("ways", data.ways);
-    reader.optional("terms", data.terms);
-    reader.optional("tip", data.tip);
-    reader.optional("detail", data.detail);
 }
 
 } // namespace vantrop

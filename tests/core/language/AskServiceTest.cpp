@@ -110,6 +110,32 @@ TEST(AskServiceRules, MergedWaysDropNearDuplicatesOfKeptWays)
     EXPECT_EQ(AskService::mergedWays(AskBest{}, more).first(), way("thank you for waiting"));
 }
 
+TEST(AskServiceRules, MergedWaysKeepEveryWayThatNoKeptWayNearlyRepeats)
+{
+    // Many short ways over a small vocabulary, so that equal sets, one word more and one word less all occur; the
+    // result must be what comparing each way with every kept one gives, in the same order.
+    const QStringList vocabulary{"a", "b", "c", "d", "e", "f", "g", "h"};
+    quint32 seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    AskMore more;
+    for (int i = 0; i < 4000; ++i) {
+        QStringList words;
+        for (quint32 n = next() % 5; n > 0; --n)
+            words.append(vocabulary[next() % vocabulary.size()]);
+        more.ways.append(way(words.join(u' ').toUtf8().constData()));
+    }
+    const AskBest best{false, {}, {}, way("a b c")};
+
+    QList<AskWay> expected{*best.way};
+    for (const AskWay& candidate : more.ways) {
+        if (std::none_of(expected.cbegin(), expected.cend(), [&](const AskWay& kept) {
+                return AskService::isNearDuplicate(candidate.english, kept.english);
+            }))
+            expected.append(candidate);
+    }
+    EXPECT_EQ(AskService::mergedWays(best, more), expected);
+}
+
 TEST_F(AskServiceTest, BestReadsTheReplyLenientlyAndCachesEveryAnswer)
 {
     struct Case {
@@ -174,8 +200,10 @@ TEST_F(AskServiceTest, MoreIsCachedOnlyWithWaysTermsOrDetail)
         SCOPED_TRACE(c.name);
         service.clearCaches();
         server.transport->enqueue(FakeTransport::ok(c.data));
-        waitFor(service.more(QStringLiteral("hold on"), QStringLiteral("chat")));
-        EXPECT_EQ(service.moreCache().entries.size(), c.cached ? 1 : 0);
+        waitFor(service.more(QStringLiteral("hold on"), AskContext(QStringLiteral("chat"))));
+        EXPECT_EQ(server.transport->reaches(
+                      [&] { return service.more(QStringLiteral("hold on"), AskContext(QStringLiteral("chat"))); }),
+                  !c.cached);
     }
 
     service.clearCaches();
@@ -189,16 +217,16 @@ TEST_F(AskServiceTest, MoreIsCachedOnlyWithWaysTermsOrDetail)
         {QStringLiteral("tip"), QStringLiteral(" tip ")},
         {QStringLiteral("detail"), QStringLiteral(" detail ")},
     })));
-    const AskMore more =
-        waitFor(service.more(QStringLiteral("hold on"), QStringLiteral("chat"), QStringLiteral("ask-action-1")));
+    const AskMore more = waitFor(
+        service.more(QStringLiteral("hold on"), AskContext(QStringLiteral("chat")), QStringLiteral("ask-action-1")));
     EXPECT_EQ(more, (AskMore{{way("Hang on", "", "n"), way("Wait")},
                              {AskTerm{QStringLiteral("hold"), QStringLiteral("等")}},
                              QStringLiteral("tip"),
                              QStringLiteral("detail")}));
-    EXPECT_EQ(waitFor(service.more(QStringLiteral(" hold\non"), QStringLiteral("chat "))), more);
+    EXPECT_EQ(waitFor(service.more(QStringLiteral(" hold\non"), AskContext(QStringLiteral("chat ")))), more);
     EXPECT_EQ(bodies().last(), QByteArray(R"({"text":"hold on","part":"more","context":"chat"})"));
     EXPECT_EQ(server.transport->requests().last().header("X-QZ-Action"), QByteArray("ask-action-1"));
-    EXPECT_EQ(bodies().size(), 7);
+    EXPECT_EQ(bodies().size(), 10); // six in the table, three repeats of uncached ones, one more
 }
 
 TEST_F(AskServiceTest, FailuresCacheNothing)
@@ -210,10 +238,10 @@ TEST_F(AskServiceTest, FailuresCacheNothing)
     EXPECT_THROW(waitFor(service.more(QStringLiteral("q"))), ApiError);
     server.transport->enqueue(FakeTransport::failure());
     EXPECT_THROW(waitFor(service.best(QStringLiteral("q"))), ApiError);
+    EXPECT_TRUE(server.transport->reaches([&] { return service.best(QStringLiteral("q")); }));
+    EXPECT_TRUE(server.transport->reaches([&] { return service.more(QStringLiteral("q")); }));
     server.sessions->clear();
     EXPECT_THROW(waitFor(service.more(QStringLiteral("q"))), NeedLoginError);
-    EXPECT_TRUE(service.bestCache().entries.isEmpty());
-    EXPECT_TRUE(service.moreCache().entries.isEmpty());
 }
 
 TEST_F(AskServiceTest, RepliesArrivingAfterClearAreNotStored)
@@ -225,11 +253,10 @@ TEST_F(AskServiceTest, RepliesArrivingAfterClearAreNotStored)
     service.clearCaches();
     release();
     EXPECT_EQ(waitFor(std::move(inFlight)).answer, QStringLiteral("old"));
-    EXPECT_TRUE(service.bestCache().entries.isEmpty());
 
     server.transport->enqueue(FakeTransport::ok(object({{QStringLiteral("answer"), QStringLiteral("new")}})));
     EXPECT_EQ(waitFor(service.best(QStringLiteral("q"))).answer, QStringLiteral("new"));
-    EXPECT_EQ(service.bestCache().entries.size(), 1);
+    EXPECT_FALSE(server.transport->reaches([&] { return service.best(QStringLiteral("q")); }));
 }
 
 TEST_F(AskServiceTest, AStoppedMorePartEndsInCancellation)
@@ -240,7 +267,7 @@ TEST_F(AskServiceTest, AStoppedMorePartEndsInCancellation)
     QCoro::Task<AskMore> inFlight = service.more(QStringLiteral("q"), std::nullopt, std::nullopt, stop.get_token());
     stop.request_stop();
     EXPECT_THROW(waitFor(std::move(inFlight)), CancellationError);
-    EXPECT_TRUE(service.moreCache().entries.isEmpty());
+    EXPECT_TRUE(server.transport->reaches([&] { return service.more(QStringLiteral("q")); }));
 }
 
 } // namespace

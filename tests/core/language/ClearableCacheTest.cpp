@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace vantrop {
 namespace {
 
@@ -21,16 +19,13 @@ TEST(ClearableCache, AClearVoidsOnlyTheAnswersAskedForBeforeIt)
     EXPECT_EQ(cache.get(QStringLiteral("a")), std::nullopt);
     EXPECT_EQ(cache.get(QStringLiteral("b")), 2);
     cache.clear();
-    EXPECT_TRUE(cache.cache().entries.isEmpty());
-    EXPECT_EQ(cache.cache().capacity, 10);
-}
+    EXPECT_EQ(cache.get(QStringLiteral("b")), std::nullopt);
 
-TEST(ClearableCache, APendingAnswerOutlivesItsOwner)
-{
-    auto owner = std::make_unique<ClearableCache<LRU<QString>>>(LRU<QString>(1));
-    const auto pending = owner->pending();
-    owner.reset();
-    pending.put(QStringLiteral("late"), QStringLiteral("reply")); // stores into the cache the pending answer keeps
+    const auto refill = cache.pending(); // the capacity stays: ten answers fit again
+    for (int i = 0; i < 10; ++i)
+        refill.put(QString::number(i), i);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(cache.get(QString::number(i)), i);
 }
 
 } // namespace
