@@ -1,16 +1,29 @@
-// Native / mixed / English judgement of real sentences: our n-gram recogniser (through the text classifier)
-// against CLD2, which a user would otherwise pick. Prints the accuracy of both per expected kind, then times them.
+// Native / mixed / English judgement of real translated text that the recogniser was not tuned on: ours (through the
+// text classifier) against CLD2 hinted with the native language, per language and in total, the open-set top-1
+// accuracy, and the time per text by length band, all in one run.
+//
+// The texts come from scripts/make-langid-eval.py (not in the repository): the test half by default,
+// `--half=tune` for the tuning half; `--misses=KIND:LANGUAGE` lists the texts of one kind and language that ours
+// judged wrong, with the English probability (KIND: native, english, mixed or phrase; or open, for the texts whose
+// top language among all is wrong). `VANTROP_LANGID_EVAL` names
+// their folder (default $XDG_CACHE_HOME/vantrop/langid-eval, or ~/.cache/vantrop/langid-eval).
 #include "core/language/TextKindClassifier.h"
 #include "platform/langid/LanguageRecognizer.h"
-#include "support/LanguageSamples.h"
 
 #include <benchmark/benchmark.h>
 #include <cld2/public/compact_lang_det.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QString>
+#include <QStringList>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,34 +33,88 @@ namespace {
 using vantrop::TextKind;
 using vantrop::TextKindClassifier;
 
-struct Sample {
+// The recogniser's languages: the open set.
+const QStringList kOpenSet = {"en", "es", "pt", "fr", "de", "it", "nl", "id", "vi", "tr",
+                              "pl", "sv", "da", "nb", "fi", "cs", "ro", "hu", "tl", "sw"};
+
+struct Text {
     QString text;
-    QString tag;
     QByteArray utf8;
-    CLD2::Language cldNative;
-    TextKind expected;
+    QString tag;         // the native language the text is judged for
+    CLD2::Language hint; // the same for CLD2
+};
+
+struct Language {
+    QString tag;
+    CLD2::Language hint = CLD2::UNKNOWN_LANGUAGE;
+    std::vector<Text> native, phrase, mixed;
+};
+
+struct EvalSet {
+    std::vector<Language> languages;
+    std::vector<QString> english;
 };
 
 CLD2::Language cldLanguage(const QString& tag)
 {
-    const QString code = TextKindClassifier::recognizerCode(tag.left(2).toLower());
-    CLD2::Language language = CLD2::GetLanguageFromName(code.toLatin1().constData());
-    if (language == CLD2::UNKNOWN_LANGUAGE && code == QLatin1String("nb"))
-        language = CLD2::GetLanguageFromName("no");
-    return language;
+    if (tag == QLatin1String("nb"))
+        return CLD2::NORWEGIAN;
+    if (tag == QLatin1String("tl"))
+        return CLD2::TAGALOG;
+    return CLD2::GetLanguageFromName(tag.toLatin1().constData());
 }
 
-const std::vector<Sample>& samples()
+// The recogniser's code of a CLD2 answer; Norwegian is Bokmål, Malay reads as Indonesian as in the classifier.
+QString fromCld(CLD2::Language language)
 {
-    static const std::vector<Sample> all = [] {
-        std::vector<Sample> out;
-        for (const vantrop::test::LanguageSample& s : vantrop::test::languageSamples()) {
-            const QString tag = QString::fromLatin1(s.nativeTag);
-            out.push_back({QString::fromUtf8(s.text), tag, QByteArray(s.text), cldLanguage(tag), s.expected});
+    const QString code = QString::fromLatin1(CLD2::LanguageCode(language));
+    if (code == QLatin1String("no"))
+        return QStringLiteral("nb");
+    if (code == QLatin1String("ms"))
+        return QStringLiteral("id");
+    return code;
+}
+
+QString evalFolder()
+{
+    const QByteArray set = qgetenv("VANTROP_LANGID_EVAL");
+    if (!set.isEmpty())
+        return QString::fromLocal8Bit(set);
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    const QString base = cache.isEmpty() ? QDir::homePath() + QStringLiteral("/.cache") : QString::fromLocal8Bit(cache);
+    return base + QStringLiteral("/vantrop/langid-eval");
+}
+
+bool load(const QString& path, EvalSet& out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    std::map<QString, size_t> index;
+    while (!file.atEnd()) {
+        const QList<QByteArray> fields = file.readLine().chopped(1).split('\t');
+        if (fields.size() != 3)
+            continue;
+        const QByteArray& kind = fields[0];
+        const QString tag = QString::fromLatin1(fields[1]);
+        const QString text = QString::fromUtf8(fields[2]);
+        if (kind == "english") {
+            out.english.push_back(text);
+            continue;
         }
-        return out;
-    }();
-    return all;
+        auto [at, added] = index.try_emplace(tag, out.languages.size());
+        if (added)
+            out.languages.push_back({tag, cldLanguage(tag), {}, {}, {}});
+        Language& language = out.languages[at->second];
+        Text t{text, fields[2], tag, language.hint};
+        if (kind == "native")
+            language.native.push_back(t);
+        else if (kind == "phrase")
+            language.phrase.push_back(t);
+        else if (kind == "mixed")
+            language.mixed.push_back(t);
+    }
+    return !out.languages.empty() && !out.english.empty();
 }
 
 TextKind bandOf(double englishProbability)
@@ -57,21 +124,20 @@ TextKind bandOf(double englishProbability)
     return englishProbability <= TextKindClassifier::nativeAtMost ? TextKind::native : TextKind::mixed;
 }
 
-TextKind oursKind(const Sample& s)
+TextKind oursKind(const Text& t)
 {
-    return TextKindClassifier::classify(s.text, s.tag).value_or(TextKind::native);
+    return TextKindClassifier::classify(t.text, t.tag).value_or(TextKind::native);
 }
 
-// CLD2 reports up to three languages with their share of the text; the English share goes through the same bands,
-// with the native language hinted.
-TextKind cldKind(const Sample& s)
+// CLD2 reports up to three languages with their share of the text; the English share goes through the same bands.
+TextKind cldKind(const Text& t)
 {
     CLD2::Language languages[3];
     int percents[3];
     int textBytes = 0;
     bool reliable = false;
-    const CLD2::Language top = CLD2::ExtDetectLanguageSummary(s.utf8.constData(), int(s.utf8.size()), true, nullptr, 0,
-                                                              s.cldNative, languages, percents, &textBytes, &reliable);
+    const CLD2::Language top = CLD2::ExtDetectLanguageSummary(t.utf8.constData(), int(t.utf8.size()), true, nullptr, 0,
+                                                              t.hint, languages, percents, &textBytes, &reliable);
     int english = 0;
     int total = 0;
     for (int i = 0; i < 3; ++i) {
@@ -86,78 +152,316 @@ TextKind cldKind(const Sample& s)
     return bandOf(double(english) / double(total));
 }
 
-template <typename Classify> void printAccuracy(const char* who, Classify classify)
+QString oursTop(const QString& text)
 {
-    std::map<TextKind, std::pair<int, int>> byKind; // right, all
-    for (const Sample& s : samples()) {
-        auto& [right, all] = byKind[s.expected];
-        ++all;
-        right += classify(s) == s.expected ? 1 : 0;
-    }
-    int right = 0;
+    const auto h = vantrop::platform::ngramLanguageRecognizer().hypotheses(text, kOpenSet, 1);
+    return h.isEmpty() ? QString() : h[0].language;
+}
+
+QString cldTop(const QByteArray& utf8)
+{
+    bool reliable = false;
+    return fromCld(CLD2::DetectLanguage(utf8.constData(), int(utf8.size()), true, &reliable));
+}
+
+struct Share {
+    int hit = 0;
     int all = 0;
-    std::printf("%-6s", who);
-    for (const auto& [kind, counts] : byKind) {
-        std::printf("  %s %3d/%3d", vantrop::rawLatin1(kind).data(), counts.first, counts.second);
-        right += counts.first;
-        all += counts.second;
+    void add(bool ok)
+    {
+        hit += ok ? 1 : 0;
+        ++all;
     }
-    std::printf("  all %3d/%3d (%.1f%%)\n", right, all, 100.0 * right / all);
+    double percent() const { return all ? 100.0 * hit / all : 0.0; }
+};
+
+struct Row {
+    Share native[2], english[2], mixed[2], phrase[2], open[2]; // [ours, cld2]
+};
+
+template <typename Pick> Share total(const std::map<QString, Row>& rows, Pick pick)
+{
+    Share s;
+    for (const auto& [tag, row] : rows) {
+        const Share& one = pick(row);
+        s.hit += one.hit;
+        s.all += one.all;
+    }
+    return s;
 }
 
-void timeTexts(benchmark::State& state, TextKind (*classify)(const Sample&))
+void printRow(const char* name, const Row& r)
 {
-    const std::vector<Sample>& all = samples();
+    std::printf("%-6s %5d  %6.2f %6.2f   %6.2f %6.2f   %6.2f %6.2f   %6.2f %6.2f   %6.2f %6.2f\n", name,
+                r.native[0].all, r.native[0].percent(), r.native[1].percent(), r.english[0].percent(),
+                r.english[1].percent(), r.mixed[0].percent(), r.mixed[1].percent(), r.phrase[0].percent(),
+                r.phrase[1].percent(), r.open[0].percent(), r.open[1].percent());
+}
+
+struct Goal {
+    const char* what;
+    double atLeast;
+    std::function<const Share&(const Row&)> pick;
+};
+
+// Judges every text of the set with both recognisers and prints the table and the goals. Returns the goals missed.
+int printAccuracy(const EvalSet& set)
+{
+    std::map<QString, Row> rows;
+    Share englishOpen[2];
+    for (const QString& e : set.english) {
+        englishOpen[0].add(oursTop(e) == QLatin1String("en"));
+        englishOpen[1].add(cldTop(e.toUtf8()) == QLatin1String("en"));
+    }
+    for (const Language& l : set.languages) {
+        Row& row = rows[l.tag];
+        const QString expected = TextKindClassifier::recognizerCode(l.tag);
+        for (const Text& t : l.native) {
+            row.native[0].add(oursKind(t) == TextKind::native);
+            row.native[1].add(cldKind(t) == TextKind::native);
+            row.open[0].add(oursTop(t.text) == expected);
+            row.open[1].add(cldTop(t.utf8) == expected);
+        }
+        for (const QString& e : set.english) {
+            const Text t{e, e.toUtf8(), l.tag, l.hint};
+            row.english[0].add(oursKind(t) == TextKind::english);
+            row.english[1].add(cldKind(t) == TextKind::english);
+        }
+        for (const Text& t : l.mixed) {
+            row.mixed[0].add(oursKind(t) == TextKind::mixed);
+            row.mixed[1].add(cldKind(t) == TextKind::mixed);
+        }
+        for (const Text& t : l.phrase) {
+            row.phrase[0].add(oursKind(t) != TextKind::english);
+            row.phrase[1].add(cldKind(t) != TextKind::english);
+        }
+    }
+
+    std::printf("%zu English texts; per native language, %% of texts judged right (ours, cld2):\n", set.english.size());
+    std::printf("%-6s %5s  %-13s   %-13s   %-13s   %-13s   %-13s\n", "lang", "texts", "native", "english", "mixed",
+                "phrase!=en", "open top-1");
+    for (const auto& [tag, row] : rows)
+        printRow(tag.toLatin1().constData(), row);
+    Row all;
+    for (int w = 0; w < 2; ++w) {
+        all.native[w] = total(rows, [w](const Row& r) -> const Share& { return r.native[w]; });
+        all.english[w] = total(rows, [w](const Row& r) -> const Share& { return r.english[w]; });
+        all.mixed[w] = total(rows, [w](const Row& r) -> const Share& { return r.mixed[w]; });
+        all.phrase[w] = total(rows, [w](const Row& r) -> const Share& { return r.phrase[w]; });
+        all.open[w] = total(rows, [w](const Row& r) -> const Share& { return r.open[w]; });
+    }
+    printRow("all", all);
+    std::printf("open-set English top-1: ours %.2f%%, cld2 %.2f%% (cld2 chooses among all its languages)\n",
+                englishOpen[0].percent(), englishOpen[1].percent());
+
+    const std::vector<Goal> goals = {
+        {"pure native judged native", 98.0, [](const Row& r) -> const Share& { return r.native[0]; }},
+        {"pure English judged english", 98.5, [](const Row& r) -> const Share& { return r.english[0]; }},
+        {"mixed judged mixed", 95.0, [](const Row& r) -> const Share& { return r.mixed[0]; }},
+        {"native phrase not english", 97.0, [](const Row& r) -> const Share& { return r.phrase[0]; }},
+    };
+    int missed = 0;
+    std::printf("goals (every language):\n");
+    for (const Goal& g : goals) {
+        QStringList below;
+        for (const auto& [tag, row] : rows) {
+            if (g.pick(row).percent() < g.atLeast)
+                below.append(QStringLiteral("%1 %2").arg(tag).arg(g.pick(row).percent(), 0, 'f', 2));
+        }
+        missed += below.isEmpty() ? 0 : 1;
+        std::printf("  %-30s >= %5.1f%%  %s%s\n", g.what, g.atLeast,
+                    below.isEmpty() ? "met" : "MISSED: ", below.join(QStringLiteral(", ")).toUtf8().constData());
+    }
+    const bool englishMet = englishOpen[0].percent() >= 98.0;
+    missed += englishMet ? 0 : 1;
+    std::printf("  %-30s >= %5.1f%%  %s (%.2f%%)\n", "open-set English top-1", 98.0, englishMet ? "met" : "MISSED",
+                englishOpen[0].percent());
+    return missed;
+}
+
+// Timing: the texts of each length band (in characters), native, mixed and English alike.
+struct Band {
+    const char* name;
+    qsizetype from, to;
+    std::vector<Text> texts;
+};
+
+std::vector<Band>& bands()
+{
+    static std::vector<Band> all = {{"30-49", 30, 49, {}}, {"50-99", 50, 99, {}}, {"100+", 100, 1 << 20, {}}};
+    return all;
+}
+
+void fillBands(const EvalSet& set)
+{
+    const auto put = [](const Text& t) {
+        for (Band& b : bands()) {
+            if (t.text.size() >= b.from && t.text.size() <= b.to)
+                b.texts.push_back(t);
+        }
+    };
+    for (const Language& l : set.languages) {
+        for (const Text& t : l.native)
+            put(t);
+        for (const Text& t : l.mixed)
+            put(t);
+    }
+    for (size_t i = 0; i < set.english.size(); ++i) {
+        const Language& l = set.languages[i % set.languages.size()];
+        put({set.english[i], set.english[i].toUtf8(), l.tag, l.hint});
+    }
+}
+
+void timeTexts(benchmark::State& state, const Band* band, TextKind (*classify)(const Text&))
+{
     for (auto _ : state) {
-        for (const Sample& s : all)
-            benchmark::DoNotOptimize(classify(s));
-    }
-    state.counters["per_text"] = benchmark::Counter(double(all.size()), benchmark::Counter::kIsIterationInvariantRate |
-                                                                            benchmark::Counter::kInvert);
-}
-
-void Ours(benchmark::State& state)
-{
-    timeTexts(state, oursKind);
-}
-
-void Cld2(benchmark::State& state)
-{
-    timeTexts(state, cldKind);
-}
-
-// The recogniser alone on the sentences (the texts of more than two words).
-void OursRecognizerSentences(benchmark::State& state)
-{
-    std::vector<std::pair<QString, QStringList>> sentences;
-    for (const Sample& s : samples()) {
-        if (s.text.count(u' ') >= 2)
-            sentences.push_back({s.text, {TextKindClassifier::recognizerCode(s.tag.left(2).toLower()), "en"}});
-    }
-    const auto& recognizer = vantrop::platform::ngramLanguageRecognizer();
-    for (auto _ : state) {
-        for (const auto& [text, constraints] : sentences)
-            benchmark::DoNotOptimize(recognizer.hypotheses(text, constraints, 2));
+        for (const Text& t : band->texts)
+            benchmark::DoNotOptimize(classify(t));
     }
     state.counters["per_text"] = benchmark::Counter(
-        double(sentences.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        double(band->texts.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(Ours);
-BENCHMARK(Cld2);
-BENCHMARK(OursRecognizerSentences);
+// Keeps each run's time per text for the comparison printed after the runs.
+class Collecting : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> perText; // seconds, per benchmark: the fastest of its repetitions
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            const auto found = r.counters.find("per_text");
+            if (r.run_type != Run::RT_Iteration || found == r.counters.end())
+                continue;
+            const std::string name = r.run_name.str();
+            const auto kept = perText.find(name);
+            if (kept == perText.end() || found->second.value < kept->second)
+                perText[name] = found->second.value; // the fastest repetition: the least disturbed by other load
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// Prints the texts of one kind and language that the text classifier judges wrong, with the English probability.
+void printMisses(const EvalSet& set, const QString& spec)
+{
+    const QString kind = spec.section(u':', 0, 0);
+    const QString tag = spec.section(u':', 1, 1);
+    if (kind == QLatin1String("open")) {
+        std::vector<QString> texts = tag == QLatin1String("en") ? set.english : std::vector<QString>{};
+        for (const Language& l : set.languages) {
+            if (l.tag == tag) {
+                for (const Text& t : l.native)
+                    texts.push_back(t.text);
+            }
+        }
+        const QString expected = TextKindClassifier::recognizerCode(tag);
+        for (const QString& t : texts) {
+            const QString top = oursTop(t);
+            if (top != expected)
+                std::printf("%s  %s\n", top.toLatin1().constData(), t.toUtf8().constData());
+        }
+        return;
+    }
+    for (const Language& l : set.languages) {
+        if (l.tag != tag)
+            continue;
+        std::vector<Text> texts = kind == QLatin1String("native")  ? l.native
+                                  : kind == QLatin1String("mixed") ? l.mixed
+                                                                   : l.phrase;
+        if (kind == QLatin1String("english")) {
+            texts.clear();
+            for (const QString& e : set.english)
+                texts.push_back({e, e.toUtf8(), l.tag, l.hint});
+        }
+        for (const Text& t : texts) {
+            const TextKind got = oursKind(t);
+            const bool right =
+                kind == QLatin1String("phrase") ? got != TextKind::english : vantrop::rawLatin1(got) == kind.toLatin1();
+            if (right)
+                continue;
+            double english = 0;
+            for (const auto& h : vantrop::platform::ngramLanguageRecognizer().hypotheses(
+                     t.text, {TextKindClassifier::recognizerCode(tag), QStringLiteral("en")}, 2)) {
+                if (h.language == QLatin1String("en"))
+                    english = h.probability;
+            }
+            std::printf("%.3f  %s\n", english, t.utf8.constData());
+        }
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::printf("%zu texts; right answers per expected kind:\n", samples().size());
-    printAccuracy("ours", oursKind);
-    printAccuracy("cld2", cldKind);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // The first call loads the profiles; it must come before anything else touches the recogniser.
+    const auto start = std::chrono::steady_clock::now();
+    vantrop::platform::ngramLanguageRecognizer().hypotheses(QStringLiteral("first call"), {"es", "en"}, 2);
+    const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+
+    QString half = QStringLiteral("test");
+    QString misses;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--half=", 7) == 0)
+            half = QString::fromLatin1(argv[i] + 7);
+        else if (std::strncmp(argv[i], "--misses=", 9) == 0)
+            misses = QString::fromLatin1(argv[i] + 9);
+        else
+            rest.push_back(argv[i]);
+    }
+    // Repetitions in random order, so that a burst of other load on the machine does not fall on one side only.
+    static char repetitions[] = "--benchmark_repetitions=7";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(rest.begin(), rest.end(), [](const char* a) { return std::strstr(a, "repetitions"); })) {
+        rest.push_back(repetitions);
+        rest.push_back(interleave);
+    }
+    int restCount = int(rest.size());
+
+    const QString path = evalFolder() + QStringLiteral("/langid-%1.tsv").arg(half);
+    EvalSet set;
+    if (!load(path, set)) {
+        std::fprintf(
+            stderr,
+            "LangIdBench: no evaluation set at %s\n"
+            "  make it with: python3 scripts/make-langid-eval.py [FOLDER]  (then VANTROP_LANGID_EVAL=FOLDER)\n",
+            path.toLocal8Bit().constData());
+        return 2;
+    }
+    if (!misses.isEmpty()) {
+        printMisses(set, misses);
+        return 0;
+    }
+    std::printf("evaluation set: %s\n", path.toLocal8Bit().constData());
+    const int missed = printAccuracy(set);
+    std::printf("first call (profile load): %.2f ms (goal < 20 ms)\n", firstMs);
+
+    fillBands(set);
+    for (const Band& b : bands()) {
+        benchmark::RegisterBenchmark((std::string("Ours/") + b.name).c_str(), timeTexts, &b, oursKind);
+        benchmark::RegisterBenchmark((std::string("Cld2/") + b.name).c_str(), timeTexts, &b, cldKind);
+    }
+    benchmark::Initialize(&restCount, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    Collecting reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+
+    std::printf("time per text by length band (ours through the text classifier, cld2 hinted):\n");
+    int slower = 0;
+    for (const Band& b : bands()) {
+        const auto ours = reporter.perText.find(std::string("Ours/") + b.name);
+        const auto cld = reporter.perText.find(std::string("Cld2/") + b.name);
+        if (ours == reporter.perText.end() || cld == reporter.perText.end())
+            continue;
+        const bool met = ours->second <= cld->second;
+        slower += met ? 0 : 1;
+        std::printf("  %-6s %5zu texts  ours %7.2f us  cld2 %7.2f us  ratio %.2f  %s\n", b.name, b.texts.size(),
+                    ours->second * 1e6, cld->second * 1e6, ours->second / cld->second, met ? "met" : "MISSED");
+    }
+    std::printf("goals missed: %d\n", missed + slower + (firstMs < 20.0 ? 0 : 1));
     return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QHash>
 #include <QtDebug>
 
 #include <algorithm>
@@ -10,18 +9,31 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace vantrop::platform {
 namespace {
 
-// Model: each word's language is a hidden state of a Markov chain that rarely switches, so a text is judged as
-// runs of words rather than word by word; a word's evidence is the naive-Bayes sum over its character 2- and
-// 3-grams (padded with a blank at each end). A hypothesis's probability is the expected share of words in it.
-constexpr double kSwitchProbability = 0.005; // chance that the next word is in another language
-constexpr double kTemperature = 1.5;         // overlapping grams are not independent: soften their sum
-constexpr double kGramEvidenceCap = 2.0;     // most that one gram may favour one language, in nats
-constexpr double kUnseenShare = 0.5;         // an unlisted gram: this share of the language's rarest listed one
+// Model: a text is a run of segments of words, each in one language and at least kMinRun words long (a shorter text
+// is one segment); a change of language costs kSwitchCost nats, less where a clause or a capitalised word begins
+// (texts switch language between clauses; a loanword or name inside a clause is no switch). A word's evidence is the
+// naive-Bayes sum over its character 2- and 3-grams (padded with a blank at each end), softened and capped per gram and
+// per word; names and code (see scoreWords) count less. The probability of a language is the expected share of the
+// text's letters in it, with minority shares up to kStretch taken as noise (loanwords, names), so that pure text lands
+// near 0 or 1 and a real mixture in the middle. The constants were fitted on the tuning half of
+// scripts/make-langid-eval.py.
+constexpr double kSwitchCost = 6.5;      // nats for a change of language between two words
+constexpr double kClauseBonus = 3.0;     // ... less this where a clause or a capitalised word begins, plus it elsewhere
+constexpr int kMinRun = 3;               // words of a segment that the text switches into or out of
+constexpr double kTemperature = 1.8;     // overlapping grams are not independent: soften their sum
+constexpr double kGramEvidenceCap = 2.2; // most that one gram may favour one language, in nats
+constexpr double kWordEvidenceCap = 6.0; // most that one word may favour one language, in nats
+constexpr double kUnseenShare = 0.5;     // an unlisted gram: this share of the language's rarest listed one
+constexpr double kNameWeight = 0.3;      // evidence weight of a name or code word
+constexpr double kStretch = 0.14;        // shares up to this are noise; the rest is stretched back to 0..1
 
 constexpr int kMinGram = 2;
 constexpr int kMaxGram = 3;
@@ -29,22 +41,259 @@ constexpr int kOrders = kMaxGram - kMinGram + 1;
 
 const char kProfilesPath[] = ":/platform/langid/profiles.bin";
 
-quint64 gramKey(const char32_t* scalars, int length)
+// Grams are keyed by the symbols of their characters: 0 for none, 1 for the blank, 2 on for the letters of the
+// profiles in order of appearance; a character that no profile has has no symbol, and no gram holding it is listed.
+constexpr int kSymbolBits = 10;
+constexpr quint16 kNoSymbol = 0;
+constexpr quint16 kBlank = 1;
+
+quint32 gramKey(const quint16* symbols, int length)
 {
-    quint64 key = 0;
+    quint32 key = 0;
     for (int i = 0; i < length; ++i)
-        key |= quint64(scalars[i] & 0x1FFFFF) << (21 * i);
+        key |= quint32(symbols[i]) << (kSymbolBits * i);
     return key;
 }
 
-// The profiles as loaded: a row of log probabilities (NaN where a language lacks the gram) per known gram.
+// Open addressing from gram key to the gram's quantised log probability in each language, key and values side by
+// side in one slot so that a lookup touches one cache line. A zero key marks an empty slot (no gram has key zero).
+class GramTable {
+public:
+    static constexpr quint8 kAbsent = 255;    // the language does not list the gram
+    static constexpr double kStep = 1.0 / 12; // nats per quantisation step; 254 steps reach about -21 nats
+
+    // `logProbability` holds one row of `languages` values (NaN for absent) per key.
+    void build(const std::vector<quint32>& keys, const std::vector<float>& logProbability, size_t languages)
+    {
+        size_t size = 16;
+        while (size * 2 < keys.size() * 3) // at most two thirds full: small enough to stay in cache
+            size *= 2;
+        m_mask = size - 1;
+        m_stride = (sizeof(quint32) + languages + 3) / 4 * 4;
+        m_slots.assign(size * m_stride, 0);
+        for (size_t row = 0; row < keys.size(); ++row) {
+            size_t slot = hash(keys[row]);
+            while (keyAt(slot) != 0)
+                slot = (slot + 1) & m_mask;
+            unsigned char* at = m_slots.data() + slot * m_stride;
+            std::memcpy(at, &keys[row], sizeof(quint32));
+            for (size_t l = 0; l < languages; ++l) {
+                const float v = logProbability[row * languages + l];
+                at[sizeof(quint32) + l] =
+                    std::isnan(v) ? kAbsent : quint8(std::clamp(std::lround(-double(v) / kStep), 0L, 254L));
+            }
+        }
+    }
+
+    // The quantised values of the key (one byte per language: -value * kStep nats, or kAbsent), or null.
+    const quint8* find(quint32 key) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        for (size_t slot = hash(key);; slot = (slot + 1) & m_mask) {
+            const quint32 found = keyAt(slot);
+            if (found == key)
+                return m_slots.data() + slot * m_stride + sizeof(quint32);
+            if (found == 0)
+                return nullptr;
+        }
+    }
+
+    size_t slotCount() const { return m_mask + 1; }
+    quint32 keyOf(size_t slot) const { return keyAt(slot); }
+    const quint8* valuesOf(size_t slot) const { return m_slots.data() + slot * m_stride + sizeof(quint32); }
+
+    // Starts loading the key's first slot, for a find() soon after.
+    void prefetch(quint32 key) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(m_slots.data() + hash(key) * m_stride);
+    }
+
+private:
+    size_t hash(quint32 key) const { return size_t((quint64(key) * 0x9E3779B97F4A7C15ull) >> 40) & m_mask; }
+    quint32 keyAt(size_t slot) const
+    {
+        quint32 key;
+        std::memcpy(&key, m_slots.data() + slot * m_stride, sizeof key);
+        return key;
+    }
+
+    std::vector<unsigned char> m_slots;
+    size_t m_stride = 0;
+    size_t m_mask = 0;
+};
+
+// The profiles as loaded.
 struct Profiles {
     QStringList codes;
-    std::vector<double> unseen;        // per language and order: log probability of an unlisted gram
-    QHash<quint64, quint32> rowOf;     // gram key -> row
-    std::vector<float> logProbability; // row * codes.size() + language
+    std::vector<double> unseen;   // per language and order: log probability of an unlisted gram
+    std::vector<quint16> symbols; // by character: its symbol (kNoSymbol past the end)
+    GramTable grams;
 
+    quint16 symbol(char32_t c) const { return c < symbols.size() ? symbols[c] : kNoSymbol; }
     int languageIndex(const QString& code) const { return int(codes.indexOf(code)); }
+};
+
+// The grams that either of two languages lists, with their two quantised values (8 bytes a slot: key and values),
+// for the common call with two constraints: small enough to stay in the cache.
+class PairTable {
+public:
+    PairTable(const GramTable& all, int first, int second)
+    {
+        std::vector<quint64> entries;
+        for (size_t slot = 0; slot < all.slotCount(); ++slot) {
+            const quint8* v = all.valuesOf(slot);
+            if (all.keyOf(slot) != 0 && (v[first] != GramTable::kAbsent || v[second] != GramTable::kAbsent))
+                entries.push_back(quint64(all.keyOf(slot)) | quint64(v[first]) << 32 | quint64(v[second]) << 40);
+        }
+        m_pairs.assign(kDirect * kDirect, kNone);
+        for (const quint64 entry : entries) {
+            const quint32 key = quint32(entry);
+            const quint32 a = key & ((1u << kSymbolBits) - 1), b = key >> kSymbolBits;
+            if (a < kDirect && b < kDirect) // a 2-gram of the first symbols (blank, ASCII, Latin-1 letters)
+                m_pairs[b * kDirect + a] = quint16(entry >> 32); // never kNone: one language lists it
+        }
+        size_t size = 16;
+        while (size * 2 < entries.size() * 3)
+            size *= 2;
+        m_mask = size - 1;
+        m_slots.assign(size, 0);
+        for (const quint64 entry : entries) {
+            size_t slot = hash(quint32(entry));
+            while (m_slots[slot] != 0)
+                slot = (slot + 1) & m_mask;
+            m_slots[slot] = entry;
+        }
+    }
+
+    // find() for the 2-gram of two symbols.
+    int findPair(quint16 a, quint16 b) const
+    {
+        if (a < kDirect && b < kDirect) {
+            const quint16 values = m_pairs[size_t(b) * kDirect + a];
+            return values == kNone ? -1 : int(values);
+        }
+        return find(quint32(a) | quint32(b) << kSymbolBits);
+    }
+
+    // The two quantised values of the key in bits 0-7 and 8-15, or -1 when neither language lists it.
+    int find(quint32 key) const
+    {
+        for (size_t slot = hash(key);; slot = (slot + 1) & m_mask) {
+            const quint64 entry = m_slots[slot];
+            const quint32 found = quint32(entry);
+            if (found == key)
+                return int(entry >> 32) & 0xFFFF;
+            if (found == 0)
+                return -1;
+        }
+    }
+
+private:
+    size_t hash(quint32 key) const { return size_t((quint64(key) * 0x9E3779B97F4A7C15ull) >> 40) & m_mask; }
+
+    static constexpr quint32 kDirect = 64;   // 2-grams of symbols below this are looked up directly
+    static constexpr quint16 kNone = 0xFFFF; // neither language lists the 2-gram
+
+    std::vector<quint64> m_slots;
+    std::vector<quint16> m_pairs; // direct 2-grams: second symbol * kDirect + first
+    size_t m_mask = 0;
+};
+
+// The pair table of two languages, built on first use; the last few pairs are kept.
+std::shared_ptr<const PairTable> pairTable(const GramTable& all, int first, int second)
+{
+    struct Kept {
+        int first, second;
+        std::shared_ptr<const PairTable> table;
+    };
+    thread_local Kept last{-1, -1, nullptr};
+    if (last.first == first && last.second == second)
+        return last.table;
+    static std::mutex mutex;
+    static std::vector<Kept> kept;
+    std::lock_guard lock(mutex);
+    auto found =
+        std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.first == first && k.second == second; });
+    if (found == kept.end()) {
+        if (kept.size() >= 32) // one native language and English in practice; all with English fit
+            kept.erase(kept.begin());
+        kept.push_back({first, second, std::make_shared<const PairTable>(all, first, second)});
+        found = kept.end() - 1;
+    }
+    last = *found;
+    return last.table;
+}
+
+// What the word splitter needs to know of a character, looked up in a table below U+2000 (Latin, Greek, Cyrillic).
+struct CharInfo {
+    enum Flag : quint8 { letter = 1, upper = 2, lower = 4, space = 8, code = 16, letterOrNumber = 32 };
+    quint16 lowerSymbol = kNoSymbol; // symbol of the lower-case letter
+    quint8 flags = 0;
+};
+
+// scoreWord for two languages through their pair table.
+void scorePairWord(const Profiles& p, const PairTable& pair, const std::vector<int>& languages,
+                   const std::vector<quint16>& padded, double* score)
+{
+    for (int order = kMinGram; order <= kMaxGram; ++order) {
+        const double unseen0 = p.unseen[size_t(languages[0]) * kOrders + size_t(order - kMinGram)];
+        const double unseen1 = p.unseen[size_t(languages[1]) * kOrders + size_t(order - kMinGram)];
+        for (size_t at = 0; at + size_t(order) <= padded.size(); ++at) {
+            const quint16* gram = padded.data() + at;
+            if (gram[0] == kNoSymbol || gram[1] == kNoSymbol || (order == 3 && gram[2] == kNoSymbol))
+                continue;
+            const int found = order == 2 ? pair.findPair(gram[0], gram[1]) : pair.find(gramKey(gram, order));
+            if (found < 0)
+                continue;
+            const quint8 q0 = quint8(found & 0xFF);
+            const quint8 q1 = quint8(found >> 8);
+            if (q0 == GramTable::kAbsent && q1 == GramTable::kAbsent)
+                continue; // neither language knows the gram: no evidence
+            const double v0 = q0 == GramTable::kAbsent ? unseen0 : -GramTable::kStep * q0;
+            const double v1 = q1 == GramTable::kAbsent ? unseen1 : -GramTable::kStep * q1;
+            const double best = std::max(v0, v1);
+            score[0] += std::max(v0 - best, -kGramEvidenceCap) * (1.0 / kTemperature);
+            score[1] += std::max(v1 - best, -kGramEvidenceCap) * (1.0 / kTemperature);
+        }
+    }
+}
+
+bool isCodeMark(char32_t c)
+{
+    return QChar::isDigit(c) || c == U'_' || c == U'/' || c == U'\\' || c == U'@' || c == U'+' || c == U'=';
+}
+
+CharInfo charInfo(const Profiles& p, char32_t c)
+{
+    CharInfo info;
+    if (QChar::isLetter(c)) {
+        info.flags |= CharInfo::letter;
+        info.lowerSymbol = p.symbol(QChar::toLower(c));
+    }
+    if (QChar::isUpper(c))
+        info.flags |= CharInfo::upper;
+    if (QChar::isLower(c))
+        info.flags |= CharInfo::lower;
+    if (QChar::isSpace(c))
+        info.flags |= CharInfo::space;
+    if (isCodeMark(c))
+        info.flags |= CharInfo::code;
+    if (QChar::isLetterOrNumber(c))
+        info.flags |= CharInfo::letterOrNumber;
+    return info;
+}
+
+struct CharTable {
+    static constexpr char32_t kSize = 0x2000;
+    std::vector<CharInfo> table;
+
+    explicit CharTable(const Profiles& p) : table(kSize)
+    {
+        for (char32_t c = 0; c < kSize; ++c)
+            table[c] = charInfo(p, c);
+    }
 };
 
 class Reader {
@@ -66,6 +315,16 @@ public:
         for (size_t i = 0; i < sizeof(T); ++i)
             v |= quint64(bytes[i]) << (8 * i);
         return T(v);
+    }
+
+    // The next `count` bytes, without a copy (empty once the data runs out).
+    std::string_view view(qsizetype count)
+    {
+        if (!need(size_t(count)))
+            return {};
+        const std::string_view out(m_data.constData() + m_pos, size_t(count));
+        m_pos += count;
+        return out;
     }
 
     QByteArray bytes(qsizetype count)
@@ -90,6 +349,35 @@ private:
     bool m_ok = true;
 };
 
+// Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF) into scalars.
+bool decodeUtf8(std::string_view bytes, std::u32string& out)
+{
+    out.clear();
+    for (size_t at = 0; at < bytes.size();) {
+        const auto byte = [&](size_t i) { return quint8(bytes[i]); };
+        const quint8 lead = byte(at);
+        const size_t length = lead < 0x80             ? 1
+                              : (lead & 0xE0) == 0xC0 ? 2
+                              : (lead & 0xF0) == 0xE0 ? 3
+                              : (lead & 0xF8) == 0xF0 ? 4
+                                                      : 0;
+        if (length == 0 || at + length > bytes.size())
+            return false;
+        char32_t c = length == 1 ? lead : char32_t(lead & (0xFF >> (length + 1)));
+        for (size_t i = 1; i < length; ++i) {
+            if ((byte(at + i) & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (byte(at + i) & 0x3F);
+        }
+        static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        out += c;
+        at += length;
+    }
+    return true;
+}
+
 bool parseProfiles(const QByteArray& data, Profiles& out)
 {
     Reader in(data);
@@ -112,17 +400,35 @@ bool parseProfiles(const QByteArray& data, Profiles& out)
     for (auto& r : rarest)
         r.fill(std::numeric_limits<double>::infinity());
     const quint32 grams = in.read<quint32>();
+    std::vector<quint32> keys;
+    quint16 nextSymbol = kBlank + 1;
+    out.symbols.assign(size_t(U' ') + 1, kNoSymbol);
+    out.symbols[U' '] = kBlank;
+    std::vector<float> logProbability; // row per key, NaN where a language lacks the gram
     const float absent = std::numeric_limits<float>::quiet_NaN();
     for (quint32 g = 0; g < grams && in.ok(); ++g) {
-        const std::u32string gram = QString::fromUtf8(in.bytes(in.read<quint8>())).toStdU32String();
+        std::u32string gram;
+        if (!decodeUtf8(in.view(in.read<quint8>()), gram))
+            return false;
         const int entries = in.read<quint8>();
         const int order = int(gram.size());
         const bool usable = order >= kMinGram && order <= kMaxGram;
         quint32 row = 0;
         if (usable) {
-            row = quint32(out.rowOf.size());
-            out.rowOf.insert(gramKey(gram.data(), order), row);
-            out.logProbability.resize(size_t(row + 1) * size_t(languages), absent);
+            std::array<quint16, kMaxGram> symbols{};
+            for (int i = 0; i < order; ++i) {
+                const char32_t c = gram[size_t(i)];
+                if (c > 0x10FFFF || nextSymbol >= (1 << kSymbolBits))
+                    return false;
+                if (c >= out.symbols.size())
+                    out.symbols.resize(size_t(c) + 1, kNoSymbol);
+                if (out.symbols[c] == kNoSymbol)
+                    out.symbols[c] = nextSymbol++;
+                symbols[size_t(i)] = out.symbols[c];
+            }
+            row = quint32(keys.size());
+            keys.push_back(gramKey(symbols.data(), order));
+            logProbability.resize(size_t(row + 1) * size_t(languages), absent);
         }
         for (int e = 0; e < entries && in.ok(); ++e) {
             const int language = in.read<quint8>();
@@ -133,12 +439,13 @@ bool parseProfiles(const QByteArray& data, Profiles& out)
             const double total = totals[size_t(language)][size_t(n)];
             if (total <= 0)
                 continue;
-            out.logProbability[size_t(row) * size_t(languages) + size_t(language)] = float(std::log(count / total));
+            logProbability[size_t(row) * size_t(languages) + size_t(language)] = float(std::log(count / total));
             rarest[size_t(language)][size_t(n)] = std::min(rarest[size_t(language)][size_t(n)], count);
         }
     }
     if (!in.ok() || !in.atEnd())
         return false;
+    out.grams.build(keys, logProbability, size_t(languages));
 
     out.unseen.resize(size_t(languages) * kOrders);
     for (int l = 0; l < languages; ++l) {
@@ -170,38 +477,254 @@ public:
     QList<LanguageHypothesis> hypotheses(QStringView text, const QStringList& constraints, int maximum) const override;
 };
 
-// Adds each language's evidence for one word (lower-case letters) to `score`.
-void scoreWord(const Profiles& p, const std::vector<int>& languages, const std::u32string& word, double* score)
+// Adds each language's evidence for one word (lower-case letters, padded with a blank at each end) to `score`;
+// `values` is scratch space of one double per language.
+void scoreWord(const Profiles& p, const std::vector<int>& languages, const std::vector<quint16>& padded, double* score,
+               double* values)
 {
     const size_t k = languages.size();
-    const size_t all = size_t(p.codes.size());
-    std::u32string padded;
-    padded.reserve(word.size() + 2);
-    padded += U' ';
-    padded += word;
-    padded += U' ';
-    std::array<double, 256> values{};
+    // The lookups are independent: start them all before using any.
     for (int order = kMinGram; order <= kMaxGram; ++order) {
+        for (size_t at = 0; at + size_t(order) <= padded.size(); ++at)
+            p.grams.prefetch(gramKey(padded.data() + at, order));
+    }
+    for (int order = kMinGram; order <= kMaxGram; ++order) {
+        const double* unseen = p.unseen.data() + (order - kMinGram);
         for (size_t at = 0; at + size_t(order) <= padded.size(); ++at) {
-            const auto found = p.rowOf.constFind(gramKey(padded.data() + at, order));
-            if (found == p.rowOf.constEnd())
+            const quint16* gram = padded.data() + at;
+            if (gram[0] == kNoSymbol || gram[1] == kNoSymbol || (order == 3 && gram[2] == kNoSymbol))
                 continue;
-            const float* row = p.logProbability.data() + size_t(found.value()) * all;
+            const quint8* row = p.grams.find(gramKey(gram, order));
+            if (row == nullptr)
+                continue;
             bool listed = false;
             double best = -std::numeric_limits<double>::infinity();
             for (size_t i = 0; i < k; ++i) {
                 const int language = languages[i];
-                const float v = row[language];
-                listed = listed || !std::isnan(v);
-                values[i] = std::isnan(v) ? p.unseen[size_t(language) * kOrders + size_t(order - kMinGram)] : v;
+                const quint8 q = row[language];
+                listed = listed || q != GramTable::kAbsent;
+                values[i] = q == GramTable::kAbsent ? unseen[size_t(language) * kOrders] : -GramTable::kStep * q;
                 best = std::max(best, values[i]);
             }
             if (!listed)
                 continue; // no constraint language knows the gram: no evidence
             for (size_t i = 0; i < k; ++i)
-                score[i] += std::max(values[i] - best, -kGramEvidenceCap) / kTemperature;
+                score[i] += std::max(values[i] - best, -kGramEvidenceCap) * (1.0 / kTemperature);
         }
     }
+}
+
+// True for the characters after which a capital starts a sentence or a title rather than a name.
+bool opensSentence(char32_t c)
+{
+    static constexpr std::u32string_view marks = U".!?:;\"(-*\u00A1\u00AB\u00BF\u2013\u2014\u201C\u201E";
+    return marks.find(c) != std::u32string_view::npos;
+}
+
+// True for the characters after which another language may well begin.
+bool opensClause(char32_t c)
+{
+    static constexpr std::u32string_view marks = U",.;:!?()\"-/\u00AB\u00BB\u201C\u201D\u2013\u2014";
+    return marks.find(c) != std::u32string_view::npos;
+}
+
+// One word: its letters, its evidence weight, and per language its likelihood relative to its best language.
+struct Words {
+    std::vector<double> letters;
+    std::vector<double> weight;
+    std::vector<double> emission; // word * k + language
+    std::vector<bool> boundary;   // whether the word opens a clause or starts with a capital
+};
+
+// Splits the text into words (runs of letters) and scores them. In text with lower-case letters, a name is a word
+// with a capital after its first letter, one beginning with two capitals, or a capitalised word inside a sentence
+// (not first in the text, nor after a sentence or clause mark); a word in a blank-separated token with digits or code
+// marks (_ / \\ @ + =, a dot inside) is code. Names and code count kNameWeight of their evidence.
+Words scoreWords(const Profiles& p, const std::vector<int>& languages, const std::u32string& scalars)
+{
+    static const CharTable known(p);
+    std::vector<CharInfo> info(scalars.size());
+    bool hasLower = false;
+    for (size_t i = 0; i < scalars.size(); ++i) {
+        info[i] = scalars[i] < CharTable::kSize ? known.table[scalars[i]] : charInfo(p, scalars[i]);
+        hasLower = hasLower || (info[i].flags & CharInfo::lower);
+    }
+    const auto is = [&](size_t i, quint8 flag) { return i < info.size() && (info[i].flags & flag) != 0; };
+
+    const size_t k = languages.size();
+    Words out;
+    out.letters.reserve(scalars.size() / 4);
+    out.weight.reserve(scalars.size() / 4);
+    out.emission.reserve(scalars.size() / 4 * k);
+    std::vector<quint16> padded;
+    std::vector<double> values(k);
+    // Two languages go through the table of their pair, kept once for either order.
+    const bool swapped = k == 2 && languages[0] > languages[1];
+    const std::vector<int> ordered = swapped ? std::vector<int>{languages[1], languages[0]} : languages;
+    const std::shared_ptr<const PairTable> pair = k == 2 ? pairTable(p.grams, ordered[0], ordered[1]) : nullptr;
+    size_t tokenFirstWord = 0;
+    bool tokenIsCode = false;
+    const auto endToken = [&] {
+        if (tokenIsCode) {
+            for (size_t w = tokenFirstWord; w < out.weight.size(); ++w)
+                out.weight[w] = std::min(out.weight[w], kNameWeight);
+        }
+        tokenFirstWord = out.weight.size();
+        tokenIsCode = false;
+    };
+    size_t at = 0;
+    while (at < scalars.size()) {
+        if (!is(at, CharInfo::letter)) {
+            if (is(at, CharInfo::space))
+                endToken();
+            else if (is(at, CharInfo::code) || (scalars[at] == U'.' && at > 0 && is(at - 1, CharInfo::letterOrNumber) &&
+                                                is(at + 1, CharInfo::letterOrNumber)))
+                tokenIsCode = true;
+            ++at;
+            continue;
+        }
+        padded.assign(1, kBlank);
+        size_t before = at; // the text before the word, less blanks
+        while (before > 0 && is(before - 1, CharInfo::space))
+            --before;
+        const char32_t previous = before > 0 ? scalars[before - 1] : U'.';
+        const bool capital = hasLower && is(at, CharInfo::upper);
+        out.boundary.push_back(opensClause(previous) || capital);
+        bool name = capital && (is(at + 1, CharInfo::upper) ||
+                                (is(at + 1, CharInfo::letter) && before > 0 && !opensSentence(previous)));
+        for (; is(at, CharInfo::letter); ++at) {
+            name = name || (hasLower && padded.size() > 1 && is(at, CharInfo::upper));
+            padded.push_back(info[at].lowerSymbol);
+        }
+        padded.push_back(kBlank);
+        const size_t base = out.emission.size();
+        out.emission.resize(base + k, 0.0);
+        double* score = out.emission.data() + base;
+        if (pair != nullptr) {
+            scorePairWord(p, *pair, ordered, padded, score);
+            if (swapped)
+                std::swap(score[0], score[1]);
+        } else
+            scoreWord(p, languages, padded, score, values.data());
+        out.letters.push_back(double(padded.size() - 2));
+        out.weight.push_back(name ? kNameWeight : 1.0);
+    }
+    endToken();
+    for (size_t w = 0; w < out.weight.size(); ++w) {
+        double* e = out.emission.data() + w * k;
+        const double best = *std::max_element(e, e + k);
+        for (size_t i = 0; i < k; ++i)
+            e[i] = std::exp(out.weight[w] * std::max(e[i] - best, -kWordEvidenceCap));
+    }
+    return out;
+}
+
+// Per language, the expected share of the letters of the text in it under the segment model, by forward-backward
+// over the words. States: language x run length (1..kMinRun, the last meaning "at least") x whether the text has
+// switched before; a text may end only in a full run unless it never switched.
+// K is the number of languages when known at compile time (the common two), else 0 and `languages` holds it.
+template <size_t K> std::vector<double> letterShares(const Words& words, size_t languages)
+{
+    const size_t k = K > 0 ? K : languages;
+    const size_t n = words.letters.size();
+    constexpr size_t runs = size_t(kMinRun);
+    const size_t states = k * runs * 2;
+    const auto index = [&](size_t language, size_t run, size_t switched) {
+        return (switched * runs + run) * k + language;
+    };
+    const double moveAtBoundary = k > 1 ? std::exp(-(kSwitchCost - kClauseBonus)) / double(k - 1) : 0.0;
+    const double moveInside = k > 1 ? std::exp(-(kSwitchCost + kClauseBonus)) / double(k - 1) : 0.0;
+    const auto moveInto = [&](size_t w) { return words.boundary[w] ? moveAtBoundary : moveInside; };
+    const auto normalise = [&](double* v) {
+        double sum = 0;
+        for (size_t i = 0; i < states; ++i)
+            sum += v[i];
+        if (sum > 0) {
+            const double scale = 1.0 / sum;
+            for (size_t i = 0; i < states; ++i)
+                v[i] *= scale;
+        }
+    };
+
+    std::vector<double> forward(n * states, 0.0), backward(n * states, 0.0);
+    for (size_t l = 0; l < k; ++l)
+        forward[index(l, 0, 0)] = words.emission[l];
+    normalise(forward.data());
+    for (size_t w = 1; w < n; ++w) {
+        const double* from = forward.data() + (w - 1) * states;
+        double* to = forward.data() + w * states;
+        const double* e = words.emission.data() + w * k;
+        const double move = moveInto(w);
+        double full = 0; // mass in full runs, any language: what may switch
+        for (size_t l = 0; l < k; ++l)
+            full += from[index(l, runs - 1, 0)] + from[index(l, runs - 1, 1)];
+        for (size_t l = 0; l < k; ++l) {
+            const double own = from[index(l, runs - 1, 0)] + from[index(l, runs - 1, 1)];
+            for (size_t s = 0; s < 2; ++s) {
+                double stayed = from[index(l, runs - 1, s)];
+                if (runs > 1)
+                    stayed += from[index(l, runs - 2, s)];
+                to[index(l, runs - 1, s)] = stayed;
+                for (size_t r = runs - 1; r-- > 1;)
+                    to[index(l, r, s)] = from[index(l, r - 1, s)];
+            }
+            if (runs > 1) {
+                to[index(l, 0, 0)] = 0;
+                to[index(l, 0, 1)] = move * (full - own);
+            } else {
+                to[index(l, 0, 1)] += move * (full - own);
+            }
+            for (size_t s = 0; s < 2; ++s) {
+                for (size_t r = 0; r < runs; ++r)
+                    to[index(l, r, s)] *= e[l];
+            }
+        }
+        normalise(to);
+    }
+
+    double* last = backward.data() + (n - 1) * states;
+    for (size_t l = 0; l < k; ++l) {
+        for (size_t r = 0; r < runs; ++r)
+            last[index(l, r, 0)] = 1.0;
+        last[index(l, runs - 1, 1)] = 1.0;
+    }
+    for (size_t w = n - 1; w-- > 0;) {
+        const double* next = backward.data() + (w + 1) * states;
+        double* to = backward.data() + w * states;
+        const double* e = words.emission.data() + (w + 1) * k;
+        const double move = moveInto(w + 1);
+        double entering = 0; // into a new run of any language
+        for (size_t l = 0; l < k; ++l)
+            entering += next[index(l, 0, 1)] * e[l];
+        for (size_t l = 0; l < k; ++l) {
+            const double switchOut = move * (entering - next[index(l, 0, 1)] * e[l]);
+            for (size_t s = 0; s < 2; ++s) {
+                for (size_t r = 0; r + 1 < runs; ++r)
+                    to[index(l, r, s)] = next[index(l, r + 1, s)] * e[l];
+                const double stay = runs > 1 ? next[index(l, runs - 1, s)] : next[index(l, 0, s)];
+                to[index(l, runs - 1, s)] = stay * e[l] + switchOut;
+            }
+        }
+        normalise(to);
+    }
+
+    std::vector<double> share(k, 0.0), posterior(k);
+    double letters = 0;
+    for (size_t w = 0; w < n; ++w) {
+        std::fill(posterior.begin(), posterior.end(), 0.0);
+        double sum = 0;
+        for (size_t i = 0; i < states; ++i) {
+            const double v = forward[w * states + i] * backward[w * states + i];
+            posterior[i % k] += v; // states are language-minor
+            sum += v;
+        }
+        letters += words.letters[w];
+        for (size_t l = 0; l < k; ++l)
+            share[l] += words.letters[w] * (sum > 0 ? posterior[l] / sum : 1.0 / double(k));
+    }
+    for (double& s : share)
+        s /= letters;
+    return share;
 }
 
 QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QStringList& constraints,
@@ -218,70 +741,33 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
         return {};
     const size_t k = languages.size();
 
-    // Per word: the likelihood of each language relative to the word's best one.
-    std::vector<double> emission;
-    std::u32string word;
-    const auto endWord = [&] {
-        if (word.empty())
-            return;
-        const size_t base = emission.size();
-        emission.resize(base + k, 0.0);
-        scoreWord(p, languages, word, emission.data() + base);
-        const double best = *std::max_element(emission.begin() + qsizetype(base), emission.end());
-        for (size_t i = 0; i < k; ++i)
-            emission[base + i] = std::exp(emission[base + i] - best);
-        word.clear();
-    };
-    const QString normalized = text.toString().normalized(QString::NormalizationForm_C);
-    for (const char32_t scalar : normalized.toUcs4()) {
-        if (QChar::isLetter(scalar))
-            word += QChar::toLower(scalar);
-        else
-            endWord();
+    // Text below U+0300 is already in NFC and needs no copy to decode.
+    const bool simple = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
+    std::u32string scalars;
+    if (simple) {
+        scalars.resize(size_t(text.size()));
+        std::transform(text.begin(), text.end(), scalars.begin(), [](QChar c) { return char32_t(c.unicode()); });
+    } else {
+        scalars = text.toString().normalized(QString::NormalizationForm_C).toStdU32String();
     }
-    endWord();
-    const size_t words = emission.size() / k;
-    if (words == 0)
+    const Words words = scoreWords(p, languages, scalars);
+    if (words.letters.empty())
         return {};
+    std::vector<double> share = k == 2 ? letterShares<2>(words, k) : letterShares<0>(words, k);
 
-    // Forward-backward over the words, each step normalised.
-    const double stay = k > 1 ? 1.0 - kSwitchProbability : 1.0;
-    const double move = k > 1 ? kSwitchProbability / double(k - 1) : 0.0;
-    std::vector<double> forward(words * k), backward(words * k, 1.0);
-    const auto step = [&](const double* from, const double* weight, double* to) {
-        double total = 0;
-        for (size_t i = 0; i < k; ++i)
-            total += from[i] * weight[i];
-        double sum = 0;
-        for (size_t i = 0; i < k; ++i) {
-            to[i] = stay * from[i] * weight[i] + move * (total - from[i] * weight[i]);
-            sum += to[i];
-        }
-        for (size_t i = 0; i < k; ++i)
-            to[i] /= sum;
-    };
-    for (size_t w = 0; w < words; ++w) {
-        double* f = forward.data() + w * k;
-        if (w == 0)
-            std::fill(f, f + k, 1.0 / double(k));
-        else
-            step(forward.data() + (w - 1) * k, emission.data() + (w - 1) * k, f);
+    std::vector<double> stretched(k);
+    double total = 0;
+    for (size_t i = 0; i < k; ++i) {
+        stretched[i] = std::clamp((share[i] - kStretch) / (1.0 - 2.0 * kStretch), 0.0, 1.0);
+        total += stretched[i];
     }
-    for (size_t w = words - 1; w-- > 0;)
-        step(backward.data() + (w + 1) * k, emission.data() + (w + 1) * k, backward.data() + w * k);
-
-    std::vector<double> share(k, 0.0);
-    for (size_t w = 0; w < words; ++w) {
-        double sum = 0;
-        for (size_t i = 0; i < k; ++i)
-            sum += forward[w * k + i] * emission[w * k + i] * backward[w * k + i];
-        for (size_t i = 0; i < k; ++i)
-            share[i] += forward[w * k + i] * emission[w * k + i] * backward[w * k + i] / sum;
-    }
-
+    if (total > 0) // else no language holds more than kStretch of the text: keep the shares as they are
+        share = std::move(stretched);
+    else
+        total = 1;
     QList<LanguageHypothesis> out;
     for (size_t i = 0; i < k; ++i)
-        out.append({p.codes[languages[i]], share[i] / double(words)});
+        out.append({p.codes[languages[i]], share[i] / total});
     std::stable_sort(out.begin(), out.end(), [](const LanguageHypothesis& a, const LanguageHypothesis& b) {
         return a.probability > b.probability;
     });

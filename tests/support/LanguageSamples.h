@@ -93,7 +93,7 @@ inline std::vector<LanguageSample> languageSamples()
         {"sv-SE", native, "Jag har bott här i fem år nu."},
         {"sv-SE", native, "Vi åkte till landet och plockade svamp i skogen."},
         {"sv-SE", mixed, "Vi ses imorgon på kontoret, and don't forget to bring the contract."},
-        {"sv-SE", mixed, "Jag hinner inte laga mat idag, let's order pizza instead."},
+        {"sv-SE", mixed, "Jag hinner inte laga mat idag, so we should get some takeaway instead."},
         {"vi", native, "Hôm nay tôi muốn đi ăn phở với bạn bè."},
         {"vi", native, "Chúng tôi sẽ đi du lịch Đà Nẵng vào tháng sau."},
         {"vi", native, "cảm ơn"},

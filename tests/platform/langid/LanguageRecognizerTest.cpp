@@ -1,5 +1,8 @@
 #include "platform/langid/LanguageRecognizer.h"
 
+#include "core/language/TextKindClassifier.h"
+#include "support/LanguageSamples.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -33,6 +36,75 @@ TEST(LanguageRecognizer, EnglishProbabilityFollowsTheShareOfEnglishWords)
     const double half = englishShare("¿Puedes ayudarme a mover los muebles, this Saturday morning?", "es");
     EXPECT_GT(half, 0.15);
     EXPECT_LT(half, 0.85);
+}
+
+TEST(LanguageRecognizer, NamesAndCodeInPureTextDoNotMakeItMixed)
+{
+    // Real descriptions carry product names, acronyms and file names of another language; the text stays pure.
+    struct Case {
+        const char* name;
+        const char* native;
+        const char* text;
+        double englishAtLeast;
+        double englishAtMost;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"German with product names", "de",
+              "Dieses Paket enthält die Laufzeitbibliotheken von GStreamer für OpenCV und die Dokumentation.", 0, 0.15},
+             {"Italian with a capitalised English title", "it",
+              "Questo programma è un clone dell'applicazione \"Interface Builder\" scritto per il desktop.", 0, 0.15},
+             {"Polish with file names", "pl",
+              "Pakiet dostarcza programy diff3, sdiff i cmp oraz bibliotekę libext2fs w wersji statycznej.", 0, 0.15},
+             {"Spanish with an acronym", "es",
+              "El servidor SNMP se instala con la configuración predeterminada del sistema.", 0, 0.15},
+             {"English with French names", "fr", "The library was written by Jean-Pierre Lefèvre at the Sorbonne.",
+              0.85, 1},
+             {"English with a German product", "de", "This package contains the Kaffeemaschine plugin for the editor.",
+              0.85, 1},
+         }) {
+        SCOPED_TRACE(c.name);
+        const double english = englishShare(c.text, c.native);
+        EXPECT_GE(english, c.englishAtLeast);
+        EXPECT_LE(english, c.englishAtMost);
+    }
+}
+
+TEST(LanguageRecognizer, TwoSentencesOfSimilarLengthGiveTheMiddle)
+{
+    struct Case {
+        const char* native;
+        const char* text;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"fr", "Nous avons visité le musée avec nos enfants. We had lunch in the park afterwards."},
+             {"de", "The train was late again this morning. Ich habe deshalb den Anfang verpasst."},
+             {"pt", "A reunião foi adiada para a próxima semana. Please update the calendar for everyone."},
+             {"fi", "Huomenna menemme mökille koko perheen kanssa. We will be back on Sunday evening."},
+         }) {
+        SCOPED_TRACE(c.text);
+        const double english = englishShare(c.text, c.native);
+        EXPECT_GT(english, 0.3);
+        EXPECT_LT(english, 0.7);
+    }
+}
+
+TEST(LanguageRecognizer, OpenSetTopLanguageOfRealSentences)
+{
+    // Every language the recogniser knows, none preferred: the native sentences of the sample table.
+    const QStringList all = {"en", "es", "pt", "fr", "de", "it", "nl", "id", "vi", "tr",
+                             "pl", "sv", "da", "nb", "fi", "cs", "ro", "hu", "tl", "sw"};
+    for (const vantrop::test::LanguageSample& s : vantrop::test::languageSamples()) {
+        const QString text = QString::fromUtf8(s.text);
+        if (s.expected == vantrop::TextKind::mixed || text.count(u' ') < 3)
+            continue;
+        const QString tag = QString::fromLatin1(s.nativeTag).left(2).toLower();
+        const QString expected = s.expected == vantrop::TextKind::english
+                                     ? QStringLiteral("en")
+                                     : vantrop::TextKindClassifier::recognizerCode(tag);
+        const QList<LanguageHypothesis> h = ngramLanguageRecognizer().hypotheses(text, all, 1);
+        ASSERT_EQ(h.size(), 1) << s.text;
+        EXPECT_EQ(h[0].language, expected) << s.text;
+    }
 }
 
 TEST(LanguageRecognizer, KnowsEveryLanguageItIsAskedFor)
@@ -88,6 +160,40 @@ TEST(LanguageRecognizer, CaseAndCompositionDoNotChangeTheAnswer)
     const QList<LanguageHypothesis> base = r.hypotheses(composed, {"es", "en"}, 2);
     EXPECT_EQ(r.hypotheses(composed.toUpper(), {"es", "en"}, 2), base);
     EXPECT_EQ(r.hypotheses(composed.normalized(QString::NormalizationForm_D), {"es", "en"}, 2), base);
+}
+
+TEST(LanguageRecognizer, SameAnswersFromManyThreadsForManyPairsOfLanguages)
+{
+    // Each pair of constraints has its own cut-down table, built on first use, shared between threads and dropped
+    // when more pairs come: 36 pairs, more than are kept, each in both orders, each thread in its own order.
+    const QStringList codes = {"en", "es", "pt", "fr", "de", "it", "nl", "pl", "sv"};
+    const QString text = QString::fromUtf8("Wir treffen uns morgen früh, and we will take the first train.");
+    std::vector<QStringList> pairs;
+    for (const QString& a : codes) {
+        for (const QString& b : codes) {
+            if (a != b)
+                pairs.push_back({a, b});
+        }
+    }
+    std::vector<QList<LanguageHypothesis>> expected;
+    for (const QStringList& pair : pairs)
+        expected.push_back(ngramLanguageRecognizer().hypotheses(text, pair, 2));
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < wrong.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (size_t i = 0; i < pairs.size(); ++i) {
+                const size_t steps[] = {5, 7, 11, 13}; // coprime with the 72 pairs: every pair once
+                const size_t at = (i * steps[t]) % pairs.size();
+                if (ngramLanguageRecognizer().hypotheses(text, pairs[at], 2) != expected[at])
+                    ++wrong[t];
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (const int w : wrong)
+        EXPECT_EQ(w, 0);
 }
 
 TEST(LanguageRecognizer, SameAnswerFromManyThreads)
