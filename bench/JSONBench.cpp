@@ -2,7 +2,8 @@
 // simdjson (DOM) and QJsonDocument, on the same deterministic payloads. A shared machine is too noisy for runs of
 // one library after another, so the libraries are timed in interleaved blocks, the order rotating from block to
 // block, and each block's time is compared with RapidJSON's in the same block; the table gives the medians.
-// Options: --blocks=N (default 21), --block-ms=M (time per library and block, default 15), --parse-only.
+// Options: --blocks=N (default 21), --block-ms=M (time per library and block, default 15), --parse-only,
+// --size=NAME (one payload: 0.5KB, 3KB, 10KB or 1MB).
 #include "core/foundation/JSONParser.h"
 #include "core/foundation/JSONWriter.h"
 
@@ -17,7 +18,6 @@
 #include <QJsonDocument>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +26,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 using namespace vantrop;
 
@@ -249,11 +251,20 @@ const Library libraries[] = {{"ours", parseOurs, writeOurs},
 constexpr size_t libraryCount = std::size(libraries);
 constexpr size_t anchor = 1;
 
-using Clock = std::chrono::steady_clock;
+// The thread's processor time: on a loaded machine the wall clock also counts the time spent waiting for a core.
+struct Clock {
+    using time_point = double;
+    static double now() noexcept
+    {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
+    }
+};
 
 double secondsSince(Clock::time_point start)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return Clock::now() - start;
 }
 
 // Iterations that take about `seconds`.
@@ -288,6 +299,7 @@ struct Options {
     int blocks = 21;
     double blockSeconds = 0.015;
     bool parseOnly = false;
+    std::string size; // only this payload when set
 };
 
 // Times every library on one payload in interleaved blocks and prints one table row per library.
@@ -366,6 +378,8 @@ int main(int argc, char** argv)
             options.blockSeconds = std::max(0.1, std::stod(argument.substr(11))) / 1000;
         else if (argument == "--parse-only")
             options.parseOnly = true;
+        else if (argument.rfind("--size=", 0) == 0)
+            options.size = argument.substr(7);
     }
     if (google) {
         registerAll();
@@ -374,15 +388,18 @@ int main(int argc, char** argv)
         benchmark::Shutdown();
         return 0;
     }
-    std::printf("%d interleaved blocks of about %.0f ms per library; ratio: time / RapidJSON's time in the same "
-                "block, median [quartiles]\n",
-                options.blocks, options.blockSeconds * 1000);
+    std::printf(
+        "%d interleaved blocks of about %.0f ms of thread time per library; ratio: time / RapidJSON's time in the same "
+        "block, median [quartiles]\n",
+        options.blocks, options.blockSeconds * 1000);
     std::printf("%-6s %-6s %-10s %12s %10s %9s  %s\n", "op", "size", "library", "us/op", "MB/s", "ratio", "");
     for (const char* operation : {"parse", "write"}) {
         if (options.parseOnly && std::strcmp(operation, "write") == 0)
             break;
-        for (const Payload& p : payloads())
-            compare(operation, p, options);
+        for (const Payload& p : payloads()) {
+            if (options.size.empty() || options.size == p.name)
+                compare(operation, p, options);
+        }
     }
     return 0;
 }
