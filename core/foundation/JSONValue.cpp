@@ -301,50 +301,7 @@ JSONValue& JSONValue::operator=(JSONValue&& other) noexcept
     return *this;
 }
 
-namespace {
-
-// glibc's allocator merges every small block freed so far whenever a block of 64 KiB or more is freed, which
-// for a large document costs as much as the frees themselves. So a large array gives its buffer back first: its
-// elements move to a per-thread stack, the buffer goes, and the elements are destroyed from there.
-constexpr size_t largeArray = 1024;
-constexpr size_t keptTeardownCapacity = (256 * 1024) / sizeof(JSONValue);
-
-thread_local bool teardownFinished = false; // trivially destructible, so it can be read during thread exit
-
-struct Teardown {
-    std::vector<JSONValue> stack;
-    ~Teardown() { teardownFinished = true; }
-};
-
-void releaseLarge(JSONArray& elements) noexcept
-{
-    if (teardownFinished)
-        return;
-    static thread_local Teardown teardown;
-    std::vector<JSONValue>& stack = teardown.stack;
-    const size_t base = stack.size();
-    try {
-        stack.insert(stack.end(), std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end()));
-    } catch (...) {
-        return; // the elements are still in place and go the ordinary way
-    }
-    JSONArray().swap(elements);
-    while (stack.size() > base) {
-        // Moved out first: destroying it may push onto the stack again.
-        const JSONValue last = std::move(stack.back());
-        stack.pop_back();
-    }
-    if (base == 0 && stack.capacity() > keptTeardownCapacity)
-        std::vector<JSONValue>().swap(stack);
-}
-
-} // namespace
-
-JSONValue::~JSONValue()
-{
-    if (JSONArray* elements = std::get_if<JSONArray>(&m_value); elements && elements->size() >= largeArray)
-        releaseLarge(*elements);
-}
+JSONValue::~JSONValue() = default;
 
 static_assert(sizeof(JSONValue) <= 40, "a value is an object (32 bytes) and a tag");
 

@@ -6,7 +6,6 @@
 #include <QSet>
 
 #include <limits>
-#include <thread>
 #include <unordered_set>
 
 using namespace vantrop;
@@ -250,49 +249,4 @@ TEST(JSONValue, UUIDs)
         EXPECT_FALSE(JSONValue(text).uuidValue());
     }
     EXPECT_FALSE(JSONValue(1).uuidValue());
-}
-
-namespace {
-
-// An array of `count` strings, one of them a further large array, so destroying it nests.
-JSONValue largeArray(int count, int depth)
-{
-    JSONArray elements;
-    elements.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
-        elements.emplace_back(QStringLiteral("element %1 of a large array").arg(i));
-    if (depth > 0)
-        elements[size_t(count / 2)] = largeArray(count, depth - 1);
-    return JSONValue(std::move(elements));
-}
-
-} // namespace
-
-// Large arrays give their buffer back before their elements; values stay intact through copies and assignments,
-// and the sanitizer build sees every block freed once.
-TEST(JSONValue, LargeArraysCopyAssignAndDestroy)
-{
-    const JSONValue original = largeArray(1500, 2);
-    {
-        JSONValue copy = original;
-        JSONValue other = largeArray(1200, 1);
-        other = copy;                // replaces a large array
-        copy = JSONValue(1);         // destroys one
-        other = *other.element(750); // assigns a part of itself
-        EXPECT_EQ(other, *original.element(750));
-    }
-    EXPECT_EQ(original.arrayValue()->size(), 1500u);
-    EXPECT_EQ(original.element(750)->element(750)->element(3)->stringValue(),
-              QStringLiteral("element 3 of a large array"));
-}
-
-// A large array kept in a thread-local value outlives the per-thread teardown stack at thread exit.
-TEST(JSONValue, LargeArrayDestroyedAtThreadExit)
-{
-    std::thread worker([] {
-        thread_local JSONValue kept = largeArray(1100, 1);
-        JSONValue gone = largeArray(1100, 0); // the teardown stack comes into use after `kept`
-        EXPECT_TRUE(kept.isArray());
-    });
-    worker.join();
 }
