@@ -74,6 +74,33 @@ char16_t* widen(const Byte* from, const Byte* to, char16_t* out) noexcept
     return out;
 }
 
+// The end of the string whose text starts at `p`: its closing quotation mark, or `end` when the string is not
+// closed. Escapes are stepped over without being checked.
+const Byte* closingQuote(const Byte* p, const Byte* end) noexcept
+{
+    for (;;) {
+#if defined(__SSE2__)
+        while (end - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int mask = _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+            if (mask != 0) {
+                p += __builtin_ctz(static_cast<unsigned>(mask));
+                break;
+            }
+            p += 16;
+        }
+#endif
+        while (p < end && *p != '"' && *p != '\\')
+            ++p;
+        if (p >= end || *p == '"')
+            return p;
+        if (end - p < 2)
+            return end;
+        p += 2;
+    }
+}
+
 // Remembers recent short plain ASCII texts, so member names and values that recur share one allocation.
 class TextCache {
 public:
@@ -131,7 +158,7 @@ struct Member {
 // and the text caches: member names are kept from one parse to the next (replies share their names), values only
 // within one parse, so no value outlives its document here.
 struct Scratch {
-    static constexpr size_t keptCapacity = 2048;
+    static constexpr size_t keptBytes = 256 * 1024; // per stack; a parse that grows one mid-document is slower
 
     std::vector<JSONValue> elements;
     std::vector<Member> members;
@@ -143,9 +170,9 @@ struct Scratch {
         values.clear();
         elements.clear();
         members.clear();
-        if (elements.capacity() > keptCapacity)
+        if (elements.capacity() > keptBytes / sizeof(JSONValue))
             std::vector<JSONValue>().swap(elements);
-        if (members.capacity() > keptCapacity)
+        if (members.capacity() > keptBytes / sizeof(Member))
             std::vector<Member>().swap(members);
     }
 };
@@ -417,8 +444,10 @@ private:
             ascii = true;
             return QString::fromLatin1(reinterpret_cast<const char*>(start), p - start);
         }
-        // Decoded in the same pass into a buffer that grows as needed.
-        qsizetype capacity = (p - start) + 64;
+        // No string has more UTF-16 units than UTF-8 bytes, so a closed string is decoded into a buffer of its
+        // byte length; an unclosed one (which fails below) into one that grows as needed.
+        const Byte* const close = closingQuote(p, m_end);
+        qsizetype capacity = close < m_end ? (close - start) + 2 : (p - start) + 64;
         QString text(capacity, Qt::Uninitialized);
         char16_t* base = reinterpret_cast<char16_t*>(text.data());
         char16_t* out = widen(start, p, base);

@@ -269,25 +269,21 @@ JSONValue::JSONValue() noexcept : m_value(nullptr) {}
 JSONValue::JSONValue(std::nullptr_t) noexcept : m_value(nullptr) {}
 JSONValue::JSONValue(bool flag) noexcept : m_value(flag) {}
 JSONValue::JSONValue(double number) noexcept : m_value(number) {}
-JSONValue::JSONValue(const QString& text) : m_value(text) {}
-JSONValue::JSONValue(QString&& text) noexcept : m_value(std::move(text)) {}
-JSONValue::JSONValue(const char* utf8) : m_value(QString::fromUtf8(utf8)) {}
-JSONValue::JSONValue(QLatin1StringView text) : m_value(QString(text)) {}
-JSONValue::JSONValue(QStringView text) : m_value(text.toString()) {}
+JSONValue::JSONValue(const QString& text) : m_value(std::in_place_type<Text>, text) {}
+JSONValue::JSONValue(QString&& text) noexcept : m_value(std::in_place_type<Text>, std::move(text)) {}
+JSONValue::JSONValue(const char* utf8) : m_value(std::in_place_type<Text>, QString::fromUtf8(utf8)) {}
+JSONValue::JSONValue(QLatin1StringView text) : m_value(std::in_place_type<Text>, QString(text)) {}
+JSONValue::JSONValue(QStringView text) : m_value(std::in_place_type<Text>, text.toString()) {}
 JSONValue::JSONValue(const JSONArray& elements) : m_value(elements) {}
 JSONValue::JSONValue(JSONArray&& elements) noexcept : m_value(std::move(elements)) {}
 JSONValue::JSONValue(const JSONObject& object) : m_value(object) {}
 JSONValue::JSONValue(JSONObject&& object) noexcept : m_value(std::move(object)) {}
 
-JSONValue::JSONValue(QString&& text, TextForm form) noexcept : m_value(std::move(text)), m_textForm(form) {}
-
-JSONValue::JSONValue(const JSONValue& other)
-    : m_value(other.m_value), m_textForm(other.m_textForm.load(std::memory_order_relaxed))
+JSONValue::JSONValue(QString&& text, TextForm form) noexcept : m_value(std::in_place_type<Text>, std::move(text), form)
 {}
 
-JSONValue::JSONValue(JSONValue&& other) noexcept
-    : m_value(std::move(other.m_value)), m_textForm(other.m_textForm.load(std::memory_order_relaxed))
-{}
+JSONValue::JSONValue(const JSONValue& other) = default;
+JSONValue::JSONValue(JSONValue&& other) noexcept = default;
 
 JSONValue& JSONValue::operator=(const JSONValue& other)
 {
@@ -300,15 +296,14 @@ JSONValue& JSONValue::operator=(const JSONValue& other)
 
 JSONValue& JSONValue::operator=(JSONValue&& other) noexcept
 {
-    if (this != &other) {
-        const std::uint8_t form = other.m_textForm.load(std::memory_order_relaxed); // read before `other` may go
+    if (this != &other)
         m_value = std::move(other.m_value);
-        m_textForm.store(form, std::memory_order_relaxed);
-    }
     return *this;
 }
 
 JSONValue::~JSONValue() = default;
+
+static_assert(sizeof(JSONValue) <= 40, "a value is an object (32 bytes) and a tag");
 
 JSONValue JSONValue::object(std::initializer_list<JSONObject::Entry> pairs)
 {
@@ -366,7 +361,7 @@ OptionalRef<JSONValue> JSONValue::element(qsizetype at) const noexcept
 
 std::optional<QUuid> JSONValue::uuidValue() const
 {
-    const QString* text = std::get_if<QString>(&m_value);
+    const QString* text = stringValue().get();
     if (!text || text->size() != 36)
         return std::nullopt;
     for (qsizetype i = 0; i < 36; ++i) {
@@ -381,11 +376,12 @@ std::optional<QUuid> JSONValue::uuidValue() const
 
 bool JSONValue::textIsNFC() const
 {
-    std::uint8_t form = m_textForm.load(std::memory_order_relaxed);
+    const Text& box = *std::get_if<Text>(&m_value);
+    std::uint8_t form = box.form.load(std::memory_order_relaxed);
     if (form == formUnknown) {
-        const QString& text = *std::get_if<QString>(&m_value);
+        const QString& text = box.text;
         form = json::isAscii(text) || text.normalized(QString::NormalizationForm_C) == text ? formNFC : formNotNFC;
-        m_textForm.store(form, std::memory_order_relaxed);
+        box.form.store(form, std::memory_order_relaxed);
     }
     return form == formNFC;
 }
@@ -400,8 +396,8 @@ bool JSONValue::isEqual(const JSONValue& other) const
     case Kind::number:
         return *std::get_if<double>(&m_value) == *std::get_if<double>(&other.m_value);
     case Kind::string: {
-        const QString& a = *std::get_if<QString>(&m_value);
-        const QString& b = *std::get_if<QString>(&other.m_value);
+        const QString& a = std::get_if<Text>(&m_value)->text;
+        const QString& b = std::get_if<Text>(&other.m_value)->text;
         if (a == b)
             return true;
         if (textIsNFC() && other.textIsNFC())

@@ -194,7 +194,11 @@ public:
 
     // Accessors never convert between kinds: "1" is no number, 1 is no Bool, null is no empty text.
     OptionalRef<JSONValue> member(QAnyStringView name) const;
-    OptionalRef<QString> stringValue() const noexcept { return OptionalRef<QString>(std::get_if<QString>(&m_value)); }
+    OptionalRef<QString> stringValue() const noexcept
+    {
+        const Text* text = std::get_if<Text>(&m_value);
+        return OptionalRef<QString>(text ? &text->text : nullptr);
+    }
     std::optional<double> numberValue() const noexcept;
     // A whole number within the 32-bit range.
     std::optional<qint32> int32Value() const noexcept;
@@ -229,12 +233,36 @@ private:
     friend class JSONObject;
 
     enum TextForm : std::uint8_t { formUnknown, formNFC, formNotNFC };
+
+    // A string with its NFC state, cached on first need. The state lives beside the text, inside the variant's
+    // largest alternative, so a value takes 40 bytes.
+    struct Text {
+        explicit Text(QString value, TextForm state = formUnknown) noexcept : text(std::move(value)), form(state) {}
+        Text(const Text& other) : text(other.text), form(other.form.load(std::memory_order_relaxed)) {}
+        Text(Text&& other) noexcept : text(std::move(other.text)), form(other.form.load(std::memory_order_relaxed)) {}
+        Text& operator=(const Text& other)
+        {
+            text = other.text;
+            form.store(other.form.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            return *this;
+        }
+        Text& operator=(Text&& other) noexcept
+        {
+            const std::uint8_t state = other.form.load(std::memory_order_relaxed);
+            text = std::move(other.text);
+            form.store(state, std::memory_order_relaxed);
+            return *this;
+        }
+
+        QString text;
+        mutable std::atomic<std::uint8_t> form;
+    };
+
     JSONValue(QString&& text, TextForm form) noexcept;
     bool textIsNFC() const;
     static size_t hashOf(const JSONValue& value, size_t seed) noexcept;
 
-    std::variant<bool, double, QString, JSONArray, JSONObject, std::nullptr_t> m_value;
-    mutable std::atomic<std::uint8_t> m_textForm{formUnknown}; // NFC state of a string, cached on first need
+    std::variant<bool, double, Text, JSONArray, JSONObject, std::nullptr_t> m_value;
 };
 
 // ---- inline definitions that need both types complete ----
