@@ -14,6 +14,11 @@ packages=(
     libsystemd-dev
     libsecret-1-dev gnome-keyring dbus dbus-x11
     python3 python3-langdetect libcld2-dev
+    qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
+    qml6-module-qtquick-window qml6-module-qtqml-workerscript libxcb1-dev
+    qt6-multimedia-dev libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+    libespeak-ng-dev espeak-ng-data
+    xvfb xauth openbox xdotool
 )
 
 missing=()
