@@ -13,8 +13,6 @@ Appearance appearanceOf(platform::ColorScheme scheme)
 
 } // namespace
 
-Theme::Theme(QObject* parent) : QObject(parent) {}
-
 Theme& Theme::shared()
 {
     static Theme* instance = new Theme; // lives as long as the process; engines never own it

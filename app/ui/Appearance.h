@@ -31,9 +31,8 @@ class Theme : public QObject {
     Q_PROPERTY(bool dark READ dark NOTIFY appearanceChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
 public:
-    explicit Theme(QObject* parent = nullptr);
-
-    // The instance of the process, created on first use and kept for its life.
+    // The instance of the process, created on first use and kept for its life. (No public constructor: QML would
+    // make an instance of its own with it.)
     static Theme& shared();
     static Theme* create(QQmlEngine*, QJSEngine*);
 
@@ -53,6 +52,8 @@ Q_SIGNALS:
     void reduceMotionChanged();
 
 private:
+    Theme() = default;
+
     QPointer<platform::DesktopSettings> m_settings;
     Appearance m_desktop = Appearance::light;
     std::optional<Appearance> m_override;

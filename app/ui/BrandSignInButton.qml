@@ -1,6 +1,7 @@
+// Vantrop.Ui comes first: its Palette must win over the Palette type of QtQuick.
+import Vantrop.Ui
 import QtQuick
 import QtQuick.Templates as T
-import Vantrop.Ui
 
 // A full-width sign-in button coloured after the provider's rules, in the light or the dark scheme.
 T.AbstractButton {

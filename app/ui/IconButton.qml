@@ -1,6 +1,7 @@
+// Vantrop.Ui comes first: its Palette must win over the Palette type of QtQuick.
+import Vantrop.Ui
 import QtQuick
 import QtQuick.Controls
-import Vantrop.Ui
 
 // A 28 by 28 icon-only button: accent and filled while active, a subtle square under the pointer otherwise.
 Item {
@@ -14,6 +15,7 @@ Item {
     signal clicked
 
     readonly property bool hovered: mouse.containsMouse
+    readonly property string tooltip: tip !== "" ? tip : label
     // The colours of the current state.
     readonly property color iconColor: active ? Palette.accent : Palette.textSecondary
     readonly property color backgroundColor: active ? Palette.accentSoft
@@ -50,5 +52,5 @@ Item {
 
     ToolTip.visible: hovered
     ToolTip.delay: 600
-    ToolTip.text: tip !== "" ? tip : label
+    ToolTip.text: tooltip
 }

@@ -6,7 +6,7 @@
 
 namespace vantrop {
 
-PaletteObject::PaletteObject(QObject* parent) : QObject(parent)
+PaletteObject::PaletteObject()
 {
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &PaletteObject::changed);
 }

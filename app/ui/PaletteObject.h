@@ -77,9 +77,7 @@ class PaletteObject : public QObject {
     Q_PROPERTY(QColor shadowColor READ shadowColor NOTIFY changed)
     Q_PROPERTY(QColor shadowLightColor READ shadowLightColor CONSTANT)
 public:
-    explicit PaletteObject(QObject* parent = nullptr);
-
-    // The one instance every engine shares.
+    // The one instance every engine shares. (No public constructor: QML would make an instance of its own with it.)
     static PaletteObject* create(QQmlEngine*, QJSEngine*);
 
     QColor text() const { return resolve(Palette::text); }
@@ -146,6 +144,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    PaletteObject();
+
     QColor resolve(const Palette::Color& color) const;
 };
 

@@ -1,5 +1,6 @@
-import QtQuick
+// Vantrop.Ui comes first: its Palette must win over the Palette type of QtQuick.
 import Vantrop.Ui
+import QtQuick
 
 // The pill of a snack: the message on a card-coloured capsule, with room around it for its shadow.
 Item {

@@ -1,6 +1,7 @@
+// Vantrop.Ui comes first: its Palette must win over the Palette type of QtQuick.
+import Vantrop.Ui
 import QtQuick
 import QtQuick.Templates as T
-import Vantrop.Ui
 
 // A text button in the house style: filled primary or outlined secondary, small or medium. The whole rounded
 // rectangle takes clicks; the width follows the label unless the caller sets it.

@@ -122,7 +122,7 @@ protected:
 
 TEST_F(PaletteObjectTest, PropertiesFollowTheAppearance)
 {
-    PaletteObject palette;
+    PaletteObject& palette = *PaletteObject::create(nullptr, nullptr);
     QSignalSpy changed(&palette, &PaletteObject::changed);
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         Theme::shared().setOverride(appearance);
