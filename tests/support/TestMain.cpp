@@ -11,6 +11,9 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing needs no application: test discovery runs without the display the tests themselves get.
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
 #ifdef VANTROP_TEST_GUI
     QApplication app(argc, argv);
 #else
