@@ -43,6 +43,13 @@ if [ -x build/tests/vantrop_keyring_tests ]; then
     count
 fi
 
+if [ -x build/tests/vantrop_desktop_tests ]; then
+    echo "== desktop tests (Xorg with two monitors, openbox, accessibility bus)"
+    bash scripts/with-desktop.sh ctest --test-dir "$root/build" -L desktop --output-on-failure | tee "$summary" ||
+        status=1
+    count
+fi
+
 echo "== unit tests (clang, ASan + UBSan)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-san -L unit --output-on-failure -j "$(nproc)" | tee "$summary" || status=1

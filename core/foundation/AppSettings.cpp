@@ -178,6 +178,34 @@ QString ownPrefix()
     return own.left(own.lastIndexOf(QLatin1Char('.')) + 1);
 }
 
+// X11 WM_CLASS class names of terminal emulators, lower-cased.
+const QSet<QString>& terminalIdentities()
+{
+    static const QSet<QString> identities{
+        QStringLiteral("gnome-terminal-server"),
+        QStringLiteral("org.gnome.console"),
+        QStringLiteral("konsole"),
+        QStringLiteral("xterm"),
+        QStringLiteral("uxterm"),
+        QStringLiteral("urxvt"),
+        QStringLiteral("alacritty"),
+        QStringLiteral("kitty"),
+        QStringLiteral("terminator"),
+        QStringLiteral("tilix"),
+        QStringLiteral("xfce4-terminal"),
+        QStringLiteral("mate-terminal"),
+        QStringLiteral("lxterminal"),
+        QStringLiteral("qterminal"),
+        QStringLiteral("guake"),
+        QStringLiteral("yakuake"),
+        QStringLiteral("wezterm"),
+        QStringLiteral("org.wezfurlong.wezterm"),
+        QStringLiteral("ghostty"),
+        QStringLiteral("foot"),
+    };
+    return identities;
+}
+
 const QSet<QString>& excludedIdentities()
 {
     static const QSet<QString> identities = [] {
@@ -204,27 +232,7 @@ const QSet<QString>& excludedIdentities()
             QStringLiteral("com.apple.finder"),
             QStringLiteral("com.raycast.macos"),
             QStringLiteral("com.runningwithcrayons.alfred"),
-            // X11 WM_CLASS class names, lower-cased. Terminal emulators:
-            QStringLiteral("gnome-terminal-server"),
-            QStringLiteral("org.gnome.console"),
-            QStringLiteral("konsole"),
-            QStringLiteral("xterm"),
-            QStringLiteral("uxterm"),
-            QStringLiteral("urxvt"),
-            QStringLiteral("alacritty"),
-            QStringLiteral("kitty"),
-            QStringLiteral("terminator"),
-            QStringLiteral("tilix"),
-            QStringLiteral("xfce4-terminal"),
-            QStringLiteral("mate-terminal"),
-            QStringLiteral("lxterminal"),
-            QStringLiteral("qterminal"),
-            QStringLiteral("guake"),
-            QStringLiteral("yakuake"),
-            QStringLiteral("wezterm"),
-            QStringLiteral("org.wezfurlong.wezterm"),
-            QStringLiteral("ghostty"),
-            QStringLiteral("foot"),
+            // X11 WM_CLASS class names, lower-cased (the terminal emulators come from terminalIdentities()).
             // password managers:
             QStringLiteral("keepassxc"),
             QStringLiteral("1password"),
@@ -243,12 +251,18 @@ const QSet<QString>& excludedIdentities()
             QStringLiteral("vantrop"),
         };
         set.insert(QString::fromLatin1(ClientInfo::bundleIdentifier).toLower());
+        set.unite(terminalIdentities());
         return set;
     }();
     return identities;
 }
 
 } // namespace
+
+bool AppSettings::isTerminalEmulator(const QString& appIdentity)
+{
+    return terminalIdentities().contains(appIdentity.toLower());
+}
 
 bool AppSettings::isExcludedFromAutoPop(const QString& appIdentity)
 {

@@ -118,6 +118,9 @@ struct AppSettings {
     std::set<TextKind> autoPopKinds(const QString& appIdentity) const;
     // Terminals, password managers, launchers, code editors and this application, matched after lower-casing.
     static bool isExcludedFromAutoPop(const QString& appIdentity);
+    // Terminal emulators (X11 class names), matched after lower-casing: they copy with Ctrl+Shift+C and paste with
+    // Ctrl+Shift+V, and take Ctrl+C as an interrupt.
+    static bool isTerminalEmulator(const QString& appIdentity);
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -3,6 +3,7 @@
 #include "core/foundation/Async.h"
 #include "core/foundation/ClientInfo.h"
 #include "core/foundation/Errors.h"
+#include "platform/posix/WriteAll.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -47,17 +48,7 @@ void appendToFile(const QString& path, const QByteArray& line)
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
-    const char* data = line.constData();
-    qsizetype left = line.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        data += written;
-        left -= written;
-    }
+    platform::writeAll(fd, line);
     ::close(fd);
 }
 

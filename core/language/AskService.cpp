@@ -12,7 +12,54 @@ namespace {
 
 const QString path = QStringLiteral("/ai/ask");
 
-std::optional<AskWay> wayOf(const AskService::WayData& data)
+// The reply members; every one optional.
+struct WayData {
+    std::optional<QString> english, tag, note;
+};
+struct BestData {
+    std::optional<bool> offTopic;
+    std::optional<QString> kind, answer;
+    std::optional<WayData> way;
+};
+struct TermData {
+    std::optional<QString> english, meaning;
+};
+struct MoreData {
+    std::optional<QList<WayData>> ways;
+    std::optional<QList<TermData>> terms;
+    std::optional<QString> tip, detail;
+};
+
+void decodeFields(const JSONFieldReader& reader, WayData& data)
+{
+    reader.optional("english", data.english);
+    reader.optional("tag", data.tag);
+    reader.optional("note", data.note);
+}
+
+void decodeFields(const JSONFieldReader& reader, BestData& data)
+{
+    reader.optional("offTopic", data.offTopic);
+    reader.optional("kind", data.kind);
+    reader.optional("answer", data.answer);
+    reader.optional("way", data.way);
+}
+
+void decodeFields(const JSONFieldReader& reader, TermData& data)
+{
+    reader.optional("english", data.english);
+    reader.optional("meaning", data.meaning);
+}
+
+void decodeFields(const JSONFieldReader& reader, MoreData& data)
+{
+    reader.optional("ways", data.ways);
+    reader.optional("terms", data.terms);
+    reader.optional("tip", data.tip);
+    reader.optional("detail", data.detail);
+}
+
+std::optional<AskWay> wayOf(const WayData& data)
 {
     QString english = trimmedOrEmpty(data.english);
     if (english.isEmpty())
@@ -40,53 +87,50 @@ JSONValue AskService::requestBody(const QString& text, const std::optional<QStri
     return body;
 }
 
-QCoro::Task<AskBest> AskService::best(QString text, std::optional<QString> context, std::optional<QString> action,
+QCoro::Task<AskBest> AskService::best(QString text, std::optional<AskContext> context, std::optional<QString> action,
                                       std::stop_token stop)
 {
-    Q_ASSERT(isMainThread());
-    const QString key = cacheKey(text, context);
-    if (std::optional<AskBest> hit = m_bestCache.get(key))
-        co_return *hit;
-
-    const auto pending = m_bestCache.pending();
-    JSONValue body = requestBody(text, context, QStringLiteral("best"));
-    const BestData data = co_await m_api.sendAction<BestData>(path, std::move(body), action, stop);
-    const AskBest result{
-        data.offTopic.value_or(false),
-        trimmedOrEmpty(data.kind),
-        trimmedOrEmpty(data.answer),
-        data.way ? wayOf(*data.way) : std::nullopt,
+    const std::optional<QString> about = context ? std::optional(context->text) : std::nullopt;
+    QString key = cacheKey(text, about);
+    JSONValue body = requestBody(text, about, QStringLiteral("best"));
+    auto convert = [](const BestData& data) {
+        return AskBest{
+            data.offTopic.value_or(false),
+            trimmedOrEmpty(data.kind),
+            trimmedOrEmpty(data.answer),
+            data.way ? wayOf(*data.way) : std::nullopt,
+        };
     };
-    pending.put(key, result);
-    co_return result;
+    return cachedAction<BestData, AskBest>(m_api, m_bestCache, std::move(key), path, std::move(body), std::move(action),
+                                           std::move(stop), convert, keepAlways);
 }
 
-QCoro::Task<AskMore> AskService::more(QString text, std::optional<QString> context, std::optional<QString> action,
+QCoro::Task<AskMore> AskService::more(QString text, std::optional<AskContext> context, std::optional<QString> action,
                                       std::stop_token stop)
 {
-    Q_ASSERT(isMainThread());
-    const QString key = cacheKey(text, context);
-    if (std::optional<AskMore> hit = m_moreCache.get(key))
-        co_return *hit;
-
-    const auto pending = m_moreCache.pending();
-    JSONValue body = requestBody(text, context, QStringLiteral("more"));
-    const MoreData data = co_await m_api.sendAction<MoreData>(path, std::move(body), action, stop);
-    AskMore result;
-    for (const WayData& item : data.ways.value_or(QList<WayData>{})) {
-        if (std::optional<AskWay> way = wayOf(item))
-            result.ways.append(std::move(*way));
-    }
-    for (const TermData& item : data.terms.value_or(QList<TermData>{})) {
-        QString english = trimmedOrEmpty(item.english);
-        if (!english.isEmpty())
-            result.terms.append({std::move(english), trimmedOrEmpty(item.meaning)});
-    }
-    result.tip = trimmedOrEmpty(data.tip);
-    result.detail = trimmedOrEmpty(data.detail);
-    if (!result.ways.isEmpty() || !result.terms.isEmpty() || !result.detail.isEmpty())
-        pending.put(key, result);
-    co_return result;
+    const std::optional<QString> about = context ? std::optional(context->text) : std::nullopt;
+    QString key = cacheKey(text, about);
+    JSONValue body = requestBody(text, about, QStringLiteral("more"));
+    auto convert = [](const MoreData& data) {
+        AskMore result;
+        for (const WayData& item : data.ways.value_or(QList<WayData>{})) {
+            if (std::optional<AskWay> way = wayOf(item))
+                result.ways.append(std::move(*way));
+        }
+        for (const TermData& item : data.terms.value_or(QList<TermData>{})) {
+            QString english = trimmedOrEmpty(item.english);
+            if (!english.isEmpty())
+                result.terms.append({std::move(english), trimmedOrEmpty(item.meaning)});
+        }
+        result.tip = trimmedOrEmpty(data.tip);
+        result.detail = trimmedOrEmpty(data.detail);
+        return result;
+    };
+    auto keep = [](const AskMore& more) {
+        return !more.ways.isEmpty() || !more.terms.isEmpty() || !more.detail.isEmpty();
+    };
+    return cachedAction<MoreData, AskMore>(m_api, m_moreCache, std::move(key), path, std::move(body), std::move(action),
+                                           std::move(stop), convert, keep);
 }
 
 void AskService::clearCaches()
@@ -145,35 +189,6 @@ QList<AskWay> AskService::mergedWays(const std::optional<AskBest>& best, const s
             result.append(way);
     }
     return result;
-}
-
-void decodeFields(const JSONFieldReader& reader, AskService::WayData& data)
-{
-    reader.optional("english", data.english);
-    reader.optional("tag", data.tag);
-    reader.optional("note", data.note);
-}
-
-void decodeFields(const JSONFieldReader& reader, AskService::BestData& data)
-{
-    reader.optional("offTopic", data.offTopic);
-    reader.optional("kind", data.kind);
-    reader.optional("answer", data.answer);
-    reader.optional("way", data.way);
-}
-
-void decodeFields(const JSONFieldReader& reader, AskService::TermData& data)
-{
-    reader.optional("english", data.english);
-    reader.optional("meaning", data.meaning);
-}
-
-void decodeFields(const JSONFieldReader& reader, AskService::MoreData& data)
-{
-    reader.optional("ways", data.ways);
-    reader.optional("terms", data.terms);
-    reader.optional("tip", data.tip);
-    reader.optional("detail", data.detail);
 }
 
 } // namespace vantrop

@@ -56,36 +56,25 @@ struct AskMore {
 
 inline const AskMore AskMore::empty{};
 
+// What a question is asked about (the text it follows up, a chat); a type of its own so that an action id can never
+// be passed where a context belongs.
+struct AskContext {
+    explicit AskContext(QString text) : text(std::move(text)) {}
+    QString text;
+};
+
 // Asks POST "/ai/ask" for the two parts of an answer, each answered from its own cache when it can. Confined to the
 // main thread.
 class AskService {
 public:
-    // The reply members; every one optional.
-    struct WayData {
-        std::optional<QString> english, tag, note;
-    };
-    struct BestData {
-        std::optional<bool> offTopic;
-        std::optional<QString> kind, answer;
-        std::optional<WayData> way;
-    };
-    struct TermData {
-        std::optional<QString> english, meaning;
-    };
-    struct MoreData {
-        std::optional<QList<WayData>> ways;
-        std::optional<QList<TermData>> terms;
-        std::optional<QString> tip, detail;
-    };
-
     static constexpr int maxTextLength = 500;
     static constexpr int maxContextLength = 2000;
 
     AskService(ApiClient& api, int capacity);
 
-    QCoro::Task<AskBest> best(QString text, std::optional<QString> context = std::nullopt,
+    QCoro::Task<AskBest> best(QString text, std::optional<AskContext> context = std::nullopt,
                               std::optional<QString> action = std::nullopt, std::stop_token stop = {});
-    QCoro::Task<AskMore> more(QString text, std::optional<QString> context = std::nullopt,
+    QCoro::Task<AskMore> more(QString text, std::optional<AskContext> context = std::nullopt,
                               std::optional<QString> action = std::nullopt, std::stop_token stop = {});
     // Empties both caches; a request already in flight no longer stores its answer.
     void clearCaches();
@@ -102,18 +91,10 @@ public:
     // {"text", "part"} and "context" when the context is not blank; texts with white space collapsed and cut.
     static JSONValue requestBody(const QString& text, const std::optional<QString>& context, const QString& part);
 
-    const LRU<AskBest>& bestCache() const { return m_bestCache.cache(); }
-    const LRU<AskMore>& moreCache() const { return m_moreCache.cache(); }
-
 private:
     ApiClient& m_api;
     ClearableCache<LRU<AskBest>> m_bestCache;
     ClearableCache<LRU<AskMore>> m_moreCache;
 };
-
-void decodeFields(const JSONFieldReader& reader, AskService::WayData& data);
-void decodeFields(const JSONFieldReader& reader, AskService::BestData& data);
-void decodeFields(const JSONFieldReader& reader, AskService::TermData& data);
-void decodeFields(const JSONFieldReader& reader, AskService::MoreData& data);
 
 } // namespace vantrop

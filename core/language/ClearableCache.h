@@ -1,11 +1,16 @@
 // A service's in-memory cache, shared with the requests in flight that fill it.
 #pragma once
 
+#include "core/api/ApiClient.h"
+#include "core/foundation/Async.h"
+
 #include <QString>
 
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
+#include <stop_token>
 #include <utility>
 
 namespace vantrop {
@@ -55,10 +60,31 @@ public:
         ++m_shared->generation;
     }
 
-    const Cache& cache() const { return m_shared->cache; }
-
 private:
     std::shared_ptr<Shared> m_shared;
 };
+
+// The cached action request of the language services: a repeat of `key` is answered from the cache; otherwise the
+// body is sent to `path` with the action id, the reply of type Data becomes a Value through `convert` (which may
+// throw), and the Value is stored when `keep` accepts it and the cache was not cleared meanwhile. `convert` and
+// `keep` are plain callables (never coroutines) that capture by value. Fails as ApiClient::sendAction does.
+template <typename Data, typename Value, typename Cache, typename Convert, typename Keep>
+QCoro::Task<Value> cachedAction(ApiClient& api, ClearableCache<Cache>& cache, QString key, QString path, JSONValue body,
+                                std::optional<QString> action, std::stop_token stop, Convert convert, Keep keep)
+{
+    Q_ASSERT(isMainThread());
+    if (std::optional<Value> hit = cache.get(key))
+        co_return *hit;
+
+    const auto pending = cache.pending();
+    const Data data = co_await api.sendAction<Data>(path, std::move(body), action, stop);
+    Value result = convert(data);
+    if (keep(result))
+        pending.put(key, result);
+    co_return result;
+}
+
+// Keeps every answer.
+inline constexpr auto keepAlways = [](const auto&) { return true; };
 
 } // namespace vantrop

@@ -15,6 +15,50 @@ namespace {
 
 const QString path = QStringLiteral("/ai/express");
 
+// The reply members; every one optional.
+struct BestData {
+    std::optional<QString> language, ask, best, note, termType;
+};
+struct AlternativeData {
+    std::optional<QString> english, tag;
+};
+struct TermData {
+    std::optional<QString> english, chinese;
+};
+struct MoreData {
+    std::optional<QList<AlternativeData>> alternatives;
+    std::optional<QList<TermData>> terms;
+    std::optional<QString> tip;
+};
+
+void decodeFields(const JSONFieldReader& reader, BestData& data)
+{
+    reader.optional("language", data.language);
+    reader.optional("ask", data.ask);
+    reader.optional("best", data.best);
+    reader.optional("note", data.note);
+    reader.optional("termType", data.termType);
+}
+
+void decodeFields(const JSONFieldReader& reader, AlternativeData& data)
+{
+    reader.optional("english", data.english);
+    reader.optional("tag", data.tag);
+}
+
+void decodeFields(const JSONFieldReader& reader, TermData& data)
+{
+    reader.optional("english", data.english);
+    reader.optional("chinese", data.chinese);
+}
+
+void decodeFields(const JSONFieldReader& reader, MoreData& data)
+{
+    reader.optional("alternatives", data.alternatives);
+    reader.optional("terms", data.terms);
+    reader.optional("tip", data.tip);
+}
+
 bool isSentenceMark(QChar c)
 {
     switch (c.unicode()) {
@@ -95,52 +139,46 @@ QString ExpressService::cacheKey(const QString& text)
 
 QCoro::Task<ExpressBest> ExpressService::best(QString text, std::optional<QString> action, std::stop_token stop)
 {
-    Q_ASSERT(isMainThread());
-    const QString key = cacheKey(text);
-    if (std::optional<ExpressBest> hit = m_bestCache.get(key))
-        co_return *hit;
-
-    const auto pending = m_bestCache.pending();
+    QString key = cacheKey(text);
     JSONValue body = requestBody(text, "best");
-    const BestData data = co_await m_api.sendAction<BestData>(path, std::move(body), action, stop);
-    ExpressBest result{
-        data.language && isNotBlank(*data.language) ? *data.language : QStringLiteral("und"),
-        trimmedOrEmpty(data.ask),
-        trimmedOrEmpty(data.best),
-        trimmedOrEmpty(data.note),
-        TermTypes::canonical(data.termType),
+    auto convert = [](const BestData& data) {
+        ExpressBest result{
+            data.language && isNotBlank(*data.language) ? *data.language : QStringLiteral("und"),
+            trimmedOrEmpty(data.ask),
+            trimmedOrEmpty(data.best),
+            trimmedOrEmpty(data.note),
+            TermTypes::canonical(data.termType),
+        };
+        if (result.best.isEmpty()) {
+            const QString code = QStringLiteral("EMPTY_REPLY");
+            throw ApiError(L::errorText(code), 502, code);
+        }
+        return result;
     };
-    if (result.best.isEmpty()) {
-        const QString code = QStringLiteral("EMPTY_REPLY");
-        throw ApiError(L::errorText(code), 502, code);
-    }
-    pending.put(key, result);
-    co_return result;
+    return cachedAction<BestData, ExpressBest>(m_api, m_bestCache, std::move(key), path, std::move(body),
+                                               std::move(action), std::move(stop), convert, keepAlways);
 }
 
 QCoro::Task<ExpressMore> ExpressService::more(QString text, std::optional<QString> action, std::stop_token stop)
 {
-    Q_ASSERT(isMainThread());
-    const QString key = cacheKey(text);
-    if (std::optional<ExpressMore> hit = m_moreCache.get(key))
-        co_return *hit;
-
-    const auto pending = m_moreCache.pending();
+    QString key = cacheKey(text);
     JSONValue body = requestBody(text, "more");
-    const MoreData data = co_await m_api.sendAction<MoreData>(path, std::move(body), action, stop);
-    ExpressMore result;
-    for (const AlternativeData& item : data.alternatives.value_or(QList<AlternativeData>{})) {
-        if (item.english && isNotBlank(*item.english))
-            result.alternatives.append({trimmed(*item.english), trimmedOrEmpty(item.tag)});
-    }
-    for (const TermData& item : data.terms.value_or(QList<TermData>{})) {
-        if (item.english && isNotBlank(*item.english))
-            result.terms.append({trimmed(*item.english), trimmedOrEmpty(item.chinese)});
-    }
-    result.tip = trimmedOrEmpty(data.tip);
-    if (!result.alternatives.isEmpty() || !result.terms.isEmpty())
-        pending.put(key, result);
-    co_return result;
+    auto convert = [](const MoreData& data) {
+        ExpressMore result;
+        for (const AlternativeData& item : data.alternatives.value_or(QList<AlternativeData>{})) {
+            if (item.english && isNotBlank(*item.english))
+                result.alternatives.append({trimmed(*item.english), trimmedOrEmpty(item.tag)});
+        }
+        for (const TermData& item : data.terms.value_or(QList<TermData>{})) {
+            if (item.english && isNotBlank(*item.english))
+                result.terms.append({trimmed(*item.english), trimmedOrEmpty(item.chinese)});
+        }
+        result.tip = trimmedOrEmpty(data.tip);
+        return result;
+    };
+    auto keep = [](const ExpressMore& more) { return !more.alternatives.isEmpty() || !more.terms.isEmpty(); };
+    return cachedAction<MoreData, ExpressMore>(m_api, m_moreCache, std::move(key), path, std::move(body),
+                                               std::move(action), std::move(stop), convert, keep);
 }
 
 void ExpressService::clearCaches()
@@ -148,34 +186,6 @@ void ExpressService::clearCaches()
     Q_ASSERT(isMainThread());
     m_bestCache.clear();
     m_moreCache.clear();
-}
-
-void decodeFields(const JSONFieldReader& reader, ExpressService::BestData& data)
-{
-    reader.optional("language", data.language);
-    reader.optional("ask", data.ask);
-    reader.optional("best", data.best);
-    reader.optional("note", data.note);
-    reader.optional("termType", data.termType);
-}
-
-void decodeFields(const JSONFieldReader& reader, ExpressService::AlternativeData& data)
-{
-    reader.optional("english", data.english);
-    reader.optional("tag", data.tag);
-}
-
-void decodeFields(const JSONFieldReader& reader, ExpressService::TermData& data)
-{
-    reader.optional("english", data.english);
-    reader.optional("chinese", data.chinese);
-}
-
-void decodeFields(const JSONFieldReader& reader, ExpressService::MoreData& data)
-{
-    reader.optional("alternatives", data.alternatives);
-    reader.optional("terms", data.terms);
-    reader.optional("tip", data.tip);
 }
 
 } // namespace vantrop

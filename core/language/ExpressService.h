@@ -54,22 +54,6 @@ struct ExpressMore {
 // Confined to the main thread.
 class ExpressService {
 public:
-    // The reply members; every one optional.
-    struct BestData {
-        std::optional<QString> language, ask, best, note, termType;
-    };
-    struct AlternativeData {
-        std::optional<QString> english, tag;
-    };
-    struct TermData {
-        std::optional<QString> english, chinese;
-    };
-    struct MoreData {
-        std::optional<QList<AlternativeData>> alternatives;
-        std::optional<QList<TermData>> terms;
-        std::optional<QString> tip;
-    };
-
     // The most characters (grapheme clusters) of a text that accepts() takes.
     static constexpr int maxLength = 150;
 
@@ -88,18 +72,10 @@ public:
     // The words joined by single blanks, without trailing sentence marks; letter case kept.
     static QString cacheKey(const QString& text);
 
-    const LRU<ExpressBest>& bestCache() const { return m_bestCache.cache(); }
-    const LRU<ExpressMore>& moreCache() const { return m_moreCache.cache(); }
-
 private:
     ApiClient& m_api;
     ClearableCache<LRU<ExpressBest>> m_bestCache;
     ClearableCache<LRU<ExpressMore>> m_moreCache;
 };
-
-void decodeFields(const JSONFieldReader& reader, ExpressService::BestData& data);
-void decodeFields(const JSONFieldReader& reader, ExpressService::AlternativeData& data);
-void decodeFields(const JSONFieldReader& reader, ExpressService::TermData& data);
-void decodeFields(const JSONFieldReader& reader, ExpressService::MoreData& data);
 
 } // namespace vantrop

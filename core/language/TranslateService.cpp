@@ -8,6 +8,18 @@ namespace vantrop {
 
 namespace {
 
+// The reply members; both optional.
+struct TranslateData {
+    std::optional<QString> translated;
+    std::optional<QString> termType;
+};
+
+void decodeFields(const JSONFieldReader& reader, TranslateData& data)
+{
+    reader.optional("translated", data.translated);
+    reader.optional("termType", data.termType);
+}
+
 bool isSentenceEnd(QChar c)
 {
     return c == u'.' || c == u'!' || c == u'?';
@@ -54,19 +66,15 @@ QCoro::Task<Translation> TranslateService::translateForAction(QString text, std:
 QCoro::Task<Translation> TranslateService::translate(QString text, QString target, std::optional<QString> action,
                                                      std::stop_token stop)
 {
-    Q_ASSERT(isMainThread());
-    const QString clipped = clip(text);
-    const QString key = TranslateCache::key(clipped, target);
-    if (std::optional<Translation> hit = m_cache.get(key))
-        co_return *hit;
-
-    const auto pending = m_cache.pending();
-    const JSONValue body = JSONValue::object({{QStringLiteral("text"), clipped}, {QStringLiteral("target"), target}});
-    const TranslateData data =
-        co_await m_api.sendAction<TranslateData>(QStringLiteral("/translate"), body, action, stop);
-    Translation result{clipped, data.translated.value_or(QString()), TermTypes::canonical(data.termType)};
-    pending.put(key, result);
-    co_return result;
+    QString clipped = clip(text);
+    QString key = TranslateCache::key(clipped, target);
+    JSONValue body = JSONValue::object({{QStringLiteral("text"), clipped}, {QStringLiteral("target"), target}});
+    auto convert = [clipped](const TranslateData& data) {
+        return Translation{clipped, data.translated.value_or(QString()), TermTypes::canonical(data.termType)};
+    };
+    return cachedAction<TranslateData, Translation>(m_api, m_cache, std::move(key), QStringLiteral("/translate"),
+                                                    std::move(body), std::move(action), std::move(stop),
+                                                    std::move(convert), keepAlways);
 }
 
 std::optional<Translation> TranslateService::cached(const QString& text)
@@ -79,12 +87,6 @@ void TranslateService::clearCache()
 {
     Q_ASSERT(isMainThread());
     m_cache.clear();
-}
-
-void decodeFields(const JSONFieldReader& reader, TranslateService::TranslateData& data)
-{
-    reader.optional("translated", data.translated);
-    reader.optional("termType", data.termType);
 }
 
 } // namespace vantrop

@@ -20,12 +20,6 @@ namespace vantrop {
 // Confined to the main thread.
 class TranslateService {
 public:
-    // The reply members; both optional.
-    struct TranslateData {
-        std::optional<QString> translated;
-        std::optional<QString> termType;
-    };
-
     // Gives the stored `nativeLanguage` setting (the translation target), never the native language that the text-kind
     // rules judge by. Safe to call from any thread.
     using StoredNativeLanguage = std::function<std::optional<QString>()>;
@@ -56,14 +50,10 @@ public:
     // units, else at 5000 units (4999 rather than split a surrogate pair).
     static QString clip(const QString& text);
 
-    const TranslateCache& cache() const { return m_cache.cache(); }
-
 private:
     ApiClient& m_api;
     StoredNativeLanguage m_storedNativeLanguage;
     ClearableCache<TranslateCache> m_cache;
 };
-
-void decodeFields(const JSONFieldReader& reader, TranslateService::TranslateData& data);
 
 } // namespace vantrop

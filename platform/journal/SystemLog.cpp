@@ -1,11 +1,12 @@
 #include "platform/journal/SystemLog.h"
 
+#include "platform/posix/WriteAll.h"
+
 #define SD_JOURNAL_SUPPRESS_LOCATION
 #include <systemd/sd-journal.h>
 
 #include <QFile>
 
-#include <cerrno>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -47,17 +48,7 @@ public:
         body.replace('\r', "\\r").replace('\n', "\\n");
         line += body;
         line += '\n';
-        const char* data = line.constData();
-        qsizetype left = line.size();
-        while (left > 0) {
-            const ssize_t written = ::write(m_fd, data, size_t(left));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return;
-            data += written;
-            left -= written;
-        }
+        writeAll(m_fd, line);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "core/api/HTTPTransport.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/JSONValue.h"
+#include "support/AsyncTestHelpers.h"
 #include "support/ManualClock.h"
 
 #include <QByteArray>
@@ -74,6 +75,22 @@ public:
     // The requests to one URL path ("/api/v1/translate").
     QList<Recorded> requests(const QString& path) const;
     qsizetype pending() const { return m_script.size(); }
+
+    // Whether the request that `call` (returning a task) makes reaches this transport rather than being answered
+    // from a cache. Such a request gets a transport failure; the call's own result or error is ignored.
+    template <class Call> bool reaches(Call call)
+    {
+        const qsizetype before = m_requests.size();
+        enqueue(failure());
+        try {
+            waitFor(call());
+        } catch (...) {
+        }
+        const bool reached = m_requests.size() != before;
+        if (!reached)
+            m_script.removeLast();
+        return reached;
+    }
 
     // The fake's clock; it advances by each answer's `elapsed` while that answer is sent.
     ManualClock& clock() { return m_clock; }

@@ -11,8 +11,8 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    // Listing needs no application: test discovery runs without the display the tests themselves get.
-    if (::testing::GTEST_FLAG(list_tests))
+    // Listing needs no application: CTest lists every executable, also where no display is at hand.
+    if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
 #ifdef VANTROP_TEST_GUI
     QApplication app(argc, argv);

@@ -174,8 +174,10 @@ TEST_F(AskServiceTest, MoreIsCachedOnlyWithWaysTermsOrDetail)
         SCOPED_TRACE(c.name);
         service.clearCaches();
         server.transport->enqueue(FakeTransport::ok(c.data));
-        waitFor(service.more(QStringLiteral("hold on"), QStringLiteral("chat")));
-        EXPECT_EQ(service.moreCache().entries.size(), c.cached ? 1 : 0);
+        waitFor(service.more(QStringLiteral("hold on"), AskContext(QStringLiteral("chat"))));
+        EXPECT_EQ(server.transport->reaches(
+                      [&] { return service.more(QStringLiteral("hold on"), AskContext(QStringLiteral("chat"))); }),
+                  !c.cached);
     }
 
     service.clearCaches();
@@ -189,16 +191,16 @@ TEST_F(AskServiceTest, MoreIsCachedOnlyWithWaysTermsOrDetail)
         {QStringLiteral("tip"), QStringLiteral(" tip ")},
         {QStringLiteral("detail"), QStringLiteral(" detail ")},
     })));
-    const AskMore more =
-        waitFor(service.more(QStringLiteral("hold on"), QStringLiteral("chat"), QStringLiteral("ask-action-1")));
+    const AskMore more = waitFor(
+        service.more(QStringLiteral("hold on"), AskContext(QStringLiteral("chat")), QStringLiteral("ask-action-1")));
     EXPECT_EQ(more, (AskMore{{way("Hang on", "", "n"), way("Wait")},
                              {AskTerm{QStringLiteral("hold"), QStringLiteral("等")}},
                              QStringLiteral("tip"),
                              QStringLiteral("detail")}));
-    EXPECT_EQ(waitFor(service.more(QStringLiteral(" hold\non"), QStringLiteral("chat "))), more);
+    EXPECT_EQ(waitFor(service.more(QStringLiteral(" hold\non"), AskContext(QStringLiteral("chat ")))), more);
     EXPECT_EQ(bodies().last(), QByteArray(R"({"text":"hold on","part":"more","context":"chat"})"));
     EXPECT_EQ(server.transport->requests().last().header("X-QZ-Action"), QByteArray("ask-action-1"));
-    EXPECT_EQ(bodies().size(), 7);
+    EXPECT_EQ(bodies().size(), 10); // six in the table, three repeats of uncached ones, one more
 }
 
 TEST_F(AskServiceTest, FailuresCacheNothing)
@@ -210,10 +212,10 @@ TEST_F(AskServiceTest, FailuresCacheNothing)
     EXPECT_THROW(waitFor(service.more(QStringLiteral("q"))), ApiError);
     server.transport->enqueue(FakeTransport::failure());
     EXPECT_THROW(waitFor(service.best(QStringLiteral("q"))), ApiError);
+    EXPECT_TRUE(server.transport->reaches([&] { return service.best(QStringLiteral("q")); }));
+    EXPECT_TRUE(server.transport->reaches([&] { return service.more(QStringLiteral("q")); }));
     server.sessions->clear();
     EXPECT_THROW(waitFor(service.more(QStringLiteral("q"))), NeedLoginError);
-    EXPECT_TRUE(service.bestCache().entries.isEmpty());
-    EXPECT_TRUE(service.moreCache().entries.isEmpty());
 }
 
 TEST_F(AskServiceTest, RepliesArrivingAfterClearAreNotStored)
@@ -225,11 +227,10 @@ TEST_F(AskServiceTest, RepliesArrivingAfterClearAreNotStored)
     service.clearCaches();
     release();
     EXPECT_EQ(waitFor(std::move(inFlight)).answer, QStringLiteral("old"));
-    EXPECT_TRUE(service.bestCache().entries.isEmpty());
 
     server.transport->enqueue(FakeTransport::ok(object({{QStringLiteral("answer"), QStringLiteral("new")}})));
     EXPECT_EQ(waitFor(service.best(QStringLiteral("q"))).answer, QStringLiteral("new"));
-    EXPECT_EQ(service.bestCache().entries.size(), 1);
+    EXPECT_FALSE(server.transport->reaches([&] { return service.best(QStringLiteral("q")); }));
 }
 
 TEST_F(AskServiceTest, AStoppedMorePartEndsInCancellation)
@@ -240,7 +241,7 @@ TEST_F(AskServiceTest, AStoppedMorePartEndsInCancellation)
     QCoro::Task<AskMore> inFlight = service.more(QStringLiteral("q"), std::nullopt, std::nullopt, stop.get_token());
     stop.request_stop();
     EXPECT_THROW(waitFor(std::move(inFlight)), CancellationError);
-    EXPECT_TRUE(service.moreCache().entries.isEmpty());
+    EXPECT_TRUE(server.transport->reaches([&] { return service.more(QStringLiteral("q")); }));
 }
 
 } // namespace

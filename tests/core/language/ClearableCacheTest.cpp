@@ -21,8 +21,13 @@ TEST(ClearableCache, AClearVoidsOnlyTheAnswersAskedForBeforeIt)
     EXPECT_EQ(cache.get(QStringLiteral("a")), std::nullopt);
     EXPECT_EQ(cache.get(QStringLiteral("b")), 2);
     cache.clear();
-    EXPECT_TRUE(cache.cache().entries.isEmpty());
-    EXPECT_EQ(cache.cache().capacity, 10);
+    EXPECT_EQ(cache.get(QStringLiteral("b")), std::nullopt);
+
+    const auto refill = cache.pending(); // the capacity stays: ten answers fit again
+    for (int i = 0; i < 10; ++i)
+        refill.put(QString::number(i), i);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(cache.get(QString::number(i)), i);
 }
 
 TEST(ClearableCache, APendingAnswerOutlivesItsOwner)

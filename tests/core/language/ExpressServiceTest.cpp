@@ -123,7 +123,7 @@ TEST_F(ExpressServiceTest, EmptyBestPhrasingFails)
             EXPECT_TRUE(error.args().isEmpty());
             EXPECT_EQ(error.message(), L::errorText(QStringLiteral("EMPTY_REPLY")));
         }
-        EXPECT_TRUE(service.bestCache().entries.isEmpty());
+        EXPECT_TRUE(server.transport->reaches([&] { return service.best(QStringLiteral("你好")); }));
     }
 }
 
@@ -159,7 +159,7 @@ TEST_F(ExpressServiceTest, MoreDropsItemsWithoutEnglishAndCachesOnlyContent)
     })));
     const ExpressMore empty = waitFor(service.more(QStringLiteral("谢谢")));
     EXPECT_EQ(empty, (ExpressMore{{}, {}, QStringLiteral("a tip")}));
-    EXPECT_TRUE(service.moreCache().entries.isEmpty());
+    EXPECT_TRUE(server.transport->reaches([&] { return service.more(QStringLiteral("谢谢")); }));
 
     server.transport->enqueue(FakeTransport::ok(JSONValue::object({
         {QStringLiteral("alternatives"),
@@ -175,8 +175,8 @@ TEST_F(ExpressServiceTest, MoreDropsItemsWithoutEnglishAndCachesOnlyContent)
                                                             {QStringLiteral("Cheers"), QStringLiteral("casual")}}));
     EXPECT_EQ(more.terms, (QList<ExpressTerm>{{QStringLiteral("thanks"), QStringLiteral("谢谢")}}));
     EXPECT_EQ(more.tip, QString());
-    EXPECT_EQ(service.moreCache().order, QStringList{QStringLiteral("谢谢")});
-    EXPECT_EQ(bodies().size(), 2);
+    EXPECT_FALSE(server.transport->reaches([&] { return service.more(QStringLiteral("谢谢")); }));
+    EXPECT_EQ(bodies().size(), 3);
 }
 
 TEST_F(ExpressServiceTest, MembersOfTheWrongTypeFailTheRequest)
@@ -197,8 +197,8 @@ TEST_F(ExpressServiceTest, MembersOfTheWrongTypeFailTheRequest)
     }
     server.transport->enqueue(FakeTransport::error(429, QStringLiteral("RATE_LIMITED")));
     EXPECT_THROW(waitFor(service.more(QStringLiteral("x"))), ApiError);
-    EXPECT_TRUE(service.bestCache().entries.isEmpty());
-    EXPECT_TRUE(service.moreCache().entries.isEmpty());
+    EXPECT_TRUE(server.transport->reaches([&] { return service.best(QStringLiteral("x")); }));
+    EXPECT_TRUE(server.transport->reaches([&] { return service.more(QStringLiteral("x")); }));
 }
 
 TEST_F(ExpressServiceTest, RepliesArrivingAfterClearAreNotStored)
@@ -217,8 +217,8 @@ TEST_F(ExpressServiceTest, RepliesArrivingAfterClearAreNotStored)
     releaseMore();
     EXPECT_EQ(waitFor(std::move(best)).best, QStringLiteral("old"));
     EXPECT_EQ(waitFor(std::move(more)).terms.size(), 1);
-    EXPECT_TRUE(service.bestCache().entries.isEmpty());
-    EXPECT_TRUE(service.moreCache().entries.isEmpty());
+    EXPECT_TRUE(server.transport->reaches([&] { return service.best(QStringLiteral("你好")); }));
+    EXPECT_TRUE(server.transport->reaches([&] { return service.more(QStringLiteral("你好")); }));
 }
 
 } // namespace

@@ -139,7 +139,7 @@ TEST_F(TranslateServiceTest, UndecodableRepliesFailAndCacheNothing)
             EXPECT_EQ(error.code(), std::nullopt);
             EXPECT_EQ(error.message(), L::text(QStringLiteral("error.unknown")));
         }
-        EXPECT_EQ(service.cache().count(), 0);
+        EXPECT_EQ(service.cached(QStringLiteral("text")), std::nullopt);
     }
 
     server.transport->enqueue(FakeTransport::error(500, QStringLiteral("SERVER_BUSY")));
@@ -156,12 +156,13 @@ TEST_F(TranslateServiceTest, RepeatsAreAnsweredFromTheCache)
     const Translation again = waitFor(service.translate(QStringLiteral(" \thello world\n")));
     EXPECT_EQ(again, first); // the first request's text, not this one's
     EXPECT_EQ(server.bodies(translatePath).size(), 1);
-    EXPECT_EQ(service.cache().order(), QStringList{QStringLiteral("zh-TW|hello world")});
 
     server.transport->enqueue(FakeTransport::ok(translated(QStringLiteral("Hello World"))));
-    waitFor(service.translate(QStringLiteral("Hello World"), TranslateService::english));
-    EXPECT_EQ(service.cache().count(), 2); // one entry per target
+    waitFor(service.translate(QStringLiteral("Hello World"), TranslateService::english)); // one entry per target
     EXPECT_EQ(server.bodies(translatePath).size(), 2);
+    EXPECT_FALSE(server.transport->reaches([&] { return service.translate(QStringLiteral("HELLO WORLD")); }));
+    EXPECT_FALSE(server.transport->reaches(
+        [&] { return service.translate(QStringLiteral("hello world"), TranslateService::english); }));
 }
 
 TEST_F(TranslateServiceTest, CachedFollowsTheCurrentTarget)
@@ -184,8 +185,9 @@ TEST_F(TranslateServiceTest, CapacityEvictsTheLeastRecentlyUsed)
     EXPECT_TRUE(small.cached(QStringLiteral("a")));
     server.transport->enqueue(FakeTransport::ok(translated(QStringLiteral("C"))));
     waitFor(small.translate(QStringLiteral("c")));
-    EXPECT_EQ(small.cache().order(), (QStringList{QStringLiteral("ja|c"), QStringLiteral("ja|a")}));
     EXPECT_EQ(small.cached(QStringLiteral("b")), std::nullopt);
+    EXPECT_TRUE(small.cached(QStringLiteral("c")));
+    EXPECT_TRUE(small.cached(QStringLiteral("a")));
 }
 
 TEST_F(TranslateServiceTest, AReplyArrivingAfterClearIsNotStored)
@@ -196,11 +198,11 @@ TEST_F(TranslateServiceTest, AReplyArrivingAfterClearIsNotStored)
     service.clearCache();
     release();
     EXPECT_EQ(waitFor(std::move(inFlight)).translated, QStringLiteral("旧")); // the caller still gets its answer
-    EXPECT_EQ(service.cache().count(), 0);
+    EXPECT_EQ(service.cached(QStringLiteral("old")), std::nullopt);
 
     server.transport->enqueue(FakeTransport::ok(translated(QStringLiteral("新"))));
     EXPECT_EQ(waitFor(service.translate(QStringLiteral("old"))).translated, QStringLiteral("新"));
-    EXPECT_EQ(service.cache().count(), 1);
+    EXPECT_EQ(service.cached(QStringLiteral("old"))->translated, QStringLiteral("新"));
 }
 
 TEST(TranslateServiceTarget, StoredNativeLanguageOrTheDefault)

@@ -1,0 +1,77 @@
+// Writes into another application the way a user would: the paste keystroke, then the user's clipboard put back.
+#pragma once
+
+#include "platform/atspi/FieldReader.h"
+#include "platform/x11/Clipboard.h"
+#include "platform/x11/DesktopWindows.h"
+#include "platform/x11/Keyboard.h"
+
+#include <QString>
+
+#include <qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace vantrop {
+
+// Main thread only. The caller puts the text on the clipboard; PasteBack posts the keys and restores.
+class PasteBack {
+public:
+    static constexpr std::chrono::milliseconds modifierWait{600};
+    static constexpr std::chrono::milliseconds modifierPoll{15};
+    static constexpr std::chrono::milliseconds pastePause{60};
+    static constexpr std::chrono::milliseconds selectAllPause{40};
+    // The previous clipboard goes back once the target has read the pasted content, and at the latest after
+    // restoreBound; restoreSettle lets the transfer finish first.
+    static constexpr std::chrono::milliseconds restoreBound{2000};
+    static constexpr std::chrono::milliseconds restoreSettle{50};
+    static constexpr std::chrono::milliseconds restorePoll{15};
+
+    // Every format of the clipboard's content.
+    struct Snapshot {
+        platform::ClipboardSnapshot content;
+        bool operator==(const Snapshot&) const = default;
+    };
+
+    struct Hooks {
+        // Whether an application identity is a terminal emulator (Ctrl+Shift+V, never Ctrl+V).
+        std::function<bool(const QString& identity)> isTerminal;
+        // The user-defaults flag "writeBoxAskedAccessibility".
+        std::function<bool()> askedAccessibility;
+        std::function<void()> setAskedAccessibility;
+        // Shows how to turn on assistive technologies.
+        std::function<void()> showAccessibilityNotice;
+    };
+
+    PasteBack(platform::Clipboard& clipboard, platform::Keyboard& keyboard, platform::DesktopWindows& windows,
+              platform::FieldReader& fields, Hooks hooks);
+
+    // The current content; std::nullopt when it is concealed or transient (never copied, never put back).
+    std::optional<Snapshot> capture();
+    // Takes the clipboard with the snapshot's content (an empty snapshot clears it). The caller notes the write.
+    void restore(const Snapshot& snapshot);
+
+    // Waits until no modifier is held (at most modifierWait), pauses, then posts the paste keystroke to the active
+    // window, provided it is still `target` (0: whatever is active). False when nothing was posted.
+    QCoro::Task<bool> paste(quint32 target = 0);
+    // Posts Ctrl+A, then pauses.
+    QCoro::Task<> selectAll();
+    // After a paste: once the pasted content was read (or restoreBound passed), and only while the change count is
+    // still `changeCount`, restores the snapshot and runs `afterRestore` (the watcher's noteOwnWrite). True when it
+    // restored.
+    QCoro::Task<bool> restoreLater(Snapshot snapshot, qint64 changeCount, std::function<void()> afterRestore);
+
+    // Once per user: when assistive technologies are off, the notice that tells how to turn them on.
+    void askAccessibilityOnce();
+
+private:
+    platform::Clipboard& m_clipboard;
+    platform::Keyboard& m_keyboard;
+    platform::DesktopWindows& m_windows;
+    platform::FieldReader& m_fields;
+    Hooks m_hooks;
+};
+
+} // namespace vantrop

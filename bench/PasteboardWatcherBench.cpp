@@ -1,0 +1,65 @@
+// Idle cost of the copy-gesture watcher: the process's CPU time over a quiet stretch with the watcher polling,
+// against the floor of the same process holding only the clipboard's XFixes subscription, in the same run.
+// Needs an X server: scripts/with-desktop.sh build/bench/PasteboardWatcherBench
+// VANTROP_BENCH_SECONDS sets the length of each stretch (default 10).
+#include "app/desktop/PasteboardWatcher.h"
+#include "platform/x11/Clipboard.h"
+#include "platform/x11/Keyboard.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+double cpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// CPU time spent while the event loop runs idle for the given time.
+double idleCpu(std::chrono::milliseconds stretch)
+{
+    QEventLoop loop;
+    QTimer::singleShot(stretch, &loop, &QEventLoop::quit);
+    const double start = cpuMilliseconds();
+    loop.exec();
+    return cpuMilliseconds() - start;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const int seconds = qEnvironmentVariableIntValue("VANTROP_BENCH_SECONDS") > 0
+                            ? qEnvironmentVariableIntValue("VANTROP_BENCH_SECONDS")
+                            : 10;
+    const std::chrono::milliseconds stretch(seconds * 1000);
+
+    auto clipboard = vantrop::platform::makeX11Clipboard();
+    auto keyboard = vantrop::platform::makeX11Keyboard();
+    keyboard->commandDown(); // the first question asks the server; later ones follow its notifications
+    idleCpu(500ms);          // settle start-up work
+
+    const double floor = idleCpu(stretch);
+
+    vantrop::CopyGestures gestures(vantrop::DoubleCopyDetector(30ms, 3000ms), vantrop::GrammarKeyLoan(3000ms), 500ms);
+    vantrop::PasteboardWatcher watcher(*clipboard, *keyboard, gestures,
+                                       vantrop::PasteboardWatcher::Hooks{{}, {}, [](bool) { return true; }, {}});
+    watcher.setWatching(true);
+    const double watching = idleCpu(stretch);
+
+    std::printf("PasteboardWatcherBench: idle CPU over %d s\n", seconds);
+    std::printf("  XFixes subscription alone (floor): %8.2f ms\n", floor);
+    std::printf("  watcher polling every 50 ms:       %8.2f ms\n", watching);
+    std::printf("  ratio: %.2f (goal: at most 3)\n", floor > 0 ? watching / floor : 0.0);
+    return 0;
+}

@@ -1,0 +1,54 @@
+// The desktop clipboard (the X11 CLIPBOARD selection) with a change counter.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace vantrop::platform {
+
+// Every format of the clipboard's content, in the order the owner offered them. No formats: an empty clipboard.
+struct ClipboardSnapshot {
+    QList<std::pair<QString, QByteArray>> formats;
+
+    bool operator==(const ClipboardSnapshot&) const = default;
+};
+
+// Main thread only. Contents are read lazily, one format at a time, so that a caller that checks the formats first
+// never fetches content it must not see.
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    // Rises by one with every new owner of the clipboard, ours included; our own writes count when they are made.
+    virtual qint64 changeCount() = 0;
+    // The formats (MIME types) offered now.
+    virtual QStringList types() = 0;
+    // The bytes of one format; std::nullopt when it is not offered.
+    virtual std::optional<QByteArray> data(const QString& type) = 0;
+    // The plain text; std::nullopt when there is none.
+    virtual std::optional<QString> text() = 0;
+    // Every format of the content. Callers check the concealment markers (ClipboardCapture::isConcealedOrTransient)
+    // on types() first: such content is never copied out.
+    virtual ClipboardSnapshot snapshot() = 0;
+    // Takes the clipboard with the snapshot's formats (an empty snapshot clears it).
+    virtual void restore(const ClipboardSnapshot& snapshot) = 0;
+    // Takes the clipboard with a plain text.
+    virtual void setText(const QString& text) = 0;
+    // How many times another client asked for the content of our latest write (format lists not counted); 0 after
+    // every write and once another client owns the clipboard.
+    virtual int contentRequestsSinceWrite() = 0;
+    // Called whenever another client takes the clipboard (the count rose), from the event loop; false when changes
+    // cannot be followed and callers must poll changeCount().
+    virtual bool setChangeHandler(std::function<void()> handler) = 0;
+};
+
+// The X11 implementation over QClipboard and XFixes selection-owner notifications on Qt's connection.
+std::unique_ptr<Clipboard> makeX11Clipboard();
+
+} // namespace vantrop::platform

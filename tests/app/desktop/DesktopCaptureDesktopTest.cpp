@@ -1,0 +1,188 @@
+// Selection copy, the copy-gesture watcher and paste-back against the helper application, with real keys on the
+// desktop session's X server and the real clipboard.
+#include "app/desktop/DesktopSelectionKeys.h"
+#include "app/desktop/PasteBack.h"
+#include "app/desktop/PasteboardWatcher.h"
+#include "capture/SelectionCopy.h"
+#include "core/foundation/AppSettings.h"
+#include "platform/atspi/FieldReader.h"
+#include "support/AsyncTestHelpers.h"
+#include "support/DesktopHelper.h"
+#include "support/DesktopKeys.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+namespace vantrop {
+namespace {
+
+using namespace std::chrono_literals;
+using test::DesktopHelper;
+using test::DesktopKeys;
+using test::spinFor;
+using test::spinUntil;
+
+using Formats = QList<std::pair<QString, QByteArray>>;
+
+const Formats previousClipboard{{QStringLiteral("text/plain"), QByteArray("the user's own clipboard")},
+                                {QStringLiteral("text/html"), QByteArray("<b>the user's own clipboard</b>")},
+                                {QStringLiteral("application/x-vantrop-test"), QByteArray("\x01\x02\x03", 3)}};
+
+class DesktopCapture : public ::testing::Test {
+protected:
+    std::unique_ptr<platform::Clipboard> clipboard = platform::makeX11Clipboard();
+    std::unique_ptr<platform::Keyboard> keyboard = platform::makeX11Keyboard();
+    std::unique_ptr<platform::DesktopWindows> windows = platform::makeX11DesktopWindows();
+    std::unique_ptr<platform::FieldReader> fields = platform::makeAtspiFieldReader();
+    PasteBack pasteBack{*clipboard, *keyboard, *windows, *fields,
+                        PasteBack::Hooks{&AppSettings::isTerminalEmulator, {}, {}, {}}};
+
+    // The helper active with its line edit focused, holding `text` with `selected` units selected from `start`.
+    static void prepare(DesktopHelper& helper, const QString& text, int start, int selected)
+    {
+        helper.setText("line", text);
+        helper.focus("line");
+        helper.select("line", start, selected);
+        spinUntil([&] { return platform::makeX11DesktopWindows()->activeWindow() == helper.windowId(); }, 2s);
+    }
+
+    // Waits until this process sees another client's clipboard with the given formats.
+    bool clipboardOffers(const Formats& formats)
+    {
+        return spinUntil(
+            [&] {
+                const QStringList types = clipboard->types();
+                for (const auto& [type, bytes] : formats) {
+                    if (!types.contains(type))
+                        return false;
+                }
+                return true;
+            },
+            2s);
+    }
+
+    bool isTerminal()
+    {
+        const auto active = windows->activeApplication();
+        return active && AppSettings::isTerminalEmulator(active->identity);
+    }
+};
+
+TEST_F(DesktopCapture, SelectionCopyWithRealKeysRestoresThePreviousClipboard)
+{
+    for (const bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "terminal emulator" : "ordinary application");
+        DesktopHelper helper(
+            terminal ? QStringList{QStringLiteral("--terminal"), QStringLiteral("--class"), QStringLiteral("XTerm")}
+                     : QStringList{});
+        helper.ownClipboard(previousClipboard);
+        ASSERT_TRUE(clipboardOffers(previousClipboard));
+        prepare(helper, QStringLiteral("please copy \U0001F600 this"), 7, 8);
+        ASSERT_EQ(isTerminal(), terminal);
+
+        auto keys =
+            std::make_shared<DesktopSelectionKeys>(std::nullopt, isTerminal(), *keyboard, *clipboard, pasteBack);
+        SelectionCopy copy = test::waitFor(SelectionCopy::copy(keys));
+        ASSERT_EQ(copy.outcome(), CopyOutcome::copied);
+        EXPECT_EQ(clipboard->text(), QStringLiteral("copy \U0001F600 "));
+        EXPECT_EQ(helper.count("interrupts"), 0);
+        ASSERT_TRUE(copy.restore());
+
+        for (const auto& [type, bytes] : previousClipboard) {
+            SCOPED_TRACE(type.toStdString());
+            EXPECT_EQ(helper.clipboardData(type), bytes);
+        }
+    }
+}
+
+TEST_F(DesktopCapture, ConcealedClipboardIsNeitherSnapshottedNorRestored)
+{
+    DesktopHelper helper;
+    const Formats concealed{{QStringLiteral("text/plain"), QByteArray("correct horse")},
+                            {QStringLiteral("x-kde-passwordManagerHint"), QByteArray("secret")}};
+    helper.ownClipboard(concealed);
+    ASSERT_TRUE(clipboardOffers(concealed));
+    prepare(helper, QStringLiteral("visible words"), 0, 7);
+
+    auto keys = std::make_shared<DesktopSelectionKeys>(std::nullopt, false, *keyboard, *clipboard, pasteBack);
+    SelectionCopy copy = test::waitFor(SelectionCopy::copy(keys));
+    ASSERT_EQ(copy.outcome(), CopyOutcome::copied);
+    EXPECT_FALSE(copy.hasSaved());
+    EXPECT_FALSE(copy.restore());
+    EXPECT_EQ(helper.clipboardData(QStringLiteral("text/plain")), QByteArray("visible"));
+    EXPECT_EQ(helper.clipboardData(QStringLiteral("x-kde-passwordManagerHint")), std::nullopt);
+}
+
+TEST_F(DesktopCapture, WatcherFiresOnADoubleCtrlCAndNotOnOwnWrites)
+{
+    DesktopHelper helper;
+    prepare(helper, QStringLiteral("copy me twice"), 0, 4);
+    CopyGestures gestures(DoubleCopyDetector(30ms, 3000ms), GrammarKeyLoan(3000ms), 500ms);
+    int fired = 0;
+    PasteboardWatcher watcher(*clipboard, *keyboard, gestures,
+                              PasteboardWatcher::Hooks{[&] { ++fired; }, {}, [](bool) { return true; }, {}});
+    watcher.setWatching(true);
+    spinFor(100ms);
+
+    DesktopKeys keys;
+    keys.press(DesktopKeys::controlL);
+    keys.tap('c');
+    spinFor(250ms);
+    keys.tap('c');
+    spinFor(300ms);
+    keys.release(DesktopKeys::controlL);
+    ASSERT_TRUE(spinUntil([&] { return fired == 1; }, 1s));
+    EXPECT_EQ(helper.clipboardData(QStringLiteral("text/plain")), QByteArray("copy"));
+
+    // Two writes of ours with Ctrl held, as a user's double copy would be: never a gesture.
+    spinFor(3500ms); // the first copy's window has passed
+    keys.press(DesktopKeys::controlL);
+    spinFor(100ms);
+    for (int i = 0; i < 2; ++i) {
+        clipboard->setText(QStringLiteral("ours"));
+        watcher.noteOwnWrite();
+        spinFor(250ms);
+    }
+    keys.release(DesktopKeys::controlL);
+    spinFor(500ms);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(DesktopCapture, PasteBackRestoresOnlyAfterTheSlowTargetReadThePaste)
+{
+    DesktopHelper helper;
+    helper.ownClipboard(previousClipboard);
+    ASSERT_TRUE(clipboardOffers(previousClipboard));
+    prepare(helper, QString(), 0, 0);
+    helper.command("paste-delay 900"); // reads the clipboard long after the keys, like a busy application
+
+    const std::optional<PasteBack::Snapshot> saved = pasteBack.capture();
+    ASSERT_TRUE(saved);
+    clipboard->setText(QStringLiteral("corrected sentence"));
+    const qint64 count = clipboard->changeCount();
+    ASSERT_TRUE(test::waitFor(pasteBack.paste(helper.windowId())));
+    int noted = 0;
+    EXPECT_TRUE(test::waitFor(pasteBack.restoreLater(*saved, count, [&] { ++noted; })));
+    EXPECT_EQ(noted, 1);
+    EXPECT_TRUE(spinUntil([&] { return helper.text("line") == QStringLiteral("corrected sentence"); }, 2s))
+        << helper.text("line").toStdString();
+    for (const auto& [type, bytes] : previousClipboard) {
+        SCOPED_TRACE(type.toStdString());
+        EXPECT_EQ(helper.clipboardData(type), bytes);
+    }
+}
+
+TEST_F(DesktopCapture, PasteBackPostsNothingWhenTheTargetIsNoLongerActive)
+{
+    DesktopHelper helper;
+    prepare(helper, QString(), 0, 0);
+    clipboard->setText(QStringLiteral("for another window"));
+    EXPECT_FALSE(test::waitFor(pasteBack.paste(helper.windowId() + 1)));
+    spinFor(200ms);
+    EXPECT_EQ(helper.count("pastes"), 0);
+    EXPECT_EQ(helper.text("line"), QString());
+}
+
+} // namespace
+} // namespace vantrop
