@@ -43,7 +43,9 @@ QByteArray Pixels::scale(const QByteArray& bytes, int width, int height, int toW
     auto* dst = reinterpret_cast<unsigned char*>(out.data());
     const double sx = double(width) / toWidth;
     const double sy = double(height) / toHeight;
-    const auto at = [&](int row, int col, int channel) { return double(src[(qsizetype(row) * width + col) * 4 + channel]); };
+    const auto at = [&](int row, int col, int channel) {
+        return double(src[(qsizetype(row) * width + col) * 4 + channel]);
+    };
     for (int i = 0; i < toHeight; ++i) {
         const double fy = std::max(0.0, (i + 0.5) * sy - 0.5);
         const int y0 = std::min(height - 1, static_cast<int>(fy));

@@ -25,7 +25,7 @@ QPointF Placement::cardOrigin(const QRectF& anchor, const QSizeF& size, const QR
     const qreal w = size.width();
     const qreal h = size.height();
     const qreal m = margin;
-    const qreal topBound = screen.top() + m;         // smallest y the card's top may take
+    const qreal topBound = screen.top() + m;           // smallest y the card's top may take
     const qreal bottomBound = screen.bottom() - m - h; // largest y the card's top may take
 
     qreal x = anchor.left();

@@ -17,8 +17,7 @@ std::unique_ptr<SystemSpellChecker> SystemSpellChecker::open(const QString& lang
 
 SystemSpellChecker::SystemSpellChecker(QString language, std::unique_ptr<platform::SpellDictionary> dictionary)
     : m_language(std::move(language)), m_dictionary(std::move(dictionary))
-{
-}
+{}
 
 bool SystemSpellChecker::isWord(const QString& text) const
 {

@@ -20,8 +20,8 @@ bool isPlainTag(const QString& language)
     }
     for (QChar c : language) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
-                        u == u'_' || u == u'-';
+        const bool ok =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u'-';
         if (!ok) {
             return false;
         }
@@ -39,8 +39,7 @@ class HunspellDictionary final : public SpellDictionary {
 public:
     HunspellDictionary(QString name, std::unique_ptr<Hunspell> hunspell, bool utf8)
         : m_name(std::move(name)), m_hunspell(std::move(hunspell)), m_utf8(utf8)
-    {
-    }
+    {}
 
     QString name() const override { return m_name; }
 
