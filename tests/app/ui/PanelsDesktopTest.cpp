@@ -1,17 +1,21 @@
 // FloatingPanel, EscapeClosingWindow, Snack and DockPolicy as real X11 windows under openbox
 // (scripts/with-desktop.sh), next to the helper application of the desktop session.
+#include "app/ui/Appearance.h"
 #include "app/ui/DockPolicy.h"
 #include "app/ui/FloatingPanel.h"
+#include "app/ui/Screens.h"
 #include "app/ui/Snack.h"
 #include "app/ui/UiModule.h"
 
 #include "support/DesktopHelper.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QRasterWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -230,6 +234,26 @@ TEST_F(PanelsDesktopTest, SnackHoldsTwoPointSixSecondsAndRestartsWithEveryMessag
     EXPECT_TRUE(test::spinUntil([&] { return !second; }, 5s));
 }
 
+TEST_F(PanelsDesktopTest, SnackFadesOnlyWithMotion)
+{
+    std::vector<std::function<void()>> scheduled;
+    Snack snack(engine, [&](std::chrono::milliseconds, QObject*, std::function<void()> work) {
+        scheduled.push_back(std::move(work));
+    });
+    snack.show(u"moving"_qs, QRectF(400, 300, 80, 20));
+    EXPECT_LT(snack.panel()->opacity(), 1); // fading in
+
+    Theme::shared().setReduceMotion(true);
+    snack.show(u"still"_qs, QRectF(400, 300, 80, 20));
+    QPointer<QQuickView> still = snack.panel();
+    EXPECT_EQ(still->opacity(), 1);
+    scheduled.back()();
+    EXPECT_EQ(snack.panel(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(still); // gone at once, without a fade-out
+    Theme::shared().setReduceMotion(false);
+}
+
 TEST_F(PanelsDesktopTest, DockPolicyFollowsTrackedWindows)
 {
     QList<ActivationPolicy> applied;
@@ -272,6 +296,20 @@ TEST_F(PanelsDesktopTest, DockPolicyFollowsTrackedWindows)
     test::spinFor(50ms);
     EXPECT_EQ(policy.trackedCount(), 0);
     EXPECT_EQ(policy.policy(), ActivationPolicy::accessory);
+}
+
+TEST_F(PanelsDesktopTest, ScreenHelpersSeeBothMonitors)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+    QScreen* right = screens[0]->geometry().x() == 1920 ? screens[0] : screens[1];
+    EXPECT_EQ(screenContaining(QPointF(2500, 500)), right);
+    EXPECT_EQ(screenContaining(QPointF(-50, -50)), QGuiApplication::primaryScreen()); // on no screen
+    EXPECT_TRUE(right->geometry().contains(usableFrame(right).toRect()));
+
+    run(u"xdotool"_qs, {u"mousemove"_qs, u"100"_qs, u"700"_qs});
+    EXPECT_EQ(pointerInTopLeft(), QRectF(100, 700, 0, 18));
+    EXPECT_EQ(flipRect(QRectF(100, 200, 30, 40)), QRectF(100, 840, 30, 40)); // the first screen is 1080 high
 }
 
 } // namespace
