@@ -61,6 +61,14 @@ protected:
         speech.cloudFailed = [this](QString message) { failures.append(message); };
     }
 
+    // Ends the requests a test left waiting, so no speak call outlives the test.
+    void TearDown() override
+    {
+        for (const auto& call : cloud.calls)
+            call->answer.setException(std::make_exception_ptr(CancellationError()));
+        test::drainEvents();
+    }
+
     // Starts a speak call; it runs up to its synthesis request.
     void speak(const QString& text, bool british = false)
     {
