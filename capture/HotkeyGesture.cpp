@@ -213,6 +213,9 @@ QString HotkeyGesture::description() const
 QString HotkeyGesture::label() const
 {
     QStringList parts;
+    if (modifiers.contains(HotkeyModifiers::control)) {
+        parts.append(QStringLiteral("Super"));
+    }
     if (modifiers.contains(HotkeyModifiers::command)) {
         parts.append(QStringLiteral("Ctrl"));
     }
@@ -221,9 +224,6 @@ QString HotkeyGesture::label() const
     }
     if (modifiers.contains(HotkeyModifiers::shift)) {
         parts.append(QStringLiteral("Shift"));
-    }
-    if (modifiers.contains(HotkeyModifiers::control)) {
-        parts.append(QStringLiteral("Super"));
     }
     parts.append(keyLabel(keyCode));
     return parts.join(QLatin1Char('+'));

@@ -22,7 +22,7 @@ struct HotkeyGesture;
 using SystemShortcutMap = QHash<HotkeyGesture, ShortcutName>;
 
 // Key codes are the design's virtual key codes (the physical key, independent of the layout; the desktop layer maps
-// them to X keysyms through the current layout). Immutable.
+// them to X keysyms through the current layout).
 struct HotkeyGesture {
     HotkeyModifiers modifiers; // only the bits of HotkeyModifiers::all
     quint32 keyCode = 0;
@@ -43,13 +43,14 @@ struct HotkeyGesture {
     // what settings.json keeps; parse() reads it back. Never shown to a Linux user: views show label().
     QString description() const;
 
-    // What a Linux user reads: Ctrl (⌘), Alt (⌥), Shift (⇧), Super (⌃) in the order of Qt's portable key-sequence
-    // text, joined by "+" with the key's name, such as "Ctrl+Shift+1".
+    // What a Linux user reads, in the order and spelling of Qt's portable key-sequence text with Super for Qt's
+    // Meta: Super (⌃), Ctrl (⌘), Alt (⌥), Shift (⇧), then keyLabel(keyCode), joined by "+", such as "Ctrl+Shift+1".
     QString label() const;
 
     // Reads a stored or typed hot key ("⇧⌘1", "cmd+shift+1", "Shift Command space"); std::nullopt for a text
     // without exactly one accepted key or without command, option or control.
     static std::optional<HotkeyGesture> parse(QStringView text);
+    static std::optional<HotkeyGesture> parse(const QString& text) { return parse(QStringView(text)); }
     static std::optional<HotkeyGesture> parse(const std::optional<QString>& text);
 
     // The accepted-key name, else the display-only name, else "0x%02X".

@@ -11,6 +11,23 @@
 
 namespace vantrop::TextAssembler {
 
+namespace detail {
+// Classes of the units below 0x100: bit 1 whitespace, bit 2 letter.
+constexpr auto latin1Classes = [] {
+    struct Table {
+        unsigned char bits[256] = {};
+    } t;
+    for (int u = 9; u <= 13; ++u) {
+        t.bits[u] = 1;
+    }
+    t.bits[32] = t.bits[0x85] = t.bits[0xA0] = 1;
+    for (int u = 'A'; u <= 'Z'; ++u) {
+        t.bits[u] = t.bits[u + 32] = 2;
+    }
+    return t;
+}();
+} // namespace detail
+
 constexpr char16_t softHyphen = 0xAD;
 constexpr char16_t hyphen = u'-';
 
@@ -19,7 +36,7 @@ constexpr char16_t hyphen = u'-';
 inline bool isUTF16Whitespace(char16_t u)
 {
     if (u < 0x100) {
-        return (u >= 9 && u <= 13) || u == 32 || u == 0x85 || u == 0xA0;
+        return detail::latin1Classes.bits[u] & 1;
     }
     if (QChar::isSurrogate(u)) {
         return false;
@@ -33,7 +50,7 @@ inline bool isUTF16Whitespace(char16_t u)
 inline bool isUTF16Letter(char16_t u)
 {
     if (u < 128) {
-        return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+        return detail::latin1Classes.bits[u] & 2;
     }
     if (QChar::isSurrogate(u)) {
         return false;

@@ -14,6 +14,8 @@ packages=(
     libsystemd-dev
     libsecret-1-dev gnome-keyring dbus dbus-x11
     python3 python3-langdetect libcld2-dev
+    chromium
+    libhunspell-dev hunspell-en-us
     libxcb1-dev libxcb-xtest0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev libxcb-xkb-dev libatspi2.0-dev
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-utils openbox at-spi2-core
     qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates

@@ -10,6 +10,7 @@
 
 namespace vantrop {
 
+// Lenient: a missing "email" is empty, a missing "hasPassword" false; a member of the wrong kind fails.
 struct AccountInfo {
     QString email;
     std::optional<QString> displayName;
@@ -21,9 +22,9 @@ struct AccountInfo {
 
 inline void decodeFields(const JSONFieldReader& reader, AccountInfo& info)
 {
-    reader.required("email", info.email);
+    reader.optional("email", info.email);
     reader.optional("displayName", info.displayName);
-    reader.required("hasPassword", info.hasPassword);
+    reader.optional("hasPassword", info.hasPassword);
     reader.optional("providers", info.providers);
 }
 

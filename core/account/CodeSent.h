@@ -3,19 +3,22 @@
 
 #include "core/foundation/JSONCodec.h"
 
+#include <QtGlobal>
+
 namespace vantrop {
 
+// Durations in seconds from the moment the reply arrived; 0 when the server leaves one out.
 struct CodeSent {
-    int expiresInSeconds = 0;
-    int resendAfterSeconds = 0;
+    qint64 expiresInSeconds = 0;
+    qint64 resendAfterSeconds = 0;
 
     bool operator==(const CodeSent&) const = default;
 };
 
 inline void decodeFields(const JSONFieldReader& reader, CodeSent& sent)
 {
-    reader.required("expiresInSeconds", sent.expiresInSeconds);
-    reader.required("resendAfterSeconds", sent.resendAfterSeconds);
+    reader.optional("expiresInSeconds", sent.expiresInSeconds);
+    reader.optional("resendAfterSeconds", sent.resendAfterSeconds);
 }
 
 inline void encodeFields(JSONFieldWriter& writer, const CodeSent& sent)

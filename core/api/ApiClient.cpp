@@ -109,9 +109,11 @@ ApiError ApiClient::failure(const HTTPReply& reply)
         else if (const auto number = envelope->code->numberValue())
             code = JSONValue::numberText(*number);
     }
-    const std::optional<QString> serverMessage = envelope ? envelope->message : std::nullopt;
+    // A message that is blank after trimming counts as absent.
+    const std::optional<QString> serverMessage =
+        envelope && envelope->message && isNotBlank(*envelope->message) ? envelope->message : std::nullopt;
     const QString text = L::errorText(code, L::textArgs(args), serverMessage);
-    const bool unfilled = text.contains(u'{') && serverMessage && isNotBlank(*serverMessage);
+    const bool unfilled = text.contains(u'{') && serverMessage;
     return ApiError(unfilled ? *serverMessage : text, status, code, args);
 }
 
@@ -135,6 +137,11 @@ void decodeFields(const JSONFieldReader& reader, ApiClient::AuthData& auth)
     reader.required("accessToken", auth.accessToken);
     reader.required("refreshToken", auth.refreshToken);
     reader.optional("user", auth.user);
+    // A token that could never be sent would be stored and break every later request.
+    for (const QString* token : {&auth.accessToken, &auth.refreshToken}) {
+        if (token->isEmpty() || !isSendableHeaderText(token->toUtf8()))
+            reader.fail(QStringLiteral("unusable token"));
+    }
 }
 
 void encodeFields(JSONFieldWriter& writer, const ApiClient::AuthData& auth)
@@ -152,6 +159,11 @@ ApiClient::ApiClient(std::shared_ptr<HTTPTransport> transport, std::shared_ptr<S
     : m_transport(std::move(transport)), m_sessions(std::move(sessions)), m_baseURL(std::move(baseURL)),
       m_client(std::move(client)), m_storedNativeLanguage(std::move(storedNativeLanguage)), m_clock(std::move(clock))
 {}
+
+ApiClient::~ApiClient()
+{
+    m_background.request_stop();
+}
 
 ApiClient::BaseURLProvider ApiClient::productionBaseURL()
 {
@@ -209,9 +221,12 @@ QCoro::Task<HTTPReply> ApiClient::perform(HTTPMethod method, QString path, std::
     for (const auto& [name, value] : headers)
         request.headers.set(name.toUtf8(), value.toUtf8());
     if (m_storedNativeLanguage) {
+        // The setting comes from a file a user can edit: a value that cannot be sent leaves out only its header.
         const QString language = m_storedNativeLanguage();
-        if (!language.isEmpty())
+        if (!language.isEmpty() && isSendableHeaderText(language.toUtf8()))
             request.headers.set("X-QZ-Lang", language.toUtf8());
+        else if (!language.isEmpty())
+            Log::warn(QStringLiteral("api.header"), QStringLiteral("X-QZ-Lang"));
     }
     if (token)
         request.headers.set("Authorization", "Bearer " + token->toUtf8());
@@ -266,14 +281,69 @@ QCoro::Task<HTTPReply> ApiClient::authorizedReply(HTTPMethod method, QString pat
     if (reply.response.status != 401)
         co_return reply;
     const Session renewed = co_await renewAfter401(session->accessToken, stop);
+    // Another account signed in meanwhile: the request was meant for the first one and is never sent to the other.
+    if (!isSameAccount(*session, renewed))
+        throw NeedLoginError();
     co_return co_await perform(method, std::move(path), std::move(body), renewed.accessToken, std::move(headers),
                                std::move(stop));
 }
 
+bool ApiClient::isSameAccount(const Session& sent, const Session& now) const
+{
+    if (!sent.user.id.isNull() && sent.user.id == now.user.id)
+        return true;
+    // A placeholder user has no id: only a renewal of the very session the request was sent with is the same.
+    return sent.refreshToken == now.refreshToken ||
+           (m_lastRenewal && m_lastRenewal->from == sent.refreshToken && m_lastRenewal->to == now.refreshToken);
+}
+
 QCoro::Task<Session> ApiClient::renewAfter401(QString rejectedToken, std::stop_token stop)
 {
+    throwIfStopRequested(stop);
+    // Callers that arrive while a renewal runs share its outcome, failure included; the renewal belongs to none of
+    // them, so a caller that stops waiting does not stop it for the others.
+    std::optional<SharedCompletion<Session>> renewal = m_renewal;
+    if (!renewal) {
+        renewal = SharedCompletion<Session>::fromTask(runRenewal(std::move(rejectedToken)));
+        if (!renewal->isSet()) // one that ended at once is over already
+            m_renewal = renewal;
+    }
+    co_return co_await awaitUnlessStopped(*renewal, std::move(stop));
+}
+
+QCoro::Task<Session> ApiClient::runRenewal(QString rejectedToken)
+{
+    // Ends the shared renewal before its waiters resume, so that a later 401 starts a new one.
+    struct EndRenewal {
+        std::optional<SharedCompletion<Session>>& renewal;
+        ~EndRenewal() { renewal.reset(); }
+    } end{m_renewal};
     AsyncSemaphoreGuard gate = co_await m_refreshGate.acquire();
-    co_return co_await refreshSession(std::move(rejectedToken), std::move(stop));
+    co_return co_await refreshSession(std::move(rejectedToken));
+}
+
+namespace {
+
+QCoro::Task<> forwardOutcome(SharedCompletion<Session> from, OneShot<Session> to)
+{
+    try {
+        to.setValue(co_await from);
+    } catch (...) {
+        to.setException(std::current_exception());
+    }
+}
+
+} // namespace
+
+QCoro::Task<Session> ApiClient::awaitUnlessStopped(SharedCompletion<Session> renewal, std::stop_token stop)
+{
+    if (!stop.stop_possible())
+        co_return co_await renewal;
+    OneShot<Session> outcome;
+    std::stop_callback onStop(
+        stop, [outcome]() mutable { outcome.setException(std::make_exception_ptr(CancellationError())); });
+    spawnOnMain(forwardOutcome(renewal, outcome));
+    co_return co_await outcome;
 }
 
 QCoro::Task<QByteArray> ApiClient::fetchData(QString path, std::stop_token stop)
@@ -316,8 +386,12 @@ QCoro::Task<Session> ApiClient::refreshSession(QString rejectedToken, std::stop_
             m_sessionChanged.emit();
             throw NeedLoginError();
         }
+        m_lastRenewal = Renewal{stored->refreshToken, renewed->refreshToken};
         co_return *renewed;
     }
+    // The renewed tokens are dropped: their refresh token would stay live on the server.
+    if (renewed)
+        revokeInBackground(renewed->refreshToken);
     if (!swap.stored)
         throw NeedLoginError();
     co_return *swap.stored;
@@ -334,6 +408,40 @@ Session ApiClient::storeSession(const AuthData& auth, const QString& email)
     m_sessions->save(session);
     m_sessionChanged.emit();
     return session;
+}
+
+QCoro::Task<> ApiClient::revoke(QString refreshToken, std::stop_token stop)
+{
+    // The token is in the body only; neither it nor the server's message is logged.
+    const QByteArray body = JSONValue::object({{QStringLiteral("refreshToken"), refreshToken}}).data();
+    try {
+        const HTTPReply reply =
+            co_await perform(HTTPMethod::post, QStringLiteral("/auth/logout"), body, std::nullopt, {}, std::move(stop));
+        decodeResponse<JSONValue>(reply);
+    } catch (const ApiError& error) {
+        Log::info(QStringLiteral("auth.revoke"), error.description());
+    } catch (...) {
+        Log::info(QStringLiteral("auth.revoke"), Log::describe(std::current_exception()));
+    }
+}
+
+void ApiClient::revokeInBackground(QString refreshToken)
+{
+    spawnOnMain(runRevocation(this, m_transport, std::move(refreshToken), m_background.get_token()));
+}
+
+// Holds the transport so that a request in flight outlives the client; the client's destructor stops it, and
+// after a stop nothing here touches the client again.
+QCoro::Task<> ApiClient::runRevocation(ApiClient* client, std::shared_ptr<HTTPTransport> keepAlive,
+                                       QString refreshToken, std::stop_token stop)
+{
+    Q_UNUSED(keepAlive);
+    try {
+        co_await sleepFor(std::chrono::milliseconds(0), stop); // never inside the caller's turn
+    } catch (const CancellationError&) {
+        co_return;
+    }
+    co_await client->revoke(std::move(refreshToken), std::move(stop));
 }
 
 std::optional<Session> ApiClient::clearSession()

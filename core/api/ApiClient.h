@@ -5,6 +5,7 @@
 #include "core/api/HTTPTransport.h"
 #include "core/api/Session.h"
 #include "core/api/SessionStore.h"
+#include "core/foundation/Async.h"
 #include "core/foundation/AsyncSemaphore.h"
 #include "core/foundation/ClientInfo.h"
 #include "core/foundation/Clock.h"
@@ -28,6 +29,12 @@
 #include <utility>
 
 namespace vantrop {
+
+// The account records; their operations below are defined in core/account/AccountRequests.cpp.
+struct AccountInfo;
+class AccountDeletion;
+struct CodeSent;
+struct ExternalProof;
 
 // Every request of the application goes through one ApiClient: the URL rule ("/api/v1" + path against the base
 // URL), the client, language, bearer and content-type headers, the "api.time" line, the reply envelope, and one
@@ -76,6 +83,8 @@ public:
               MonotonicClock clock = systemMonotonicClock());
     ApiClient(const ApiClient&) = delete;
     ApiClient& operator=(const ApiClient&) = delete;
+    // Cancels the revocations still under way.
+    ~ApiClient();
 
     // The provider the application gives: always the production server, whatever the settings choose.
     static BaseURLProvider productionBaseURL();
@@ -143,6 +152,47 @@ public:
     AsyncSemaphore& refreshGate() { return m_refreshGate; }
     SessionStore& sessions() { return *m_sessions; }
 
+    // ---- account (core/account/AccountRequests.cpp) ----
+    // None of the sign-in requests carries the session: a 401 is the caller's ApiError, never a renewal. Bodies are
+    // sent exactly as given. A failure stores nothing.
+
+    // Sent as "deviceName" by the four requests that create a session.
+    static inline const QString deviceName = QStringLiteral("vantrop-mac");
+
+    // POST "/auth/register/code" {"email"}.
+    QCoro::Task<CodeSent> sendRegisterCode(QString email, std::stop_token stop = {});
+    // POST "/auth/register" {"email", "password", "code", "displayName" when not blank, "deviceName"}; stores and
+    // returns the new session.
+    QCoro::Task<Session> registerAccount(QString email, QString password, QString code,
+                                         std::optional<QString> displayName, std::stop_token stop = {});
+    // POST "/auth/login" {"email", "password", "deviceName"}; stores and returns the new session.
+    QCoro::Task<Session> login(QString email, QString password, std::stop_token stop = {});
+    // POST "/auth/password/code" {"email"}.
+    QCoro::Task<CodeSent> sendPasswordCode(QString email, std::stop_token stop = {});
+    // POST "/auth/password/reset" {"email", "code", "password", "deviceName"}; stores and returns the new session.
+    QCoro::Task<Session> resetPassword(QString email, QString code, QString password, std::stop_token stop = {});
+    // POST "/auth/external" {"provider", "idToken", "nonce", "authorizationCode" when present, "displayName" when
+    // not blank, "deviceName"}; stores and returns the new session (a placeholder user has an empty e-mail).
+    QCoro::Task<Session> signInExternal(ExternalProof proof, std::stop_token stop = {});
+    // POST "/auth/google/desktop-token" {"code", "codeVerifier", "redirectUri"}: the first data member named
+    // "idToken" in any case, when it is a non-empty string. Otherwise ApiError "EXTERNAL_SIGN_IN_FAILED", status 200.
+    QCoro::Task<QString> googleDesktopToken(QString code, QString codeVerifier, QString redirectUri,
+                                            std::stop_token stop = {});
+    // Clears the stored session and emits sessionChanged (also when none was stored), then revokes the old
+    // refresh token in the background. Never waits for the server, never fails.
+    void signOut();
+    // POST "/auth/logout" {"refreshToken"} without the session. Never throws: a failure is logged as INFO
+    // "auth.revoke".
+    QCoro::Task<> revoke(QString refreshToken, std::stop_token stop = {});
+
+    // GET "/me/account", authorized.
+    QCoro::Task<AccountInfo> accountInfo(std::stop_token stop = {});
+    // POST "/me/delete-code", authorized, no body.
+    QCoro::Task<CodeSent> sendDeleteCode(std::stop_token stop = {});
+    // DELETE "/me" with the deletion's JSON, authorized. On success only: clears the stored session and emits
+    // sessionChanged once; a failure leaves the session as it was.
+    QCoro::Task<> deleteAccount(AccountDeletion deletion, std::stop_token stop = {});
+
     // ---- helpers ----
 
     // True when the text holds a character outside A-Z a-z 0-9 "-".
@@ -159,9 +209,20 @@ private:
                                            Headers headers, std::stop_token stop);
     QCoro::Task<HTTPReply> plainReply(HTTPMethod method, QString path, std::optional<QByteArray> body, bool authorized,
                                       Headers headers, std::stop_token stop);
-    // Waits for the refresh gate and renews; the gate is released on every way out.
+    // The renewal after a 401: joins the one under way, else starts one; `stop` ends only this caller's wait.
     QCoro::Task<Session> renewAfter401(QString rejectedToken, std::stop_token stop);
+    // Holds the refresh gate and renews, with no caller's stop token.
+    QCoro::Task<Session> runRenewal(QString rejectedToken);
+    static QCoro::Task<Session> awaitUnlessStopped(SharedCompletion<Session> renewal, std::stop_token stop);
+    // Whether a request sent with `sent` may be retried with `now`: the same user, or a renewal of `sent`.
+    bool isSameAccount(const Session& sent, const Session& now) const;
     [[noreturn]] static void throwMalformedSuccess(int status);
+    // The session of a sign-in reply, stored.
+    QCoro::Task<Session> createSession(QString path, QByteArray body, QString email, std::stop_token stop);
+    // Revokes a refresh token that nothing holds any more, on a later loop turn, without waiting for it.
+    void revokeInBackground(QString refreshToken);
+    static QCoro::Task<> runRevocation(ApiClient* client, std::shared_ptr<HTTPTransport> keepAlive,
+                                       QString refreshToken, std::stop_token stop);
 
     const std::shared_ptr<HTTPTransport> m_transport;
     const std::shared_ptr<SessionStore> m_sessions;
@@ -170,7 +231,13 @@ private:
     const NativeLanguageHeader m_storedNativeLanguage;
     const MonotonicClock m_clock;
     AsyncSemaphore m_refreshGate;
+    std::optional<SharedCompletion<Session>> m_renewal; // the renewal under way
+    struct Renewal {
+        QString from, to; // refresh tokens before and after
+    };
+    std::optional<Renewal> m_lastRenewal;
     EventSource<> m_sessionChanged;
+    std::stop_source m_background; // stopped when the client goes
 };
 
 void decodeFields(const JSONFieldReader& reader, ApiClient::AuthData& auth);

@@ -36,7 +36,7 @@ bool ApiError::operator==(const ApiError& other) const
 
 QString ApiError::logDescription() const
 {
-    return QLatin1String("ApiError: ") + m_message + QLatin1String(" (") + QString::number(m_status) + QLatin1Char(')');
+    return description(); // the message may echo what the user sent
 }
 
 } // namespace vantrop

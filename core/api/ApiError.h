@@ -35,7 +35,7 @@ public:
     QString localizedDescription() const { return m_message; }
 
     const char* what() const noexcept override { return m_what.constData(); }
-    // "ApiError: <message> (<status>)".
+    // description(): the status and code, never the message.
     QString logDescription() const override;
 
     bool operator==(const ApiError& other) const;

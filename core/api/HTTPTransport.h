@@ -72,10 +72,11 @@ struct HTTPReply {
     HTTPResponse response;
 };
 
-// A request that got no HTTP response: no connection, a deadline, a reply that is not HTTP, a refused redirect.
+// A request that got no usable HTTP response: no connection, a deadline, a reply that is not HTTP (or whose body
+// cannot be decoded), a refused redirect or too many of them, a body over the size limit.
 class TransportError : public std::exception {
 public:
-    enum class Kind { timedOut, badServerResponse, redirectRefused, connectionFailed };
+    enum class Kind { timedOut, badServerResponse, redirectRefused, tooManyRedirects, bodyTooLarge, connectionFailed };
 
     explicit TransportError(Kind kind) : m_kind(kind) {}
     Kind kind() const { return m_kind; }
@@ -88,6 +89,10 @@ public:
             return "bad server response";
         case Kind::redirectRefused:
             return "redirect to another origin refused";
+        case Kind::tooManyRedirects:
+            return "too many redirects";
+        case Kind::bodyTooLarge:
+            return "response body too large";
         case Kind::connectionFailed:
             break;
         }

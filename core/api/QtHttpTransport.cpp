@@ -54,8 +54,14 @@ struct ReplyDeleter {
 // What happened to a reply besides its own outcome; shared with the handlers connected to it.
 struct Outcome {
     bool timedOut = false;
-    bool redirectRefused = false;
+    bool bodyTooLarge = false;
+    QByteArray body; // read as it arrives, so the limit holds for the decompressed bytes
 };
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 } // namespace
 
@@ -73,74 +79,110 @@ QCoro::Task<HTTPReply> QtHttpTransport::send(HTTPRequest request, std::stop_toke
 {
     throwIfStopRequested(stop);
 
-    QNetworkRequest outgoing(request.url);
-    for (const auto& [name, value] : request.headers.fields())
-        outgoing.setRawHeader(name, value);
-    outgoing.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    outgoing.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    outgoing.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    outgoing.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    outgoing.setTransferTimeout(int(request.timeout.count()));
-
-    const QByteArray verb = rawLatin1(request.method).toString().toLatin1();
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(request.body
-                                                           ? m_manager.sendCustomRequest(outgoing, verb, *request.body)
-                                                           : m_manager.sendCustomRequest(outgoing, verb));
-    QNetworkReply* const raw = reply.get();
+    // One deadline for the whole transfer, redirects included.
     const auto outcome = std::make_shared<Outcome>();
-
-    QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, outcome, origin = request.url](const QUrl& target) {
-        if (sameOrigin(origin, origin.resolved(target))) {
-            Q_EMIT raw->redirectAllowed();
-        } else {
-            outcome->redirectRefused = true;
-            raw->abort();
-        }
-    });
-
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadline, &QTimer::timeout, raw, [raw, outcome] {
-        outcome->timedOut = true;
-        raw->abort();
-    });
     deadline.start(m_timeout);
 
-    // The stop request may come from any thread; the abort runs on the reply's thread.
-    std::stop_callback onStop(stop,
-                              [raw] { QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection); });
+    QUrl url = request.url;
+    QByteArray verb = rawLatin1(request.method).toString().toLatin1();
+    std::optional<QByteArray> body = request.body;
+    QList<QUrl> visited{url};
+    for (int redirects = 0;; ++redirects) {
+        QNetworkRequest outgoing(url);
+        for (const auto& [name, value] : request.headers.fields())
+            outgoing.setRawHeader(name, value);
+        outgoing.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        outgoing.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        outgoing.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        outgoing.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        outgoing.setTransferTimeout(int(request.timeout.count()));
 
-    if (!raw->isFinished())
-        co_await raw;
-    deadline.stop();
+        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(body ? m_manager.sendCustomRequest(outgoing, verb, *body)
+                                                                : m_manager.sendCustomRequest(outgoing, verb));
+        QNetworkReply* const raw = reply.get();
+        outcome->body.clear();
 
-    if (stop.stop_requested())
-        throw CancellationError();
-    if (outcome->timedOut)
-        throw TransportError(TransportError::Kind::timedOut);
-    if (outcome->redirectRefused)
-        throw TransportError(TransportError::Kind::redirectRefused);
+        const auto refuse = [raw, outcome] {
+            outcome->bodyTooLarge = true;
+            raw->abort();
+        };
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, refuse] {
+            const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > maxBodySize)
+                refuse();
+        });
+        QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, outcome, refuse] {
+            if (outcome->body.size() + raw->bytesAvailable() > maxBodySize)
+                return refuse();
+            outcome->body += raw->readAll();
+        });
+        const QMetaObject::Connection onDeadline = QObject::connect(&deadline, &QTimer::timeout, raw, [raw, outcome] {
+            outcome->timedOut = true;
+            raw->abort();
+        });
 
-    const QNetworkReply::NetworkError error = raw->error();
-    const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
-    if (isConnectionError(error) || error == QNetworkReply::OperationCanceledError || status <= 0) {
-        const bool notHTTP = error == QNetworkReply::ProtocolFailure || error == QNetworkReply::ProtocolUnknownError ||
-                             (error == QNetworkReply::NoError && status <= 0);
-        throw TransportError(notHTTP                                ? TransportError::Kind::badServerResponse
-                             : error == QNetworkReply::TimeoutError ? TransportError::Kind::timedOut
-                                                                    : TransportError::Kind::connectionFailed);
+        // The stop request may come from any thread; the abort runs on the reply's thread.
+        std::stop_callback onStop(
+            stop, [raw] { QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection); });
+
+        if (!raw->isFinished())
+            co_await raw;
+        QObject::disconnect(onDeadline);
+
+        if (stop.stop_requested())
+            throw CancellationError();
+        if (outcome->timedOut)
+            throw TransportError(TransportError::Kind::timedOut);
+        if (outcome->bodyTooLarge)
+            throw TransportError(TransportError::Kind::bodyTooLarge);
+
+        const QNetworkReply::NetworkError error = raw->error();
+        const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+        // No status, or an interim one (1xx) as the final reply, is no HTTP response.
+        if (isConnectionError(error) || error == QNetworkReply::OperationCanceledError || status < 200) {
+            const bool notHTTP = error == QNetworkReply::ProtocolFailure ||
+                                 error == QNetworkReply::ProtocolUnknownError ||
+                                 (error == QNetworkReply::NoError && status < 200);
+            throw TransportError(notHTTP                                ? TransportError::Kind::badServerResponse
+                                 : error == QNetworkReply::TimeoutError ? TransportError::Kind::timedOut
+                                                                        : TransportError::Kind::connectionFailed);
+        }
+
+        // Qt reports an HTTP error status as an error too; with a success status, an error is a body it could not
+        // decode (a broken compressed stream), which is no response to pass on.
+        if (status < 400 && error != QNetworkReply::NoError)
+            throw TransportError(TransportError::Kind::badServerResponse);
+
+        if (isRedirect(status) && raw->hasRawHeader("Location")) {
+            const QUrl target = url.resolved(QUrl::fromEncoded(raw->rawHeader("Location")));
+            if (!target.isValid() || !sameOrigin(request.url, target))
+                throw TransportError(TransportError::Kind::redirectRefused);
+            if (redirects == maxRedirects || visited.contains(target))
+                throw TransportError(TransportError::Kind::tooManyRedirects);
+            visited.append(target);
+            // 303, and 301/302 after a POST, go on as a GET without a body, as browsers do.
+            if (status == 303 || ((status == 301 || status == 302) && verb == "POST")) {
+                verb = "GET";
+                body.reset();
+            }
+            url = target;
+            continue;
+        }
+
+        outcome->body += raw->readAll();
+        HTTPReply result;
+        result.body = std::move(outcome->body);
+        result.response.status = status;
+        result.response.url = raw->url();
+        for (const auto& [name, value] : raw->rawHeaderPairs())
+            result.response.headers.set(name, value);
+        co_return result;
     }
-
-    HTTPReply result;
-    result.body = raw->readAll();
-    result.response.status = status;
-    result.response.url = raw->url();
-    for (const auto& [name, value] : raw->rawHeaderPairs())
-        result.response.headers.set(name, value);
-    co_return result;
 }
 
 } // namespace vantrop

@@ -31,11 +31,16 @@ public:
     template <class T> static void save(const T& value, const QString& path) { write(encodeJSON(value), path); }
 
     // Replaces the file with the compact text of the value: the file holds the old or the new content, never a
-    // part. Throws std::filesystem::filesystem_error when the file cannot be written.
+    // part, and a failed write (a full disk) leaves the old one. Throws std::filesystem::filesystem_error when the
+    // file cannot be written.
     static void write(const JSONValue& value, const QString& path);
 
-    // The parsed value, or nothing when the file cannot be read or is not exactly one JSON value.
+    // The parsed value, or nothing when the file cannot be read or is not exactly one JSON value. Removes the
+    // temporary files that saves killed before they finished left beside the file.
     static std::optional<JSONValue> read(const QString& path);
+
+    // Removes what saves of the file that never finished left behind: temporary files over a minute old.
+    static void removeStaleTemporaries(const QString& path);
 };
 
 } // namespace vantrop

@@ -305,7 +305,7 @@ QString Engine::textInLanguage(const QString& key, const Args& args, const QStri
 QString Engine::errorText(const std::optional<QString>& code, const Args& args,
                           const std::optional<QString>& fallback) const
 {
-    const QString base = fallback && !fallback->isEmpty() ? *fallback : text(unknownErrorKey);
+    const QString base = fallback && isNotBlank(*fallback) ? *fallback : text(unknownErrorKey);
     if (code && !code->isEmpty())
         return lookup(QStringLiteral("error.") + *code, args, base);
     return base;

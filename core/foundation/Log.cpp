@@ -52,13 +52,9 @@ void appendToFile(const QString& path, const QByteArray& line)
     ::close(fd);
 }
 
-// Line breaks inside an entry (a server's message, say) are written as \r and \n, so that every line of the file
-// is one whole entry.
-QString oneLine(QString text)
+bool isControl(char16_t c)
 {
-    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return text;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
 }
 
 bool isDailyFileName(const QByteArray& name)
@@ -104,10 +100,50 @@ void Log::Writer::prune(const QString& folder)
     ::closedir(dir);
 }
 
+QString Log::entryText(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!isControl(u)) {
+            escaped.append(c);
+        } else if (u == u'\r') {
+            escaped.append(QLatin1String("\\r"));
+        } else if (u == u'\n') {
+            escaped.append(QLatin1String("\\n"));
+        } else if (u == u'\t') {
+            escaped.append(QLatin1String("\\t"));
+        } else {
+            escaped.append(u <= 0xFF ? QString::asprintf("\\x%02x", unsigned(u))
+                                     : QString::asprintf("\\u%04x", unsigned(u)));
+        }
+        if (escaped.size() > maxEntryBytes) // enough to know it will be cut
+            break;
+    }
+    if (escaped.toUtf8().size() <= maxEntryBytes)
+        return escaped;
+    const QLatin1String marker(" [cut]");
+    // Drop whole code points from the end until the UTF-8 form fits with the marker.
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    while (end < escaped.size()) {
+        const bool pair =
+            escaped[end].isHighSurrogate() && end + 1 < escaped.size() && escaped[end + 1].isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(escaped[end], escaped[end + 1]) : escaped[end].unicode();
+        const qsizetype size = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (bytes + size > maxEntryBytes - marker.size())
+            break;
+        bytes += size;
+        end += pair ? 2 : 1;
+    }
+    return escaped.first(end) + marker;
+}
+
 void Log::Writer::write(const QString& level, const QString& tag, const std::optional<QString>& message)
 {
     try {
-        const QString text = message ? tag + QLatin1Char(' ') + *message : tag;
+        const QString text = entryText(message ? tag + QLatin1Char(' ') + *message : tag);
         const bool isError = level == QLatin1String("ERROR") || level == QLatin1String("WARN");
         if (m_systemLog)
             m_systemLog->send(isError ? platform::SystemLogPriority::error : platform::SystemLogPriority::info, text);
@@ -116,8 +152,7 @@ void Log::Writer::write(const QString& level, const QString& tag, const std::opt
             if (!folder)
                 return;
             const LocalStamp stamp = localStamp(m_clock());
-            const QByteArray line =
-                (stamp.text + QLatin1Char(' ') + level + QLatin1Char(' ') + oneLine(text)).toUtf8() + '\n';
+            const QByteArray line = (stamp.text + QLatin1Char(' ') + level + QLatin1Char(' ') + text).toUtf8() + '\n';
             appendToFile(*folder + QLatin1Char('/') + fileName(stamp.day), line);
         });
     } catch (...) {

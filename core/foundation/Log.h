@@ -49,13 +49,20 @@ public:
     static void error(const QString& tag, std::exception_ptr error);
     static void write(const QString& level, const QString& tag, const std::optional<QString>& message);
 
-    // One line for any error. Other exceptions than ApiError, NeedLoginError, CoreError and CancellationError give
-    // their type name (and a system error's category and code), never their own text.
+    // One line for any error (describeError of core/foundation/Errors.h): an ApiError by its status and code, never
+    // the server's message; other exceptions than our own give their type name (and a system error's category and
+    // code), never their own text.
     static QString describe(const std::exception& error);
     static QString describe(std::exception_ptr error);
 
     // "vantrop-20240309.log"
     static QString fileName(QDate day);
+
+    // The longest entry in UTF-8 bytes; a longer one is cut and ends in " [cut]".
+    static constexpr qsizetype maxEntryBytes = 4096;
+    // The entry as it is written: every control character escaped (\r, \n, \t, \xHH, \uHHHH), so that an entry is
+    // one line and carries no terminal escape sequence, and cut to maxEntryBytes.
+    static QString entryText(const QString& text);
 
     // The process-wide writer, made on first use: the system log of this build and the system clock.
     static Writer& shared();

@@ -19,8 +19,46 @@ struct Loaded {
     bool damaged = false; // the file exists but gave no settings
 };
 
+// The member name a decoding error path starts with ("autoPopApps" of "autoPopApps.x.enabled").
+QString keyOf(const QString& path)
+{
+    qsizetype end = 0;
+    while (end < path.size() && path[end] != u'.' && path[end] != u'[')
+        ++end;
+    return path.first(end);
+}
+
+// Decodes the settings member by member: a member that cannot be read takes its default and is named in the log,
+// the others keep their values. The file then counts as damaged, so it is kept aside before it is overwritten.
+Loaded decodeKeyByKey(JSONValue value)
+{
+    QStringList unreadable;
+    for (;;) {
+        try {
+            AppSettings settings = AppSettings::decode(value);
+            if (unreadable.isEmpty())
+                return {std::move(settings), false};
+            Log::warn(QStringLiteral("settings.load"), QLatin1String("unreadable settings keep their defaults: ") +
+                                                           unreadable.join(QLatin1String(", ")));
+            return {std::move(settings), true};
+        } catch (const JSONDecodeError& error) {
+            const QString key = keyOf(error.path);
+            const OptionalRef<JSONObject> object = value.objectValue();
+            if (key.isEmpty() || !object || !object->contains(key)) {
+                Log::warn(QStringLiteral("settings.load"), error.description());
+                return {std::nullopt, true};
+            }
+            JSONObject rest = *object;
+            rest.setValue(std::nullopt, key);
+            value = JSONValue(std::move(rest));
+            unreadable.append(key);
+        }
+    }
+}
+
 Loaded load(const QString& path)
 {
+    JsonFile::removeStaleTemporaries(path);
     QFile file(path);
     if (!file.exists())
         return {};
@@ -33,14 +71,21 @@ Loaded load(const QString& path)
         Log::warn(QStringLiteral("settings.load"), file.errorString());
         return {std::nullopt, true};
     }
+    JSONObject object;
     try {
-        return {AppSettings::decode(JSONParser::parse(bytes)), false};
+        const JSONValue value = JSONParser::parse(bytes);
+        const OptionalRef<JSONObject> members = value.objectValue();
+        if (!members)
+            return decodeKeyByKey(value); // fails as the root
+        object = *members;
     } catch (const JSONParseError& error) {
         Log::warn(QStringLiteral("settings.load"), error.description());
+        return {std::nullopt, true};
     } catch (const JSONDecodeError& error) {
         Log::warn(QStringLiteral("settings.load"), error.description());
+        return {std::nullopt, true};
     }
-    return {std::nullopt, true};
+    return decodeKeyByKey(std::move(object));
 }
 
 } // namespace

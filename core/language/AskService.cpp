@@ -176,17 +176,49 @@ bool AskService::isNearDuplicate(const QString& a, const QString& b)
 
 QList<AskWay> AskService::mergedWays(const std::optional<AskBest>& best, const std::optional<AskMore>& more)
 {
+    // Two non-empty word sets are near duplicates when they are equal or one is the other plus one word. Each kept
+    // way leaves its own key and the keys of its sets with one word less, so each candidate costs as many lookups
+    // as it has words.
+    const auto key = [](QStringList words) {
+        words.sort();
+        return words.join(u' ');
+    };
+    QSet<QString> keptSets;    // the word sets of the kept ways
+    QSet<QString> keptSubsets; // those sets with one word less
     QList<AskWay> result;
+    const auto isDuplicate = [&](const QStringList& words) {
+        if (words.isEmpty())
+            return false;
+        if (keptSets.contains(key(words)) || keptSubsets.contains(key(words)))
+            return true;
+        for (qsizetype i = 0; i < words.size() && words.size() > 1; ++i) {
+            QStringList fewer = words;
+            fewer.removeAt(i);
+            if (keptSets.contains(key(fewer)))
+                return true;
+        }
+        return false;
+    };
+    const auto keep = [&](const AskWay& way, const QStringList& words) {
+        result.append(way);
+        if (words.isEmpty())
+            return;
+        keptSets.insert(key(words));
+        for (qsizetype i = 0; i < words.size() && words.size() > 1; ++i) {
+            QStringList fewer = words;
+            fewer.removeAt(i);
+            keptSubsets.insert(key(fewer));
+        }
+    };
+
     if (best && best->way)
-        result.append(*best->way);
+        keep(*best->way, wordSet(best->way->english).values());
     if (!more)
         return result;
     for (const AskWay& way : more->ways) {
-        const bool duplicate = std::any_of(result.cbegin(), result.cend(), [&way](const AskWay& kept) {
-            return isNearDuplicate(way.english, kept.english);
-        });
-        if (!duplicate)
-            result.append(way);
+        const QStringList words = wordSet(way.english).values();
+        if (!isDuplicate(words))
+            keep(way, words);
     }
     return result;
 }

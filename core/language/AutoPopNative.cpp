@@ -17,6 +17,12 @@ bool startsWithEnglish(QStringView tag)
     return !part.isEmpty() && part.compare(u"en", Qt::CaseInsensitive) == 0;
 }
 
+// Whether the tag names a language: a primary subtag before its first "-" ("" and "-DE" do not).
+bool hasPrimarySubtag(QStringView tag)
+{
+    return !tag.isEmpty() && tag.front() != u'-';
+}
+
 } // namespace
 
 bool AutoPopNative::isEnglishTag(QStringView tag)
@@ -31,13 +37,19 @@ QString AutoPopNative::effectiveLanguage(const QString& storedNativeLanguage, co
         return storedNativeLanguage;
     if (!isEnglishTag(interfaceLanguage))
         return interfaceLanguage;
-    if (preferredLanguages.isEmpty())
-        return QStringLiteral("en");
+    // Entries without a language ("", "-") are skipped; when none is left, the (English) interface language.
+    const QString* firstEnglish = nullptr;
     for (const QString& tag : preferredLanguages) {
-        if (!tag.isEmpty() && !startsWithEnglish(tag))
+        if (!hasPrimarySubtag(tag))
+            continue;
+        if (!startsWithEnglish(tag))
             return tag;
+        if (!firstEnglish)
+            firstEnglish = &tag;
     }
-    return preferredLanguages.first();
+    if (firstEnglish)
+        return *firstEnglish;
+    return hasPrimarySubtag(interfaceLanguage) ? interfaceLanguage : QStringLiteral("en");
 }
 
 } // namespace vantrop

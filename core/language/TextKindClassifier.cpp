@@ -24,7 +24,13 @@ std::optional<TextKind> TextKindClassifier::classify(QStringView text, QStringVi
     if (other > 0)
         return latin > 0 ? TextKind::mixed : TextKind::native;
 
-    const QString code = nativeTag.left(2).toString().toLower();
+    // The primary language subtag: "pt" of "pt-BR"; Filipino ("fil") is written and recognised as Tagalog.
+    qsizetype end = 0;
+    while (end < nativeTag.size() && nativeTag[end] != u'-' && nativeTag[end] != u'_')
+        ++end;
+    QString code = nativeTag.first(end).toString().toLower();
+    if (code == QLatin1String("fil"))
+        code = QStringLiteral("tl");
     if (!latinScriptLanguages().contains(code))
         return TextKind::english;
 

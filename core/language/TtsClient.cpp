@@ -1,5 +1,7 @@
 #include "core/language/TtsClient.h"
 
+#include "core/foundation/TextHelpers.h"
+
 #include <algorithm>
 
 namespace vantrop {
@@ -18,11 +20,18 @@ bool TtsClient::isUsableHash(const QString& hash)
 {
     if (hash.isEmpty() || hash.size() > maxHashLength)
         return false;
-    return std::all_of(hash.cbegin(), hash.cend(), [](QChar c) {
+    // Only what could change the request is refused: a query, a fragment, an escape, a backslash (read as "/" by
+    // some servers), white space, control characters and dot segments. A folder, an extension or base64 stays.
+    const bool changesRequest = std::any_of(hash.cbegin(), hash.cend(), [](QChar c) {
         const char16_t u = c.unicode();
-        return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_' ||
-               u == u'-';
+        return u == u'?' || u == u'#' || u == u'%' || u == u'\\' || u < 0x20 || (u >= 0x7F && u <= 0x9F) ||
+               isWhitespace(u);
     });
+    if (changesRequest)
+        return false;
+    const QList<QStringView> segments = QStringView(hash).split(u'/');
+    return std::none_of(segments.cbegin(), segments.cend(),
+                        [](QStringView segment) { return segment == u"." || segment == u".."; });
 }
 
 void decodeFields(const JSONFieldReader& reader, TtsClient::Synthesized& data)

@@ -28,7 +28,8 @@ public:
     // POST "/tts/synthesize" with the text and voice unchanged, then GET "/tts/audio/<hash>": the encoded audio.
     QCoro::Task<QByteArray> synthesize(QString text, QString voice, std::stop_token stop = {});
 
-    // 1 to maxHashLength characters of A-Z, a-z, 0-9, "_" and "-": a hash that cannot leave its path segment.
+    // 1 to maxHashLength characters without "?", "#", "%", "\\", white space, control characters or dot segments:
+    // a hash that cannot change the request beyond naming the audio below "/tts/audio/".
     static bool isUsableHash(const QString& hash);
 
 private:

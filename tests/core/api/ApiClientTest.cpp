@@ -36,6 +36,7 @@ void decodeFields(const JSONFieldReader& reader, WriteData& data)
 
 const QString translate = QStringLiteral("/api/v1/translate");
 const QString refresh = QStringLiteral("/api/v1/auth/refresh");
+const QString logout = QStringLiteral("/api/v1/auth/logout");
 
 Session session(const QString& access, const QString& refreshToken, const QString& email = QStringLiteral("a@b.c"))
 {
@@ -167,9 +168,6 @@ TEST_F(ApiClientTest, RefusesPathsAndHeadersThatCannotBeSentSafely)
                       [&] { waitFor(api->send(HTTPMethod::get, QString::fromUtf8(path), std::nullopt, true)); }),
                   CoreError::invalidArgument(QStringLiteral("Invalid request path")));
     }
-    // A hand-edited settings file can put anything into the language.
-    language = QStringLiteral("es\r\nX-Injected: 1");
-    EXPECT_EQ(thrown<CoreError>([&] { translateNow(); }).kind(), CoreError::Kind::invalidArgument);
     language = QStringLiteral("es");
     EXPECT_EQ(thrown<CoreError>([&] {
                   waitFor(api->sendWithHeaders(HTTPMethod::get, QStringLiteral("/x"), std::nullopt, false,
@@ -180,6 +178,26 @@ TEST_F(ApiClientTest, RefusesPathsAndHeadersThatCannotBeSentSafely)
 
     // Outside values become one segment each.
     EXPECT_EQ(ApiClient::encodePathSegment(u"a/b c?d#e%"), QStringLiteral("a%2Fb%20c%3Fd%23e%25"));
+}
+
+TEST_F(ApiClientTest, ALanguageThatCannotBeSentLeavesOutOnlyItsHeader)
+{
+    // A hand-edited settings file can put anything into the language.
+    signIn();
+    LogCapture log;
+    for (const QString& bad :
+         {QStringLiteral("es\r\nX-Injected: 1"), QStringLiteral("es\n"), QStringLiteral("e") + QChar(0) + u's'}) {
+        SCOPED_TRACE(bad.toStdString());
+        language = bad;
+        transport->enqueue(translate, FakeTransport::ok());
+        translateNow();
+        const FakeTransport::Recorded sent = transport->requests().last();
+        EXPECT_EQ(sent.header("X-QZ-Lang"), std::nullopt);
+        EXPECT_EQ(sent.header("Authorization"), "Bearer a1");
+        EXPECT_EQ(sent.header("X-Injected"), std::nullopt);
+    }
+    EXPECT_EQ(log.lines("api.header").value(0), QStringLiteral("WARN api.header X-QZ-Lang"));
+    EXPECT_FALSE(log.text().contains("Injected"));
 }
 
 TEST_F(ApiClientTest, AuthorizedCallsWithoutASessionSendNothing)
@@ -254,8 +272,8 @@ TEST(ApiClientEnvelope, DecidesEveryReplyByStatusAndEnvelope)
         {204, "", std::nullopt, std::nullopt, unknownText()},
         {200, R"({"isSuccess":false,"data":1})", std::nullopt, std::nullopt, unknownText()},
         {500, R"({"isSuccess":true,"data":1})", std::nullopt, std::nullopt, unknownText()},
-        {409, R"({"isSuccess":false,"code":"ALREADY_EXISTS","message":"Exists already"})", std::nullopt,
-         QStringLiteral("ALREADY_EXISTS"), QStringLiteral("Exists already")},
+        {409, R"({"isSuccess":false,"code":"NO_TEXT_CONFLICT","message":"Exists already"})", std::nullopt,
+         QStringLiteral("NO_TEXT_CONFLICT"), QStringLiteral("Exists already")},
         {503, R"({"isSuccess":false,"code":"NETWORK","message":"down"})", std::nullopt, QStringLiteral("NETWORK"),
          network},
         {400, R"({"code":17,"data":{"limit":5,"name":"x","flag":true,"list":[1],"none":null}})", std::nullopt,
@@ -263,6 +281,9 @@ TEST(ApiClientEnvelope, DecidesEveryReplyByStatusAndEnvelope)
         {429, R"({"code":429})", std::nullopt, QStringLiteral("429"), unknownText()},
         {400, R"({"code":true,"message":"Bad input"})", std::nullopt, std::nullopt, QStringLiteral("Bad input")},
         {400, R"({"code":[1],"message":""})", std::nullopt, std::nullopt, unknownText()},
+        {400, R"({"isSuccess":false,"message":" \n\t "})", std::nullopt, std::nullopt, unknownText()},
+        {409, R"({"isSuccess":false,"code":"NO_SUCH_TEXT","message":"  "})", std::nullopt,
+         QStringLiteral("NO_SUCH_TEXT"), unknownText()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body.toStdString());
@@ -299,7 +320,7 @@ TEST(ApiClientEnvelope, DecodesRecordsOrFailsWithTheUnknownText)
         }
     };
     expectUnknown([&] { ApiClient::decodeResponse<AccountInfo>(reply("null")); });
-    expectUnknown([&] { ApiClient::decodeResponse<AccountInfo>(reply(R"({"hasPassword":true})")); });
+    expectUnknown([&] { ApiClient::decodeResponse<AccountInfo>(reply(R"({"hasPassword":"yes"})")); });
     expectUnknown([&] { ApiClient::decodeResponse<WriteData>(reply(R"({"text":5})")); });
 }
 
@@ -524,7 +545,7 @@ TEST_F(ApiClientTest, ConcurrentRejectionsShareOneRenewalInArrivalOrder)
     auto third =
         api->sendAction(QStringLiteral("/translate"), JSONValue::object({{"n", 2}}), QStringLiteral("third-000"));
     test::drainEvents();
-    EXPECT_EQ(api->refreshGate().waiterCount(), 2u);
+    EXPECT_EQ(transport->requests(refresh).size(), 1);
     renewal();
     EXPECT_EQ(waitFor(std::move(first)), JSONValue(0));
     EXPECT_EQ(waitFor(std::move(second)), JSONValue(1));
@@ -538,6 +559,29 @@ TEST_F(ApiClientTest, ConcurrentRejectionsShareOneRenewalInArrivalOrder)
     EXPECT_EQ(retried, (QList<QByteArray>{"first-000", "second-00", "third-000"}));
     for (qsizetype i = 3; i < 6; ++i)
         EXPECT_EQ(sent[i].header("Authorization"), "Bearer a2");
+}
+
+TEST_F(ApiClientTest, ACallerStoppedDuringARenewalEndsAloneAndTheRenewalGoesOn)
+{
+    signIn();
+    for (int i = 0; i < 2; ++i)
+        transport->enqueue(translate, FakeTransport::reply(401, "{}"));
+    const auto renewal = transport->hold(refresh, renewed(QStringLiteral("a2"), QStringLiteral("r2")));
+    transport->enqueue(translate, FakeTransport::ok(JSONValue(1)));
+
+    std::stop_source stop;
+    auto stopped = api->sendAction(QStringLiteral("/translate"), JSONValue::object({{"n", 0}}),
+                                   QStringLiteral("first-000"), stop.get_token());
+    auto waiting =
+        api->sendAction(QStringLiteral("/translate"), JSONValue::object({{"n", 1}}), QStringLiteral("second-00"));
+    test::drainEvents();
+    stop.request_stop();
+    EXPECT_THROW(waitFor(std::move(stopped)), CancellationError);
+    renewal();
+    EXPECT_EQ(waitFor(std::move(waiting)), JSONValue(1));
+    EXPECT_EQ(store->load()->accessToken, QStringLiteral("a2"));
+    EXPECT_EQ(transport->requests(refresh).size(), 1);
+    EXPECT_EQ(transport->requests(translate).size(), 3); // the stopped call is not retried
 }
 
 TEST_F(ApiClientTest, ConcurrentRejectionsShareOneRefusal)
@@ -578,8 +622,9 @@ TEST_F(ApiClientTest, LateRenewalNeverUndoesASignOutOrANewSignIn)
         const auto renewal =
             transport->hold(refresh, c.refused ? FakeTransport::error(401, QStringLiteral("INVALID_TOKEN"))
                                                : renewed(QStringLiteral("a2"), QStringLiteral("r2")));
-        if (c.signInAgain)
-            transport->enqueue(translate, FakeTransport::ok(JSONValue("after sign-in")));
+        if (!c.refused)
+            transport->enqueue(logout, FakeTransport::ok());
+        const qsizetype revocations = transport->requests(logout).size();
 
         const qsizetype renewals = transport->requests(refresh).size();
         auto call = api->sendAction(QStringLiteral("/translate"), JSONValue::object({}));
@@ -592,8 +637,9 @@ TEST_F(ApiClientTest, LateRenewalNeverUndoesASignOutOrANewSignIn)
         renewal();
 
         if (c.signInAgain) {
-            EXPECT_EQ(waitFor(std::move(call)), JSONValue("after sign-in"));
-            EXPECT_EQ(transport->requests(translate).last().header("Authorization"), "Bearer b1");
+            // The request was the first account's: it never reaches the account that signed in meanwhile.
+            EXPECT_THROW(waitFor(std::move(call)), NeedLoginError);
+            EXPECT_EQ(transport->requests(translate).last().header("Authorization"), "Bearer a1");
             ASSERT_TRUE(store->session());
             EXPECT_EQ(store->session()->accessToken, QStringLiteral("b1"));
             EXPECT_EQ(store->session()->refreshToken, QStringLiteral("s1"));
@@ -602,8 +648,116 @@ TEST_F(ApiClientTest, LateRenewalNeverUndoesASignOutOrANewSignIn)
             EXPECT_FALSE(store->session());
         }
         EXPECT_EQ(sessionChanges, 1); // the sign-out or sign-in only
+
+        // The dropped renewal's refresh token is revoked in the background, without the session.
+        test::drainEvents();
+        const QList<FakeTransport::Recorded> revoked = transport->requests(logout).mid(revocations);
+        if (c.refused) {
+            EXPECT_TRUE(revoked.isEmpty());
+        } else {
+            ASSERT_EQ(revoked.size(), 1);
+            EXPECT_EQ(revoked[0].body, QByteArray(R"({"refreshToken":"r2"})"));
+            EXPECT_FALSE(revoked[0].header("Authorization"));
+        }
         EXPECT_EQ(transport->pending(), 0);
     }
+}
+
+TEST_F(ApiClientTest, ARejectedRequestIsRetriedOnlyForTheSameAccount)
+{
+    SessionUser ann;
+    ann.id = QUuid(QStringLiteral("6f1c2b7e-3a4d-4e5f-8a9b-0c1d2e3f4a5b"));
+    ann.email = QStringLiteral("ann@example.com");
+    SessionUser bob = ann;
+    bob.id = QUuid(QStringLiteral("0e2d4c6b-8a9f-4e1d-9c3b-5a7f9e1d3c5b"));
+    const SessionUser placeholder;
+    struct Case {
+        const char* name;
+        SessionUser first, next;
+        bool retried;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"the same user signed in again", ann, ann, true},
+             {"another user", ann, bob, false},
+             {"a placeholder user after a known one", ann, placeholder, false},
+             {"two placeholder users", placeholder, placeholder, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        signIn(Session{QStringLiteral("a1"), QStringLiteral("r1"), c.first});
+        const auto held = transport->hold(translate, FakeTransport::reply(401, "{}"));
+        auto call = api->sendAction(QStringLiteral("/translate"), JSONValue::object({}));
+        test::drainEvents();
+        store->save(Session{QStringLiteral("b1"), QStringLiteral("s1"), c.next}); // a sign-in meanwhile
+        if (c.retried)
+            transport->enqueue(translate, FakeTransport::ok(JSONValue("sent")));
+        held();
+        if (c.retried) {
+            EXPECT_EQ(waitFor(std::move(call)), JSONValue("sent"));
+            EXPECT_EQ(transport->requests(translate).last().header("Authorization"), "Bearer b1");
+        } else {
+            EXPECT_THROW(waitFor(std::move(call)), NeedLoginError);
+            EXPECT_EQ(transport->requests(translate).last().header("Authorization"), "Bearer a1");
+        }
+        EXPECT_TRUE(transport->requests(refresh).isEmpty()); // the stored token differs: nothing to renew
+        EXPECT_EQ(transport->pending(), 0);
+    }
+}
+
+TEST_F(ApiClientTest, FailedOrSilentRenewalsAreSharedByEveryWaitingCaller)
+{
+    struct Case {
+        const char* name;
+        FakeTransport::Answer answer;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a failing renewal", FakeTransport::error(500, QStringLiteral("SERVER_BUSY"))},
+             {"a silent server", FakeTransport::failure()},
+         }) {
+        SCOPED_TRACE(c.name);
+        signIn();
+        const qsizetype renewals = transport->requests(refresh).size();
+        for (int i = 0; i < 5; ++i)
+            transport->enqueue(translate, FakeTransport::reply(401, "{}"));
+        const auto renewal = transport->hold(refresh, c.answer);
+        std::vector<QCoro::Task<JSONValue>> calls;
+        for (int i = 0; i < 5; ++i)
+            calls.push_back(api->sendAction(QStringLiteral("/translate"), JSONValue::object({{"n", i}})));
+        test::drainEvents();
+        renewal();
+        for (QCoro::Task<JSONValue>& call : calls)
+            EXPECT_THROW(waitFor(std::move(call)), ApiError);
+        EXPECT_EQ(transport->requests(refresh).size(), renewals + 1);
+        EXPECT_EQ(transport->pending(), 0);
+        EXPECT_EQ(store->session()->accessToken, QStringLiteral("a1")); // kept for a later try
+    }
+}
+
+TEST_F(ApiClientTest, TokenRepliesThatCouldNeverBeSentStoreNothing)
+{
+    for (const auto& [access, refreshToken] : std::initializer_list<std::pair<QString, QString>>{
+             {QString(), QStringLiteral("r2")},
+             {QStringLiteral("a2"), QString()},
+             {QStringLiteral("a2\r\nX-Evil: 1"), QStringLiteral("r2")},
+             {QStringLiteral("a2"), QStringLiteral("r2\n")},
+             {QStringLiteral("a") + QChar(0), QStringLiteral("r2")},
+         }) {
+        SCOPED_TRACE(access.toStdString() + " / " + refreshToken.toStdString());
+        signIn();
+        transport->enqueue(translate, FakeTransport::reply(401, "{}"));
+        transport->enqueue(
+            refresh, FakeTransport::ok(JSONValue::object({{"accessToken", access}, {"refreshToken", refreshToken}})));
+        EXPECT_THROW(translateNow(), ApiError);
+        EXPECT_EQ(store->session()->accessToken, QStringLiteral("a1"));
+        EXPECT_EQ(store->session()->refreshToken, QStringLiteral("r1"));
+        EXPECT_THROW(ApiClient::decodeResponse<ApiClient::AuthData>(HTTPReply{
+                         JSONValue::object(
+                             {{"isSuccess", true},
+                              {"data", JSONValue::object({{"accessToken", access}, {"refreshToken", refreshToken}})}})
+                             .data(),
+                         HTTPResponse{200, {}, {}}}),
+                     ApiError); // the sign-in replies are read the same way
+    }
+    EXPECT_EQ(sessionChanges, 0);
 }
 
 TEST_F(ApiClientTest, StoreSessionUsesAPlaceholderUserAndAnnounces)

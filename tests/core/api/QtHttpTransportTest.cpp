@@ -129,8 +129,9 @@ TEST(QtHttpTransport, FailsWithoutAnHTTPResponse)
 {
     LoopbackHttpServer garbage([](const ReceivedRequest&) { return LoopbackResponse::raw("SSH-2.0-banner\r\n\r\n"); });
     QtHttpTransport transport(5s, QtHttpTransport::Proxy::none);
-    // Qt reports such a reply as a dropped connection; what matters is that no response comes back.
-    transportFailure(transport, makeRequest(HTTPMethod::get, garbage.url("/")));
+    // Qt reads bytes that are not HTTP followed by a close as a dropped connection.
+    EXPECT_EQ(transportFailure(transport, makeRequest(HTTPMethod::get, garbage.url("/"))),
+              TransportError::Kind::connectionFailed);
 
     quint16 closedPort = 0;
     {
@@ -167,6 +168,78 @@ TEST(QtHttpTransport, FollowsRedirectsOnlyWithinTheOrigin)
     away.headers.set("Authorization", "Bearer tok");
     EXPECT_EQ(transportFailure(transport, away), TransportError::Kind::redirectRefused);
     EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+TEST(QtHttpTransport, FollowsRedirectChainsWithinTheOriginUpToTen)
+{
+    // "/hop/N" redirects to "/hop/N-1" and "/hop/0" answers; "/loop" redirects to itself.
+    LoopbackHttpServer api([](const ReceivedRequest& request) {
+        if (request.target == "/loop")
+            return LoopbackResponse::http(302, {}, {{"Location", "/loop"}});
+        if (request.target.startsWith("/hop/")) {
+            const int left = request.target.mid(5).toInt();
+            if (left > 0)
+                return LoopbackResponse::http(left % 2 ? 307 : 303, {},
+                                              {{"Location", "/hop/" + QByteArray::number(left - 1)}});
+        }
+        return LoopbackResponse::http(200, "arrived " + request.method);
+    });
+    QtHttpTransport transport(5s, QtHttpTransport::Proxy::none);
+    struct Case {
+        const char* name;
+        int hops;
+        std::optional<TransportError::Kind> failure;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"two steps", 2, std::nullopt},
+             {"three steps", 3, std::nullopt},
+             {"ten steps", 10, std::nullopt},
+             {"eleven steps", 11, TransportError::Kind::tooManyRedirects},
+         }) {
+        SCOPED_TRACE(c.name);
+        HTTPRequest request = makeRequest(HTTPMethod::post, api.url(QStringLiteral("/hop/%1").arg(c.hops)), "{}");
+        if (c.failure) {
+            EXPECT_EQ(transportFailure(transport, request), *c.failure);
+        } else {
+            const HTTPReply reply = waitFor(transport.send(request));
+            EXPECT_EQ(reply.response.status, 200);
+            EXPECT_EQ(reply.body, "arrived GET"); // a 303 on the way turns the POST into a GET
+            EXPECT_EQ(reply.response.url, api.url("/hop/0"));
+        }
+    }
+    EXPECT_EQ(transportFailure(transport, makeRequest(HTTPMethod::get, api.url("/loop"))),
+              TransportError::Kind::tooManyRedirects);
+}
+
+TEST(QtHttpTransport, RefusesBodiesOverTheLimitAndUndecodableOnes)
+{
+    const QByteArray bomb = [] {
+        // 65 MiB of zeros in a few kilobytes of gzip.
+        QByteArray zeros(65 * 1024 * 1024, '\0');
+        QByteArray deflated = qCompress(zeros, 9).mid(4); // zlib stream without Qt's length prefix
+        return deflated;
+    }();
+    LoopbackHttpServer server([&](const ReceivedRequest& request) {
+        if (request.target == "/declared")
+            return LoopbackResponse::raw("HTTP/1.1 200 OK\r\nContent-Length: 67108865\r\n\r\n{}");
+        if (request.target == "/sent")
+            return LoopbackResponse::http(200, QByteArray(QtHttpTransport::maxBodySize + 1, 'x'));
+        if (request.target == "/inflated")
+            return LoopbackResponse::http(200, bomb, {{"Content-Encoding", "deflate"}});
+        if (request.target == "/garbled")
+            return LoopbackResponse::http(200, "this is not gzip at all", {{"Content-Encoding", "gzip"}});
+        return LoopbackResponse::http(200, QByteArray(QtHttpTransport::maxBodySize, 'y'));
+    });
+    QtHttpTransport transport(20s, QtHttpTransport::Proxy::none);
+    EXPECT_EQ(waitFor(transport.send(makeRequest(HTTPMethod::get, server.url("/limit")))).body.size(),
+              QtHttpTransport::maxBodySize);
+    for (const char* path : {"/declared", "/sent", "/inflated", "/garbled"}) {
+        SCOPED_TRACE(path);
+        const TransportError::Kind kind =
+            transportFailure(transport, makeRequest(HTTPMethod::get, server.url(QString::fromLatin1(path))));
+        EXPECT_TRUE(kind == TransportError::Kind::bodyTooLarge || kind == TransportError::Kind::badServerResponse)
+            << int(kind);
+    }
 }
 
 } // namespace

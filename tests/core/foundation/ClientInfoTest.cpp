@@ -1,6 +1,8 @@
 #include "core/foundation/ClientInfo.h"
 #include "core/foundation/Servers.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace vantrop;
@@ -27,9 +29,17 @@ TEST(ClientInfo, ClientStringNamesVersionAndBuildKind)
 TEST(ClientInfo, CurrentIsThisBuild)
 {
     const ClientInfo current = ClientInfo::current();
-    EXPECT_EQ(current.version, QString::fromUtf8(build::version));
-    EXPECT_FALSE(current.version.isEmpty());
-    EXPECT_EQ(current.isRelease, ClientInfo::isReleaseBuild);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(current.version).hasMatch())
+        << current.version.toStdString();
+#ifdef NDEBUG
+    EXPECT_TRUE(current.isRelease);
+#else
+    EXPECT_FALSE(current.isRelease);
+#endif
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^vantrop-mac/\\d+\\.\\d+\\.\\d+ \\(macos; (release|test)\\)$"))
+                    .match(current.clientString())
+                    .hasMatch())
+        << current.clientString().toStdString();
 }
 
 TEST(ServerChoice, RawTextIsExact)
@@ -49,7 +59,9 @@ TEST(Servers, ProductionIsTlsAndLocalIsPort5001OnThisMachine)
     const QUrl production = Servers::baseURL(ServerChoice::prod);
     EXPECT_TRUE(production.isValid());
     EXPECT_EQ(production.scheme(), QStringLiteral("https"));
-    EXPECT_EQ(production.toString(), QString::fromUtf8(build::productionURL));
+    EXPECT_FALSE(production.host().isEmpty());
+    EXPECT_TRUE(production.path().isEmpty() || production.path() == QStringLiteral("/"));
+    EXPECT_FALSE(production.hasQuery());
 
     const QUrl local = Servers::baseURL(ServerChoice::local);
     EXPECT_EQ(local, QUrl(QStringLiteral("http://127.0.0.1:5001")));

@@ -149,15 +149,49 @@ TEST_F(JsonFileTest, AFailedSaveLeavesTheOldFileIntact)
     JsonFile::save(sample, file);
     const QByteArray old = readBytes(file);
 
-    const Note large{QString(64 * 1024, u'x'), sample.saved};
-    {
-        FileSizeLimit limit(4096);
-        ASSERT_TRUE(limit.active());
-        EXPECT_THROW(JsonFile::save(large, file), std::filesystem::filesystem_error);
+    struct Case {
+        const char* name;
+        qsizetype size;
+        rlim_t limit;
+    };
+    // A disk that fills up: the first write that passes the limit fails, as with ENOSPC. A small file fails only
+    // when the buffered bytes reach the disk.
+    for (const Case& c : std::initializer_list<Case>{
+             {"a large file", 64 * 1024, 4096},
+             {"a file smaller than a write buffer", 1000, 100},
+             {"a full disk", 10, 1},
+         }) {
+        SCOPED_TRACE(c.name);
+        const Note larger{QString(c.size, u'x'), sample.saved};
+        {
+            FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.active());
+            EXPECT_THROW(JsonFile::save(larger, file), std::filesystem::filesystem_error);
+        }
+        EXPECT_EQ(readBytes(file), old);
+        EXPECT_EQ(entries(), QStringList{"queue.json"});
+        EXPECT_EQ(JsonFile::load<Note>(file), sample);
     }
-    EXPECT_EQ(readBytes(file), old);
-    EXPECT_EQ(entries(), QStringList{"queue.json"});
+}
+
+TEST_F(JsonFileTest, ReadingRemovesWhatAKilledSaveLeftBehind)
+{
+    const QString file = path("recent.json");
+    JsonFile::save(sample, file);
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-120);
+    for (const char* name : {"recent.json.tmp-a1B2c3", "recent.json.tmp-zzzzzz", "recent.json.tmp-long-name",
+                             "other.json.tmp-a1B2c3", "recent.json.bad", "recent.json.tmp-new123"}) {
+        QFile stale(path(name));
+        ASSERT_TRUE(stale.open(QIODevice::ReadWrite));
+        stale.write("{\"text\":");
+        stale.flush();
+        if (QByteArray(name) != "recent.json.tmp-new123") { // the other is a save still running
+            ASSERT_TRUE(stale.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    }
     EXPECT_EQ(JsonFile::load<Note>(file), sample);
+    EXPECT_EQ(entries(), (QStringList{"other.json.tmp-a1B2c3", "recent.json", "recent.json.bad",
+                                      "recent.json.tmp-long-name", "recent.json.tmp-new123"}));
 }
 
 TEST_F(JsonFileTest, WritingIntoAMissingFolderThrowsAndCreatesNothing)

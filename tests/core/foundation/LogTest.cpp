@@ -94,8 +94,12 @@ TEST_F(LogWriterTest, WritesOneLinePerEntryAndChoosesTheSystemLogPriority)
          platform::SystemLogPriority::error},
         // A line break from outside cannot start a forged line in the file.
         {"ERROR", QStringLiteral("ApiError: a\r\n2024-03-09 00:00:00.000 INFO fake (500)"),
-         "t.ag ApiError: a\r\n2024-03-09 00:00:00.000 INFO fake (500)",
+         "t.ag ApiError: a\\r\\n2024-03-09 00:00:00.000 INFO fake (500)",
          "t.ag ApiError: a\\r\\n2024-03-09 00:00:00.000 INFO fake (500)", platform::SystemLogPriority::error},
+        // Nor can a terminal escape sequence, a tab, NUL, DEL, a C1 control or a line separator pass raw.
+        {"WARN", QString::fromUtf8("red \x1b[31mX\x1b[0m\t\x7f\u0085\u2028") + QChar(0) + QStringLiteral("end"),
+         "t.ag red \\x1b[31mX\\x1b[0m\\t\\x7f\\x85\\u2028\\x00end",
+         "t.ag red \\x1b[31mX\\x1b[0m\\t\\x7f\\x85\\u2028\\x00end", platform::SystemLogPriority::error},
     };
     m_writer.start(folder());
     QByteArray expectedFile;
@@ -108,6 +112,32 @@ TEST_F(LogWriterTest, WritesOneLinePerEntryAndChoosesTheSystemLogPriority)
     }
     EXPECT_EQ(readFile(dailyFile(QDate(2024, 3, 9))), expectedFile);
     EXPECT_EQ(m_systemLog->records(), expectedRecords);
+}
+
+TEST(Log, CutsLongEntriesAtFourKilobytesOnACharacterBoundary)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype bytes; // of the entry as written, marker included
+        bool cut;
+    };
+    const QString escapes(3000, QChar(0x1b)); // each written as four bytes
+    for (const Case& c : std::initializer_list<Case>{
+             {"short", QStringLiteral("abc"), 3, false},
+             {"exactly the limit", QString(Log::maxEntryBytes, u'a'), Log::maxEntryBytes, false},
+             {"one byte over", QString(Log::maxEntryBytes + 1, u'a'), Log::maxEntryBytes, true},
+             {"a megabyte", QString(1 << 20, u'b'), Log::maxEntryBytes, true},
+             {"emoji across the cut", QString(4088, u'a') + QString::fromUtf8("😀😀😀"), 4094, true},
+             {"escapes that grow past it", escapes, Log::maxEntryBytes, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        const QString entry = Log::entryText(c.text);
+        EXPECT_EQ(entry.toUtf8().size(), c.bytes);
+        EXPECT_EQ(entry.endsWith(QLatin1String(" [cut]")), c.cut);
+        EXPECT_FALSE(entry.contains(QChar(0xFFFD)));
+        EXPECT_FALSE(entry.back().isHighSurrogate());
+    }
 }
 
 TEST_F(LogWriterTest, FirstEntryOfADayCreatesAPrivateFileAndEachDayHasItsOwn)
@@ -215,8 +245,10 @@ TEST(LogDescribe, GivesOneLinePerErrorKind)
         QString text;
     };
     const std::vector<Case> cases{
-        {std::make_exception_ptr(ApiError(QStringLiteral("Too many requests"), 429, QStringLiteral("RATE"))),
-         QStringLiteral("ApiError: Too many requests (429)")},
+        // The server's message may echo what the user sent: only the status and code are written.
+        {std::make_exception_ptr(ApiError(QStringLiteral("No such user ann@example.com"), 429, QStringLiteral("RATE"))),
+         QStringLiteral("ApiError(429, RATE)")},
+        {std::make_exception_ptr(ApiError(QStringLiteral("down"), 503)), QStringLiteral("ApiError(503)")},
         {std::make_exception_ptr(NeedLoginError()),
          QStringLiteral("NeedLoginError: ") + L::text(QStringLiteral("app.needLogin"))},
         {std::make_exception_ptr(CoreError::invalidArgument(QStringLiteral("Invalid request path"))),

@@ -108,17 +108,28 @@ TEST_F(SettingsStoreTest, SavedSettingsLoadBackEqual)
 
 TEST_F(SettingsStoreTest, ADamagedFileIsKeptAsBadBeforeTheFirstSaveReplacesIt)
 {
+    AppSettings keptOwner;
+    keptOwner.lastEmail = QStringLiteral("ann@example.com");
+    keptOwner.dataOwner = QStringLiteral("user-42");
+    AppSettings keptAutoPop = keptOwner;
+    keptAutoPop.sidebarOnTop = true;
     struct Case {
         const char* name;
         QByteArray content;
         QString logged;
+        AppSettings loaded;
     };
-    const QByteArray older = R"({"theme": 1})";
+    const QByteArray older = R"({"launchAtLogin": "no"})";
     for (const Case& c : std::initializer_list<Case>{
-             {"not JSON", R"({"dataOwner": "user-42", )", "WARN settings.load Invalid JSON at byte 25: expected key"},
-             {"an array", R"(["user-42"])", "WARN settings.load Cannot decode JSON: expected an object"},
+             {"not JSON", R"({"dataOwner": "user-42", )", "WARN settings.load Invalid JSON at byte 25: expected key",
+              AppSettings()},
+             {"an array", R"(["user-42"])", "WARN settings.load Cannot decode JSON: expected an object", AppSettings()},
              {"an unknown theme", R"({"lastEmail": "ann@example.com", "dataOwner": "user-42", "theme": "Neon"})",
-              "WARN settings.load Cannot decode JSON at theme: unknown raw value"},
+              "WARN settings.load unreadable settings keep their defaults: theme", keptOwner},
+             {"two unreadable keys",
+              R"({"lastEmail": "ann@example.com", "sidebarOnTop": true, "autoPopApps": {"x": {"enabled": 1}},)"
+              R"( "dataOwner": "user-42", "copyCopyPaused": "ann@example.com"})",
+              "WARN settings.load unreadable settings keep their defaults: copyCopyPaused, autoPopApps", keptAutoPop},
          }) {
         SCOPED_TRACE(c.name);
         test::LogCapture log;
@@ -130,7 +141,7 @@ TEST_F(SettingsStoreTest, ADamagedFileIsKeptAsBadBeforeTheFirstSaveReplacesIt)
 
         writeFile(c.content);
         SettingsStore store(file());
-        EXPECT_EQ(store.settings(), AppSettings());
+        EXPECT_EQ(store.settings(), c.loaded);
         EXPECT_EQ(readFile(file()), c.content); // untouched until a save
         EXPECT_EQ(log.lines("settings.load").value(1).toStdString(), c.logged.toStdString());
 
@@ -138,7 +149,9 @@ TEST_F(SettingsStoreTest, ADamagedFileIsKeptAsBadBeforeTheFirstSaveReplacesIt)
         store.save();
         store.save(); // the second save keeps the damaged copy
         EXPECT_EQ(readFile(SettingsStore::setAsidePath(file())), c.content);
-        EXPECT_TRUE(SettingsStore(file()).settings().launchAtLogin);
+        AppSettings saved = c.loaded;
+        saved.launchAtLogin = true;
+        EXPECT_EQ(SettingsStore(file()).settings(), saved);
         EXPECT_FALSE(log.text().contains("ann@example.com"));
         EXPECT_FALSE(log.text().contains("user-42"));
     }

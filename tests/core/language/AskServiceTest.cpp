@@ -110,6 +110,32 @@ TEST(AskServiceRules, MergedWaysDropNearDuplicatesOfKeptWays)
     EXPECT_EQ(AskService::mergedWays(AskBest{}, more).first(), way("thank you for waiting"));
 }
 
+TEST(AskServiceRules, MergedWaysKeepEveryWayThatNoKeptWayNearlyRepeats)
+{
+    // Many short ways over a small vocabulary, so that equal sets, one word more and one word less all occur; the
+    // result must be what comparing each way with every kept one gives, in the same order.
+    const QStringList vocabulary{"a", "b", "c", "d", "e", "f", "g", "h"};
+    quint32 seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    AskMore more;
+    for (int i = 0; i < 4000; ++i) {
+        QStringList words;
+        for (quint32 n = next() % 5; n > 0; --n)
+            words.append(vocabulary[next() % vocabulary.size()]);
+        more.ways.append(way(words.join(u' ').toUtf8().constData()));
+    }
+    const AskBest best{false, {}, {}, way("a b c")};
+
+    QList<AskWay> expected{*best.way};
+    for (const AskWay& candidate : more.ways) {
+        if (std::none_of(expected.cbegin(), expected.cend(), [&](const AskWay& kept) {
+                return AskService::isNearDuplicate(candidate.english, kept.english);
+            }))
+            expected.append(candidate);
+    }
+    EXPECT_EQ(AskService::mergedWays(best, more), expected);
+}
+
 TEST_F(AskServiceTest, BestReadsTheReplyLenientlyAndCachesEveryAnswer)
 {
     struct Case {

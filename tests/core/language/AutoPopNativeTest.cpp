@@ -21,8 +21,12 @@ TEST(AutoPopNative, EffectiveLanguage)
              {"en", "en", {}, "en"},
              {"", "", {}, "en"},
              {"EN", "En-gb", {"", "fr-CA", "es"}, "fr-CA"},
-             {"en", "en", {"en", "-", "es"}, "-"},
-             {"en", "en", {"", "en-GB"}, ""},
+             // Entries without a language are skipped, never taken for the native language.
+             {"en", "en", {"en", "-", "es"}, "es"},
+             {"en", "en", {"", "en-GB"}, "en-GB"},
+             {"en", "en", {"", "-", "-DE"}, "en"},
+             {"", "", {"-"}, "en"},
+             {"", "en-AU", {"", "-"}, "en-AU"},
              {"-", "zh-CN", {}, "-"},
          }) {
         SCOPED_TRACE(std::string(c.stored) + " / " + c.interface + " / " + c.preferred.join(',').toStdString());

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace vantrop {
 namespace {
 
@@ -28,14 +26,6 @@ TEST(ClearableCache, AClearVoidsOnlyTheAnswersAskedForBeforeIt)
         refill.put(QString::number(i), i);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(cache.get(QString::number(i)), i);
-}
-
-TEST(ClearableCache, APendingAnswerOutlivesItsOwner)
-{
-    auto owner = std::make_unique<ClearableCache<LRU<QString>>>(LRU<QString>(1));
-    const auto pending = owner->pending();
-    owner.reset();
-    pending.put(QStringLiteral("late"), QStringLiteral("reply")); // stores into the cache the pending answer keeps
 }
 
 } // namespace

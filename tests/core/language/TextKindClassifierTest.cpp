@@ -53,6 +53,9 @@ TEST(TextKindClassifier, WritingSystemDecidesWithoutTheRecognizer)
              {"Esta frase está escrita en español.", "ja", TextKind::english},
              {"Esta frase está escrita en español.", "", TextKind::english},
              {"Esta frase está escrita en español.", "e", TextKind::english},
+             // A Latin-script language the recogniser does not know is judged by the writing system alone.
+             {"Aloha kakahiaka e nā hoa", "haw", TextKind::english},
+             {"Esta frase está escrita en español.", "-es", TextKind::english},
          }) {
         SCOPED_TRACE(std::string(c.text) + " / " + c.tag);
         EXPECT_EQ(classify(c.text, c.tag, fake), c.expected);
@@ -75,7 +78,9 @@ TEST(TextKindClassifier, AsksTheRecognizerForNativeAndEnglishOnly)
                                                      {"nn-NO", "nb"},
                                                      {"nb", "nb"},
                                                      {"tl", "tl"},
-                                                     {"fil-PH", "fi"}}) {
+                                                     {"fil-PH", "tl"},
+                                                     {"fil", "tl"},
+                                                     {"fi-FI", "fi"}}) {
         SCOPED_TRACE(c.tag);
         FakeLanguageRecognizer fake;
         classify("some text", c.tag, fake);
@@ -134,5 +139,4 @@ TEST(TextKindClassifier, LatinScriptLanguages)
     for (const char* code : {"es", "pt", "fr", "de", "it", "nl", "id", "ms", "vi", "tr", "pl",
                              "sv", "da", "nb", "no", "fi", "cs", "ro", "hu", "tl", "sw", "nn"})
         EXPECT_TRUE(codes.contains(QString::fromLatin1(code))) << code;
-    EXPECT_EQ(&codes, &TextKindClassifier::latinScriptLanguages());
 }

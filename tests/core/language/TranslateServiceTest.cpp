@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace vantrop {
 namespace {
 
@@ -203,6 +205,17 @@ TEST_F(TranslateServiceTest, AReplyArrivingAfterClearIsNotStored)
     server.transport->enqueue(FakeTransport::ok(translated(QStringLiteral("新"))));
     EXPECT_EQ(waitFor(service.translate(QStringLiteral("old"))).translated, QStringLiteral("新"));
     EXPECT_EQ(service.cached(QStringLiteral("old"))->translated, QStringLiteral("新"));
+}
+
+TEST_F(TranslateServiceTest, AReplyOutlivingItsServiceStillReachesTheCaller)
+{
+    auto owned = std::make_unique<TranslateService>(server.api, 4, [] { return std::optional<QString>(); });
+    FakeTransport::Release release = server.transport->hold(QStringLiteral("/api/v1/translate"),
+                                                            FakeTransport::ok(translated(QStringLiteral("晚"))));
+    QCoro::Task<Translation> inFlight = owned->translate(QStringLiteral("late"));
+    owned.reset(); // the reply stores into the cache it holds, not into freed memory
+    release();
+    EXPECT_EQ(waitFor(std::move(inFlight)).translated, QStringLiteral("晚"));
 }
 
 TEST(TranslateServiceTarget, StoredNativeLanguageOrTheDefault)

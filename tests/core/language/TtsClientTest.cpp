@@ -49,13 +49,15 @@ TEST_F(TtsClientTest, AHashThatCouldLeaveItsPathIsAnUndecodableReply)
              {"not a string", JSONValue::object({{QStringLiteral("hash"), 42}})},
              {"empty", JSONValue::object({{QStringLiteral("hash"), QString()}})},
              {"parent segment", JSONValue::object({{QStringLiteral("hash"), QStringLiteral("../../me")}})},
-             {"slash", JSONValue::object({{QStringLiteral("hash"), QStringLiteral("a/b")}})},
+             {"inner parent segment", JSONValue::object({{QStringLiteral("hash"), QStringLiteral("a/../me")}})},
+             {"dot segment", JSONValue::object({{QStringLiteral("hash"), QStringLiteral("./a")}})},
              {"query", JSONValue::object({{QStringLiteral("hash"), QStringLiteral("a?b=1")}})},
              {"fragment", JSONValue::object({{QStringLiteral("hash"), QStringLiteral("a#b")}})},
-             {"dot", JSONValue::object({{QStringLiteral("hash"), QStringLiteral("a.mp3")}})},
              {"percent", JSONValue::object({{QStringLiteral("hash"), QStringLiteral("a%2Fb")}})},
+             {"backslash", JSONValue::object({{QStringLiteral("hash"), QStringLiteral("a\\..\\b")}})},
              {"blank", JSONValue::object({{QStringLiteral("hash"), QStringLiteral("a b")}})},
-             {"non-ASCII letter", JSONValue::object({{QStringLiteral("hash"), QStringLiteral("caf\u00E9")}})},
+             {"line break", JSONValue::object({{QStringLiteral("hash"), QStringLiteral("a\nb")}})},
+             {"control", JSONValue::object({{QStringLiteral("hash"), QStringLiteral("a\u0085b")}})},
              {"too long", JSONValue::object({{QStringLiteral("hash"), longest + u'h'}})},
          }) {
         SCOPED_TRACE(c.name);
@@ -72,9 +74,24 @@ TEST_F(TtsClientTest, AHashThatCouldLeaveItsPathIsAnUndecodableReply)
     for (const FakeTransport::Recorded& request : server.transport->requests())
         EXPECT_EQ(request.path(), QStringLiteral("/api/v1/tts/synthesize")); // no audio was fetched
 
-    server.transport->enqueue(FakeTransport::ok(JSONValue::object({{QStringLiteral("hash"), longest}})));
-    server.transport->enqueue(FakeTransport::reply(200, "a"));
-    EXPECT_EQ(waitFor(client.synthesize(QStringLiteral("hi"), QStringLiteral("female-us-ava"))), QByteArray("a"));
+    // A folder, an extension, base64 padding and dots inside a name reach the server as they came.
+    struct Usable {
+        QString hash;
+        QString path;
+    };
+    for (const Usable& usable : std::initializer_list<Usable>{
+             {longest, QStringLiteral("/api/v1/tts/audio/") + longest},
+             {QStringLiteral("2024/05/a1b2"), QStringLiteral("/api/v1/tts/audio/2024/05/a1b2")},
+             {QStringLiteral("a1b2.mp3"), QStringLiteral("/api/v1/tts/audio/a1b2.mp3")},
+             {QStringLiteral("q+8/Zw=="), QStringLiteral("/api/v1/tts/audio/q+8/Zw==")},
+             {QStringLiteral("a..b"), QStringLiteral("/api/v1/tts/audio/a..b")},
+         }) {
+        SCOPED_TRACE(usable.hash.toStdString());
+        server.transport->enqueue(FakeTransport::ok(JSONValue::object({{QStringLiteral("hash"), usable.hash}})));
+        server.transport->enqueue(FakeTransport::reply(200, "a"));
+        EXPECT_EQ(waitFor(client.synthesize(QStringLiteral("hi"), QStringLiteral("female-us-ava"))), QByteArray("a"));
+        EXPECT_EQ(server.transport->requests().last().path(), usable.path);
+    }
 }
 
 TEST_F(TtsClientTest, FailuresOfEitherRequestPassUnchanged)

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vantrop::platform;
@@ -32,6 +36,7 @@ public:
             ::close(m_fd);
     }
     bool bound() const { return m_bound; }
+    int fd() const { return m_fd; }
 
 private:
     int m_fd = -1;
@@ -83,4 +88,47 @@ TEST(SystemLog, StreamLogWritesOneLinePerEntryWithItsPriority)
     EXPECT_EQ(written, QByteArray("app.vantrop.Vantrop[core] error: session.load ApiError: \xc3\x9cnknown (500)\n"
                                   "app.vantrop.Vantrop[core] info: app.start\n"
                                   "app.vantrop.Vantrop[core] info: two\\nlines\n"));
+}
+
+// journald listens on a fixed path. In a child process with a mount namespace of its own, a private /run holds a
+// socket at that path, so the journal sink's datagram can be read without touching the machine's journal.
+TEST(SystemLog, JournalLogSendsItsFieldsToTheJournalSocket)
+{
+    int result[2];
+    ASSERT_EQ(::pipe2(result, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const auto finish = [&](const QByteArray& text) {
+            (void)!::write(result[1], text.constData(), size_t(text.size()));
+            ::_exit(0);
+        };
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/run", "tmpfs", 0, "mode=0755") != 0)
+            finish("skip: no mount namespace (needs root)");
+        ::mkdir("/run/systemd", 0755);
+        ::mkdir("/run/systemd/journal", 0755);
+        BoundSocket socket(QString::fromLatin1(journalSocketPath));
+        if (!socket.bound())
+            finish("fail: cannot bind the journal socket");
+        if (chooseSystemLog() != SystemLogKind::journal)
+            finish("fail: journal not chosen");
+        makeJournalLog(QStringLiteral("app.vantrop.Vantrop"), QStringLiteral("core"))
+            ->send(SystemLogPriority::error, QStringLiteral("settings.save Ünicode"));
+        char datagram[4096];
+        const ssize_t n = ::recv(socket.fd(), datagram, sizeof(datagram), MSG_DONTWAIT);
+        finish(n > 0 ? QByteArray(datagram, int(n)) : QByteArray("fail: nothing received"));
+    }
+    ::close(result[1]);
+    const QByteArray report = readAll(result[0]);
+    ::close(result[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (report.startsWith("skip:"))
+        GTEST_SKIP() << report.constData();
+    const QList<QByteArray> fields = report.split('\n');
+    EXPECT_TRUE(fields.contains("MESSAGE=settings.save \xc3\x9cnicode")) << report.constData();
+    EXPECT_TRUE(fields.contains("PRIORITY=3")) << report.constData();
+    EXPECT_TRUE(fields.contains("SYSLOG_IDENTIFIER=app.vantrop.Vantrop")) << report.constData();
+    EXPECT_TRUE(fields.contains("VANTROP_CATEGORY=core")) << report.constData();
 }
