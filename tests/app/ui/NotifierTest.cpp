@@ -1,8 +1,11 @@
 #include "app/ui/Notifier.h"
 
 #include "support/FakeNotificationBus.h"
+#include "support/FakeNotificationService.h"
+#include "support/PrivateBus.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,35 @@ TEST(Notifier, IsAuthorizedAnswersLater)
         QCoreApplication::processEvents();
         EXPECT_EQ(result, answers);
     }
+}
+
+TEST(Notifier, PostsThroughTheNotificationServiceOfTheBus)
+{
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isConnected());
+    const auto notifications = platform::makeDBusNotifications(bus.name());
+    Notifier notifier(*notifications);
+
+    // No service yet: the post is dropped and the status says so.
+    std::optional<bool> authorized;
+    notifier.isAuthorized([&](bool answer) { authorized = answer; });
+    notifier.post(u"lost"_qs);
+    QElapsedTimer timer;
+    timer.start();
+    while (!authorized && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(authorized, false);
+
+    test::FakeNotificationService service;
+    ASSERT_TRUE(service.publish(bus, u"notifier-service"_qs));
+    notifier.post(u"The cloud voice failed; the system voice reads instead."_qs);
+    timer.restart();
+    while (service.calls.isEmpty() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(service.calls.size(), 1);
+    EXPECT_EQ(service.calls[0].appName, u"Vantrop"_qs);
+    EXPECT_EQ(service.calls[0].summary, u"Vantrop"_qs);
+    EXPECT_EQ(service.calls[0].body, u"The cloud voice failed; the system voice reads instead."_qs);
 }
 
 } // namespace

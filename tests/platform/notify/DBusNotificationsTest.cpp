@@ -1,5 +1,6 @@
 #include "platform/notify/NotificationBus.h"
 
+#include "support/FakeNotificationService.h"
 #include "support/PrivateBus.h"
 
 #include <QCoreApplication>
@@ -17,37 +18,6 @@ using namespace vantrop;
 using namespace vantrop::platform;
 
 namespace {
-
-// org.freedesktop.Notifications that records every Notify call.
-class FakeNotificationService : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    struct Call {
-        QString appName;
-        uint replacesId;
-        QString icon;
-        QString summary;
-        QString body;
-        int timeout;
-    };
-    QList<Call> calls;
-
-public Q_SLOTS:
-    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion)
-    {
-        vendor = QStringLiteral("test");
-        version = QStringLiteral("1");
-        specVersion = QStringLiteral("1.2");
-        return QStringLiteral("fake");
-    }
-    uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
-                const QString& body, const QStringList&, const QVariantMap&, int timeout)
-    {
-        calls.append({appName, replacesId, icon, summary, body, timeout});
-        return uint(calls.size());
-    }
-};
 
 bool waitUntil(const std::function<bool()>& condition)
 {
@@ -69,41 +39,31 @@ TEST(DBusNotifications, ProbeSaysWhetherAServiceAnswers)
     ASSERT_TRUE(waitUntil([&] { return before.has_value(); }));
     EXPECT_FALSE(*before);
 
-    QDBusConnection service = bus.connectAnother(QStringLiteral("fake-notifications-1"));
-    FakeNotificationService fake;
-    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &fake,
-                                       QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    test::FakeNotificationService fake;
+    ASSERT_TRUE(fake.publish(bus, QStringLiteral("fake-notifications-1")));
 
     std::optional<bool> after;
     notifications->probe([&](bool answered) { after = answered; });
     ASSERT_TRUE(waitUntil([&] { return after.has_value(); }));
     EXPECT_TRUE(*after);
-    QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications-1"));
 }
 
 TEST(DBusNotifications, NotifySendsTheTextsUnchanged)
 {
     test::PrivateBus bus;
     ASSERT_TRUE(bus.isConnected());
-    QDBusConnection service = bus.connectAnother(QStringLiteral("fake-notifications-2"));
-    FakeNotificationService fake;
-    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &fake,
-                                       QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    test::FakeNotificationService fake;
+    ASSERT_TRUE(fake.publish(bus, QStringLiteral("fake-notifications-2")));
 
     const auto notifications = makeDBusNotifications(bus.name());
     notifications->notify(QStringLiteral("Vantrop"), QStringLiteral("Vantrop"), QStringLiteral("Fall <b>back</b> é"));
     ASSERT_TRUE(waitUntil([&] { return fake.calls.size() == 1; }));
-    const FakeNotificationService::Call& call = fake.calls.first();
+    const test::FakeNotificationService::Call& call = fake.calls.first();
     EXPECT_EQ(call.appName, QStringLiteral("Vantrop"));
     EXPECT_EQ(call.replacesId, 0u);
     EXPECT_EQ(call.summary, QStringLiteral("Vantrop"));
     EXPECT_EQ(call.body, QStringLiteral("Fall <b>back</b> é"));
     EXPECT_EQ(call.timeout, -1);
-    QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications-2"));
 }
 
 } // namespace
-
-#include "DBusNotificationsTest.moc"
