@@ -27,7 +27,7 @@ public:
     // Runs `work` after `delay` on the main thread, unless `context` is gone by then.
     using Schedule = std::function<void(std::chrono::milliseconds delay, QObject* context, std::function<void()> work)>;
 
-    // Pills are built from the Vantrop.Ui module on `engine`.
+    // Pills are built from the Vantrop.Ui module on `engine`, which prepareEngine() has set up.
     explicit Snack(QQmlEngine& engine, Schedule schedule = {}, QObject* parent = nullptr);
     ~Snack() override;
 

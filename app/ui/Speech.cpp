@@ -104,6 +104,8 @@ QCoro::Task<> Speech::speak(QString text, bool british)
         if (ticket != m_latest || playClip(mp3))
             co_return;
         failure = std::make_exception_ptr(CoreError::invalidFormat(QStringLiteral("The audio could not be played.")));
+    } catch (const CancellationError&) {
+        co_return; // a cancelled synthesis is no failure to report
     } catch (...) {
         failure = std::current_exception();
     }
@@ -111,7 +113,8 @@ QCoro::Task<> Speech::speak(QString text, bool british)
         co_return;
 
     const QString message = failureMessage(failure);
-    Log::info(QStringLiteral("speech.cloud"), message + QLatin1Char(' ') + describeError(failure));
+    // The error by kind (an API error by status and code); its text may echo what was sent, so it stays out.
+    Log::info(QStringLiteral("speech.cloud"), describeError(failure));
     if (!m_cloudFailing && cloudFailed)
         cloudFailed(message);
     m_cloudFailing = true;

@@ -176,7 +176,9 @@ TEST_F(SpeechTest, AFailureRunReportsOnce)
     EXPECT_EQ(failures, QStringList{u"Service unavailable"_qs});
     EXPECT_EQ(systemVoice.size(), 3); // every latest request is heard
     EXPECT_TRUE(speech.cloudFailing());
-    EXPECT_TRUE(log.lines(u"speech.cloud"_qs).first().startsWith(u"INFO speech.cloud Service unavailable ApiError"_qs));
+    const QStringList lines = log.lines(u"speech.cloud"_qs);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.first(), u"INFO speech.cloud ApiError(503)"_qs); // never the server's text
 
     speak(u"works"_qs);
     answer(3, mp3(u"ok"_qs));
@@ -193,6 +195,15 @@ TEST_F(SpeechTest, AnOlderFailureReportsButIsNotReadAloud)
     fail(0, std::make_exception_ptr(ApiError::network()));
     EXPECT_EQ(failures.size(), 1);
     EXPECT_TRUE(speech.cloudFailing());
+    EXPECT_TRUE(systemVoice.isEmpty());
+}
+
+TEST_F(SpeechTest, ACancelledSynthesisIsNoFailure)
+{
+    speak(u"stopped"_qs);
+    fail(0, std::make_exception_ptr(CancellationError()));
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_FALSE(speech.cloudFailing());
     EXPECT_TRUE(systemVoice.isEmpty());
 }
 
