@@ -18,7 +18,7 @@ export XDG_CONFIG_HOME="$tmp/home/.config" XDG_STATE_HOME="$tmp/home/.local/stat
 
 # Free display number: several sessions may run at once, so try numbers until a server starts.
 started=
-for n in $(seq 60 120); do
+for n in $(seq 60 599); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     Xorg ":$n" -config "$root/tests/support/desktop/xorg.conf" -configdir "$tmp/xorg.conf.d" -noreset -nolisten tcp \
         -logfile "$tmp/xorg.log" >"$tmp/xorg.out" 2>&1 &
@@ -46,7 +46,9 @@ xrandr --setmonitor vantrop-right 1920/508x1080/286+1920+0 none
 
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
-exec dbus-run-session -- bash -c '
+# Not exec: the EXIT trap must still stop the X server.
+status=0
+dbus-run-session -- bash -c '
     set -e
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
     openbox --sm-disable >/dev/null 2>&1 &
@@ -63,4 +65,5 @@ exec dbus-run-session -- bash -c '
     "$@" || status=$?
     kill $(jobs -p) 2>/dev/null || true
     exit $status
-' desktop "$@"
+' desktop "$@" || status=$?
+exit "$status"

@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -222,9 +223,9 @@ public:
             co_return false;
         const std::shared_ptr<Element> keepAlive = field.element;
         const auto info = m_info;
-        if (!setSelection(element->accessible, range)) {
+        if (const std::optional<int> failure = setSelection(element->accessible, range)) {
             if (info)
-                info(QStringLiteral("autopop.select"), QStringLiteral("set failed"));
+                info(QStringLiteral("autopop.select"), QStringLiteral("set ") + QString::number(*failure));
             co_return false;
         }
         std::optional<Range> got = currentSelection(element->accessible);
@@ -308,6 +309,7 @@ private:
     static Ref<AtspiAccessible> findFocused(AtspiAccessible* application)
     {
         constexpr int maxVisited = 600;
+        const QDeadlineTimer budget(4 * callTimeoutMs); // an application that answers slowly is given up on
         int visited = 0;
         std::vector<Ref<AtspiAccessible>> stack;
         ErrorHolder error;
@@ -325,7 +327,7 @@ private:
         }
         for (auto& window : others)
             stack.insert(stack.begin(), std::move(window));
-        while (!stack.empty() && visited < maxVisited) {
+        while (!stack.empty() && visited < maxVisited && !budget.hasExpired()) {
             Ref<AtspiAccessible> node = std::move(stack.back());
             stack.pop_back();
             ++visited;
@@ -355,27 +357,34 @@ private:
         return content ? readSelection(text.get(), *content) : std::nullopt;
     }
 
-    static bool setSelection(AtspiAccessible* accessible, Range range)
+    // std::nullopt when the field took the request; else the bus's error code (-1 when it gave none).
+    static std::optional<int> setSelection(AtspiAccessible* accessible, Range range)
     {
         Ref<AtspiText> text(atspi_accessible_get_text_iface(accessible));
         if (!text)
-            return false;
+            return -1;
         const std::optional<TextContent> content = readText(text.get());
         if (!content || range.location < 0 || range.length < 0 || range.location + range.length > content->text.size())
-            return false;
+            return -1;
         const int start = content->toOffset(range.location);
         const int end = content->toOffset(range.location + range.length);
         ErrorHolder error;
+        bool ok = false;
         if (start == end) {
             const gint selections = atspi_text_get_n_selections(text.get(), error.out());
             for (gint i = selections - 1; i >= 0; --i)
                 atspi_text_remove_selection(text.get(), i, error.out());
-            return atspi_text_set_caret_offset(text.get(), start, error.out()) && !error;
+            ok = atspi_text_set_caret_offset(text.get(), start, error.out());
+        } else {
+            const gint selections = atspi_text_get_n_selections(text.get(), error.out());
+            ok = selections > 0 ? atspi_text_set_selection(text.get(), 0, start, end, error.out())
+                                : atspi_text_add_selection(text.get(), start, end, error.out());
         }
-        const gint selections = atspi_text_get_n_selections(text.get(), error.out());
-        const bool ok = selections > 0 ? atspi_text_set_selection(text.get(), 0, start, end, error.out())
-                                       : atspi_text_add_selection(text.get(), start, end, error.out());
-        return ok && !error;
+        if (error)
+            return error.error->code;
+        if (!ok)
+            return -1;
+        return std::nullopt;
     }
 };
 

@@ -29,4 +29,21 @@ std::optional<quint32> keysymForKeyCode(quint32 keyCode)
     return std::nullopt;
 }
 
+std::optional<quint32> evdevForKeyCode(quint32 keyCode)
+{
+    // linux/input-event-codes.h
+    static constexpr std::array<std::pair<quint32, quint32>, 53> table{{
+        {0, 30},  {1, 31},  {2, 32},  {3, 33},  {4, 35},  {5, 34},  {6, 44},  {7, 45},  {8, 46},  {9, 47},  {10, 86},
+        {11, 48}, {12, 16}, {13, 17}, {14, 18}, {15, 19}, {16, 21}, {17, 20}, {18, 2},  {19, 3},  {20, 4},  {21, 5},
+        {22, 7},  {23, 6},  {24, 13}, {25, 10}, {26, 8},  {27, 12}, {28, 9},  {29, 11}, {30, 27}, {31, 24}, {32, 22},
+        {33, 26}, {34, 23}, {35, 25}, {36, 28}, {37, 38}, {38, 36}, {39, 40}, {40, 37}, {41, 39}, {42, 43}, {43, 51},
+        {44, 53}, {45, 49}, {46, 50}, {47, 52}, {48, 15}, {49, 57}, {50, 41}, {51, 14}, {53, 1},
+    }};
+    for (const auto& [code, evdev] : table) {
+        if (code == keyCode)
+            return evdev;
+    }
+    return std::nullopt;
+}
+
 } // namespace vantrop::platform

@@ -27,4 +27,9 @@ inline constexpr quint32 v = 9;
 // no key. The keysym is turned into a key code through the current keyboard layout when used.
 std::optional<quint32> keysymForKeyCode(quint32 keyCode);
 
+// The Linux input key code (evdev; X key code minus 8) of a virtual key code's place on the keyboard, for layouts
+// that have no key with its keysym (a Cyrillic-only or Greek-only layout); std::nullopt for keys outside the
+// typing block.
+std::optional<quint32> evdevForKeyCode(quint32 keyCode);
+
 } // namespace vantrop::platform

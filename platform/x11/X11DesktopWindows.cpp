@@ -21,8 +21,11 @@ template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 // One property of a window, at most 4096 32-bit units of it.
 Reply<xcb_get_property_reply_t> property(xcb_connection_t* c, quint32 window, xcb_atom_t name, xcb_atom_t type)
 {
-    return Reply<xcb_get_property_reply_t>(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 4096), nullptr));
+    xcb_generic_error_t* error = nullptr; // taken here, so that a vanished window is no error on Qt's queue
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 4096), &error));
+    std::free(error);
+    return reply;
 }
 
 class X11DesktopWindows final : public DesktopWindows {

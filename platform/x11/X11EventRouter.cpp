@@ -7,8 +7,10 @@
 
 #include <xcb/xcb.h>
 
-#include <map>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vantrop::platform::x11 {

@@ -127,7 +127,16 @@ QList<quint8> Keymap::keycodes(quint32 keysym)
 QList<quint8> Keymap::keycodesForKeyCode(quint32 keyCode)
 {
     const auto keysym = keysymForKeyCode(keyCode);
-    return keysym ? keycodes(*keysym) : QList<quint8>();
+    if (!keysym)
+        return {};
+    QList<quint8> codes = keycodes(*keysym);
+    if (codes.isEmpty()) {
+        // A layout without the letter (Cyrillic only, say): the key at the same place, as shortcuts there work.
+        if (const auto evdev = evdevForKeyCode(keyCode);
+            evdev && d->byKeycode.contains(static_cast<quint8>(*evdev + 8)))
+            codes.append(static_cast<quint8>(*evdev + 8));
+    }
+    return codes;
 }
 
 ModifierMasks Keymap::masks()

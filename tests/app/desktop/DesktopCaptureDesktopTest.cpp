@@ -62,6 +62,24 @@ protected:
             2s);
     }
 
+    // The helper reads every format back (it may still be taking in the change of owner at first).
+    static void expectClipboardSeenBy(DesktopHelper& helper, const Formats& formats)
+    {
+        for (const auto& format : formats) {
+            const QString type = format.first;
+            const QByteArray bytes = format.second;
+            SCOPED_TRACE(type.toStdString());
+            std::optional<QByteArray> seen;
+            spinUntil(
+                [&] {
+                    seen = helper.clipboardData(type);
+                    return seen == bytes;
+                },
+                2s);
+            EXPECT_EQ(seen, bytes);
+        }
+    }
+
     bool isTerminal()
     {
         const auto active = windows->activeApplication();
@@ -89,10 +107,7 @@ TEST_F(DesktopCapture, SelectionCopyWithRealKeysRestoresThePreviousClipboard)
         EXPECT_EQ(helper.count("interrupts"), 0);
         ASSERT_TRUE(copy.restore());
 
-        for (const auto& [type, bytes] : previousClipboard) {
-            SCOPED_TRACE(type.toStdString());
-            EXPECT_EQ(helper.clipboardData(type), bytes);
-        }
+        expectClipboardSeenBy(helper, previousClipboard);
     }
 }
 
@@ -167,10 +182,7 @@ TEST_F(DesktopCapture, PasteBackRestoresOnlyAfterTheSlowTargetReadThePaste)
     EXPECT_EQ(noted, 1);
     EXPECT_TRUE(spinUntil([&] { return helper.text("line") == QStringLiteral("corrected sentence"); }, 2s))
         << helper.text("line").toStdString();
-    for (const auto& [type, bytes] : previousClipboard) {
-        SCOPED_TRACE(type.toStdString());
-        EXPECT_EQ(helper.clipboardData(type), bytes);
-    }
+    expectClipboardSeenBy(helper, previousClipboard);
 }
 
 TEST_F(DesktopCapture, PasteBackPostsNothingWhenTheTargetIsNoLongerActive)

@@ -3,7 +3,9 @@
 #include "platform/x11/KeyCodes.h"
 #include "platform/x11/Keyboard.h"
 #include "support/DesktopHelper.h"
+#include "support/DesktopKeys.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -150,6 +152,47 @@ TEST(HotkeyCenterDesktop, TwoOwnersNeverAnswerForEachOther)
     ASSERT_TRUE(spinUntil([&] { return !cardPresses.empty() && !featurePresses.empty(); }, 2s));
     EXPECT_EQ(cardPresses, std::vector<quint32>{1});
     EXPECT_EQ(featurePresses, std::vector<Kind>{Kind::clipboard});
+}
+
+// Switches the session's keyboard layout, and back to "us" at the end.
+class Layout {
+public:
+    explicit Layout(const QString& name) { set(name); }
+    ~Layout() { set(QStringLiteral("us")); }
+
+private:
+    static void set(const QString& name)
+    {
+        QProcess::execute(QStringLiteral("setxkbmap"), {name});
+        spinFor(300ms); // the mapping notifications reach us
+    }
+};
+
+TEST(HotkeyCenterDesktop, GrabsFollowALayoutChange)
+{
+    struct Case {
+        const char* name;
+        const char* layout;
+        quint32 keyCode;
+        quint32 keysymThere; // what the key of that place types in the layout
+    };
+    for (const Case& c : {Case{"Z and Y trade places", "de", 6, 'z'},
+                          Case{"no Latin letters: the key at the same place", "ru", 38, 0x6cf /* Cyrillic_o */}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<Kind> presses;
+        HotkeyCenter center([&](Kind kind) { presses.push_back(kind); });
+        ASSERT_TRUE(center.registerKey(Kind::screenshot, c.keyCode, shiftCommand));
+        const Layout layout(QString::fromLatin1(c.layout));
+        EXPECT_TRUE(center.isRegistered(Kind::screenshot));
+        test::DesktopKeys keys;
+        keys.press(test::DesktopKeys::shiftL);
+        keys.press(test::DesktopKeys::controlL);
+        keys.tap(c.keysymThere);
+        keys.release(test::DesktopKeys::controlL);
+        keys.release(test::DesktopKeys::shiftL);
+        EXPECT_TRUE(spinUntil([&] { return !presses.empty(); }, 2s));
+        EXPECT_EQ(presses, std::vector<Kind>{Kind::screenshot});
+    }
 }
 
 } // namespace

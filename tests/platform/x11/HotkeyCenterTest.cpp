@@ -98,5 +98,13 @@ TEST(KeyCodes, VirtualKeysNameTheirUsKeyboardKeysyms)
     }
 }
 
+TEST(KeyCodes, PlacesOnTheKeyboardForLayoutsWithoutTheLetter)
+{
+    EXPECT_EQ(evdevForKeyCode(8), 46u);            // C
+    EXPECT_EQ(evdevForKeyCode(38), 36u);           // J
+    EXPECT_EQ(evdevForKeyCode(22), 7u);            // 6
+    EXPECT_EQ(evdevForKeyCode(122), std::nullopt); // F1 has its keysym everywhere
+}
+
 } // namespace
 } // namespace vantrop::platform

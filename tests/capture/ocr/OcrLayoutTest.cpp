@@ -1,0 +1,218 @@
+#include "capture/ocr/OcrLayout.h"
+
+#include "support/OcrTestLines.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+namespace vantrop {
+namespace {
+
+using test::lineOf;
+using test::textLine;
+using test::word;
+using namespace Qt::StringLiterals;
+
+// A line of one-unit-wide words 10 high at the given left edges.
+OcrLinePtr wordsAt(std::vector<std::pair<double, double>> leftAndWidth, double y = 0)
+{
+    std::vector<OcrWordPtr> words;
+    int n = 0;
+    for (const auto& [x, width] : leftAndWidth) {
+        words.push_back(word(QString::number(++n), x, y, width, 10));
+    }
+    return lineOf(std::move(words));
+}
+
+// The paragraphs as lists of line texts, with their column ids.
+struct Read {
+    std::vector<QStringList> paragraphs;
+    std::vector<int> columns;
+};
+
+Read read(const OcrLines& lines)
+{
+    Read r;
+    for (const OcrLayout::ColumnParagraph& p : OcrLayout::columnParagraphs(lines)) {
+        r.paragraphs.push_back(test::lineTexts(p.paragraph.lines));
+        r.columns.push_back(p.columnId);
+    }
+    return r;
+}
+
+TEST(OcrLayout, SplitLinesAtWideGaps)
+{
+    // Words of height 10: the split threshold is a gap above 25.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> words;
+        QStringList expected;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"two words, wide gap", {{0, 10}, {36, 10}}, {"1", "2"}},
+             {"a gap equal to the threshold stays", {{0, 10}, {35, 10}}, {"1 2"}},
+             {"three words, one wide gap", {{0, 10}, {14, 10}, {50, 10}}, {"1 2", "3"}},
+             {"five words, equal wide gaps", {{0, 10}, {40, 10}, {80, 10}, {120, 10}, {160, 10}}, {"1 2 3 4 5"}},
+             {"five words, one gap over four medians",
+              {{0, 10}, {14, 10}, {28, 10}, {42, 10}, {88, 10}},
+              {"1 2 3 4", "5"}},
+             // Gaps 1, 2, 10, 10, 30: the others' median is the upper middle value (10), so 30 stays.
+             {"median of an even count is the upper middle",
+              {{0, 10}, {11, 10}, {23, 10}, {43, 10}, {63, 10}, {103, 10}},
+              {"1 2 3 4 5 6"}},
+             {"two wide gaps split twice",
+              {{0, 10}, {14, 10}, {60, 10}, {74, 10}, {120, 10}, {134, 10}},
+              {"1 2", "3 4", "5 6"}},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(test::lineTexts(OcrLayout::splitLines({wordsAt(c.words)})), c.expected);
+    }
+}
+
+TEST(OcrLayout, SplitLinesKeepsObjects)
+{
+    const OcrLinePtr single = wordsAt({{0, 10}});
+    const OcrLinePtr plain = textLine(u"no wide gap"_s, 0, 20);
+    const OcrLinePtr wide = wordsAt({{0, 10}, {14, 10}, {100, 10}}, 40);
+    const OcrLines out = OcrLayout::splitLines({single, plain, wide});
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[0], single);
+    EXPECT_EQ(out[1], plain);
+    EXPECT_EQ(out[2]->words()[0], wide->words()[0]);
+    EXPECT_EQ(out[2]->words()[1], wide->words()[1]);
+    EXPECT_EQ(out[3]->words()[0], wide->words()[2]);
+    EXPECT_EQ(out[3]->box(), wide->words()[2]->box());
+}
+
+TEST(OcrLayout, ReadingOrder)
+{
+    struct Case {
+        const char* name;
+        OcrLines lines;
+        std::vector<QStringList> paragraphs;
+        std::vector<int> columns;
+    };
+    // Lines 10 high, 14 apart, each "X0 text of line" 90 wide (6 px a unit and a space): the band between columns
+    // at 0 and 150 is 60 wide, at 0 and 95 only 5; the median line height is 10.
+    const auto column = [](const char* tag, double x, double y, int count) {
+        OcrLines lines;
+        for (int i = 0; i < count; ++i) {
+            lines.push_back(
+                textLine(QString::fromLatin1(tag) + QString::number(i) + u" text of line"_s, x, y + 14 * i));
+        }
+        return lines;
+    };
+    const auto join = [](std::initializer_list<OcrLines> parts) {
+        OcrLines all;
+        for (const OcrLines& p : parts) {
+            all.insert(all.end(), p.begin(), p.end());
+        }
+        return all;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"nothing", {}, {}, {}},
+             {"one line", {textLine(u"alone"_s, 5, 5)}, {{"alone"}}, {0}},
+             {"two columns, wide band: left column first",
+              join({column("R", 150, 0, 2), column("L", 0, 0, 2)}),
+              {{"L0 text of line", "L1 text of line"}, {"R0 text of line", "R1 text of line"}},
+              {1, 2}},
+             {"two columns, narrow band: one block, paragraphs by continuation",
+              join({column("R", 95, 0, 2), column("L", 0, 0, 2)}),
+              {{"L0 text of line", "L1 text of line"}, {"R0 text of line", "R1 text of line"}},
+              {0, 0}},
+             {"heading over two columns is its own block",
+              join({column("L", 0, 30, 2),
+                    column("R", 150, 30, 2),
+                    {textLine(u"A much longer heading over both columns"_s, 0, 0)}}),
+              {{"A much longer heading over both columns"},
+               {"L0 text of line", "L1 text of line"},
+               {"R0 text of line", "R1 text of line"}},
+              {0, 1, 2}},
+             {"heading close above a column joins its paragraph",
+              join({column("L", 0, 18, 2), column("R", 150, 0, 3), {textLine(u"Heading"_s, 0, 0)}}),
+              {{"Heading", "L0 text of line", "L1 text of line"},
+               {"R0 text of line", "R1 text of line", "R2 text of line"}},
+              {1, 2}},
+             {"heading far above a column is its own paragraph in the same column",
+              join({column("L", 0, 25, 2), column("R", 150, 0, 3), {textLine(u"Heading"_s, 0, 0)}}),
+              {{"Heading"},
+               {"L0 text of line", "L1 text of line"},
+               {"R0 text of line", "R1 text of line", "R2 text of line"}},
+              {1, 1, 2}},
+             {"equal bands: the leftmost is cut first",
+              join({column("C", 300, 0, 1), column("B", 150, 0, 1), column("A", 0, 0, 1)}),
+              {{"A0 text of line"}, {"B0 text of line"}, {"C0 text of line"}},
+              {1, 3, 4}},
+             {"lines without words are dropped", {lineOf({}), textLine(u"kept"_s, 0, 0)}, {{"kept"}}, {0}},
+         }) {
+        SCOPED_TRACE(c.name);
+        const Read r = read(c.lines);
+        EXPECT_EQ(r.paragraphs, c.paragraphs);
+        EXPECT_EQ(r.columns, c.columns);
+    }
+}
+
+TEST(OcrLayout, ParagraphContinuation)
+{
+    struct Case {
+        const char* name;
+        OcrLines lines;
+        std::vector<QStringList> paragraphs;
+    };
+    // Lines 10 high: a line continues the one above when it is lower by at most 18, overlaps it and starts within
+    // max(6, 2 average unit widths) of it; a paragraph's second line may start up to 40 further left.
+    for (const Case& c : std::initializer_list<Case>{
+             {"aligned lines", {textLine(u"one two"_s, 0, 0), textLine(u"three"_s, 3, 14)}, {{"one two", "three"}}},
+             {"indented first line",
+              {textLine(u"first line"_s, 40, 0), textLine(u"second line"_s, 0, 14), textLine(u"third line"_s, 2, 28)},
+              {{"first line", "second line", "third line"}}},
+             {"a third line must align with the second",
+              {textLine(u"first line"_s, 40, 0), textLine(u"second line"_s, 0, 14), textLine(u"third line"_s, 40, 28)},
+              {{"first line", "second line"}, {"third line"}}},
+             {"indent beyond four heights",
+              {textLine(u"first line"_s, 41, 0), textLine(u"second line"_s, 0, 14)},
+              {{"first line"}, {"second line"}}},
+             {"too far below", {textLine(u"one two"_s, 0, 0), textLine(u"three"_s, 0, 18.5)}, {{"one two"}, {"three"}}},
+             {"just within 1.8 heights",
+              {textLine(u"one two"_s, 0, 0), textLine(u"three"_s, 0, 18)},
+              {{"one two", "three"}}},
+             {"no horizontal overlap",
+              // The band between them (2) is too narrow for a column cut.
+              {textLine(u"left"_s, 0, 0), textLine(u"right"_s, 26, 6)},
+              {{"left"}, {"right"}}},
+             {"a later line joins the first paragraph it continues",
+              {textLine(u"aaa bbb"_s, 0, 0), textLine(u"ccc ddd"_s, 60, 2), textLine(u"eee fff"_s, 0, 14),
+               textLine(u"ggg hhh"_s, 60, 16)},
+              {{"aaa bbb", "eee fff"}, {"ccc ddd", "ggg hhh"}}},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read(c.lines).paragraphs, c.paragraphs);
+    }
+}
+
+TEST(OcrLayout, DeepCutRunsOnASmallStack)
+{
+    // A staircase of tiny lines: every cut peels off one line, so the cut is as deep as there are lines. Run on a
+    // 128 KiB stack, which a cut recursing once per line would overflow.
+    OcrLines lines;
+    const int count = 1500;
+    for (int i = 0; i < count; ++i) {
+        lines.push_back(lineOf({word(u"x"_s, 3.0 * i, 3.0 * i, 1, 1)}));
+    }
+    std::vector<OcrLayout::Paragraph> paragraphs;
+    std::unique_ptr<QThread> thread(QThread::create([&] { paragraphs = OcrLayout::paragraphs(lines); }));
+    thread->setStackSize(128 * 1024);
+    thread->start();
+    ASSERT_TRUE(thread->wait());
+    ASSERT_EQ(paragraphs.size(), std::size_t(count));
+    EXPECT_EQ(paragraphs.front().lines.front(), lines.front());
+    EXPECT_EQ(paragraphs.back().lines.front(), lines.back());
+}
+
+} // namespace
+} // namespace vantrop

@@ -1,0 +1,254 @@
+#include "platform/ocr/TextRecognizer.h"
+
+#include "capture/ocr/OcrLayout.h"
+#include "capture/ocr/RecognizedLines.h"
+#include "support/LogCapture.h"
+#include "support/OcrTestLines.h"
+#include "support/RenderedText.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace vantrop {
+namespace {
+
+using namespace Qt::StringLiterals;
+using platform::Recognition;
+using platform::RecognitionStatus;
+
+const QString paragraphText = u"The quick brown fox jumps over the lazy dog while five wizards quietly pack boxes "
+                              u"of liquor jugs for the evening market in town."_s;
+const QString secondText = u"Every morning the baker opens his small shop near the river and sells warm bread "
+                           u"to the people walking by."_s;
+
+// One recogniser for the whole test program: its engines take a while to start.
+platform::TextRecognizer& recognizer()
+{
+    static const std::unique_ptr<platform::TextRecognizer> shared = platform::makeTesseractRecognizer();
+    return *shared;
+}
+
+Recognition wait(QFuture<Recognition> future)
+{
+    future.waitForFinished();
+    return future.result();
+}
+
+// The words in the reading order of the capture's layout.
+std::vector<OcrWordPtr> readingOrder(const Recognition& recognition)
+{
+    const OcrLines lines = OcrLayout::splitLines(recognizedLines(recognition));
+    return OcrLayout::readingOrderWords(OcrLayout::columnParagraphs(lines));
+}
+
+// Saves the image with the recognised boxes drawn over it into the build folder's snapshots/ for a look.
+void saveSnapshot(const QString& name, QImage image, const std::vector<OcrWordPtr>& words)
+{
+    QPainter painter(&image);
+    painter.setPen(QColor(230, 40, 40));
+    for (const OcrWordPtr& w : words) {
+        painter.drawRect(QRectF(w->box().x, w->box().y, w->box().width, w->box().height));
+    }
+    painter.end();
+    const QString folder = QCoreApplication::applicationDirPath() + u"/snapshots"_s;
+    QDir().mkpath(folder);
+    image.save(folder + u"/ocr-"_s + name + u".png"_s);
+}
+
+QString withoutEndPunctuation(QString text)
+{
+    while (!text.isEmpty() && text.back().isPunct()) {
+        text.chop(1);
+    }
+    return text;
+}
+
+// Every rendered word comes back, in order, with a box inside the word's rectangle and the same text; with a
+// `misreadShare`, that share of the words may differ, and punctuation at a word's end is not compared. Boxes are within
+// `tolerance` pixels across, and within 30 % of the line's height up and down (the engine's word boxes now and then
+// take in a descender of the line below).
+void expectWords(const std::vector<test::RenderedWord>& rendered, const std::vector<OcrWordPtr>& found,
+                 double tolerance = 3, double misreadShare = 0)
+{
+    ASSERT_EQ(found.size(), rendered.size());
+    QStringList misread;
+    for (std::size_t i = 0; i < rendered.size(); ++i) {
+        SCOPED_TRACE(rendered[i].text.toStdString());
+        if (misreadShare == 0) {
+            EXPECT_EQ(found[i]->text(), rendered[i].text);
+        } else if (withoutEndPunctuation(found[i]->text()) != withoutEndPunctuation(rendered[i].text)) {
+            misread << found[i]->text() + u" for "_s + rendered[i].text;
+        }
+        const double vertical = std::max(tolerance, 0.3 * rendered[i].rect.height());
+        const QRectF allowed = QRectF(rendered[i].rect).adjusted(-tolerance, -vertical, tolerance, vertical);
+        const Box& b = found[i]->box();
+        EXPECT_TRUE(allowed.contains(QRectF(b.x, b.y, b.width, b.height)))
+            << b.description().toStdString() << " outside " << allowed.x() << "," << allowed.y() << " "
+            << allowed.width() << "x" << allowed.height();
+    }
+    EXPECT_LE(double(misread.size()), misreadShare * double(rendered.size())) << misread.join(u", "_s).toStdString();
+}
+
+TEST(TesseractRecognizer, ParagraphInTwoFontsOnLightAndDark)
+{
+    struct Case {
+        const char* name;
+        QFont font;
+        QColor ink;
+        QColor ground;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"sans-light", test::font(u"DejaVu Sans"_s, 18), QColor(20, 20, 20), QColor(255, 255, 255)},
+             {"serif-light", test::font(u"Liberation Serif"_s, 26), QColor(0, 0, 0), QColor(250, 248, 240)},
+             {"sans-dark", test::font(u"DejaVu Sans"_s, 18), QColor(232, 232, 232), QColor(30, 30, 30)},
+             {"serif-dark", test::font(u"Liberation Serif"_s, 26), QColor(255, 255, 255), QColor(20, 24, 33)},
+         }) {
+        SCOPED_TRACE(c.name);
+        test::TextCanvas canvas({900, 400}, c.ground);
+        canvas.paragraph(paragraphText, c.font, c.ink, {30, 30, 700, 340});
+        const Recognition recognition = wait(recognizer().recognizeText(canvas.image));
+        ASSERT_EQ(recognition.status, RecognitionStatus::ok);
+        const std::vector<OcrWordPtr> words = readingOrder(recognition);
+        saveSnapshot(QString::fromLatin1(c.name), canvas.image, words);
+        expectWords(canvas.words, words);
+    }
+}
+
+TEST(TesseractRecognizer, TwoColumnsReadLeftThenRight)
+{
+    test::TextCanvas canvas({1000, 420}, Qt::white);
+    const QFont font = test::font(u"DejaVu Sans"_s, 17);
+    canvas.paragraph(paragraphText, font, Qt::black, {30, 30, 420, 380});
+    canvas.paragraph(secondText, font, Qt::black, {530, 30, 420, 380});
+    const Recognition recognition = wait(recognizer().recognizeText(canvas.image));
+    const std::vector<OcrWordPtr> words = readingOrder(recognition);
+    saveSnapshot(u"two-columns"_s, canvas.image, words);
+    expectWords(canvas.words, words);
+}
+
+TEST(TesseractRecognizer, FullScreenInParallelBands)
+{
+    // A 1920x1080 screen: a heading and three columns of paragraphs, recognised in bands at once by several callers.
+    test::TextCanvas canvas({1920, 1080}, Qt::white);
+    const QFont font = test::font(u"DejaVu Sans"_s, 16);
+    for (int column = 0; column < 3; ++column) {
+        int y = 40;
+        for (int p = 0; p < 3; ++p) {
+            y = canvas.paragraph(p % 2 ? secondText : paragraphText, font, Qt::black,
+                                 {40 + column * 630, y, 560, 1000}) +
+                20;
+        }
+    }
+    std::vector<QFuture<Recognition>> futures;
+    for (int i = 0; i < 3; ++i) {
+        futures.push_back(recognizer().recognizeText(canvas.image));
+    }
+    std::vector<std::vector<OcrWordPtr>> results;
+    for (QFuture<Recognition>& f : futures) {
+        results.push_back(readingOrder(wait(f)));
+    }
+    saveSnapshot(u"screen"_s, canvas.image, results.front());
+    expectWords(canvas.words, results.front(), 3, 0.02); // small print on a full screen: slips allowed
+    for (const auto& other : results) {
+        ASSERT_EQ(other.size(), results.front().size());
+        for (std::size_t i = 0; i < other.size(); ++i) {
+            EXPECT_EQ(other[i]->text(), results.front()[i]->text());
+            EXPECT_EQ(other[i]->box(), results.front()[i]->box());
+        }
+    }
+}
+
+TEST(TesseractRecognizer, RegionBoxesInCapturePixels)
+{
+    struct Case {
+        const char* name;
+        QSize capture;
+        QFont font;
+        QRect area;
+        QString text;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             // Small text in a small crop: enlarged twice before recognition.
+             {"small crop",
+              {1920, 1080},
+              test::font(u"DejaVu Sans"_s, 11),
+              {700, 500, 290, 90},
+              u"Small print in a corner of the screen, read twice as large."_s},
+             // One long line: the crop is wider than 4096 pixels and reduced.
+             {"long crop",
+              {6000, 300},
+              test::font(u"Liberation Serif"_s, 60),
+              {40, 80, 5900, 150},
+              u"A very long banner line of large words that runs far beyond what any single screen shows today."_s},
+         }) {
+        SCOPED_TRACE(c.name);
+        test::TextCanvas canvas(c.capture, Qt::white);
+        canvas.paragraph(c.text, c.font, Qt::black, c.area);
+        const Recognition recognition = wait(recognizer().recognizeRegion(canvas.image, QRectF(c.area)));
+        const std::vector<OcrWordPtr> words = readingOrder(recognition);
+        expectWords(canvas.words, words, 4);
+    }
+}
+
+TEST(TesseractRecognizer, NothingToRead)
+{
+    test::TextCanvas canvas({1920, 1080}, Qt::white);
+    canvas.paragraph(paragraphText, test::font(u"DejaVu Sans"_s, 16), Qt::black, {100, 100, 600, 200});
+    EXPECT_TRUE(wait(recognizer().recognizeRegion(canvas.image, {1919, 1079, 1, 1})).lines.empty());
+    EXPECT_TRUE(wait(recognizer().recognizeRegion(canvas.image, {1922, 500, 1, 1})).lines.empty());
+    EXPECT_TRUE(wait(recognizer().recognizeRegion(canvas.image, {1200, 600, 300, 200})).lines.empty()); // blank
+    QImage blank(800, 600, QImage::Format_RGB32);
+    blank.fill(QColor(40, 40, 40));
+    EXPECT_TRUE(wait(recognizer().recognizeText(blank)).lines.empty());
+    EXPECT_TRUE(wait(recognizer().recognizeText(QImage())).lines.empty());
+}
+
+TEST(TesseractRecognizer, MisreadIRepairRunsOnTheResult)
+{
+    // A serif capital I drawn as a digit one, as recognition often reads it on screen.
+    test::TextCanvas canvas({700, 120}, Qt::white);
+    canvas.paragraph(u"Yes, 1 think so and 1 know it."_s, test::font(u"DejaVu Sans"_s, 24), Qt::black,
+                     {20, 20, 660, 80});
+    const Recognition recognition = wait(recognizer().recognizeText(canvas.image));
+    QStringList raw;
+    for (const auto& line : recognition.lines) {
+        for (const auto& w : line.words) {
+            raw << w.text;
+        }
+    }
+    EXPECT_EQ(raw.join(u' '), u"Yes, 1 think so and 1 know it."_s);
+    QStringList repaired;
+    for (const OcrWordPtr& w : readingOrder(recognition)) {
+        repaired << w->text();
+    }
+    EXPECT_EQ(repaired.join(u' '), u"Yes, I think so and I know it."_s);
+}
+
+TEST(TesseractRecognizer, MissingLanguageFileIsAnErrorNotACrash)
+{
+    test::LogCapture log;
+    QTemporaryDir empty;
+    platform::TesseractOptions options;
+    options.dataPath = empty.path();
+    options.threads = 2;
+    const auto missing = platform::makeTesseractRecognizer(options);
+    test::TextCanvas canvas({600, 100}, Qt::white);
+    canvas.paragraph(u"Some words to read"_s, test::font(u"DejaVu Sans"_s, 20), Qt::black, {10, 10, 580, 80});
+    const Recognition recognition = wait(missing->recognizeText(canvas.image));
+    EXPECT_EQ(recognition.status, RecognitionStatus::noLanguageData);
+    EXPECT_TRUE(recognition.lines.empty());
+    EXPECT_TRUE(recognizedLines(recognition).empty());
+    ASSERT_EQ(log.lines(u"screenshot.ocr"_s).size(), 1);
+    EXPECT_TRUE(log.lines(u"screenshot.ocr"_s).front().startsWith(u"ERROR screenshot.ocr no English language data"_s));
+}
+
+} // namespace
+} // namespace vantrop
