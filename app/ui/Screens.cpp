@@ -1,25 +1,14 @@
 #include "app/ui/Screens.h"
 
+#include "capture/Placement.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <algorithm>
+#include <utility>
 
 namespace vantrop {
-
-QRectF usableFrame(const QList<ScreenFrames>& screens, const ScreenFrames& screen)
-{
-    qreal inset = 0;
-    for (const ScreenFrames& s : screens)
-        inset = std::max(inset, s.frame.bottom() - s.visible.bottom());
-    const qreal lowest = screen.frame.bottom() - inset;
-    if (lowest >= screen.visible.bottom())
-        return screen.visible;
-    QRectF usable = screen.visible;
-    usable.setHeight(std::max<qreal>(0, lowest - screen.visible.top()));
-    return usable;
-}
 
 QRectF flipRect(const QRectF& rect, qreal firstScreenHeight)
 {
@@ -41,10 +30,10 @@ QRectF usableFrame(QScreen* screen)
 {
     if (!screen)
         return {};
-    QList<ScreenFrames> all;
+    QList<std::pair<QRectF, QRectF>> all;
     for (QScreen* s : QGuiApplication::screens())
         all.append({QRectF(s->geometry()), QRectF(s->availableGeometry())});
-    return usableFrame(all, {QRectF(screen->geometry()), QRectF(screen->availableGeometry())});
+    return Placement::usableFrame(all, QRectF(screen->geometry()), QRectF(screen->availableGeometry()));
 }
 
 QRectF pointerInTopLeft()

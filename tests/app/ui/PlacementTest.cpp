@@ -33,17 +33,6 @@ TEST(SnackPlace, BelowTheAnchorInsideTheUsableArea)
     }
 }
 
-TEST(Screens, UsableFrameClearsTheLargestBottomInset)
-{
-    const ScreenFrames plain{{0, 0, 1000, 800}, {0, 30, 1000, 770}};     // a top bar only
-    const ScreenFrames docked{{1000, 0, 800, 600}, {1000, 0, 800, 540}}; // a 60-high dock at the bottom
-    EXPECT_EQ(usableFrame({plain}, plain), QRectF(0, 30, 1000, 770));
-    EXPECT_EQ(usableFrame({plain, docked}, plain), QRectF(0, 30, 1000, 710));
-    EXPECT_EQ(usableFrame({plain, docked}, docked), QRectF(1000, 0, 800, 540));
-    const ScreenFrames tiny{{0, 0, 100, 50}, {0, 20, 100, 30}};
-    EXPECT_EQ(usableFrame({tiny, docked}, tiny), QRectF(0, 20, 100, 0)); // never a negative height
-}
-
 TEST(Screens, FlipRectIsItsOwnInverse)
 {
     const QRectF rect(100, 200, 30, 40);
