@@ -20,6 +20,11 @@ packages=(
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-xkb-utils x11-utils openbox at-spi2-core
     libdtl-dev
     libtesseract-dev tesseract-ocr-eng fonts-dejavu-core fonts-liberation
+    qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
+    qml6-module-qtquick-window qml6-module-qtqml-workerscript
+    qt6-multimedia-dev libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+    libespeak-ng-dev espeak-ng-data
+    xvfb xauth xdotool
 )
 
 missing=()

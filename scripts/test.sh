@@ -54,6 +54,12 @@ if [ -x build/tests/vantrop_desktop_tests ]; then
     count
 fi
 
+if [ -x build/tests/vantrop_snapshots_tests ]; then
+    echo "== snapshots (offscreen; contact sheets in build/snapshots)"
+    ctest --test-dir build -L snapshots --output-on-failure | tee "$summary" || status=1
+    count
+fi
+
 echo "== unit tests (clang, ASan + UBSan)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-san -L unit --output-on-failure -j "$(nproc)" | tee "$summary" || status=1

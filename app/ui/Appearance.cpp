@@ -1,0 +1,71 @@
+#include "app/ui/Appearance.h"
+
+#include <QQmlEngine>
+
+namespace vantrop {
+
+namespace {
+
+Appearance appearanceOf(platform::ColorScheme scheme)
+{
+    return scheme == platform::ColorScheme::preferDark ? Appearance::dark : Appearance::light;
+}
+
+} // namespace
+
+Theme& Theme::shared()
+{
+    static Theme* instance = new Theme; // lives as long as the process; engines never own it
+    return *instance;
+}
+
+Theme* Theme::create(QQmlEngine*, QJSEngine*)
+{
+    Theme* theme = &shared();
+    QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
+    return theme;
+}
+
+Appearance Theme::appearance() const
+{
+    return m_override.value_or(m_desktop);
+}
+
+void Theme::follow(platform::DesktopSettings& settings)
+{
+    if (m_settings)
+        disconnect(m_settings, nullptr, this, nullptr);
+    m_settings = &settings;
+    connect(&settings, &platform::DesktopSettings::colorSchemeChanged, this,
+            [this](platform::ColorScheme scheme) { setDesktopAppearance(appearanceOf(scheme)); });
+    connect(&settings, &platform::DesktopSettings::animationsEnabledChanged, this,
+            [this](bool enabled) { setReduceMotion(!enabled); });
+    setDesktopAppearance(appearanceOf(settings.colorScheme()));
+    setReduceMotion(!settings.animationsEnabled());
+}
+
+void Theme::setDesktopAppearance(Appearance appearance)
+{
+    const bool wasDark = dark();
+    m_desktop = appearance;
+    if (dark() != wasDark)
+        Q_EMIT appearanceChanged();
+}
+
+void Theme::setOverride(std::optional<Appearance> appearance)
+{
+    const bool wasDark = dark();
+    m_override = appearance;
+    if (dark() != wasDark)
+        Q_EMIT appearanceChanged();
+}
+
+void Theme::setReduceMotion(bool reduce)
+{
+    if (reduce == m_reduceMotion)
+        return;
+    m_reduceMotion = reduce;
+    Q_EMIT reduceMotionChanged();
+}
+
+} // namespace vantrop

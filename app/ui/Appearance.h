@@ -1,0 +1,63 @@
+// The appearance windows are drawn in, and the process-wide theme state that views bind to.
+#pragma once
+
+#include "platform/portal/DesktopSettings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace vantrop {
+
+enum class Appearance { light, dark, highContrastLight, highContrastDark };
+
+// True for the dark appearances (the high-contrast dark one included).
+constexpr bool isDark(Appearance appearance)
+{
+    return appearance == Appearance::dark || appearance == Appearance::highContrastDark;
+}
+
+// The appearance and motion preference of the whole process: the desktop's preference, overridden by the user's
+// theme setting when one is chosen. Main thread only; a QML singleton (`Theme.dark`, `Theme.reduceMotion`).
+class Theme : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool dark READ dark NOTIFY appearanceChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
+public:
+    // The instance of the process, created on first use and kept for its life. (No public constructor: QML would
+    // make an instance of its own with it.)
+    static Theme& shared();
+    static Theme* create(QQmlEngine*, QJSEngine*);
+
+    Appearance appearance() const;
+    bool dark() const { return isDark(appearance()); }
+    bool reduceMotion() const { return m_reduceMotion; }
+
+    // Follows the desktop's colour scheme (no preference is light) and its animation switch from now on.
+    void follow(platform::DesktopSettings& settings);
+    void setDesktopAppearance(Appearance appearance);
+    // The user's choice; nullopt follows the desktop again.
+    void setOverride(std::optional<Appearance> appearance);
+    void setReduceMotion(bool reduce);
+
+Q_SIGNALS:
+    void appearanceChanged();
+    void reduceMotionChanged();
+
+private:
+    Theme() = default;
+
+    QPointer<platform::DesktopSettings> m_settings;
+    Appearance m_desktop = Appearance::light;
+    std::optional<Appearance> m_override;
+    bool m_reduceMotion = false;
+};
+
+} // namespace vantrop

@@ -1,0 +1,50 @@
+#include "app/ui/Screens.h"
+
+#include "capture/Placement.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <utility>
+
+namespace vantrop {
+
+QRectF flipRect(const QRectF& rect, qreal firstScreenHeight)
+{
+    return QRectF(rect.x(), firstScreenHeight - rect.bottom(), rect.width(), rect.height());
+}
+
+QScreen* screenContaining(QPointF point)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (QScreen* screen : screens)
+        if (QRectF(screen->geometry()).contains(point))
+            return screen;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        return primary;
+    return screens.isEmpty() ? nullptr : screens.first();
+}
+
+QRectF usableFrame(QScreen* screen)
+{
+    if (!screen)
+        return {};
+    QList<std::pair<QRectF, QRectF>> all;
+    for (QScreen* s : QGuiApplication::screens())
+        all.append({QRectF(s->geometry()), QRectF(s->availableGeometry())});
+    return Placement::usableFrame(all, QRectF(screen->geometry()), QRectF(screen->availableGeometry()));
+}
+
+QRectF pointerInTopLeft()
+{
+    return QRectF(QCursor::pos(), QSizeF(0, 18));
+}
+
+QRectF flipRect(const QRectF& rect)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return flipRect(rect, screens.isEmpty() ? 0 : screens.first()->geometry().height());
+}
+
+} // namespace vantrop

@@ -1,0 +1,29 @@
+// Vantrop.Ui comes first: its Palette must win over the Palette type of QtQuick.
+import Vantrop.Ui
+import QtQuick
+
+// The turning progress mark: one full turn every 0.9 s, still when the desktop asks for reduced motion.
+IconView {
+    id: spinner
+
+    icon: "loaderCircle"
+    size: 14
+    color: Palette.accent
+
+    readonly property bool turning: turn.running
+
+    RotationAnimator on rotation {
+        id: turn
+        from: 0
+        to: 360
+        duration: 900
+        loops: Animation.Infinite
+        // Decided when the spinner comes on screen; nothing stops it later.
+        running: false
+    }
+
+    Component.onCompleted: {
+        if (!Theme.reduceMotion)
+            turn.running = true
+    }
+}

@@ -1,0 +1,16 @@
+// The few X11 window properties Qt does not set for our panels and pills.
+#pragma once
+
+class QWindow;
+
+namespace vantrop::X11Window {
+
+// Keeps the window out of taskbars and pagers (_NET_WM_STATE_SKIP_TASKBAR, _NET_WM_STATE_SKIP_PAGER), before it is
+// mapped and while it is. Nothing off X11.
+void skipTaskbarAndPager(QWindow& window);
+
+// True when a compositing manager owns _NET_WM_CM_S<screen>, so translucent windows are drawn as such; true off
+// X11, where no mask is needed.
+bool compositing();
+
+} // namespace vantrop::X11Window

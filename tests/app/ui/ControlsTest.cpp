@@ -1,0 +1,166 @@
+#include "app/ui/Appearance.h"
+#include "app/ui/Palette.h"
+
+#include "support/QuickViews.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vantrop;
+
+namespace {
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        Theme::shared().setOverride(std::nullopt);
+        Theme::shared().setReduceMotion(false);
+    }
+
+    static QColor color(QObject* object, const char* name) { return object->property(name).value<QColor>(); }
+
+    test::QuickViews views;
+};
+
+TEST_F(ControlsTest, ButtonFillFollowsKindPressAndAppearance)
+{
+    struct Case {
+        const char* name;
+        const char* kind;
+        bool down;
+        const Palette::Color& fill;
+        const Palette::Color& label;
+    };
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        Theme::shared().setOverride(appearance);
+        for (const Case& c : std::initializer_list<Case>{
+                 {"primary", "Primary", false, Palette::buttonPrimary, Palette::buttonPrimaryText},
+                 {"primary pressed", "Primary", true, Palette::buttonPrimaryPressed, Palette::buttonPrimaryText},
+                 {"secondary", "Secondary", false, Palette::buttonSecondary, Palette::buttonSecondaryText},
+                 {"secondary pressed", "Secondary", true, Palette::buttonSecondaryPressed,
+                  Palette::buttonSecondaryText},
+             }) {
+            SCOPED_TRACE(std::string(c.name) + (isDark(appearance) ? " dark" : " light"));
+            auto view = views.show(QStringLiteral("import Vantrop.Ui\nVanButton { text: \"Save\"; kind: VanButton.%1; "
+                                                  "down: %2 }")
+                                       .arg(QLatin1String(c.kind), c.down ? u"true"_qs : u"false"_qs));
+            ASSERT_TRUE(view);
+            QObject* button = view->rootObject();
+            EXPECT_EQ(color(button, "fillColor"), c.fill.resolve(appearance));
+            EXPECT_EQ(color(button, "labelColor"), c.label.resolve(appearance));
+            const QColor border = color(button, "borderColor");
+            if (QLatin1String(c.kind) == u"Primary")
+                EXPECT_EQ(border.alpha(), 0);
+            else
+                EXPECT_EQ(border, Palette::buttonSecondaryBorder.resolve(appearance));
+        }
+    }
+}
+
+TEST_F(ControlsTest, ButtonSizesAndDisabledOpacity)
+{
+    auto medium = views.show(u"import Vantrop.Ui\nVanButton { text: \"Save\" }"_qs);
+    auto small = views.show(u"import Vantrop.Ui\nVanButton { text: \"Save\"; size: VanButton.Small }"_qs);
+    auto disabled = views.show(u"import Vantrop.Ui\nVanButton { text: \"Save\"; enabled: false }"_qs);
+    ASSERT_TRUE(medium && small && disabled);
+    auto* m = qobject_cast<QQuickItem*>(medium->rootObject());
+    auto* s = qobject_cast<QQuickItem*>(small->rootObject());
+    EXPECT_EQ(m->height(), 34);
+    EXPECT_EQ(s->height(), 26);
+    EXPECT_EQ(m->property("leftPadding").toReal(), 16);
+    EXPECT_EQ(s->property("leftPadding").toReal(), 11);
+    EXPECT_GT(m->width(), s->width()); // the label's font and padding both shrink
+    EXPECT_EQ(m->opacity(), 1);
+    EXPECT_DOUBLE_EQ(qobject_cast<QQuickItem*>(disabled->rootObject())->opacity(), 0.45);
+}
+
+TEST_F(ControlsTest, IconButtonStates)
+{
+    Theme::shared().setOverride(Appearance::light);
+    const QString qml =
+        u"import Vantrop.Ui\nimport QtQuick\nItem { width: 100; height: 100\n"
+        u"property alias button: b\n"
+        u"IconButton { id: b; x: 50; y: 50; icon: \"copy\"; label: \"Copy\"; active: %1; tip: \"%2\" } }"_qs;
+    struct Case {
+        const char* name;
+        bool active;
+        bool hover;
+        QColor background;
+        QColor icon;
+    };
+    const QColor clear(Qt::transparent);
+    for (const Case& c : std::initializer_list<Case>{
+             {"idle", false, false, clear, Palette::textSecondary.resolve(Appearance::light)},
+             {"hovered", false, true, Palette::subtle.resolve(Appearance::light),
+              Palette::textSecondary.resolve(Appearance::light)},
+             {"active", true, false, Palette::accentSoft.resolve(Appearance::light),
+              Palette::accent.resolve(Appearance::light)},
+             {"active and hovered", true, true, Palette::accentSoft.resolve(Appearance::light),
+              Palette::accent.resolve(Appearance::light)},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto view = views.show(qml.arg(c.active ? u"true"_qs : u"false"_qs, QString()));
+        ASSERT_TRUE(view);
+        QTest::mouseMove(view.get(), QPoint(5, 5));
+        if (c.hover)
+            QTest::mouseMove(view.get(), QPoint(64, 64));
+        QObject* button = view->rootObject()->property("button").value<QObject*>();
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->property("hovered").toBool(), c.hover);
+        const QColor background = color(button, "backgroundColor");
+        EXPECT_EQ(background.alpha() == 0 ? clear : background, c.background);
+        EXPECT_EQ(color(button, "iconColor"), c.icon);
+        EXPECT_EQ(button->property("tooltip").toString(), u"Copy"_qs);
+    }
+    auto tipped = views.show(qml.arg(u"false"_qs, u"Copy the text"_qs));
+    ASSERT_TRUE(tipped);
+    EXPECT_EQ(tipped->rootObject()->property("button").value<QObject*>()->property("tooltip"), u"Copy the text"_qs);
+}
+
+TEST_F(ControlsTest, SpinnerStaysStillWithReduceMotion)
+{
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "motion");
+        Theme::shared().setReduceMotion(reduce);
+        auto view = views.show(u"import Vantrop.Ui\nSpinner {}"_qs);
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->rootObject()->property("turning").toBool(), !reduce);
+    }
+}
+
+TEST_F(ControlsTest, SignInButtonColours)
+{
+    struct Case {
+        const char* name;
+        const char* brand;
+        Appearance appearance;
+        QColor text;
+        QColor fill;
+        QColor hover;
+        QColor border;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"apple light", "Apple", Appearance::light, Qt::white, Qt::black, QColor(51, 51, 51), Qt::black},
+             {"apple dark", "Apple", Appearance::dark, Qt::black, Qt::white, QColor(230, 230, 230), Qt::white},
+             {"google light", "Google", Appearance::light, QColor(31, 31, 31), Qt::white, QColor(242, 242, 242),
+              QColor(116, 119, 117)},
+             {"google dark", "Google", Appearance::dark, QColor(227, 227, 227), QColor(19, 19, 20), QColor(35, 35, 36),
+              QColor(142, 145, 143)},
+         }) {
+        SCOPED_TRACE(c.name);
+        Theme::shared().setOverride(c.appearance);
+        auto view = views.show(
+            u"import Vantrop.Ui\nBrandSignInButton { width: 240; brand: BrandSignInButton.%1; title: \"Sign in\" }"_qs
+                .arg(QLatin1String(c.brand)));
+        ASSERT_TRUE(view);
+        QObject* button = view->rootObject();
+        EXPECT_EQ(color(button, "textColor").rgba(), c.text.rgba());
+        EXPECT_EQ(color(button, "restFill").rgba(), c.fill.rgba());
+        EXPECT_EQ(color(button, "hoverFill").rgba(), c.hover.rgba());
+        EXPECT_EQ(color(button, "borderColor").rgba(), c.border.rgba());
+    }
+}
+
+} // namespace
