@@ -43,10 +43,6 @@ if [ -x build/tests/vantrop_keyring_tests ]; then
     count
 fi
 
-echo "== rendered tests (offscreen Qt: text recognition of rendered images, view snapshots)"
-ctest --test-dir build -L snapshots --output-on-failure | tee "$summary" || status=1
-count
-
 if [ -x build/tests/vantrop_desktop_tests ]; then
     echo "== desktop tests (Xorg with two monitors, openbox, accessibility bus)"
     bash scripts/with-desktop.sh ctest --test-dir "$root/build" -L desktop --output-on-failure | tee "$summary" ||
@@ -55,7 +51,7 @@ if [ -x build/tests/vantrop_desktop_tests ]; then
 fi
 
 if [ -x build/tests/vantrop_snapshots_tests ]; then
-    echo "== snapshots (offscreen; contact sheets in build/snapshots)"
+    echo "== rendered tests (offscreen: text recognition of rendered images, view snapshots in build/snapshots)"
     ctest --test-dir build -L snapshots --output-on-failure | tee "$summary" || status=1
     count
 fi

@@ -32,7 +32,9 @@ QString unqualifiedName(const char* mangled)
     return full.mid(start);
 }
 
-QString coreErrorName(CoreError::Kind kind)
+} // namespace
+
+QString CoreError::kindName(Kind kind)
 {
     switch (kind) {
     case CoreError::Kind::invalidArgument:
@@ -46,8 +48,6 @@ QString coreErrorName(CoreError::Kind kind)
     }
     return QStringLiteral("CoreError");
 }
-
-} // namespace
 
 QString NeedLoginError::localizedDescription() const
 {
@@ -74,7 +74,7 @@ CoreError::CoreError(Kind kind, QString text) : m_kind(kind), m_text(std::move(t
 
 QString CoreError::logDescription() const
 {
-    return coreErrorName(m_kind) + QLatin1String(": ") + m_text;
+    return kindName(m_kind) + QLatin1String(": ") + m_text;
 }
 
 QString describeError(const std::exception& error)

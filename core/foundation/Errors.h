@@ -58,6 +58,8 @@ public:
     static CoreError invalidFormat(QString text) { return {Kind::invalidFormat, std::move(text)}; }
 
     Kind kind() const { return m_kind; }
+    // "ArgumentException", "InvalidOperationException", "KeyNotFoundException" or "FormatException".
+    static QString kindName(Kind kind);
     const QString& text() const { return m_text; }
     QString localizedDescription() const { return m_text; }
 

@@ -12,22 +12,6 @@ namespace vantrop {
 
 namespace {
 
-// The kind of a local error, never its text (which may quote what was posted).
-QString kindName(CoreError::Kind kind)
-{
-    switch (kind) {
-    case CoreError::Kind::invalidArgument:
-        return QStringLiteral("ArgumentException");
-    case CoreError::Kind::invalidOperation:
-        return QStringLiteral("InvalidOperationException");
-    case CoreError::Kind::missingField:
-        return QStringLiteral("KeyNotFoundException");
-    case CoreError::Kind::invalidFormat:
-        return QStringLiteral("FormatException");
-    }
-    return QStringLiteral("CoreError");
-}
-
 enum class Outcome { sent, dropped, retry, stop, fail };
 
 } // namespace
@@ -106,7 +90,7 @@ QCoro::Task<FlushResult> RetryQueue::runFlush(std::shared_ptr<State> state, Send
             outcome = error.isPermanent() ? Outcome::dropped : Outcome::retry;
         } catch (const CoreError& error) {
             // The post cannot be made as it stands; sending it again would fail the same way.
-            Log::warn(QStringLiteral("queue.drop"), kindName(error.kind()));
+            Log::warn(QStringLiteral("queue.drop"), CoreError::kindName(error.kind()));
             outcome = Outcome::dropped;
         } catch (...) {
             failure = std::current_exception();
