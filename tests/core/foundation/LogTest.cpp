@@ -4,6 +4,7 @@
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
 #include "support/FakeSystemLog.h"
+#include "support/FileBytes.h"
 #include "support/ManualClock.h"
 #include "support/ScopedEnvironment.h"
 
@@ -31,12 +32,6 @@ system_clock::time_point localTime(QDate day, QTime time, int extraMicroseconds 
     const QDateTime local(day, time, Qt::LocalTime);
     return system_clock::time_point(std::chrono::milliseconds(local.toMSecsSinceEpoch()) +
                                     std::chrono::microseconds(extraMicroseconds));
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList entries(const QString& folder)
@@ -110,7 +105,7 @@ TEST_F(LogWriterTest, WritesOneLinePerEntryAndChoosesTheSystemLogPriority)
         expectedFile += QByteArray("2024-03-09 14:07:02.041 ") + c.level + ' ' + QByteArray(c.fileEntry) + '\n';
         expectedRecords.push_back({c.priority, QString::fromUtf8(c.record)});
     }
-    EXPECT_EQ(readFile(dailyFile(QDate(2024, 3, 9))), expectedFile);
+    EXPECT_EQ(test::readBytes(dailyFile(QDate(2024, 3, 9))), expectedFile);
     EXPECT_EQ(m_systemLog->records(), expectedRecords);
 }
 
@@ -149,8 +144,8 @@ TEST_F(LogWriterTest, FirstEntryOfADayCreatesAPrivateFileAndEachDayHasItsOwn)
     m_writer.write(QStringLiteral("INFO"), QStringLiteral("after"), std::nullopt);
     m_writer.write(QStringLiteral("INFO"), QStringLiteral("again"), std::nullopt);
 
-    EXPECT_EQ(readFile(dailyFile(QDate(2024, 3, 9))), QByteArray("2024-03-09 23:59:59.999 INFO before\n"));
-    EXPECT_EQ(readFile(dailyFile(QDate(2024, 3, 10))),
+    EXPECT_EQ(test::readBytes(dailyFile(QDate(2024, 3, 9))), QByteArray("2024-03-09 23:59:59.999 INFO before\n"));
+    EXPECT_EQ(test::readBytes(dailyFile(QDate(2024, 3, 10))),
               QByteArray("2024-03-10 00:00:00.000 INFO after\n2024-03-10 00:00:00.000 INFO again\n"));
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(dailyFile(QDate(2024, 3, 9))).constData(), &info), 0);
@@ -171,7 +166,7 @@ TEST_F(LogWriterTest, DayAndTimeFollowTheLocalTimeZone)
         std::chrono::milliseconds(QDateTime(QDate(2024, 3, 9), QTime(20, 30), Qt::UTC).toMSecsSinceEpoch())));
     m_writer.write(QStringLiteral("INFO"), QStringLiteral("tz"), std::nullopt);
     EXPECT_EQ(entries(folder()), QStringList{QStringLiteral("vantrop-20240310.log")});
-    EXPECT_EQ(readFile(dailyFile(QDate(2024, 3, 10))), QByteArray("2024-03-10 05:30:00.000 INFO tz\n"));
+    EXPECT_EQ(test::readBytes(dailyFile(QDate(2024, 3, 10))), QByteArray("2024-03-10 05:30:00.000 INFO tz\n"));
 }
 
 TEST_F(LogWriterTest, LinesFromTwoThreadsStayWhole)
@@ -187,7 +182,7 @@ TEST_F(LogWriterTest, LinesFromTwoThreadsStayWhole)
     first.join();
     second.join();
 
-    const QStringList lines = QString::fromUtf8(readFile(dailyFile(QDate(2024, 3, 9)))).split(u'\n');
+    const QStringList lines = QString::fromUtf8(test::readBytes(dailyFile(QDate(2024, 3, 9)))).split(u'\n');
     ASSERT_EQ(lines.size(), 801);
     EXPECT_TRUE(lines.last().isEmpty());
     const QRegularExpression shape(QStringLiteral("^2024-03-09 14:07:02\\.041 INFO (one|two) (\\d+) x{300}$"));
@@ -285,7 +280,7 @@ TEST(Log, ErrorEntriesCarryTheDescriptionInTheProcessLog)
 
     QByteArray content; // two files when the test runs across midnight
     for (const QString& file : entries(dir.path()))
-        content += readFile(dir.filePath(file));
+        content += test::readBytes(dir.filePath(file));
     const QStringList lines = QString::fromUtf8(content).split(u'\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines.at(0).endsWith(QStringLiteral(" ERROR task.failed CancellationError")))

@@ -3,6 +3,7 @@
 #include "core/foundation/AppPaths.h"
 #include "core/foundation/JSONParser.h"
 #include "core/foundation/JsonFile.h"
+#include "support/FileBytes.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnvironment.h"
 
@@ -51,12 +52,6 @@ protected:
         out.write(content);
     }
 
-    static QByteArray readFile(const QString& path)
-    {
-        QFile in(path);
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    }
-
     TemporaryHome m_home;
     AppPaths m_paths;
     test::LogCapture m_log;
@@ -92,7 +87,7 @@ TEST_F(SettingsStoreTest, SavedSettingsLoadBackEqual)
         });
         store.save();
     }
-    const QByteArray bytes = readFile(file());
+    const QByteArray bytes = test::readBytes(file());
     EXPECT_TRUE(bytes.contains(R"("mainTab":"a/b")")) << bytes.toStdString();
     EXPECT_FALSE(bytes.contains('\n'));
     EXPECT_FALSE(QFileInfo(file()).permissions().testAnyFlags(QFileDevice::ReadGroup | QFileDevice::WriteGroup |
@@ -137,18 +132,18 @@ TEST_F(SettingsStoreTest, ADamagedFileIsKeptAsBadBeforeTheFirstSaveReplacesIt)
         // An older damaged copy is replaced.
         writeFile(older);
         SettingsStore(file()).save();
-        ASSERT_EQ(readFile(SettingsStore::setAsidePath(file())), older);
+        ASSERT_EQ(test::readBytes(SettingsStore::setAsidePath(file())), older);
 
         writeFile(c.content);
         SettingsStore store(file());
         EXPECT_EQ(store.settings(), c.loaded);
-        EXPECT_EQ(readFile(file()), c.content); // untouched until a save
+        EXPECT_EQ(test::readBytes(file()), c.content); // untouched until a save
         EXPECT_EQ(log.lines("settings.load").value(1).toStdString(), c.logged.toStdString());
 
         store.update([](AppSettings& s) { s.launchAtLogin = true; });
         store.save();
         store.save(); // the second save keeps the damaged copy
-        EXPECT_EQ(readFile(SettingsStore::setAsidePath(file())), c.content);
+        EXPECT_EQ(test::readBytes(SettingsStore::setAsidePath(file())), c.content);
         AppSettings saved = c.loaded;
         saved.launchAtLogin = true;
         EXPECT_EQ(SettingsStore(file()).settings(), saved);
@@ -165,13 +160,13 @@ TEST_F(SettingsStoreTest, ASaveThatCannotKeepTheDamagedFileWritesNothing)
     ASSERT_TRUE(QDir(m_paths.root).mkpath("settings.json.bad/inside"));
     SettingsStore store(file());
     EXPECT_THROW(store.save(), std::filesystem::filesystem_error);
-    EXPECT_EQ(readFile(file()), damaged);
+    EXPECT_EQ(test::readBytes(file()), damaged);
     ASSERT_EQ(m_log.lines("settings.save").size(), 1);
     EXPECT_TRUE(m_log.lines("settings.save").first().startsWith("WARN settings.save filesystem_error"));
 
     ASSERT_TRUE(QDir(SettingsStore::setAsidePath(file())).removeRecursively());
     store.save();
-    EXPECT_EQ(readFile(SettingsStore::setAsidePath(file())), damaged);
+    EXPECT_EQ(test::readBytes(SettingsStore::setAsidePath(file())), damaged);
 }
 
 TEST_F(SettingsStoreTest, OnlyKnownVoicesSurviveLoading)

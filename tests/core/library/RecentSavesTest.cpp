@@ -2,6 +2,7 @@
 
 #include "core/foundation/Timestamp.h"
 
+#include "support/FileBytes.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 
@@ -18,17 +19,9 @@ using namespace std::chrono_literals;
 
 constexpr std::chrono::system_clock::time_point wallStart{std::chrono::milliseconds(1709993107123)};
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeAll(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+    ASSERT_TRUE(test::writeBytes(path, bytes));
 }
 
 QByteArray record(int n)
@@ -62,7 +55,7 @@ TEST_F(RecentSavesTest, KeepsFiveNewestFirstInTheExactFileForm)
         clock.advance(1s);
     }
     EXPECT_EQ(texts(recent), (QStringList{"a/6", "a/5", "a/4", "a/3", "a/2"}));
-    const QByteArray bytes = readAll(file());
+    const QByteArray bytes = test::readBytes(file());
     EXPECT_TRUE(bytes.startsWith(R"([{"text":"a/6","type":"word","savedAt":"2024-03-09T14:05:12.1230000+00:00"},)"))
         << bytes.constData();
     EXPECT_EQ(RecentSaves(file(), clock.wall()).list(), recent.list());
@@ -88,8 +81,8 @@ TEST_F(RecentSavesTest, TimeWithoutZoneIsUtcAndWrittenBackInFull)
     ASSERT_EQ(recent.list().size(), 1);
     EXPECT_EQ(recent.list().first().savedAt, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
     recent.add(QStringLiteral("y"), QStringLiteral("word"));
-    EXPECT_TRUE(
-        readAll(file()).endsWith(R"({"text":"x","type":"word","savedAt":"2024-01-02T03:04:05.0000000+00:00"}])"));
+    EXPECT_TRUE(test::readBytes(file()).endsWith(
+        R"({"text":"x","type":"word","savedAt":"2024-01-02T03:04:05.0000000+00:00"}])"));
 }
 
 TEST_F(RecentSavesTest, DamagedFileLoadsEmptyAndIsKeptAside)
@@ -101,7 +94,7 @@ TEST_F(RecentSavesTest, DamagedFileLoadsEmptyAndIsKeptAside)
     EXPECT_TRUE(recent.list().isEmpty());
     EXPECT_EQ(log.lines(QStringLiteral("recent.load")).size(), 1);
     recent.add(QStringLiteral("only"), QStringLiteral("word"));
-    EXPECT_EQ(readAll(file() + QStringLiteral(".bad")), damaged);
+    EXPECT_EQ(test::readBytes(file() + QStringLiteral(".bad")), damaged);
     EXPECT_EQ(RecentSaves(file(), clock.wall()).list().size(), 1);
 }
 
@@ -109,7 +102,7 @@ TEST_F(RecentSavesTest, ClearWritesAnEmptyArray)
 {
     RecentSaves recent(file(), clock.wall());
     recent.clear();
-    EXPECT_EQ(readAll(file()), "[]");
+    EXPECT_EQ(test::readBytes(file()), "[]");
 }
 
 TEST_F(RecentSavesTest, UnwritableFolderIsLoggedAndTheChangeKept)

@@ -7,6 +7,7 @@
 #include "core/foundation/UUIDv7.h"
 
 #include "support/AsyncTestHelpers.h"
+#include "support/FileBytes.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 
@@ -33,17 +34,9 @@ using namespace std::chrono_literals;
 // 2024-03-09T14:05:07.123Z
 constexpr std::chrono::system_clock::time_point wallStart{std::chrono::milliseconds(1709993107123)};
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeAll(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+    ASSERT_TRUE(test::writeBytes(path, bytes));
 }
 
 // How the scripted send answers one item.
@@ -135,7 +128,7 @@ TEST_F(RetryQueueTest, WritesTheExactFileForm)
         R"(","path":"/entries","body":{"text":"a/b"},"createdAt":"2024-03-09T14:05:07.1230000+00:00","attempts":0},)" +
         R"({"id":")" + items[1].id.toString(QUuid::WithoutBraces).toUtf8() +
         R"(","path":"/sync/push","body":null,"createdAt":"2024-03-09T14:05:08.6230000+00:00","attempts":0}])";
-    EXPECT_EQ(readAll(file()), expected);
+    EXPECT_EQ(test::readBytes(file()), expected);
     EXPECT_EQ(QFile(file()).permissions() &
                   ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
               QFile::Permissions());
@@ -154,7 +147,7 @@ TEST_F(RetryQueueTest, KeepsTheNewest300)
     ASSERT_EQ(queue->count(), 300);
     EXPECT_EQ(numbers(*queue).front(), 1);
     EXPECT_EQ(numbers(*queue).back(), 300);
-    EXPECT_EQ(JSONParser::parse(readAll(file())).arrayValue()->size(), 300u);
+    EXPECT_EQ(JSONParser::parse(test::readBytes(file())).arrayValue()->size(), 300u);
 }
 
 TEST_F(RetryQueueTest, ReadsLenientFieldsOfAGoodFile)
@@ -195,11 +188,11 @@ TEST_F(RetryQueueTest, TakesADamagedFileWholeOrNotAtAllAndKeepsItAside)
         EXPECT_EQ(queue->count(), 0);
         EXPECT_EQ(log.lines(QStringLiteral("queue.load")).size(), 1);
         EXPECT_FALSE(log.text().contains(QStringLiteral("/a")));
-        EXPECT_EQ(readAll(file()), c.content); // nothing is written while loading
+        EXPECT_EQ(test::readBytes(file()), c.content); // nothing is written while loading
 
         queue->enqueue(QStringLiteral("/entries"), JSONValue(1));
-        EXPECT_EQ(readAll(file() + QStringLiteral(".bad")), c.content);
-        EXPECT_EQ(JSONParser::parse(readAll(file())).arrayValue()->size(), 1u);
+        EXPECT_EQ(test::readBytes(file() + QStringLiteral(".bad")), c.content);
+        EXPECT_EQ(JSONParser::parse(test::readBytes(file())).arrayValue()->size(), 1u);
     }
 }
 
@@ -253,7 +246,7 @@ TEST_F(RetryQueueTest, FlushClassifiesEveryOutcome)
         EXPECT_EQ(attempts, c.attempts);
         EXPECT_EQ(script->offered.size(), c.offered);
         EXPECT_EQ(changes, 1);
-        EXPECT_EQ(RetryQueue::decode(JSONParser::parse(readAll(file())), {}), queue->items());
+        EXPECT_EQ(RetryQueue::decode(JSONParser::parse(test::readBytes(file())), {}), queue->items());
         EXPECT_FALSE(log.text().contains(QStringLiteral("secret")));
     }
 }
@@ -327,7 +320,7 @@ TEST_F(RetryQueueTest, ClearDuringAFlushWins)
     const FlushResult result = waitFor(std::move(running));
     EXPECT_EQ(result.remaining, 0);
     EXPECT_EQ(queue->count(), 0);
-    EXPECT_EQ(readAll(file()), "[]");
+    EXPECT_EQ(test::readBytes(file()), "[]");
     EXPECT_EQ(changes, 2);
 }
 
@@ -412,7 +405,7 @@ TEST(RetryQueueCrash, KilledWhileSavingLeavesACompleteFile)
         ASSERT_TRUE(child.waitForFinished(10000));
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
 
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = test::readBytes(path);
         const std::optional<QList<QueueItem>> items = RetryQueue::decode(JSONParser::parse(bytes), {});
         ASSERT_TRUE(items.has_value());
         EXPECT_GE(items->size(), std::max<qsizetype>(previous, 1)); // never cut, never emptied
