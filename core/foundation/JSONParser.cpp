@@ -144,6 +144,65 @@ private:
     std::uint64_t m_used[slotCount / 64] = {};
 };
 
+// Remembers recent short strings that needed decoding (escapes or non-ASCII), keyed by their raw bytes, so a
+// value that recurs is decoded and allocated once per parse.
+class RawTextCache {
+public:
+    static constexpr size_t maxLength = 48;
+
+    // The remembered text read from these bytes (at most maxLength), or nothing; `slot` is then where to store it.
+    const QString* find(const Byte* bytes, size_t length, size_t& slot, bool& ascii) const noexcept
+    {
+        std::uint64_t hash = length;
+        if (length >= 8) {
+            std::uint64_t head = 0;
+            std::uint64_t tail = 0;
+            std::memcpy(&head, bytes, 8);
+            std::memcpy(&tail, bytes + length - 8, 8);
+            hash ^= head * 0x9E3779B97F4A7C15ULL ^ tail * 0xC2B2AE3D27D4EB4FULL;
+        } else {
+            for (size_t i = 0; i < length; ++i)
+                hash = hash * 0x100000001B3ULL ^ bytes[i];
+            hash *= 0x9E3779B97F4A7C15ULL;
+        }
+        slot = static_cast<size_t>(hash >> 58) & (slotCount - 1);
+        const Entry& entry = m_entries[slot];
+        if (entry.length != length || entry.text.isNull() || std::memcmp(entry.bytes, bytes, length) != 0)
+            return nullptr;
+        ascii = entry.ascii;
+        return &entry.text;
+    }
+
+    void store(size_t slot, const Byte* bytes, size_t length, const QString& text, bool ascii)
+    {
+        Entry& entry = m_entries[slot];
+        entry.text = text;
+        entry.length = static_cast<std::uint8_t>(length);
+        entry.ascii = ascii;
+        std::memcpy(entry.bytes, bytes, length);
+        m_used |= std::uint64_t(1) << slot;
+    }
+
+    // Forgets every text stored since the last clear.
+    void clear() noexcept
+    {
+        for (std::uint64_t bits = m_used; bits != 0; bits &= bits - 1)
+            m_entries[size_t(__builtin_ctzll(bits))].text = QString();
+        m_used = 0;
+    }
+
+private:
+    static constexpr size_t slotCount = 64;
+    struct Entry {
+        QString text;
+        std::uint8_t length = 0;
+        bool ascii = false;
+        Byte bytes[maxLength];
+    };
+    Entry m_entries[slotCount];
+    std::uint64_t m_used = 0;
+};
+
 struct Member {
     Member(QString&& name, JSONValue&& value, bool ascii) noexcept
         : name(std::move(name)), value(std::move(value)), ascii(ascii)
@@ -178,6 +237,7 @@ struct Scratch {
 };
 
 thread_local Scratch scratch;
+thread_local RawTextCache decodedValues; // values only, within one large parse
 
 } // namespace
 
@@ -185,11 +245,17 @@ thread_local Scratch scratch;
 class JSONParserState {
 public:
     JSONParserState(const Byte* begin, const Byte* end)
-        : m_begin(begin), m_p(begin), m_end(end), m_elementStack(scratch.elements), m_memberStack(scratch.members)
+        : m_begin(begin), m_p(begin), m_end(end), m_elementStack(scratch.elements), m_memberStack(scratch.members),
+          m_shareDecoded(end - begin >= minDecodedSharing)
     {
         scratch.reset();
     }
-    ~JSONParserState() { scratch.reset(); }
+    ~JSONParserState()
+    {
+        scratch.reset();
+        if (m_shareDecoded)
+            decodedValues.clear();
+    }
     JSONParserState(const JSONParserState&) = delete;
     JSONParserState& operator=(const JSONParserState&) = delete;
 
@@ -222,7 +288,8 @@ private:
         switch (*m_p) {
         case '"': {
             bool ascii = false;
-            QString text = parseShared(scratch.values, maxSharedValue, ascii);
+            QString text = m_shareDecoded ? parseShared<true>(scratch.values, maxSharedValue, ascii)
+                                          : parseShared(scratch.values, maxSharedValue, ascii);
             return JSONValue(std::move(text), ascii ? JSONValue::formNFC : JSONValue::formUnknown);
         }
         case '-':
@@ -435,7 +502,8 @@ private:
     }
 
     // Reads the string whose opening quotation mark is at the position. `ascii` tells whether every unit is ASCII.
-    QString parseString(bool& ascii)
+    // With `Share`, a short string that needs decoding is shared with an earlier one of the same bytes.
+    template <bool Share = false> QString parseString(bool& ascii)
     {
         const Byte* const start = m_p + 1;
         const Byte* p = scanPlain(start, m_end);
@@ -447,6 +515,17 @@ private:
         // No string has more UTF-16 units than UTF-8 bytes, so a closed string is decoded into a buffer of its
         // byte length; an unclosed one (which fails below) into one that grows as needed.
         const Byte* const close = closingQuote(p, m_end);
+        [[maybe_unused]] size_t slot = 0;
+        [[maybe_unused]] const size_t rawLength = static_cast<size_t>(close - start);
+        [[maybe_unused]] const bool share = Share && close < m_end && rawLength <= RawTextCache::maxLength;
+        if constexpr (Share) {
+            if (share) {
+                if (const QString* known = decodedValues.find(start, rawLength, slot, ascii)) {
+                    m_p = close + 1;
+                    return *known;
+                }
+            }
+        }
         qsizetype capacity = close < m_end ? (close - start) + 2 : (p - start) + 64;
         QString text(capacity, Qt::Uninitialized);
         char16_t* base = reinterpret_cast<char16_t*>(text.data());
@@ -492,17 +571,21 @@ private:
         text.resize(length);
         if (capacity - length > 256)
             text.squeeze();
+        if constexpr (Share) {
+            if (share)
+                decodedValues.store(slot, start, rawLength, text, ascii);
+        }
         return text;
     }
 
     // A string, shared with an earlier equal one when it is plain ASCII of at most `maxLength` bytes.
-    QString parseShared(TextCache& cache, size_t maxLength, bool& ascii)
+    template <bool Share = false> QString parseShared(TextCache& cache, size_t maxLength, bool& ascii)
     {
         const Byte* const start = m_p + 1;
         const Byte* const p = scanPlain(start, m_end);
         const size_t length = static_cast<size_t>(p - start);
         if (p >= m_end || *p != '"' || length > maxLength)
-            return parseString(ascii);
+            return parseString<Share>(ascii);
         m_p = p + 1;
         ascii = true;
         size_t slot = 0;
@@ -630,10 +713,13 @@ private:
     const Byte* const m_end;
     static constexpr size_t maxSharedName = 64;
     static constexpr size_t maxSharedValue = 32;
+    // Documents this small rarely repeat a value that needs decoding, so they skip the lookups.
+    static constexpr std::ptrdiff_t minDecodedSharing = 4096;
 
     int m_depth = 0;
     std::vector<JSONValue>& m_elementStack;
     std::vector<Member>& m_memberStack;
+    const bool m_shareDecoded;
 };
 
 JSONValue JSONParser::parse(QByteArrayView bytes)

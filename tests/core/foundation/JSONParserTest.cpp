@@ -4,9 +4,11 @@
 
 #include <bit>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace vantrop;
 
@@ -285,4 +287,37 @@ TEST(JSONParser, TextInputIsParsedAsUTF8)
 {
     EXPECT_EQ(JSONParser::parse(QStringLiteral("[\"\u00e9\"]")), JSONValue(JSONArray{QStringLiteral("\u00e9")}));
     EXPECT_EQ(JSONParser::parse(QByteArray("{\"a\":null}")).member("a")->isNull(), true);
+}
+
+TEST(JSONParser, RecurringDecodedStringsInLargeDocuments)
+{
+    // Strings that need decoding, of one length and with the same first and last bytes, differing only inside; each
+    // recurs, escaped and raw spellings of one text alternate, and the document is large enough to share them.
+    std::string input = "[";
+    std::vector<QString> expected;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 200; ++i) {
+            char middle[8];
+            std::snprintf(middle, sizeof middle, "%03d", i);
+            const bool escaped = (i + round) % 2 == 0;
+            if (input.size() > 1)
+                input.push_back(',');
+            input.append("\"caf").append(escaped ? "\\u00e9" : "\xC3\xA9").append(" <").append(middle);
+            input.append("> \\n fin\"");
+            expected.push_back(QStringLiteral("caf\u00e9 <") + QLatin1StringView(middle) + QStringLiteral("> \n fin"));
+        }
+    }
+    input += ",\"\\u00e9\",\"\xC3\xA9\",\"\\u00e9\"]";
+    for (int i = 0; i < 3; ++i)
+        expected.push_back(QStringLiteral("\u00e9"));
+    ASSERT_GT(input.size(), size_t(8192));
+
+    const JSONValue value = parsed(input);
+    ASSERT_TRUE(value.isArray());
+    const JSONArray& elements = *value.arrayValue();
+    ASSERT_EQ(elements.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(*elements[i].stringValue(), expected[i]);
+    }
 }
