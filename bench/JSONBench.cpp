@@ -4,6 +4,7 @@
 // block, and each block's time is compared with RapidJSON's in the same block; the table gives the medians.
 // Options: --blocks=N (default 21), --block-ms=M (time per library and block, default 15), --parse-only,
 // --size=NAME (one payload: 0.5KB, 3KB, 10KB or 1MB).
+#include "bench/BenchRandom.h"
 #include "core/foundation/JSONParser.h"
 #include "core/foundation/JSONWriter.h"
 
@@ -33,22 +34,7 @@ using namespace vantrop;
 
 namespace {
 
-// A small deterministic generator (xorshift), so every run measures the same bytes.
-class Random {
-public:
-    std::uint32_t next()
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 7;
-        m_state ^= m_state << 17;
-        return static_cast<std::uint32_t>(m_state >> 16);
-    }
-    std::uint32_t below(std::uint32_t n) { return next() % n; }
-    template <class T, size_t N> const T& pick(const T (&items)[N]) { return items[below(N)]; }
-
-private:
-    std::uint64_t m_state = 0x9E3779B97F4A7C15ULL;
-};
+using bench::Random;
 
 const char* const englishWords[] = {"the",     "quick",     "answer", "because", "would",    "sentence", "grammar",
                                     "natural", "translate", "rather", "meeting", "tomorrow", "explain",  "example",

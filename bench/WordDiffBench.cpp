@@ -1,5 +1,6 @@
 // The word diff of a checked text against its correction, ours against dtl (Debian's libdtl-dev) on the same token
 // sequences, for texts of 20, 120, 1000 and 5000 words with a correction about every fifteen words.
+#include "bench/BenchRandom.h"
 #include "core/writing/WordDiff.h"
 
 #include <benchmark/benchmark.h>
@@ -19,21 +20,7 @@ using namespace vantrop;
 
 namespace {
 
-// A small deterministic generator (xorshift), so every run measures the same texts.
-class Random {
-public:
-    std::uint32_t next()
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 7;
-        m_state ^= m_state << 17;
-        return static_cast<std::uint32_t>(m_state >> 16);
-    }
-    std::uint32_t below(std::uint32_t n) { return next() % n; }
-
-private:
-    std::uint64_t m_state = 0x9E3779B97F4A7C15ULL;
-};
+using bench::Random;
 
 const char* const words[] = {"the",   "quick",    "answer",  "because", "would",   "sentence", "grammar", "natural",
                              "I",     "think",    "it's",    "better",  "to",      "say",      "this",    "meeting",
