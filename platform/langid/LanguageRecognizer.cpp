@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QResource>
 #include <QtDebug>
 
 #include <algorithm>
@@ -17,29 +18,35 @@
 namespace vantrop::platform {
 namespace {
 
-// Model: a text is a run of segments of words, each in one language and at least kMinRun words long (a shorter text
-// is one segment); a change of language costs kSwitchCost nats, less where a clause or a capitalised word begins
-// (texts switch language between clauses; a loanword or name inside a clause is no switch). A word's evidence is the
-// naive-Bayes sum over its character 2- and 3-grams (padded with a blank at each end), softened and capped per gram and
-// per word; names and code (see scoreWords) count less. The probability of a language is the expected share of the
-// text's letters in it, with minority shares up to kStretch taken as noise (loanwords, names), so that pure text lands
-// near 0 or 1 and a real mixture in the middle. The constants were fitted on the tuning half of
+// Model: a text is a run of segments of words, each in one language and at least kMinRun words long; a change of
+// language costs kSwitchCost nats, less where a clause or a capitalised word begins (texts switch language between
+// clauses; a loanword or name inside a clause is no switch), so a shorter run of another language inside a longer text
+// counts as loanwords. A text of fewer than kMinRun words may switch at any word for kShortSwitchCost (less or more
+// the clause bonus, where only clause marks count as boundaries): two words that plainly differ make a mixed phrase. A
+// word's evidence is the naive-Bayes sum over its character 2- and 3-grams (padded with a blank at each end), softened
+// and capped per gram, plus kWordMiss against each language whose word list lacks the word where another's has it,
+// capped per word; names and code (see scoreWords) count less. The probability of a language is the expected share of
+// the text's letters in it, with minority shares up to kStretch taken as noise (loanwords, names), so that pure text
+// lands near 0 or 1 and a real mixture in the middle. The constants were fitted on the tuning half of
 // scripts/make-langid-eval.py.
-constexpr double kSwitchCost = 6.5;      // nats for a change of language between two words
-constexpr double kClauseBonus = 3.0;     // ... less this where a clause or a capitalised word begins, plus it elsewhere
-constexpr int kMinRun = 3;               // words of a segment that the text switches into or out of
+constexpr double kSwitchCost = 8.0;      // nats for a change of language between two words
+constexpr double kShortSwitchCost = 0.0; // ... in a text of fewer than kMinRun words
+constexpr double kClauseBonus = 4.0;     // ... less this where a clause or a capitalised word begins, plus it elsewhere
+constexpr int kMinRun = 4;               // words of a segment that the text switches into or out of
 constexpr double kTemperature = 1.8;     // overlapping grams are not independent: soften their sum
 constexpr double kGramEvidenceCap = 2.2; // most that one gram may favour one language, in nats
 constexpr double kWordEvidenceCap = 6.0; // most that one word may favour one language, in nats
 constexpr double kUnseenShare = 0.5;     // an unlisted gram: this share of the language's rarest listed one
 constexpr double kNameWeight = 0.3;      // evidence weight of a name or code word
 constexpr double kStretch = 0.14;        // shares up to this are noise; the rest is stretched back to 0..1
+constexpr double kWordMiss = 3.0;        // nats against a language whose word list lacks a word that another has
 
 constexpr int kMinGram = 2;
 constexpr int kMaxGram = 3;
 constexpr int kOrders = kMaxGram - kMinGram + 1;
 
 const char kProfilesPath[] = ":/platform/langid/profiles.bin";
+const char kWordsPath[] = ":/platform/langid/words.bin";
 
 // Grams are keyed by the symbols of their characters: 0 for none, 1 for the blank, 2 on for the letters of the
 // profiles in order of appearance; a character that no profile has has no symbol, and no gram holding it is listed.
@@ -124,12 +131,67 @@ private:
     size_t m_mask = 0;
 };
 
+// A word's key: the FNV-1a hash of its lower-case code points (one step per code point), mixed.
+class WordHash {
+public:
+    void add(char32_t c) { m_hash = (m_hash ^ c) * 0x100000001B3ull; }
+    quint64 key() const { return mix(m_hash); }
+
+    static quint64 mix(quint64 x)
+    {
+        x += 0x9E3779B97F4A7C15ull;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        return x ^ (x >> 31);
+    }
+
+private:
+    quint64 m_hash = 0xCBF29CE484222325ull;
+};
+
+// The word list of one language as a blocked Bloom filter: kBits bits of a word within one 64-byte block. A word of
+// the list is always found; another is found by mistake about once in two hundred.
+class WordFilter {
+public:
+    static constexpr int kBits = 7;
+    static constexpr qsizetype kBlockBytes = 64;
+
+    WordFilter() = default;
+    WordFilter(const unsigned char* blocks, quint32 count) : m_blocks(blocks), m_count(count) {}
+
+    bool known() const { return m_count > 0; }
+    void prefetch(quint64 key) const
+    {
+        if (known())
+            __builtin_prefetch(block(key));
+    }
+    bool contains(quint64 key) const
+    {
+        const unsigned char* at = block(key);
+        quint64 bits = WordHash::mix(key);
+        for (int i = 0; i < kBits; ++i, bits >>= 9) {
+            const unsigned bit = unsigned(bits & 0x1FF);
+            if ((at[bit / 8] & (1u << (bit % 8))) == 0)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const unsigned char* block(quint64 key) const { return m_blocks + ((key >> 32) * m_count >> 32) * kBlockBytes; }
+
+    const unsigned char* m_blocks = nullptr;
+    quint32 m_count = 0;
+};
+
 // The profiles as loaded.
 struct Profiles {
     QStringList codes;
     std::vector<double> unseen;   // per language and order: log probability of an unlisted gram
     std::vector<quint16> symbols; // by character: its symbol (kNoSymbol past the end)
     GramTable grams;
+    QByteArray wordData;           // the word lists' bytes, which `words` points into
+    std::vector<WordFilter> words; // per language; an unknown filter where no list was packed
 
     quint16 symbol(char32_t c) const { return c < symbols.size() ? symbols[c] : kNoSymbol; }
     int languageIndex(const QString& code) const { return int(codes.indexOf(code)); }
@@ -229,7 +291,8 @@ std::shared_ptr<const PairTable> pairTable(const GramTable& all, int first, int 
 // What the word splitter needs to know of a character, looked up in a table below U+2000 (Latin, Greek, Cyrillic).
 struct CharInfo {
     enum Flag : quint8 { letter = 1, upper = 2, lower = 4, space = 8, code = 16, letterOrNumber = 32 };
-    quint16 lowerSymbol = kNoSymbol; // symbol of the lower-case letter
+    char32_t lowerLetter = 0;        // the lower-case letter
+    quint16 lowerSymbol = kNoSymbol; // its symbol
     quint8 flags = 0;
 };
 
@@ -270,7 +333,8 @@ CharInfo charInfo(const Profiles& p, char32_t c)
     CharInfo info;
     if (QChar::isLetter(c)) {
         info.flags |= CharInfo::letter;
-        info.lowerSymbol = p.symbol(QChar::toLower(c));
+        info.lowerLetter = QChar::toLower(c);
+        info.lowerSymbol = p.symbol(info.lowerLetter);
     }
     if (QChar::isUpper(c))
         info.flags |= CharInfo::upper;
@@ -458,6 +522,42 @@ bool parseProfiles(const QByteArray& data, Profiles& out)
     return true;
 }
 
+// Reads the word lists into `out.words`, matched to the profiles' languages by code.
+bool parseWords(Profiles& out)
+{
+    Reader in(out.wordData);
+    if (in.bytes(4) != QByteArrayLiteral("VLW1"))
+        return false;
+    out.words.assign(size_t(out.codes.size()), WordFilter{});
+    const int languages = in.read<quint16>();
+    qsizetype at = 6;
+    for (int l = 0; l < languages && in.ok(); ++l) {
+        const int length = in.read<quint8>();
+        const QString code = QString::fromLatin1(in.bytes(length)).toLower();
+        const quint32 blocks = in.read<quint32>();
+        at += 1 + length + 4;
+        if (qsizetype(blocks) > (out.wordData.size() - at) / WordFilter::kBlockBytes)
+            return false;
+        const auto* data = reinterpret_cast<const unsigned char*>(out.wordData.constData()) + at;
+        in.view(qsizetype(blocks) * WordFilter::kBlockBytes);
+        at += qsizetype(blocks) * WordFilter::kBlockBytes;
+        const int index = out.languageIndex(code);
+        if (index >= 0)
+            out.words[size_t(index)] = WordFilter(data, blocks);
+    }
+    return in.ok() && in.atEnd();
+}
+
+// The bytes of a resource, without a copy where it is stored uncompressed.
+QByteArray resourceBytes(const char* path)
+{
+    const QResource resource(QString::fromLatin1(path));
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()));
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 const Profiles& profiles()
 {
     static const Profiles loaded = [] {
@@ -466,6 +566,11 @@ const Profiles& profiles()
         if (!file.open(QIODevice::ReadOnly) || !parseProfiles(file.readAll(), p)) {
             qWarning("langid: the language profiles are missing or damaged");
             return Profiles{};
+        }
+        p.wordData = resourceBytes(kWordsPath);
+        if (!parseWords(p)) {
+            qWarning("langid: the word lists are missing or damaged");
+            p.words.assign(size_t(p.codes.size()), WordFilter{});
         }
         return p;
     }();
@@ -514,6 +619,24 @@ void scoreWord(const Profiles& p, const std::vector<int>& languages, const std::
     }
 }
 
+// Word-list evidence: where some languages list the word and others do not, those that do not lose kWordMiss nats
+// (half that for a language without a list).
+void scoreListedWord(const std::vector<const WordFilter*>& filters, quint64 key, double* score)
+{
+    const size_t k = filters.size();
+    std::array<signed char, 256> listed{}; // 1 listed, 0 not, -1 no list
+    bool some = false, missing = false;
+    for (size_t i = 0; i < k; ++i) {
+        listed[i] = filters[i]->known() ? (filters[i]->contains(key) ? 1 : 0) : -1;
+        some = some || listed[i] == 1;
+        missing = missing || listed[i] == 0;
+    }
+    if (!some || !missing)
+        return;
+    for (size_t i = 0; i < k; ++i)
+        score[i] -= listed[i] == 1 ? 0.0 : listed[i] == 0 ? kWordMiss : kWordMiss / 2;
+}
+
 // True for the characters after which a capital starts a sentence or a title rather than a name.
 bool opensSentence(char32_t c)
 {
@@ -534,6 +657,7 @@ struct Words {
     std::vector<double> weight;
     std::vector<double> emission; // word * k + language
     std::vector<bool> boundary;   // whether the word opens a clause or starts with a capital
+    std::vector<bool> clause;     // whether the word opens a clause
 };
 
 // Splits the text into words (runs of letters) and scores them. In text with lower-case letters, a name is a word
@@ -562,6 +686,9 @@ Words scoreWords(const Profiles& p, const std::vector<int>& languages, const std
     const bool swapped = k == 2 && languages[0] > languages[1];
     const std::vector<int> ordered = swapped ? std::vector<int>{languages[1], languages[0]} : languages;
     const std::shared_ptr<const PairTable> pair = k == 2 ? pairTable(p.grams, ordered[0], ordered[1]) : nullptr;
+    std::vector<const WordFilter*> filters(k);
+    for (size_t i = 0; i < k; ++i)
+        filters[i] = &p.words[size_t(languages[i])];
     size_t tokenFirstWord = 0;
     bool tokenIsCode = false;
     const auto endToken = [&] {
@@ -589,14 +716,20 @@ Words scoreWords(const Profiles& p, const std::vector<int>& languages, const std
             --before;
         const char32_t previous = before > 0 ? scalars[before - 1] : U'.';
         const bool capital = hasLower && is(at, CharInfo::upper);
-        out.boundary.push_back(opensClause(previous) || capital);
+        out.clause.push_back(opensClause(previous));
+        out.boundary.push_back(out.clause.back() || capital);
         bool name = capital && (is(at + 1, CharInfo::upper) ||
                                 (is(at + 1, CharInfo::letter) && before > 0 && !opensSentence(previous)));
+        WordHash hash;
         for (; is(at, CharInfo::letter); ++at) {
             name = name || (hasLower && padded.size() > 1 && is(at, CharInfo::upper));
             padded.push_back(info[at].lowerSymbol);
+            hash.add(info[at].lowerLetter);
         }
         padded.push_back(kBlank);
+        const quint64 key = hash.key();
+        for (const WordFilter* filter : filters)
+            filter->prefetch(key); // the filters are large: load their blocks while the grams are scored
         const size_t base = out.emission.size();
         out.emission.resize(base + k, 0.0);
         double* score = out.emission.data() + base;
@@ -606,6 +739,7 @@ Words scoreWords(const Profiles& p, const std::vector<int>& languages, const std
                 std::swap(score[0], score[1]);
         } else
             scoreWord(p, languages, padded, score, values.data());
+        scoreListedWord(filters, key, score);
         out.letters.push_back(double(padded.size() - 2));
         out.weight.push_back(name ? kNameWeight : 1.0);
     }
@@ -627,14 +761,18 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
 {
     const size_t k = K > 0 ? K : languages;
     const size_t n = words.letters.size();
-    constexpr size_t runs = size_t(kMinRun);
+    const bool shortText = n < size_t(kMinRun); // too short for runs: any word may switch, at a price
+    const size_t runs = shortText ? 1 : size_t(kMinRun);
+    const double switchCost = shortText ? kShortSwitchCost : kSwitchCost;
     const size_t states = k * runs * 2;
     const auto index = [&](size_t language, size_t run, size_t switched) {
         return (switched * runs + run) * k + language;
     };
-    const double moveAtBoundary = k > 1 ? std::exp(-(kSwitchCost - kClauseBonus)) / double(k - 1) : 0.0;
-    const double moveInside = k > 1 ? std::exp(-(kSwitchCost + kClauseBonus)) / double(k - 1) : 0.0;
-    const auto moveInto = [&](size_t w) { return words.boundary[w] ? moveAtBoundary : moveInside; };
+    // In a short text a capital is too weak a sign of a switch (it may be a German noun): only clause marks count.
+    const std::vector<bool>& boundary = shortText ? words.clause : words.boundary;
+    const double moveAtBoundary = k > 1 ? std::exp(-(switchCost - kClauseBonus)) / double(k - 1) : 0.0;
+    const double moveInside = k > 1 ? std::exp(-(switchCost + kClauseBonus)) / double(k - 1) : 0.0;
+    const auto moveInto = [&](size_t w) { return boundary[w] ? moveAtBoundary : moveInside; };
     const auto normalise = [&](double* v) {
         double sum = 0;
         for (size_t i = 0; i < states; ++i)

@@ -26,7 +26,7 @@ public:
                                                  int maximum) const = 0;
 };
 
-// The character n-gram recogniser over the built-in language profiles. Deterministic and safe to call from any
+// The recogniser over the built-in character n-gram profiles and word lists. Deterministic and safe to call from any
 // thread; the profiles are loaded once, on first use. Text in one language gives that language a probability near 1,
 // also with a few names or loanwords of another; a text that switches between languages in runs of words gets each
 // language's share of its letters, so half English and half Spanish gives English about one half.

@@ -33,7 +33,7 @@ TEST(LanguageRecognizer, EnglishProbabilityFollowsTheShareOfEnglishWords)
 {
     EXPECT_LE(englishShare("¿Puedes ayudarme a mover los muebles este sábado por la mañana?", "es"), 0.15);
     EXPECT_GE(englishShare("Can you help me move the furniture this Saturday morning?", "es"), 0.85);
-    const double half = englishShare("¿Puedes ayudarme a mover los muebles, this Saturday morning?", "es");
+    const double half = englishShare("¿Puedes ayudarme a mover los muebles? I can pay you on Saturday.", "es");
     EXPECT_GT(half, 0.15);
     EXPECT_LT(half, 0.85);
 }
@@ -63,6 +63,33 @@ TEST(LanguageRecognizer, NamesAndCodeInPureTextDoNotMakeItMixed)
               0.85, 1},
          }) {
         SCOPED_TRACE(c.name);
+        const double english = englishShare(c.text, c.native);
+        EXPECT_GE(english, c.englishAtLeast);
+        EXPECT_LE(english, c.englishAtMost);
+    }
+}
+
+TEST(LanguageRecognizer, ShortTextsOfEitherLanguage)
+{
+    // Short English texts whose letters look French or Italian, short native phrases (native, or at least not English),
+    // and two-word phrases of one
+    // word of each language (mixed: neither near 0 nor near 1).
+    struct Case {
+        const char* native;
+        const char* text;
+        double englishAtLeast;
+        double englishAtMost;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"fr", "Parses command line arguments.", 0.85, 1},
+             {"it", "development files for the parser", 0.85, 1},
+             {"fr", "merci beaucoup", 0, 0.15},
+             {"it", "che fornisce", 0, 0.85}, // never English; an inflected verb form is not in the Italian list
+             {"de", "vielen Dank", 0, 0.15},
+             {"cs", "kompilátor debugger", 0.15, 0.85},
+             {"it", "il linker", 0.15, 0.85},
+         }) {
+        SCOPED_TRACE(c.text);
         const double english = englishShare(c.text, c.native);
         EXPECT_GE(english, c.englishAtLeast);
         EXPECT_LE(english, c.englishAtMost);
