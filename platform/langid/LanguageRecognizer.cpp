@@ -197,24 +197,42 @@ struct Profiles {
     int languageIndex(const QString& code) const { return int(codes.indexOf(code)); }
 };
 
-// The grams that either of two languages lists, with their two quantised values (8 bytes a slot: key and values),
-// for the common call with two constraints: small enough to stay in the cache.
+// The evidence of one gram for the first of two languages over the second, in nats: the difference of their log
+// probabilities (an unlisted gram taking `unseen`), capped and softened.
+double gramEvidence(quint8 q0, quint8 q1, double unseen0, double unseen1)
+{
+    if (q0 == GramTable::kAbsent && q1 == GramTable::kAbsent)
+        return 0; // neither language knows the gram: no evidence
+    const double v0 = q0 == GramTable::kAbsent ? unseen0 : -GramTable::kStep * q0;
+    const double v1 = q1 == GramTable::kAbsent ? unseen1 : -GramTable::kStep * q1;
+    return std::clamp(v0 - v1, -kGramEvidenceCap, kGramEvidenceCap) * (1.0 / kTemperature);
+}
+
+// The grams that either of two languages lists, with the evidence of each for the first over the second (8 bytes a
+// slot: key and evidence), for the common call with two constraints: small enough to stay in the cache.
 class PairTable {
 public:
-    PairTable(const GramTable& all, int first, int second)
+    PairTable(const GramTable& all, const std::vector<double>& unseen, int first, int second)
     {
         std::vector<quint64> entries;
         for (size_t slot = 0; slot < all.slotCount(); ++slot) {
+            const quint32 key = all.keyOf(slot);
             const quint8* v = all.valuesOf(slot);
-            if (all.keyOf(slot) != 0 && (v[first] != GramTable::kAbsent || v[second] != GramTable::kAbsent))
-                entries.push_back(quint64(all.keyOf(slot)) | quint64(v[first]) << 32 | quint64(v[second]) << 40);
+            if (key == 0 || (v[first] == GramTable::kAbsent && v[second] == GramTable::kAbsent))
+                continue;
+            const size_t order = (key >> (2 * kSymbolBits)) != 0 ? 1 : 0; // a third symbol: a 3-gram
+            const float evidence = float(gramEvidence(v[first], v[second], unseen[size_t(first) * kOrders + order],
+                                                      unseen[size_t(second) * kOrders + order]));
+            quint32 bits;
+            std::memcpy(&bits, &evidence, sizeof bits);
+            entries.push_back(quint64(key) | quint64(bits) << 32);
         }
-        m_pairs.assign(kDirect * kDirect, kNone);
+        m_pairs.assign(kDirect * kDirect, 0.0f);
         for (const quint64 entry : entries) {
             const quint32 key = quint32(entry);
             const quint32 a = key & ((1u << kSymbolBits) - 1), b = key >> kSymbolBits;
             if (a < kDirect && b < kDirect) // a 2-gram of the first symbols (blank, ASCII, Latin-1 letters)
-                m_pairs[b * kDirect + a] = quint16(entry >> 32); // never kNone: one language lists it
+                m_pairs[b * kDirect + a] = evidenceOf(entry);
         }
         size_t size = 16;
         while (size * 2 < entries.size() * 3)
@@ -229,42 +247,50 @@ public:
         }
     }
 
-    // find() for the 2-gram of two symbols.
-    int findPair(quint16 a, quint16 b) const
+    // evidence() of the 2-gram of two symbols.
+    float pairEvidence(quint16 a, quint16 b) const
     {
-        if (a < kDirect && b < kDirect) {
-            const quint16 values = m_pairs[size_t(b) * kDirect + a];
-            return values == kNone ? -1 : int(values);
-        }
-        return find(quint32(a) | quint32(b) << kSymbolBits);
+        if (a < kDirect && b < kDirect)
+            return m_pairs[size_t(b) * kDirect + a];
+        return evidence(quint32(a) | quint32(b) << kSymbolBits);
     }
 
-    // The two quantised values of the key in bits 0-7 and 8-15, or -1 when neither language lists it.
-    int find(quint32 key) const
+    // Starts loading the key's first slot, for an evidence() soon after.
+    void prefetch(quint32 key) const { __builtin_prefetch(m_slots.data() + hash(key)); }
+
+    // The gram's evidence for the first language over the second; none (0) where neither lists it.
+    float evidence(quint32 key) const
     {
         for (size_t slot = hash(key);; slot = (slot + 1) & m_mask) {
             const quint64 entry = m_slots[slot];
             const quint32 found = quint32(entry);
             if (found == key)
-                return int(entry >> 32) & 0xFFFF;
+                return evidenceOf(entry);
             if (found == 0)
-                return -1;
+                return 0.0f;
         }
     }
 
 private:
     size_t hash(quint32 key) const { return size_t((quint64(key) * 0x9E3779B97F4A7C15ull) >> 40) & m_mask; }
+    static float evidenceOf(quint64 entry)
+    {
+        const quint32 bits = quint32(entry >> 32);
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
 
-    static constexpr quint32 kDirect = 64;   // 2-grams of symbols below this are looked up directly
-    static constexpr quint16 kNone = 0xFFFF; // neither language lists the 2-gram
+    static constexpr quint32 kDirect = 64; // 2-grams of symbols below this are looked up directly
 
     std::vector<quint64> m_slots;
-    std::vector<quint16> m_pairs; // direct 2-grams: second symbol * kDirect + first
+    std::vector<float> m_pairs; // direct 2-grams: second symbol * kDirect + first
     size_t m_mask = 0;
 };
 
 // The pair table of two languages, built on first use; the last few pairs are kept.
-std::shared_ptr<const PairTable> pairTable(const GramTable& all, int first, int second)
+std::shared_ptr<const PairTable> pairTable(const GramTable& all, const std::vector<double>& unseen, int first,
+                                           int second)
 {
     struct Kept {
         int first, second;
@@ -281,7 +307,7 @@ std::shared_ptr<const PairTable> pairTable(const GramTable& all, int first, int 
     if (found == kept.end()) {
         if (kept.size() >= 32) // one native language and English in practice; all with English fit
             kept.erase(kept.begin());
-        kept.push_back({first, second, std::make_shared<const PairTable>(all, first, second)});
+        kept.push_back({first, second, std::make_shared<const PairTable>(all, unseen, first, second)});
         found = kept.end() - 1;
     }
     last = *found;
@@ -297,30 +323,24 @@ struct CharInfo {
 };
 
 // scoreWord for two languages through their pair table.
-void scorePairWord(const Profiles& p, const PairTable& pair, const std::vector<int>& languages,
-                   const std::vector<quint16>& padded, double* score)
+void scorePairWord(const PairTable& pair, const std::vector<quint16>& padded, double* score)
 {
-    for (int order = kMinGram; order <= kMaxGram; ++order) {
-        const double unseen0 = p.unseen[size_t(languages[0]) * kOrders + size_t(order - kMinGram)];
-        const double unseen1 = p.unseen[size_t(languages[1]) * kOrders + size_t(order - kMinGram)];
-        for (size_t at = 0; at + size_t(order) <= padded.size(); ++at) {
-            const quint16* gram = padded.data() + at;
-            if (gram[0] == kNoSymbol || gram[1] == kNoSymbol || (order == 3 && gram[2] == kNoSymbol))
-                continue;
-            const int found = order == 2 ? pair.findPair(gram[0], gram[1]) : pair.find(gramKey(gram, order));
-            if (found < 0)
-                continue;
-            const quint8 q0 = quint8(found & 0xFF);
-            const quint8 q1 = quint8(found >> 8);
-            if (q0 == GramTable::kAbsent && q1 == GramTable::kAbsent)
-                continue; // neither language knows the gram: no evidence
-            const double v0 = q0 == GramTable::kAbsent ? unseen0 : -GramTable::kStep * q0;
-            const double v1 = q1 == GramTable::kAbsent ? unseen1 : -GramTable::kStep * q1;
-            const double best = std::max(v0, v1);
-            score[0] += std::max(v0 - best, -kGramEvidenceCap) * (1.0 / kTemperature);
-            score[1] += std::max(v1 - best, -kGramEvidenceCap) * (1.0 / kTemperature);
-        }
+    // The 3-gram lookups are independent: start them all before using any (2-grams are mostly direct).
+    for (size_t at = 0; at + 3 <= padded.size(); ++at)
+        pair.prefetch(gramKey(padded.data() + at, 3));
+    double evidence = 0; // for the first language over the second: only the difference counts
+    for (size_t at = 0; at + 2 <= padded.size(); ++at) {
+        const quint16* gram = padded.data() + at;
+        if (gram[0] != kNoSymbol && gram[1] != kNoSymbol)
+            evidence += pair.pairEvidence(gram[0], gram[1]);
     }
+    for (size_t at = 0; at + 3 <= padded.size(); ++at) {
+        const quint16* gram = padded.data() + at;
+        if (gram[0] != kNoSymbol && gram[1] != kNoSymbol && gram[2] != kNoSymbol)
+            evidence += pair.evidence(gramKey(gram, 3));
+    }
+    score[0] += std::min(evidence, 0.0);
+    score[1] += std::min(-evidence, 0.0);
 }
 
 bool isCodeMark(char32_t c)
@@ -624,7 +644,7 @@ void scoreWord(const Profiles& p, const std::vector<int>& languages, const std::
 void scoreListedWord(const std::vector<const WordFilter*>& filters, quint64 key, double* score)
 {
     const size_t k = filters.size();
-    std::array<signed char, 256> listed{}; // 1 listed, 0 not, -1 no list
+    std::array<signed char, 256> listed; // 1 listed, 0 not, -1 no list; only the first k are set (k <= 255)
     bool some = false, missing = false;
     for (size_t i = 0; i < k; ++i) {
         listed[i] = filters[i]->known() ? (filters[i]->contains(key) ? 1 : 0) : -1;
@@ -664,10 +684,11 @@ struct Words {
 // with a capital after its first letter, one beginning with two capitals, or a capitalised word inside a sentence
 // (not first in the text, nor after a sentence or clause mark); a word in a blank-separated token with digits or code
 // marks (_ / \\ @ + =, a dot inside) is code. Names and code count kNameWeight of their evidence.
-Words scoreWords(const Profiles& p, const std::vector<int>& languages, const std::u32string& scalars)
+void scoreWords(const Profiles& p, const std::vector<int>& languages, const std::u32string& scalars, Words& out)
 {
     static const CharTable known(p);
-    std::vector<CharInfo> info(scalars.size());
+    thread_local std::vector<CharInfo> info; // scratch, kept between calls
+    info.resize(scalars.size());
     bool hasLower = false;
     for (size_t i = 0; i < scalars.size(); ++i) {
         info[i] = scalars[i] < CharTable::kSize ? known.table[scalars[i]] : charInfo(p, scalars[i]);
@@ -676,16 +697,18 @@ Words scoreWords(const Profiles& p, const std::vector<int>& languages, const std
     const auto is = [&](size_t i, quint8 flag) { return i < info.size() && (info[i].flags & flag) != 0; };
 
     const size_t k = languages.size();
-    Words out;
-    out.letters.reserve(scalars.size() / 4);
-    out.weight.reserve(scalars.size() / 4);
-    out.emission.reserve(scalars.size() / 4 * k);
-    std::vector<quint16> padded;
+    out.letters.clear();
+    out.weight.clear();
+    out.emission.clear();
+    out.boundary.clear();
+    out.clause.clear();
+    thread_local std::vector<quint16> padded;
     std::vector<double> values(k);
     // Two languages go through the table of their pair, kept once for either order.
     const bool swapped = k == 2 && languages[0] > languages[1];
     const std::vector<int> ordered = swapped ? std::vector<int>{languages[1], languages[0]} : languages;
-    const std::shared_ptr<const PairTable> pair = k == 2 ? pairTable(p.grams, ordered[0], ordered[1]) : nullptr;
+    const std::shared_ptr<const PairTable> pair =
+        k == 2 ? pairTable(p.grams, p.unseen, ordered[0], ordered[1]) : nullptr;
     std::vector<const WordFilter*> filters(k);
     for (size_t i = 0; i < k; ++i)
         filters[i] = &p.words[size_t(languages[i])];
@@ -734,7 +757,7 @@ Words scoreWords(const Profiles& p, const std::vector<int>& languages, const std
         out.emission.resize(base + k, 0.0);
         double* score = out.emission.data() + base;
         if (pair != nullptr) {
-            scorePairWord(p, *pair, ordered, padded, score);
+            scorePairWord(*pair, padded, score);
             if (swapped)
                 std::swap(score[0], score[1]);
         } else
@@ -750,7 +773,6 @@ Words scoreWords(const Profiles& p, const std::vector<int>& languages, const std
         for (size_t i = 0; i < k; ++i)
             e[i] = std::exp(out.weight[w] * std::max(e[i] - best, -kWordEvidenceCap));
     }
-    return out;
 }
 
 // Per language, the expected share of the letters of the text in it under the segment model, by forward-backward
@@ -773,6 +795,8 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
     const double moveAtBoundary = k > 1 ? std::exp(-(switchCost - kClauseBonus)) / double(k - 1) : 0.0;
     const double moveInside = k > 1 ? std::exp(-(switchCost + kClauseBonus)) / double(k - 1) : 0.0;
     const auto moveInto = [&](size_t w) { return boundary[w] ? moveAtBoundary : moveInside; };
+    // A word scales the mass by e^-kWordEvidenceCap at the least: scaling it back now and then keeps it in range.
+    constexpr size_t kNormaliseEvery = 8;
     const auto normalise = [&](double* v) {
         double sum = 0;
         for (size_t i = 0; i < states; ++i)
@@ -784,13 +808,20 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
         }
     };
 
-    std::vector<double> forward(n * states, 0.0), backward(n * states, 0.0);
+    // Every state of every word but the first forward and the last backward is written before it is read.
+    thread_local std::vector<double> scratch;
+    if (scratch.size() < 2 * n * states)
+        scratch.resize(2 * n * states);
+    double* const forward = scratch.data();
+    double* const backward = forward + n * states;
+    std::fill(forward, forward + states, 0.0);
+    std::fill(backward + (n - 1) * states, backward + n * states, 0.0);
     for (size_t l = 0; l < k; ++l)
         forward[index(l, 0, 0)] = words.emission[l];
-    normalise(forward.data());
+    normalise(forward);
     for (size_t w = 1; w < n; ++w) {
-        const double* from = forward.data() + (w - 1) * states;
-        double* to = forward.data() + w * states;
+        const double* from = forward + (w - 1) * states;
+        double* to = forward + w * states;
         const double* e = words.emission.data() + w * k;
         const double move = moveInto(w);
         double full = 0; // mass in full runs, any language: what may switch
@@ -817,18 +848,19 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
                     to[index(l, r, s)] *= e[l];
             }
         }
-        normalise(to);
+        if (w % kNormaliseEvery == 0)
+            normalise(to);
     }
 
-    double* last = backward.data() + (n - 1) * states;
+    double* last = backward + (n - 1) * states;
     for (size_t l = 0; l < k; ++l) {
         for (size_t r = 0; r < runs; ++r)
             last[index(l, r, 0)] = 1.0;
         last[index(l, runs - 1, 1)] = 1.0;
     }
     for (size_t w = n - 1; w-- > 0;) {
-        const double* next = backward.data() + (w + 1) * states;
-        double* to = backward.data() + w * states;
+        const double* next = backward + (w + 1) * states;
+        double* to = backward + w * states;
         const double* e = words.emission.data() + (w + 1) * k;
         const double move = moveInto(w + 1);
         double entering = 0; // into a new run of any language
@@ -843,7 +875,8 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
                 to[index(l, runs - 1, s)] = stay * e[l] + switchOut;
             }
         }
-        normalise(to);
+        if (w % kNormaliseEvery == 0)
+            normalise(to);
     }
 
     std::vector<double> share(k, 0.0), posterior(k);
@@ -888,7 +921,8 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
     } else {
         scalars = text.toString().normalized(QString::NormalizationForm_C).toStdU32String();
     }
-    const Words words = scoreWords(p, languages, scalars);
+    thread_local Words words; // scratch, kept between calls
+    scoreWords(p, languages, scalars, words);
     if (words.letters.empty())
         return {};
     std::vector<double> share = k == 2 ? letterShares<2>(words, k) : letterShares<0>(words, k);
