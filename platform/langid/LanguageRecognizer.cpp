@@ -29,17 +29,17 @@ namespace {
 // the text's letters in it, with minority shares up to kStretch taken as noise (loanwords, names), so that pure text
 // lands near 0 or 1 and a real mixture in the middle. The constants were fitted on the tuning half of
 // scripts/make-langid-eval.py.
-constexpr double kSwitchCost = 8.0;      // nats for a change of language between two words
+constexpr double kSwitchCost = 7.5;      // nats for a change of language between two words
 constexpr double kShortSwitchCost = 0.0; // ... in a text of fewer than kMinRun words
 constexpr double kClauseBonus = 4.0;     // ... less this where a clause or a capitalised word begins, plus it elsewhere
 constexpr int kMinRun = 4;               // words of a segment that the text switches into or out of
-constexpr double kTemperature = 1.8;     // overlapping grams are not independent: soften their sum
-constexpr double kGramEvidenceCap = 2.2; // most that one gram may favour one language, in nats
+constexpr double kTemperature = 3.6;     // overlapping grams are not independent: soften their sum
+constexpr double kGramEvidenceCap = 4.0; // most that one gram may favour one language, in nats
 constexpr double kWordEvidenceCap = 6.0; // most that one word may favour one language, in nats
 constexpr double kUnseenShare = 0.5;     // an unlisted gram: this share of the language's rarest listed one
-constexpr double kNameWeight = 0.3;      // evidence weight of a name or code word
+constexpr double kNameWeight = 0.2;      // evidence weight of a name or code word
 constexpr double kStretch = 0.14;        // shares up to this are noise; the rest is stretched back to 0..1
-constexpr double kWordMiss = 3.0;        // nats against a language whose word list lacks a word that another has
+constexpr double kWordMiss = 2.0;        // nats against a language whose word list lacks a word that another has
 
 constexpr int kMinGram = 2;
 constexpr int kMaxGram = 3;
@@ -678,6 +678,7 @@ struct Words {
     std::vector<double> emission; // word * k + language
     std::vector<bool> boundary;   // whether the word opens a clause or starts with a capital
     std::vector<bool> clause;     // whether the word opens a clause
+    std::vector<bool> noun;       // whether the word may be a German noun rather than a name
 };
 
 // Splits the text into words (runs of letters) and scores them. In text with lower-case letters, a name is a word
@@ -702,6 +703,7 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const std:
     out.emission.clear();
     out.boundary.clear();
     out.clause.clear();
+    out.noun.clear();
     thread_local std::vector<quint16> padded;
     std::vector<double> values(k);
     // Two languages go through the table of their pair, kept once for either order.
@@ -712,6 +714,9 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const std:
     std::vector<const WordFilter*> filters(k);
     for (size_t i = 0; i < k; ++i)
         filters[i] = &p.words[size_t(languages[i])];
+    // German capitalises its nouns: there a capital inside a sentence may make no name, but a German noun.
+    static const int german = p.languageIndex(QStringLiteral("de"));
+    const bool nounCapitals = std::find(languages.begin(), languages.end(), german) != languages.end();
     size_t tokenFirstWord = 0;
     bool tokenIsCode = false;
     const auto endToken = [&] {
@@ -741,11 +746,12 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const std:
         const bool capital = hasLower && is(at, CharInfo::upper);
         out.clause.push_back(opensClause(previous));
         out.boundary.push_back(out.clause.back() || capital);
-        bool name = capital && (is(at + 1, CharInfo::upper) ||
-                                (is(at + 1, CharInfo::letter) && before > 0 && !opensSentence(previous)));
+        const bool insideSentence = is(at + 1, CharInfo::letter) && before > 0 && !opensSentence(previous);
+        const bool name = capital && (is(at + 1, CharInfo::upper) || insideSentence);
+        bool innerCapital = false;
         WordHash hash;
         for (; is(at, CharInfo::letter); ++at) {
-            name = name || (hasLower && padded.size() > 1 && is(at, CharInfo::upper));
+            innerCapital = innerCapital || (hasLower && padded.size() > 1 && is(at, CharInfo::upper));
             padded.push_back(info[at].lowerSymbol);
             hash.add(info[at].lowerLetter);
         }
@@ -764,14 +770,18 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const std:
             scoreWord(p, languages, padded, score, values.data());
         scoreListedWord(filters, key, score);
         out.letters.push_back(double(padded.size() - 2));
-        out.weight.push_back(name ? kNameWeight : 1.0);
+        out.weight.push_back(name || innerCapital ? kNameWeight : 1.0);
+        out.noun.push_back(nounCapitals && name && !innerCapital);
     }
     endToken();
     for (size_t w = 0; w < out.weight.size(); ++w) {
         double* e = out.emission.data() + w * k;
-        const double best = *std::max_element(e, e + k);
+        const double* best = std::max_element(e, e + k);
+        // A German-looking capitalised word is taken as a noun; any other as a name.
+        const double weight = out.noun[w] && languages[size_t(best - e)] == german ? 1.0 : out.weight[w];
+        const double top = *best;
         for (size_t i = 0; i < k; ++i)
-            e[i] = std::exp(out.weight[w] * std::max(e[i] - best, -kWordEvidenceCap));
+            e[i] = std::exp(weight * std::max(e[i] - top, -kWordEvidenceCap));
     }
 }
 

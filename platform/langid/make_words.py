@@ -30,7 +30,7 @@ import sys
 import unicodedata
 
 kMaxLetters = 16
-kMaxForms = int(os.environ.get("VANTROP_WORDS_MAXFORMS", "400000"))
+kMaxForms = 1000000
 kCapitalisedNouns = {"de"}  # languages whose dictionaries list common nouns with a capital
 kMaxStemForms = 500
 kSampleEntries = 1000
