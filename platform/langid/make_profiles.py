@@ -28,6 +28,14 @@ def lower_char(c):
     return "i" if c == "\u0130" else c  # keep a one-to-one simple mapping
 
 
+def write_file(path, data):
+    """Writes the bytes to the path through a temporary file, so that the build never sees half a file."""
+    tmp = path + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.replace(tmp, path)
+
+
 def normalize_gram(gram):
     gram = unicodedata.normalize("NFC", gram)
     if not all(c == " " or c.isalpha() for c in gram):
@@ -77,10 +85,7 @@ def main(argv):
         for index in sorted(entries):
             out += struct.pack("<BI", index, min(entries[index], 0xFFFFFFFF))
 
-    tmp = output + ".tmp"
-    with open(tmp, "wb") as f:
-        f.write(out)
-    os.replace(tmp, output)
+    write_file(output, out)
     return 0
 
 

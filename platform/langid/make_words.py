@@ -3,23 +3,24 @@
 
 Usage: make_words.py OUTPUT DICTIONARY_DIR CODE[=DICTIONARY[+DICTIONARY...]] ...
 
-Each CODE names a language of the output, in the order of the n-gram profiles; DICTIONARY names a pair of files
-DICTIONARY.dic and DICTIONARY.aff in DICTIONARY_DIR (several are joined). A CODE without dictionaries gets an empty
-filter: the recogniser has no word evidence for it. The words of a dictionary are its stems and the forms that one
-suffix rule makes of them (no prefixes, no second suffix), NFC-normalised and lower-cased, letters only, 1 to
-kMaxLetters letters. Entries with a capital are names or abbreviations and left out, but for the common nouns of
-the languages in kCapitalisedNouns (a stem with more than kMaxStemForms forms keeps only itself, and a dictionary whose first kSampleEntries
-entries make more than a quarter of that on average keeps only its stems); forbidden words, words only found inside compounds and stems that need an affix are left out.
-The first CODE is English. Of a language with more than kMaxForms forms, only the stems are kept and those of its
-forms that are English words too: a form missing from the list then gives no evidence, where a missing form that is
-an English word would count for English.
+Each CODE names a language of the output; the first is English. DICTIONARY names the pair DICTIONARY.dic and
+DICTIONARY.aff in DICTIONARY_DIR (several are joined). A CODE without dictionaries gets an empty filter: the
+recogniser has no word evidence for it.
+
+The words of a dictionary are its stems and the forms that one suffix rule makes of them (no prefixes, no second
+suffix), NFC-normalised and lower-cased, letters only, 1 to kMaxLetters letters. Left out: forbidden words, words
+found only inside compounds, stems that need an affix, and entries with a capital (names, abbreviations) but for the
+nouns of the languages in kCapitalisedNouns. A stem with more than kMaxStemForms forms keeps only itself, and a
+dictionary whose first kSampleEntries entries make more than a quarter of that on average keeps only its stems. Of a
+language with more than kMaxForms forms only the stems are kept, and those forms that are English words too: a
+missing form then gives no evidence, where a missing form that is an English word would count for English.
 
 Output (little-endian):
   "VLW1", u16 language count
   per language: u8 code length, code (ASCII), u32 block count, blocks of 64 bytes
-A word's key is the 64-bit FNV-1a hash of its code points (one step per code point) finished by the splitmix64 mixer; its block
-is (key >> 32) * blocks >> 32, and its kBits bits within the block are the successive 9-bit fields of
-splitmix64(key).
+A word's key is the 64-bit FNV-1a hash of its code points (one step per code point) finished by the splitmix64
+mixer; its block is (key >> 32) * blocks >> 32, and its kBits bits within the block are the successive 9-bit fields
+of splitmix64(key).
 """
 
 import multiprocessing
@@ -28,6 +29,8 @@ import re
 import struct
 import sys
 import unicodedata
+
+from make_profiles import lower_char, write_file  # the same lower-casing as the n-gram profiles
 
 kMaxLetters = 16
 kMaxForms = 1000000
@@ -38,13 +41,6 @@ kBitsPerWord = 12
 kBits = 7
 kBlockBits = 512
 kMask64 = (1 << 64) - 1
-
-
-def lower_char(c):
-    lowered = c.lower()
-    if len(lowered) == 1:
-        return lowered
-    return "i" if c == "\u0130" else c  # keep a one-to-one simple mapping
 
 
 def mix(x):
@@ -250,10 +246,7 @@ def main(argv):
         out += struct.pack("<B", len(encoded)) + encoded + struct.pack("<I", len(data) // 64) + data
         if os.environ.get("VANTROP_WORDS_VERBOSE"):
             sys.stderr.write(f"{code}: {len(words)} words, {len(data)} bytes\n")
-    tmp = output + ".tmp"
-    with open(tmp, "wb") as f:
-        f.write(out)
-    os.replace(tmp, output)
+    write_file(output, out)
     return 0
 
 
