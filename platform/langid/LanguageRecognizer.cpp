@@ -683,8 +683,10 @@ struct Words {
 
 // Splits the text into words (runs of letters) and scores them. In text with lower-case letters, a name is a word
 // with a capital after its first letter, one beginning with two capitals, or a capitalised word inside a sentence
-// (not first in the text, nor after a sentence or clause mark); a word in a blank-separated token with digits or code
-// marks (_ / \\ @ + =, a dot inside) is code. Names and code count kNameWeight of their evidence.
+// (not first in the text, nor after a sentence or clause mark; where German is asked for, one that looks German
+// counts in full as a noun); a word in a blank-separated token with digits or code marks (_ / \\ @ + =, a dot
+// inside), or in a token without capitals of three or more hyphenated parts (a package name), is code. Names and
+// code count kNameWeight of their evidence.
 void scoreWords(const Profiles& p, const std::vector<int>& languages, const std::u32string& scalars, Words& out)
 {
     static const CharTable known(p);
@@ -719,13 +721,17 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const std:
     const bool nounCapitals = std::find(languages.begin(), languages.end(), german) != languages.end();
     size_t tokenFirstWord = 0;
     bool tokenIsCode = false;
+    int tokenJoins = 0;        // hyphens between letters or digits
+    bool tokenCapital = false; // whether a letter of the token is a capital
     const auto endToken = [&] {
-        if (tokenIsCode) {
+        if (tokenIsCode || (tokenJoins >= 2 && !tokenCapital)) { // code, or a package name like xfconf-query-dev
             for (size_t w = tokenFirstWord; w < out.weight.size(); ++w)
                 out.weight[w] = std::min(out.weight[w], kNameWeight);
         }
         tokenFirstWord = out.weight.size();
         tokenIsCode = false;
+        tokenJoins = 0;
+        tokenCapital = false;
     };
     size_t at = 0;
     while (at < scalars.size()) {
@@ -735,6 +741,9 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const std:
             else if (is(at, CharInfo::code) || (scalars[at] == U'.' && at > 0 && is(at - 1, CharInfo::letterOrNumber) &&
                                                 is(at + 1, CharInfo::letterOrNumber)))
                 tokenIsCode = true;
+            else if (scalars[at] == U'-' && at > 0 && is(at - 1, CharInfo::letterOrNumber) &&
+                     is(at + 1, CharInfo::letterOrNumber))
+                ++tokenJoins;
             ++at;
             continue;
         }
@@ -752,6 +761,7 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const std:
         WordHash hash;
         for (; is(at, CharInfo::letter); ++at) {
             innerCapital = innerCapital || (hasLower && padded.size() > 1 && is(at, CharInfo::upper));
+            tokenCapital = tokenCapital || is(at, CharInfo::upper);
             padded.push_back(info[at].lowerSymbol);
             hash.add(info[at].lowerLetter);
         }
