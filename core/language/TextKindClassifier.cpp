@@ -11,7 +11,10 @@ std::optional<TextKind> TextKindClassifier::classify(QStringView text, QStringVi
 {
     qsizetype latin = 0;
     qsizetype other = 0;
-    for (const char32_t scalar : text.toUcs4()) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t scalar = text[i].unicode();
+        if (QChar::isHighSurrogate(scalar) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            scalar = QChar::surrogateToUcs4(text[i].unicode(), text[++i].unicode());
         if (!platform::isAlphabetic(scalar))
             continue;
         if (isLatin(scalar))

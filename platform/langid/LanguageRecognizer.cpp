@@ -934,7 +934,7 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
 
     // Text below U+0300 is already in NFC and needs no copy to decode.
     const bool simple = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
-    std::u32string scalars;
+    thread_local std::u32string scalars; // scratch, kept between calls
     if (simple) {
         scalars.resize(size_t(text.size()));
         std::transform(text.begin(), text.end(), scalars.begin(), [](QChar c) { return char32_t(c.unicode()); });

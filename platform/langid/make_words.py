@@ -33,7 +33,7 @@ import unicodedata
 from make_profiles import lower_char, write_file  # the same lower-casing as the n-gram profiles
 
 kMaxLetters = 16
-kMaxForms = 1000000
+kMaxForms = 2000000
 kCapitalisedNouns = {"de"}  # languages whose dictionaries list common nouns with a capital
 kMaxStemForms = 500
 kSampleEntries = 1000
