@@ -13,8 +13,10 @@ std::optional<TextKind> TextKindClassifier::classify(QStringView text, QStringVi
     qsizetype other = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t scalar = text[i].unicode();
-        if (QChar::isHighSurrogate(scalar) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            scalar = QChar::surrogateToUcs4(text[i].unicode(), text[++i].unicode());
+        if (QChar::isHighSurrogate(scalar) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            scalar = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
         if (!platform::isAlphabetic(scalar))
             continue;
         if (isLatin(scalar))

@@ -45,6 +45,8 @@ TEST(TextKindClassifier, WritingSystemDecidesWithoutTheRecognizer)
              {"12:30, 4.5% -- (!)", "es", std::nullopt},
              {"😀🎉 👍", "es", std::nullopt},
              {"我今天很忙", "es", TextKind::native},
+             {"𠀀𠀁 ok", "zh-CN", TextKind::mixed}, // letters beyond the Basic Multilingual Plane
+             {"𠀀𠀁", "zh-CN", TextKind::native},
              {"我今天很忙", "en", TextKind::native},
              {"我明天有一个meeting", "zh-CN", TextKind::mixed},
              {"Это очень хорошо", "de", TextKind::native},
