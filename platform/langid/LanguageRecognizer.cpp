@@ -24,12 +24,13 @@ namespace {
 // counts as loanwords. A text of fewer than kMinRun words may switch at any word for kShortSwitchCost (less or more
 // the clause bonus, where only clause marks count as boundaries): two words that plainly differ make a mixed phrase. A
 // word's evidence is the naive-Bayes sum over its character 2- and 3-grams (padded with a blank at each end), softened
-// and capped per gram, plus kWordMiss against each language whose word list lacks the word where another's has it,
-// capped per word; names and code (see scoreWords) count less. The probability of a language is the expected share of
-// the text's letters in it, with minority shares up to kStretch taken as noise (loanwords, names), so that pure text
-// lands near 0 or 1 and a real mixture in the middle. The constants were fitted on the tuning half of
-// scripts/make-langid-eval.py.
-constexpr double kSwitchCost = 7.5;      // nats for a change of language between two words
+// and capped per gram, plus kWordMiss against each language whose word list lacks the word where another's has it, and
+// kFunctionMiss against each language with a list of function words that lacks a function word of another (the
+// frequent words of a language, which n-grams and word lists rate like any other word), capped per word; names and
+// code (see scoreWords) count less. The probability of a language is the expected share of the text's letters in it,
+// with minority shares up to kStretch taken as noise (loanwords, names), so that pure text lands near 0 or 1 and a real
+// mixture in the middle. The constants were fitted on the tuning half of scripts/make-langid-eval.py.
+constexpr double kSwitchCost = 8.0;      // nats for a change of language between two words
 constexpr double kShortSwitchCost = 0.0; // ... in a text of fewer than kMinRun words
 constexpr double kClauseBonus = 4.0;     // ... less this where a clause or a capitalised word begins, plus it elsewhere
 constexpr int kMinRun = 4;               // words of a segment that the text switches into or out of
@@ -38,8 +39,9 @@ constexpr double kGramEvidenceCap = 4.0; // most that one gram may favour one la
 constexpr double kWordEvidenceCap = 6.0; // most that one word may favour one language, in nats
 constexpr double kUnseenShare = 0.5;     // an unlisted gram: this share of the language's rarest listed one
 constexpr double kNameWeight = 0.2;      // evidence weight of a name or code word
-constexpr double kStretch = 0.14;        // shares up to this are noise; the rest is stretched back to 0..1
+constexpr double kStretch = 0.13;        // shares up to this are noise; the rest is stretched back to 0..1
 constexpr double kWordMiss = 2.0;        // nats against a language whose word list lacks a word that another has
+constexpr double kFunctionMiss = 4.0;    // nats against a language with function words, for another's
 
 constexpr int kMinGram = 2;
 constexpr int kMaxGram = 3;
@@ -184,6 +186,51 @@ private:
     quint32 m_count = 0;
 };
 
+// Function words: by word key, the languages (bit per index) whose function word it is. Open addressing over the
+// key's low bits; an empty slot has no languages.
+class FunctionWords {
+public:
+    void build(const std::vector<std::pair<quint64, quint32>>& entries)
+    {
+        size_t size = 16;
+        while (size < entries.size() * 2)
+            size *= 2;
+        m_mask = size - 1;
+        m_slots.assign(size, Slot{});
+        for (const auto& [key, languages] : entries) {
+            size_t at = key & m_mask;
+            while (m_slots[at].languages != 0 && m_slots[at].key != key)
+                at = (at + 1) & m_mask;
+            m_slots[at].key = key;
+            m_slots[at].languages |= languages;
+        }
+    }
+
+    void prefetch(quint64 key) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[key & m_mask]);
+    }
+    quint32 languagesOf(quint64 key) const
+    {
+        if (m_slots.empty())
+            return 0;
+        for (size_t at = key & m_mask;; at = (at + 1) & m_mask) {
+            const Slot& slot = m_slots[at];
+            if (slot.languages == 0 || slot.key == key)
+                return slot.languages;
+        }
+    }
+
+private:
+    struct Slot {
+        quint64 key = 0;
+        quint32 languages = 0;
+    };
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
+
 // The profiles as loaded.
 struct Profiles {
     QStringList codes;
@@ -192,6 +239,8 @@ struct Profiles {
     GramTable grams;
     QByteArray wordData;           // the word lists' bytes, which `words` points into
     std::vector<WordFilter> words; // per language; an unknown filter where no list was packed
+    FunctionWords functionWords;
+    quint32 functionLists = 0; // the languages (bit per index) with a list of function words
 
     quint16 symbol(char32_t c) const { return c < symbols.size() ? symbols[c] : kNoSymbol; }
     int languageIndex(const QString& code) const { return int(codes.indexOf(code)); }
@@ -314,9 +363,32 @@ std::shared_ptr<const PairTable> pairTable(const GramTable& all, const std::vect
     return last.table;
 }
 
+// True for the characters after which a capital starts a sentence or a title rather than a name.
+bool opensSentence(char32_t c)
+{
+    static constexpr std::u32string_view marks = U".!?:;\"(-*\u00A1\u00AB\u00BF\u2013\u2014\u201C\u201E";
+    return marks.find(c) != std::u32string_view::npos;
+}
+
+// True for the characters after which another language may well begin.
+bool opensClause(char32_t c)
+{
+    static constexpr std::u32string_view marks = U",.;:!?()\"-/\u00AB\u00BB\u201C\u201D\u2013\u2014";
+    return marks.find(c) != std::u32string_view::npos;
+}
+
 // What the word splitter needs to know of a character, looked up in a table below U+2000 (Latin, Greek, Cyrillic).
 struct CharInfo {
-    enum Flag : quint8 { letter = 1, upper = 2, lower = 4, space = 8, code = 16, letterOrNumber = 32 };
+    enum Flag : quint8 {
+        letter = 1,
+        upper = 2,
+        lower = 4,
+        space = 8,
+        code = 16,
+        letterOrNumber = 32,
+        opensSentence = 64, // see opensSentence()
+        opensClause = 128,  // see opensClause()
+    };
     char32_t lowerLetter = 0;        // the lower-case letter
     quint16 lowerSymbol = kNoSymbol; // its symbol
     quint8 flags = 0;
@@ -366,6 +438,10 @@ CharInfo charInfo(const Profiles& p, char32_t c)
         info.flags |= CharInfo::code;
     if (QChar::isLetterOrNumber(c))
         info.flags |= CharInfo::letterOrNumber;
+    if (opensSentence(c))
+        info.flags |= CharInfo::opensSentence;
+    if (opensClause(c))
+        info.flags |= CharInfo::opensClause;
     return info;
 }
 
@@ -468,7 +544,7 @@ bool parseProfiles(const QByteArray& data, Profiles& out)
     if (in.bytes(4) != QByteArrayLiteral("VLP1"))
         return false;
     const int languages = in.read<quint16>();
-    if (languages > 255) // language indexes are single bytes
+    if (languages > 32) // sets of languages are 32-bit masks
         return false;
     std::vector<std::array<double, kOrders>> totals(static_cast<size_t>(languages));
     for (int l = 0; l < languages && in.ok(); ++l) {
@@ -542,29 +618,40 @@ bool parseProfiles(const QByteArray& data, Profiles& out)
     return true;
 }
 
-// Reads the word lists into `out.words`, matched to the profiles' languages by code.
+// Reads the word lists into `out.words` and the function words into `out.functionWords`, matched to the profiles'
+// languages by code.
 bool parseWords(Profiles& out)
 {
     Reader in(out.wordData);
-    if (in.bytes(4) != QByteArrayLiteral("VLW1"))
+    if (in.bytes(4) != QByteArrayLiteral("VLW2"))
         return false;
     out.words.assign(size_t(out.codes.size()), WordFilter{});
     const int languages = in.read<quint16>();
     qsizetype at = 6;
+    std::vector<std::pair<quint64, quint32>> function;
     for (int l = 0; l < languages && in.ok(); ++l) {
         const int length = in.read<quint8>();
         const QString code = QString::fromLatin1(in.bytes(length)).toLower();
+        const int index = out.languageIndex(code);
+        const int functionCount = in.read<quint16>();
+        for (int i = 0; i < functionCount; ++i) {
+            const quint64 key = in.read<quint64>();
+            if (index >= 0)
+                function.push_back({key, 1u << index});
+        }
+        if (index >= 0 && functionCount > 0)
+            out.functionLists |= 1u << index;
         const quint32 blocks = in.read<quint32>();
-        at += 1 + length + 4;
+        at += 1 + length + 2 + qsizetype(functionCount) * 8 + 4;
         if (qsizetype(blocks) > (out.wordData.size() - at) / WordFilter::kBlockBytes)
             return false;
         const auto* data = reinterpret_cast<const unsigned char*>(out.wordData.constData()) + at;
         in.view(qsizetype(blocks) * WordFilter::kBlockBytes);
         at += qsizetype(blocks) * WordFilter::kBlockBytes;
-        const int index = out.languageIndex(code);
         if (index >= 0)
             out.words[size_t(index)] = WordFilter(data, blocks);
     }
+    out.functionWords.build(function);
     return in.ok() && in.atEnd();
 }
 
@@ -644,7 +731,7 @@ void scoreWord(const Profiles& p, const std::vector<int>& languages, const std::
 void scoreListedWord(const std::vector<const WordFilter*>& filters, quint64 key, double* score)
 {
     const size_t k = filters.size();
-    std::array<signed char, 256> listed; // 1 listed, 0 not, -1 no list; only the first k are set (k <= 255)
+    std::array<signed char, 32> listed; // 1 listed, 0 not, -1 no list; only the first k are set (k <= 32)
     bool some = false, missing = false;
     for (size_t i = 0; i < k; ++i) {
         listed[i] = filters[i]->known() ? (filters[i]->contains(key) ? 1 : 0) : -1;
@@ -657,18 +744,18 @@ void scoreListedWord(const std::vector<const WordFilter*>& filters, quint64 key,
         score[i] -= listed[i] == 1 ? 0.0 : listed[i] == 0 ? kWordMiss : kWordMiss / 2;
 }
 
-// True for the characters after which a capital starts a sentence or a title rather than a name.
-bool opensSentence(char32_t c)
+// Function-word evidence: where the word is a function word of some of the `asked` languages (bit per index), those
+// others with a list of function words lose kFunctionMiss nats (a language without a list, none).
+void scoreFunctionWord(const Profiles& p, const std::vector<int>& languages, quint32 asked, quint64 key, double* score)
 {
-    static constexpr std::u32string_view marks = U".!?:;\"(-*\u00A1\u00AB\u00BF\u2013\u2014\u201C\u201E";
-    return marks.find(c) != std::u32string_view::npos;
-}
-
-// True for the characters after which another language may well begin.
-bool opensClause(char32_t c)
-{
-    static constexpr std::u32string_view marks = U",.;:!?()\"-/\u00AB\u00BB\u201C\u201D\u2013\u2014";
-    return marks.find(c) != std::u32string_view::npos;
+    const quint32 of = p.functionWords.languagesOf(key);
+    if ((of & asked) == 0)
+        return;
+    for (size_t i = 0; i < languages.size(); ++i) {
+        const quint32 bit = 1u << languages[i];
+        if ((p.functionLists & bit) != 0 && (of & bit) == 0)
+            score[i] -= kFunctionMiss;
+    }
 }
 
 // One word: its letters, its evidence weight, and per language its likelihood relative to its best language.
@@ -714,8 +801,11 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const std:
     const std::shared_ptr<const PairTable> pair =
         k == 2 ? pairTable(p.grams, p.unseen, ordered[0], ordered[1]) : nullptr;
     std::vector<const WordFilter*> filters(k);
-    for (size_t i = 0; i < k; ++i)
+    quint32 asked = 0; // bit per language index
+    for (size_t i = 0; i < k; ++i) {
         filters[i] = &p.words[size_t(languages[i])];
+        asked |= 1u << languages[i];
+    }
     // German capitalises its nouns: there a capital inside a sentence may make no name, but a German noun.
     static const int german = p.languageIndex(QStringLiteral("de"));
     const bool nounCapitals = std::find(languages.begin(), languages.end(), german) != languages.end();
@@ -751,11 +841,11 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const std:
         size_t before = at; // the text before the word, less blanks
         while (before > 0 && is(before - 1, CharInfo::space))
             --before;
-        const char32_t previous = before > 0 ? scalars[before - 1] : U'.';
         const bool capital = hasLower && is(at, CharInfo::upper);
-        out.clause.push_back(opensClause(previous));
+        out.clause.push_back(before == 0 || is(before - 1, CharInfo::opensClause)); // the text's start opens both
         out.boundary.push_back(out.clause.back() || capital);
-        const bool insideSentence = is(at + 1, CharInfo::letter) && before > 0 && !opensSentence(previous);
+        const bool insideSentence =
+            is(at + 1, CharInfo::letter) && before > 0 && !is(before - 1, CharInfo::opensSentence);
         const bool name = capital && (is(at + 1, CharInfo::upper) || insideSentence);
         bool innerCapital = false;
         WordHash hash;
@@ -769,6 +859,7 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const std:
         const quint64 key = hash.key();
         for (const WordFilter* filter : filters)
             filter->prefetch(key); // the filters are large: load their blocks while the grams are scored
+        p.functionWords.prefetch(key);
         const size_t base = out.emission.size();
         out.emission.resize(base + k, 0.0);
         double* score = out.emission.data() + base;
@@ -779,6 +870,7 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const std:
         } else
             scoreWord(p, languages, padded, score, values.data());
         scoreListedWord(filters, key, score);
+        scoreFunctionWord(p, languages, asked, key, score);
         out.letters.push_back(double(padded.size() - 2));
         out.weight.push_back(name || innerCapital ? kNameWeight : 1.0);
         out.noun.push_back(nounCapitals && name && !innerCapital);

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Packs the word lists of Hunspell dictionaries into one binary file of per-language Bloom filters.
 
-Usage: make_words.py OUTPUT DICTIONARY_DIR CODE[=DICTIONARY[+DICTIONARY...]] ...
+Usage: make_words.py OUTPUT DICTIONARY_DIR STOPWORD_DIR CODE[=DICTIONARY[+DICTIONARY...]][:STOPWORDS] ...
 
 Each CODE names a language of the output; the first is English. DICTIONARY names the pair DICTIONARY.dic and
 DICTIONARY.aff in DICTIONARY_DIR (several are joined). A CODE without dictionaries gets an empty filter: the
-recogniser has no word evidence for it.
+recogniser has no word evidence for it. STOPWORDS names a module STOPWORDS.pm of Lingua::StopWords in STOPWORD_DIR:
+the language's function words (its most frequent words), kept apart from the filter.
 
 The words of a dictionary are its stems and the forms that one suffix rule makes of them (no prefixes, no second
 suffix), NFC-normalised and lower-cased, letters only, 1 to kMaxLetters letters. Left out: forbidden words, words
@@ -16,8 +17,9 @@ language with more than kMaxForms forms only the stems are kept, and those forms
 missing form then gives no evidence, where a missing form that is an English word would count for English.
 
 Output (little-endian):
-  "VLW1", u16 language count
-  per language: u8 code length, code (ASCII), u32 block count, blocks of 64 bytes
+  "VLW2", u16 language count
+  per language: u8 code length, code (ASCII), u16 function word count, their keys (u64, ascending),
+                u32 block count, blocks of 64 bytes
 A word's key is the 64-bit FNV-1a hash of its code points (one step per code point) finished by the splitmix64
 mixer; its block is (key >> 32) * blocks >> 32, and its kBits bits within the block are the successive 9-bit fields
 of splitmix64(key).
@@ -33,7 +35,7 @@ import unicodedata
 from make_profiles import lower_char, write_file  # the same lower-casing as the n-gram profiles
 
 kMaxLetters = 16
-kMaxForms = 2000000
+kMaxForms = 2700000
 kCapitalisedNouns = {"de"}  # languages whose dictionaries list common nouns with a capital
 kMaxStemForms = 500
 kSampleEntries = 1000
@@ -209,6 +211,24 @@ def language_words(job):
     return stems, forms
 
 
+def function_words(directory, name):
+    """The words of the qw() list in a Lingua::StopWords module, as the recogniser sees words."""
+    if not name:
+        return set()
+    text = open(os.path.join(directory, name + ".pm"), encoding="utf-8").read()
+    found = re.search(r"sub _stopwords\s*\{\s*return qw\((.*?)\);", text, re.S)
+    if not found:
+        raise SystemExit(f"no word list in {name}.pm")
+    words = set()
+    for entry in found.group(1).split():
+        # Romanian is written with the comma below as well as with the older cedilla.
+        for variant in {entry, entry.replace("ş", "ș").replace("ţ", "ț")}:
+            word = normal(variant)
+            if word:
+                words.add(word)
+    return words
+
+
 def bloom(words):
     if not words:
         return b""
@@ -225,11 +245,16 @@ def bloom(words):
 
 
 def main(argv):
-    if len(argv) < 4:
+    if len(argv) < 5:
         sys.stderr.write(__doc__)
         return 2
-    output, directory, specs = argv[1], argv[2], argv[3:]
-    jobs = [(directory, spec.partition("=")[0], [n for n in spec.partition("=")[2].split("+") if n]) for spec in specs]
+    output, directory, stop_directory, specs = argv[1], argv[2], argv[3], argv[4:]
+    jobs, stops = [], []
+    for spec in specs:
+        language, _, stop_name = spec.partition(":")
+        code, _, names = language.partition("=")
+        jobs.append((directory, code, [n for n in names.split("+") if n]))
+        stops.append((code, function_words(stop_directory, stop_name)))
     with multiprocessing.Pool(min(len(jobs), os.cpu_count() or 1)) as pool:
         lists = pool.map(language_words, jobs)
         english = lists[0][1]
@@ -237,15 +262,17 @@ def main(argv):
                 for index, (stems, forms) in enumerate(lists)]
         del lists
         filters = pool.map(bloom, kept)
-    out = bytearray(b"VLW1")
+    out = bytearray(b"VLW2")
     out += struct.pack("<H", len(specs))
-    for index, spec in enumerate(specs):
-        code = spec.partition("=")[0]
+    for index, (code, function) in enumerate(stops):
         words, data = kept[index], filters[index]
         encoded = code.encode("ascii")
-        out += struct.pack("<B", len(encoded)) + encoded + struct.pack("<I", len(data) // 64) + data
+        keys = sorted({word_key(w) for w in function})
+        out += struct.pack("<B", len(encoded)) + encoded
+        out += struct.pack("<H", len(keys)) + b"".join(struct.pack("<Q", k) for k in keys)
+        out += struct.pack("<I", len(data) // 64) + data
         if os.environ.get("VANTROP_WORDS_VERBOSE"):
-            sys.stderr.write(f"{code}: {len(words)} words, {len(data)} bytes\n")
+            sys.stderr.write(f"{code}: {len(words)} words, {len(data)} bytes, {len(keys)} function words\n")
     write_file(output, out)
     return 0
 

@@ -74,9 +74,9 @@ TEST(LanguageRecognizer, NamesAndCodeInPureTextDoNotMakeItMixed)
 
 TEST(LanguageRecognizer, ShortTextsOfEitherLanguage)
 {
-    // Short English texts whose letters look French or Italian, short native phrases (native, or at least not English),
-    // and two-word phrases of one
-    // word of each language (mixed: neither near 0 nor near 1).
+    // Short English texts whose letters look French or Italian or whose words are common words of the other language
+    // too, short native phrases (native, or at least not English), and phrases of words of either language (mixed:
+    // neither near 0 nor near 1), such as a native function word with English terms.
     struct Case {
         const char* native;
         const char* text;
@@ -87,10 +87,15 @@ TEST(LanguageRecognizer, ShortTextsOfEitherLanguage)
              {"fr", "Parses command line arguments.", 0.85, 1},
              {"it", "development files for the parser", 0.85, 1},
              {"fr", "merci beaucoup", 0, 0.15},
-             {"it", "che fornisce", 0, 0.85}, // never English; an inflected verb form is not in the Italian list
+             {"it", "the file is open", 0.85, 1},
+             {"fr", "it is in the box", 0.85, 1},
+             {"it", "che fornisce", 0, 0.15},
+             {"de", "für Python", 0, 0.85},
              {"de", "vielen Dank", 0, 0.15},
              {"cs", "kompilátor debugger", 0.15, 0.85},
              {"it", "il linker", 0.15, 0.85},
+             {"it", "plugin per Python", 0.15, 0.85},
+             {"it", "di widget", 0.15, 0.85},
          }) {
         SCOPED_TRACE(c.text);
         const double english = englishShare(c.text, c.native);
