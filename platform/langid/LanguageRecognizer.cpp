@@ -768,6 +768,21 @@ struct Words {
     std::vector<bool> noun;       // whether the word may be a German noun rather than a name
 };
 
+// The evidence of recent words for two languages, per thread: frequent words recur within a text and across texts.
+// Indexed by the word's key; an entry holds the key and the languages (index + 1 of each, in the order asked).
+struct PairWordCache {
+    struct Entry {
+        quint64 key = 0;
+        quint32 pair = 0; // 0 for none
+        double first = 0;
+        double second = 0;
+    };
+    static constexpr size_t kSize = 2048;
+    std::vector<Entry> entries = std::vector<Entry>(kSize);
+
+    Entry& slot(quint64 key) { return entries[size_t(key >> 48) & (kSize - 1)]; }
+};
+
 // Splits the text into words (runs of letters) and scores them. In text with lower-case letters, a name is a word
 // with a capital after its first letter, one beginning with two capitals, or a capitalised word inside a sentence
 // (not first in the text, nor after a sentence or clause mark; where German is asked for, one that looks German
@@ -800,6 +815,8 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const std:
     const std::vector<int> ordered = swapped ? std::vector<int>{languages[1], languages[0]} : languages;
     const std::shared_ptr<const PairTable> pair =
         k == 2 ? pairTable(p.grams, p.unseen, ordered[0], ordered[1]) : nullptr;
+    thread_local PairWordCache pairWords;
+    const quint32 pairTag = k == 2 ? quint32(languages[0] + 1) << 16 | quint32(languages[1] + 1) : 0;
     std::vector<const WordFilter*> filters(k);
     quint32 asked = 0; // bit per language index
     for (size_t i = 0; i < k; ++i) {
@@ -857,20 +874,28 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const std:
         }
         padded.push_back(kBlank);
         const quint64 key = hash.key();
-        for (const WordFilter* filter : filters)
-            filter->prefetch(key); // the filters are large: load their blocks while the grams are scored
-        p.functionWords.prefetch(key);
         const size_t base = out.emission.size();
         out.emission.resize(base + k, 0.0);
         double* score = out.emission.data() + base;
-        if (pair != nullptr) {
-            scorePairWord(*pair, padded, score);
-            if (swapped)
-                std::swap(score[0], score[1]);
-        } else
-            scoreWord(p, languages, padded, score, values.data());
-        scoreListedWord(filters, key, score);
-        scoreFunctionWord(p, languages, asked, key, score);
+        PairWordCache::Entry* cached = pair != nullptr ? &pairWords.slot(key) : nullptr;
+        if (cached != nullptr && cached->key == key && cached->pair == pairTag) {
+            score[0] = cached->first;
+            score[1] = cached->second;
+        } else {
+            for (const WordFilter* filter : filters)
+                filter->prefetch(key); // the filters are large: load their blocks while the grams are scored
+            p.functionWords.prefetch(key);
+            if (pair != nullptr) {
+                scorePairWord(*pair, padded, score);
+                if (swapped)
+                    std::swap(score[0], score[1]);
+            } else
+                scoreWord(p, languages, padded, score, values.data());
+            scoreListedWord(filters, key, score);
+            scoreFunctionWord(p, languages, asked, key, score);
+            if (cached != nullptr)
+                *cached = {key, pairTag, score[0], score[1]};
+        }
         out.letters.push_back(double(padded.size() - 2));
         out.weight.push_back(name || innerCapital ? kNameWeight : 1.0);
         out.noun.push_back(nounCapitals && name && !innerCapital);
