@@ -677,7 +677,9 @@ const Profiles& profiles()
         p.wordData = resourceBytes(kWordsPath);
         if (!parseWords(p)) {
             qWarning("langid: the word lists are missing or damaged");
-            p.words.assign(size_t(p.codes.size()), WordFilter{});
+            p.words.assign(size_t(p.codes.size()), WordFilter{}); // none of a damaged file is used
+            p.functionWords = FunctionWords{};
+            p.functionLists = 0;
         }
         return p;
     }();
