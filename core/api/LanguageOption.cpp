@@ -7,23 +7,6 @@
 namespace vantrop {
 namespace {
 
-QString errorTypeName(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError&) {
-        return QStringLiteral("ApiError");
-    } catch (const NeedLoginError&) {
-        return QStringLiteral("NeedLoginError");
-    } catch (const CoreError&) {
-        return QStringLiteral("CoreError");
-    } catch (const CancellationError&) {
-        return QStringLiteral("CancellationError");
-    } catch (...) {
-    }
-    return QStringLiteral("Error");
-}
-
 QList<LanguageOption> optionsOf(const JSONValue& data)
 {
     QList<LanguageOption> options;

@@ -106,4 +106,18 @@ QString describeError(std::exception_ptr error)
     }
 }
 
+QString errorTypeName(std::exception_ptr error)
+{
+    if (!error)
+        return QStringLiteral("UnknownError");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return unqualifiedName(typeid(e).name());
+    } catch (...) {
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        return type ? unqualifiedName(type->name()) : QStringLiteral("UnknownError");
+    }
+}
+
 } // namespace vantrop

@@ -123,4 +123,8 @@ private:
 QString describeError(const std::exception& error);
 QString describeError(std::exception_ptr error);
 
+// The unqualified type name of an error alone ("ApiError", "NeedLoginError"), for log lines that must not carry
+// what the error says; "UnknownError" for none.
+QString errorTypeName(std::exception_ptr error);
+
 } // namespace vantrop

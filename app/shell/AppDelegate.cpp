@@ -1,0 +1,794 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/ui/Notifier.h"
+#include "capture/SystemSpellChecker.h"
+#include "core/account/AccountDeletion.h"
+#include "core/account/AccountInfo.h"
+#include "core/account/CodeSent.h"
+#include "core/account/DesktopSignIn.h"
+#include "core/account/ExternalProof.h"
+#include "core/account/SignInRules.h"
+#include "core/api/KeychainSessionStore.h"
+#include "core/api/QtHttpTransport.h"
+#include "core/foundation/Async.h"
+#include "core/foundation/ClientInfo.h"
+#include "core/foundation/Errors.h"
+#include "core/foundation/L.h"
+#include "core/foundation/Log.h"
+#include "core/language/AskFollowupClient.h"
+#include "core/language/AskService.h"
+#include "core/language/ExpressService.h"
+#include "core/language/ResultFollowupClient.h"
+#include "core/language/RouteClient.h"
+#include "core/language/TranslateService.h"
+#include "core/library/CategoryCache.h"
+#include "core/library/LibraryService.h"
+#include "core/library/LocalDataOwner.h"
+#include "core/library/Preferences.h"
+#include "core/library/RecentSaves.h"
+#include "core/library/RetryQueue.h"
+#include "core/writing/WriteService.h"
+#include "platform/notify/NotificationBus.h"
+#include "platform/secret/SecretStore.h"
+
+#include <QCoroFuture>
+#include <QDesktopServices>
+#include <QNetworkInformation>
+
+#include <cstdio>
+
+namespace vantrop {
+
+namespace {
+
+constexpr std::chrono::seconds requestTimeout{30};
+constexpr std::chrono::seconds flushInterval{60};
+
+QString versionText()
+{
+    return QString::fromUtf8(ClientInfo::buildVersion);
+}
+
+QCoro::Task<> nothing()
+{
+    co_return;
+}
+
+QCoro::Task<> discard(QCoro::Task<bool> task)
+{
+    co_await std::move(task);
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(Options options) : m_options(std::move(options))
+{
+    m_flushTimer.setInterval(flushInterval);
+}
+
+AppDelegate::~AppDelegate()
+{
+    for (auto& [source, subscription] : m_subscriptions)
+        source->unsubscribe(subscription);
+    L::changes().unsubscribe(m_languageSubscription);
+    if (m_library)
+        m_library->pushSkipped().unsubscribe(m_droppedSubscription);
+}
+
+QString AppDelegate::flushWord(FlushReason reason)
+{
+    switch (reason) {
+    case FlushReason::startup:
+        return QStringLiteral("startup");
+    case FlushReason::timer:
+        return QStringLiteral("timer");
+    case FlushReason::network:
+        return QStringLiteral("network");
+    case FlushReason::login:
+        return QStringLiteral("login");
+    case FlushReason::manual:
+        return QStringLiteral("manual");
+    }
+    return QStringLiteral("timer");
+}
+
+FlushReason AppDelegate::flushReason(SyncTrigger trigger)
+{
+    switch (trigger) {
+    case SyncTrigger::start:
+        return FlushReason::startup;
+    case SyncTrigger::login:
+        return FlushReason::login;
+    case SyncTrigger::network:
+        return FlushReason::network;
+    case SyncTrigger::manual:
+        return FlushReason::manual;
+    case SyncTrigger::activate:
+    case SyncTrigger::wake:
+    case SyncTrigger::periodic:
+        return FlushReason::timer;
+    }
+    return FlushReason::timer;
+}
+
+std::optional<int> AppDelegate::start()
+{
+    Q_ASSERT(isMainThread());
+    m_smoke = m_options.arguments.contains(QStringLiteral("--smoke"));
+
+    try {
+        m_paths.emplace(m_options.dataRoot);
+    } catch (const std::exception& error) {
+        const QString text =
+            QStringLiteral("Vantrop: cannot create the data folder: ") + QString::fromUtf8(error.what());
+        std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout);
+        std::fflush(stdout);
+        Log::shared().write(QStringLiteral("ERROR"), QStringLiteral("app.folders"), text);
+        return 1;
+    }
+
+    Log::start(m_paths->logs);
+    Log::info(QStringLiteral("app.start"),
+              versionText() + QStringLiteral(" release") + (m_smoke ? QStringLiteral(" smoke") : QString()));
+
+    m_settings = std::make_unique<SettingsStore>(m_paths->settingsFile());
+    m_defaults = std::make_unique<UserDefaults>(m_options.userDefaultsFile);
+    L::setAllowPseudo(false);
+    L::setLanguage(m_settings->settings().uiLanguage);
+
+    bool refused = false;
+    m_server = ServerAddress::choose(m_options.apiURL, &refused);
+    if (refused)
+        Log::write(QStringLiteral("ERROR"), QStringLiteral("app.server"),
+                   QStringLiteral("refused a server that is not on the loopback interface; using production"));
+    else if (m_server.choice == ServerChoice::local)
+        Log::info(QStringLiteral("app.server"), QStringLiteral("local port=%1").arg(m_server.baseURL.port(80)));
+
+    std::shared_ptr<HTTPTransport> transport = m_options.transport;
+    if (!transport)
+        transport = std::make_shared<QtHttpTransport>(requestTimeout, m_server.choice == ServerChoice::local
+                                                                          ? QtHttpTransport::Proxy::none
+                                                                          : QtHttpTransport::Proxy::system);
+    std::shared_ptr<platform::SecretStore> secrets = m_options.secrets;
+    if (!secrets)
+        secrets = platform::makeLibsecretStore();
+    auto sessions =
+        std::make_shared<KeychainSessionStore>(KeychainSessionStore::defaultService, m_server.keyringAccount, secrets);
+    const QUrl base = m_server.baseURL;
+    SettingsStore* store = m_settings.get();
+    m_api = std::make_unique<ApiClient>(
+        transport, sessions, [base] { return base; }, ClientInfo{versionText(), true},
+        [store] { return store->settings().nativeLanguage; });
+
+    m_queue = std::make_unique<RetryQueue>(m_paths->queueFile());
+    m_recent = std::make_unique<RecentSaves>(m_paths->recentFile());
+    // The local data of one server is never sent to or shown with another.
+    if (m_settings->settings().server != m_server.choice) {
+        m_queue->clear();
+        m_recent->clear();
+        m_settings->update([&](AppSettings& settings) {
+            settings.server = m_server.choice;
+            settings.dataOwner.reset();
+        });
+        m_settings->save();
+    }
+
+    auto native = [store]() -> std::optional<QString> { return store->settings().nativeLanguage; };
+    m_translator = std::make_unique<TranslateService>(*m_api, 100, native);
+    m_writer = std::make_unique<WriteService>(
+        *m_api,
+        [store] {
+            const AppSettings settings = store->settings();
+            return WriteService::Stats{settings.usageMode, settings.writingStats};
+        },
+        50);
+    m_expresser = std::make_unique<ExpressService>(*m_api, 100);
+    m_followups = std::make_unique<ResultFollowupClient>(*m_api);
+    m_asker = std::make_unique<AskService>(*m_api, 50);
+    m_askFollowups = std::make_unique<AskFollowupClient>(*m_api);
+    m_router = std::make_unique<RouteClient>(*m_api);
+
+    m_library = std::make_unique<LibraryService>(*m_api, *m_queue, *m_recent);
+    m_browserSignIn = std::make_unique<DesktopSignIn>(*m_api, [](QUrl url) -> QCoro::Task<> {
+        QDesktopServices::openUrl(url);
+        co_return;
+    });
+    m_categoryCache = std::make_unique<CategoryCache>(*m_api);
+    QPointer<AppDelegate> weak(this);
+    m_rounds = std::make_unique<SyncRounds>(systemMonotonicClock(), [weak](SyncTrigger trigger) -> QCoro::Task<> {
+        return weak ? weak->syncRound(trigger) : nothing();
+    });
+
+    m_words = SystemSpellChecker::open(QStringLiteral("en"));
+
+    m_noticeBus = m_options.notices;
+    if (!m_noticeBus)
+        m_noticeBus = platform::makeDBusNotifications();
+    m_notifier = std::make_unique<Notifier>(*m_noticeBus);
+
+    if (m_smoke) {
+        spawnOnMain(this, [this] { return runSmokeTest(); });
+        return std::nullopt;
+    }
+
+    installSubscriptions();
+    connect(&m_flushTimer, &QTimer::timeout, this, [this] {
+        if (m_api->isSignedIn())
+            spawnOnMain(this, [this] { return flushTimerFired(); });
+    });
+    m_flushTimer.start();
+    if (m_options.desktop)
+        startNetworkMonitor();
+
+    spawnOnMain(this, [this] { return refreshStatusMenu(); });
+    openFirstWindow();
+    return std::nullopt;
+}
+
+void AppDelegate::willTerminate()
+{
+    m_flushTimer.stop();
+    if (m_network)
+        m_network->disconnect(this);
+    Log::info(QStringLiteral("app.exit"));
+}
+
+void AppDelegate::reopen()
+{
+    if (m_windows.showMain)
+        m_windows.showMain();
+    else if (!m_api->isSignedIn() && m_windows.showLogin)
+        m_windows.showLogin(std::nullopt);
+}
+
+void AppDelegate::installSubscriptions()
+{
+    QPointer<AppDelegate> weak(this);
+    auto onMain = [weak](void (AppDelegate::*handler)()) {
+        return [weak, handler] {
+            QMetaObject::invokeMethod(
+                weak.data(),
+                [weak, handler] {
+                    if (weak)
+                        (weak.data()->*handler)();
+                },
+                Qt::QueuedConnection);
+        };
+    };
+    m_subscriptions.emplace_back(&m_api->sessionChanged(),
+                                 m_api->sessionChanged().subscribe(onMain(&AppDelegate::sessionChanged)));
+    m_languageSubscription = L::changes().subscribe([weak](const QString&) {
+        QMetaObject::invokeMethod(
+            weak.data(),
+            [weak] {
+                if (weak)
+                    weak->languageChanged();
+            },
+            Qt::QueuedConnection);
+    });
+    m_subscriptions.emplace_back(&m_queue->changed(), m_queue->changed().subscribe(onMain(&AppDelegate::queueChanged)));
+    m_droppedSubscription = m_library->pushSkipped().subscribe([weak](const int& count) {
+        QMetaObject::invokeMethod(
+            weak.data(),
+            [weak, count] {
+                if (weak)
+                    weak->syncDropped(count);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AppDelegate::startNetworkMonitor()
+{
+    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        return; // no backend: the network counts as up
+    m_network = QNetworkInformation::instance();
+    connect(m_network, &QNetworkInformation::reachabilityChanged, this,
+            [this](QNetworkInformation::Reachability reachability) {
+                networkChanged(reachability != QNetworkInformation::Reachability::Disconnected);
+            });
+}
+
+void AppDelegate::notify(const QString& text)
+{
+    m_notifier->post(text);
+}
+
+// ---- sync rounds
+
+bool AppDelegate::dataBelongsToSession() const
+{
+    const std::optional<Session> session = m_api->currentSession();
+    if (!session)
+        return false;
+    const std::optional<QString> key = ownerKey(session->user);
+    return key && m_settings->settings().dataOwner == key;
+}
+
+QCoro::Task<> AppDelegate::syncRound(SyncTrigger trigger)
+{
+    QPointer<AppDelegate> self(this);
+    // Before the owner check of this session has ended, nothing of the local data may reach the account.
+    if (!m_api->isSignedIn() || !dataBelongsToSession())
+        co_return;
+    Log::info(QStringLiteral("sync.round"), rawValue(trigger));
+    co_await flushQueue(flushReason(trigger));
+    if (!self)
+        co_return;
+    co_await syncPreferences();
+}
+
+QCoro::Task<> AppDelegate::flushQueue(FlushReason reason)
+{
+    QPointer<AppDelegate> self(this);
+    if (!m_api->isSignedIn() || m_queue->count() < 1)
+        co_return;
+    const std::optional<QString> owner = m_settings->settings().dataOwner;
+    std::optional<FlushResult> result;
+    try {
+        result = co_await m_library->flush(owner);
+    } catch (const std::exception& error) {
+        Log::error(QStringLiteral("queue.flush"), error);
+    }
+    if (!self)
+        co_return;
+    if (result) {
+        if (result->sent > 0 || result->dropped > 0)
+            Log::info(QStringLiteral("queue.flush"), QStringLiteral("%1 sent=%2 dropped=%3 left=%4")
+                                                         .arg(flushWord(reason))
+                                                         .arg(result->sent)
+                                                         .arg(result->dropped)
+                                                         .arg(result->remaining));
+        if (result->sent > 0) {
+            const bool reconnected = reason == FlushReason::timer || reason == FlushReason::network;
+            notify(L::text(reconnected ? QStringLiteral("tray.synced.reconnected") : QStringLiteral("tray.synced"),
+                           {{QStringLiteral("count"), QString::number(result->sent)}}));
+        }
+        if (result->dropped > 0)
+            notify(L::text(QStringLiteral("tray.syncDropped"),
+                           {{QStringLiteral("count"), QString::number(result->dropped)}}));
+    }
+    co_await refreshStatus();
+}
+
+QCoro::Task<> AppDelegate::syncPreferences()
+{
+    QPointer<AppDelegate> self(this);
+    const bool askUsageMode = m_askUsageModeOnPull;
+    m_askUsageModeOnPull = false;
+    if (!dataBelongsToSession())
+        co_return;
+    if (!Preferences::keysToPush(m_settings->settings()).isEmpty()) {
+        try {
+            co_await Preferences::pushPending(*m_api, *m_settings);
+        } catch (...) {
+            Log::warn(QStringLiteral("prefs.push"), errorTypeName(std::current_exception()));
+        }
+        if (!self)
+            co_return;
+    }
+    Preferences::PullResult pulled;
+    try {
+        pulled = co_await Preferences::pull(*m_api, *m_settings);
+    } catch (...) {
+        Log::warn(QStringLiteral("prefs.pull"), errorTypeName(std::current_exception()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (pulled.changed) {
+        m_settings->save();
+        L::setLanguage(m_settings->settings().uiLanguage);
+        Q_EMIT usageModeApplied(m_settings->settings().usageMode);
+        spawnOnMain(this, [this] { return refreshStatusMenu(); });
+        if (m_windows.settingsChanged)
+            m_windows.settingsChanged();
+    }
+    if (askUsageMode && !pulled.hasUsageMode && m_windows.showUsageMode)
+        m_windows.showUsageMode();
+}
+
+QCoro::Task<bool> AppDelegate::pushPreferences()
+{
+    if (!m_api->isSignedIn() || !dataBelongsToSession())
+        co_return false;
+    try {
+        co_await Preferences::pushPending(*m_api, *m_settings);
+    } catch (...) {
+        Log::warn(QStringLiteral("prefs.push"), errorTypeName(std::current_exception()));
+        co_return false;
+    }
+    co_return true;
+}
+
+void AppDelegate::saveSettings(const AppSettings& before)
+{
+    const AppSettings now = m_settings->settings();
+    QStringList changed;
+    for (const QString& key : Preferences::Key::all()) {
+        if (Preferences::value(key, before) != Preferences::value(key, now))
+            changed.append(key);
+    }
+    if (!changed.isEmpty())
+        Preferences::markPending(changed, *m_settings);
+}
+
+QCoro::Task<> AppDelegate::flushTimerFired()
+{
+    QPointer<AppDelegate> self(this);
+    if (m_screensAsleep) {
+        co_await flushQueue(FlushReason::timer);
+        co_return;
+    }
+    const bool ran = co_await m_rounds->runIfDue(SyncTrigger::periodic, SyncSchedule::periodicInterval);
+    if (!self || ran)
+        co_return;
+    co_await flushQueue(FlushReason::timer);
+}
+
+QCoro::Task<> AppDelegate::syncNow(SyncTrigger trigger)
+{
+    co_await m_rounds->run(trigger);
+}
+
+QCoro::Task<bool> AppDelegate::syncIfDue(SyncTrigger trigger, std::chrono::seconds minInterval)
+{
+    co_return co_await m_rounds->runIfDue(trigger, minInterval);
+}
+
+void AppDelegate::frontTrigger(SyncTrigger trigger)
+{
+    if (!m_api->isSignedIn())
+        return;
+    spawnOnMain(this, [this, trigger] { return syncIfDue(trigger, SyncSchedule::minInterval); });
+}
+
+void AppDelegate::networkChanged(bool satisfied)
+{
+    if (satisfied && !m_networkWasUp)
+        spawnOnMain(this, [this] { return syncNow(SyncTrigger::network); });
+    m_networkWasUp = satisfied;
+}
+
+void AppDelegate::setScreensAsleep(bool asleep)
+{
+    m_screensAsleep = asleep;
+}
+
+void AppDelegate::sessionChanged()
+{
+    spawnOnMain(this, [this] { return refreshStatusMenu(); });
+    if (m_windows.signedInChanged)
+        m_windows.signedInChanged();
+}
+
+void AppDelegate::languageChanged()
+{
+    spawnOnMain(this, [this] { return refreshStatusMenu(); });
+}
+
+void AppDelegate::queueChanged()
+{
+    spawnOnMain(this, [this] { return refreshStatusMenu(); });
+}
+
+void AppDelegate::syncDropped(int count)
+{
+    notify(L::text(QStringLiteral("tray.syncDropped"), {{QStringLiteral("count"), QString::number(count)}}));
+}
+
+QCoro::Task<> AppDelegate::refreshStatus()
+{
+    m_pendingCount = m_queue->count();
+    Q_EMIT statusChanged();
+    co_return;
+}
+
+QCoro::Task<> AppDelegate::refreshStatusMenu()
+{
+    co_await refreshStatus();
+}
+
+// ---- the local data and the account
+
+QCoro::Task<> AppDelegate::checkDataOwner(AppSettings snapshot)
+{
+    const std::optional<Session> session = m_api->currentSession();
+    if (!session)
+        co_return;
+    const LocalDataOwner::Action action = LocalDataOwner::action(snapshot.dataOwner, snapshot.lastEmail, session->user);
+    if (action == LocalDataOwner::Action::keep || action == LocalDataOwner::Action::hold)
+        co_return;
+    const bool wipe = action == LocalDataOwner::Action::wipe;
+    if (wipe) {
+        co_await clearLocalData();
+        Log::info(QStringLiteral("data.otherAccount"));
+    }
+    const std::optional<QString> key = ownerKey(session->user);
+    m_settings->update([&](AppSettings& settings) {
+        settings.dataOwner = key;
+        if (wipe)
+            settings.pendingPreferences.clear();
+    });
+    m_settings->save();
+    co_await refreshStatus();
+}
+
+QCoro::Task<> AppDelegate::clearLocalData()
+{
+    // What a sign-out leaves behind for the same account must not survive another account's sign-in: the queue,
+    // the recent saves and every cache of answers.
+    m_queue->clear();
+    m_recent->clear();
+    m_categoryCache->invalidate();
+    co_await clearServiceCaches();
+    if (m_windows.localDataCleared)
+        m_windows.localDataCleared();
+}
+
+QCoro::Task<> AppDelegate::syncAtStart(AppSettings snapshot)
+{
+    QPointer<AppDelegate> self(this);
+    co_await checkDataOwner(std::move(snapshot));
+    if (!self)
+        co_return;
+    co_await m_rounds->run(SyncTrigger::start);
+}
+
+QCoro::Task<> AppDelegate::useServer(ServerChoice choice)
+{
+    if (m_settings->settings().server == choice)
+        co_return;
+    co_await clearLocalData();
+    m_settings->update([&](AppSettings& settings) {
+        settings.server = choice;
+        settings.dataOwner.reset();
+    });
+    m_settings->save();
+}
+
+void AppDelegate::didSignIn(const QString& event, ServerChoice server, const QString& email)
+{
+    Log::info(event, rawValue(server));
+    const AppSettings before = m_settings->settings();
+    const bool askUsageMode = !before.firstRunDone || event == QLatin1String("auth.register");
+    m_categoryCache->invalidate(); // the new account's categories are fetched afresh
+    m_settings->update([&](AppSettings& settings) {
+        settings.lastEmail = email;
+        settings.firstRunDone = true;
+    });
+    m_settings->save();
+    spawnOnMain(this, [this] { return refreshStatusMenu(); });
+    if (m_windows.signedInChanged)
+        m_windows.signedInChanged();
+    if (askUsageMode)
+        m_askUsageModeOnPull = true;
+    spawnOnMain(this, [this, before] { return syncAfterSignIn(before); });
+    if (m_sidebarAfterLogin) {
+        m_sidebarAfterLogin = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_windows.showMain)
+                    m_windows.showMain();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+QCoro::Task<> AppDelegate::syncAfterSignIn(AppSettings snapshot)
+{
+    QPointer<AppDelegate> self(this);
+    co_await checkDataOwner(std::move(snapshot));
+    if (!self)
+        co_return;
+    co_await m_rounds->run(SyncTrigger::login);
+}
+
+QCoro::Task<> AppDelegate::adoptSession(ExternalProof proof, ServerChoice server)
+{
+    QPointer<AppDelegate> self(this);
+    co_await useServer(server);
+    if (!self)
+        co_return;
+    const QString provider = proof.provider;
+    const Session session = co_await m_api->signInExternal(std::move(proof));
+    if (!self)
+        co_return;
+    didSignIn(QStringLiteral("auth.") + provider, server, session.user.email);
+}
+
+QCoro::Task<> AppDelegate::finalSync()
+{
+    QPointer<AppDelegate> self(this);
+    co_await m_queue->settled();
+    if (!self)
+        co_return;
+    co_await flushQueue(FlushReason::manual);
+    if (!self || !m_api->isSignedIn())
+        co_return;
+    if (!Preferences::keysToPush(m_settings->settings()).isEmpty() && dataBelongsToSession()) {
+        try {
+            co_await Preferences::pushPending(*m_api, *m_settings);
+        } catch (...) {
+            Log::warn(QStringLiteral("prefs.push"), errorTypeName(std::current_exception()));
+        }
+    }
+}
+
+QCoro::Task<SignOut::Step> AppDelegate::syncBeforeSignOut(bool failed)
+{
+    QPointer<AppDelegate> self(this);
+    const bool networkUp = m_networkWasUp;
+    if (networkUp && m_api->isSignedIn()) {
+        QPointer<AppDelegate> weak(this);
+        // Made apart from the co_await: a temporary std::function in its operand is destroyed twice by g++ 12.
+        std::function<QCoro::Task<>()> operation = [weak] { return weak ? weak->finalSync() : nothing(); };
+        QCoro::Task<> waiting = waitAtMost(SignOut::syncLimit, std::move(operation));
+        co_await std::move(waiting);
+        if (!self)
+            co_return SignOut::Step::signOut();
+    }
+    co_return SignOut::step(m_queue->count(), !networkUp, failed);
+}
+
+void AppDelegate::signOut()
+{
+    m_api->signOut();
+    if (m_windows.signedOutLocally)
+        m_windows.signedOutLocally();
+    spawnOnMain(this, [this] { return afterSignOut(); });
+}
+
+QCoro::Task<> AppDelegate::afterSignOut()
+{
+    m_categoryCache->invalidate();
+    Log::info(QStringLiteral("auth.logout"), QStringLiteral("kept=%1").arg(m_queue->count()));
+    co_await refreshStatus();
+}
+
+void AppDelegate::requestSignOut()
+{
+    if (m_windows.signOutShowing && m_windows.signOutShowing()) {
+        m_windows.showSignOut(std::nullopt); // brought forward
+        return;
+    }
+    if (m_checkingSignOut)
+        return;
+    m_checkingSignOut = true;
+    spawnOnMain(this, [this] { return checkThenSignOut(); });
+}
+
+QCoro::Task<> AppDelegate::checkThenSignOut()
+{
+    QPointer<AppDelegate> self(this);
+    const SignOut::Step step = co_await syncBeforeSignOut(false);
+    if (!self)
+        co_return;
+    m_checkingSignOut = false;
+    if (step.kind == SignOut::Step::Kind::signOut || !m_windows.showSignOut)
+        signOut();
+    else
+        m_windows.showSignOut(step);
+}
+
+QCoro::Task<std::optional<AccountInfo>> AppDelegate::accountInfo()
+{
+    try {
+        co_return co_await m_api->accountInfo();
+    } catch (...) {
+        Log::warn(QStringLiteral("account.read"), errorTypeName(std::current_exception()));
+    }
+    const std::optional<Session> session = m_api->currentSession();
+    if (!session || !session->user.hasPassword)
+        co_return std::nullopt;
+    const SessionUser& user = session->user;
+    co_return AccountInfo{user.email, user.displayName, *user.hasPassword, user.providers};
+}
+
+QCoro::Task<std::variant<CodeSent, QString>> AppDelegate::sendDeleteCode()
+{
+    try {
+        co_return co_await m_api->sendDeleteCode();
+    } catch (const NeedLoginError&) {
+        co_return L::text(QStringLiteral("settings.delete.sessionExpired"));
+    } catch (const std::exception& error) {
+        co_return SignInRules::deleteMessage(error);
+    }
+}
+
+QCoro::Task<std::optional<QString>> AppDelegate::deleteAccount(AccountDeletion deletion)
+{
+    QPointer<AppDelegate> self(this);
+    try {
+        co_await m_api->deleteAccount(std::move(deletion));
+    } catch (const NeedLoginError&) {
+        co_return L::text(QStringLiteral("settings.delete.sessionExpired"));
+    } catch (const std::exception& error) {
+        co_return SignInRules::deleteMessage(error);
+    }
+    if (!self)
+        co_return std::nullopt;
+    m_queue->clear();
+    m_recent->clear();
+    m_settings->update([](AppSettings& settings) {
+        settings.lastEmail.reset();
+        settings.dataOwner.reset();
+        settings.pendingPreferences.clear();
+    });
+    m_settings->save();
+    Log::info(QStringLiteral("auth.deleted"));
+    co_await refreshStatus();
+    co_return std::nullopt;
+}
+
+// ---- usage mode and languages
+
+QCoro::Task<bool> AppDelegate::setUsageMode(QString mode)
+{
+    if (!UsageModes::isValid(mode))
+        co_return false;
+    const AppSettings before = m_settings->settings();
+    m_settings->update([&](AppSettings& settings) { settings.usageMode = mode; });
+    m_settings->save();
+    saveSettings(before);
+    Log::info(QStringLiteral("usage.mode"), mode);
+    Q_EMIT usageModeApplied(mode);
+    spawnOnMain(this, [this] { return refreshStatusMenu(); });
+    if (m_windows.settingsChanged)
+        m_windows.settingsChanged();
+    co_return co_await pushPreferences();
+}
+
+void AppDelegate::chooseUsageMode(const QString& mode)
+{
+    spawnOnMain(this, [this, mode] { return discard(setUsageMode(mode)); });
+}
+
+bool AppDelegate::setLanguages(const std::optional<QString>& ui, const std::optional<QString>& native)
+{
+    const bool nativeChanged = native && *native != m_settings->settings().nativeLanguage;
+    m_settings->update([&](AppSettings& settings) {
+        if (ui)
+            settings.uiLanguage = *ui;
+        if (native)
+            settings.nativeLanguage = *native;
+    });
+    m_settings->save();
+    const AppSettings now = m_settings->settings();
+    Log::info(QStringLiteral("language.set"),
+              QStringLiteral("ui=%1 native=%2").arg(now.uiLanguage, now.nativeLanguage));
+    L::setLanguage(now.uiLanguage);
+    spawnOnMain(this, [this] { return refreshStatusMenu(); });
+    return nativeChanged;
+}
+
+QCoro::Task<> AppDelegate::clearServiceCaches()
+{
+    m_translator->clearCache();
+    m_writer->clear();
+    m_expresser->clearCaches();
+    m_asker->clearCaches();
+    co_return;
+}
+
+// ---- first window
+
+void AppDelegate::openFirstWindow()
+{
+    const bool onboarding = m_options.arguments.contains(QStringLiteral("--onboarding"));
+    const bool loginItem = m_options.arguments.contains(QStringLiteral("--login-item"));
+    if (m_api->isSignedIn()) {
+        const AppSettings snapshot = m_settings->settings();
+        spawnOnMain(this, [this, snapshot] { return syncAtStart(snapshot); });
+        if (!loginItem && !onboarding && m_windows.showMain)
+            m_windows.showMain();
+        return;
+    }
+    // Onboarding comes with its own window; until then a signed-out start shows the sign-in window.
+    m_sidebarAfterLogin = !loginItem;
+    if (m_windows.showLogin)
+        m_windows.showLogin(std::nullopt);
+}
+
+} // namespace vantrop

@@ -1,0 +1,215 @@
+// The application delegate: builds, owns and wires every store, service, controller and window of the process.
+#pragma once
+
+#include "app/shell/ServerAddress.h"
+#include "core/api/ApiClient.h"
+#include "core/foundation/AppPaths.h"
+#include "core/foundation/AppSettings.h"
+#include "core/foundation/EventSource.h"
+#include "core/foundation/SettingsStore.h"
+#include "core/foundation/UserDefaults.h"
+#include "core/library/SignOut.h"
+#include "core/library/SyncRounds.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class QNetworkInformation;
+
+namespace vantrop {
+
+class AskFollowupClient;
+class AskService;
+class CategoryCache;
+class DesktopSignIn;
+class ExpressService;
+class HotkeyGesture;
+class LibraryService;
+class Notifier;
+class RecentSaves;
+class ResultFollowupClient;
+class RetryQueue;
+class RouteClient;
+class TranslateService;
+class WriteService;
+class WordChecker;
+class AccountDeletion;
+struct AccountInfo;
+struct CodeSent;
+struct ExternalProof;
+class HTTPTransport;
+
+namespace platform {
+class NotificationBus;
+class SecretStore;
+} // namespace platform
+
+// Why the retry queue is flushed; the log words are the names.
+enum class FlushReason { startup, timer, network, login, manual };
+
+// One per process, on the main thread, alive until the process exits.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // What the process is started with; empty members take the real thing.
+    struct Options {
+        QStringList arguments;
+        std::optional<QString> dataRoot;                    // the data folder (logs below it); default: the XDG folders
+        std::optional<QString> apiURL;                      // the value of VANTROP_API_URL
+        std::shared_ptr<HTTPTransport> transport;           // default: the Qt transport with 30 s deadlines
+        std::shared_ptr<platform::SecretStore> secrets;     // default: the Secret Service
+        std::shared_ptr<platform::NotificationBus> notices; // default: org.freedesktop.Notifications
+        std::optional<QString> userDefaultsFile;
+        bool desktop = true; // status item, sync triggers and windows; off for tests of the flows
+        // The desktop's or the reserved shortcut a hot key would clash with, by its shown name.
+        std::function<std::optional<QString>(const HotkeyGesture&)> systemShortcutName;
+    };
+
+    explicit AppDelegate(Options options);
+    ~AppDelegate() override;
+
+    // Runs the start-up. Returns the exit code when the process is to end at once (the data folder cannot be
+    // made), else nullopt; self-test mode ends the process itself when its line is printed.
+    std::optional<int> start();
+    // The application is quitting.
+    void willTerminate();
+    // A second launch asked this process to come forward.
+    void reopen();
+
+    const ServerAddress& server() const { return m_server; }
+    ApiClient& api() { return *m_api; }
+    SettingsStore& settings() { return *m_settings; }
+    RetryQueue& queue() { return *m_queue; }
+    RecentSaves& recent() { return *m_recent; }
+    const AppPaths& paths() const { return *m_paths; }
+
+    // Sync rounds and their pieces.
+    QCoro::Task<> syncRound(SyncTrigger trigger);
+    QCoro::Task<> flushQueue(FlushReason reason);
+    QCoro::Task<> syncPreferences();
+    QCoro::Task<bool> pushPreferences();
+    void saveSettings(const AppSettings& before);
+    QCoro::Task<> flushTimerFired();
+    QCoro::Task<> syncNow(SyncTrigger trigger);
+    QCoro::Task<bool> syncIfDue(SyncTrigger trigger, std::chrono::seconds minInterval);
+    void frontTrigger(SyncTrigger trigger);
+    void networkChanged(bool satisfied);
+    bool screensAsleep() const { return m_screensAsleep; }
+    void setScreensAsleep(bool asleep);
+
+    // The local data and the signed-in account.
+    QCoro::Task<> checkDataOwner(AppSettings snapshot);
+    QCoro::Task<> syncAtStart(AppSettings snapshot);
+    QCoro::Task<> useServer(ServerChoice choice);
+    void didSignIn(const QString& event, ServerChoice server, const QString& email);
+    QCoro::Task<> adoptSession(ExternalProof proof, ServerChoice server);
+    QCoro::Task<SignOut::Step> syncBeforeSignOut(bool failed);
+    void signOut();
+    void requestSignOut();
+    QCoro::Task<std::optional<AccountInfo>> accountInfo();
+    // The code's timing, or the message to show.
+    QCoro::Task<std::variant<CodeSent, QString>> sendDeleteCode();
+    // nullopt on success, else the message to show.
+    QCoro::Task<std::optional<QString>> deleteAccount(AccountDeletion deletion);
+
+    // Usage mode and languages.
+    QCoro::Task<bool> setUsageMode(QString mode);
+    void chooseUsageMode(const QString& mode);
+    bool setLanguages(const std::optional<QString>& ui, const std::optional<QString>& native);
+    QCoro::Task<> clearServiceCaches();
+
+    // The status menu's inputs were read again.
+    QCoro::Task<> refreshStatus();
+    QCoro::Task<> refreshStatusMenu();
+
+    // Whether the local data belongs to the signed-in account (rounds and pushes need it).
+    bool dataBelongsToSession() const;
+
+    // Windows, filled in by the window layers (each may be empty until its window exists).
+    struct Windows {
+        std::function<void(std::optional<QString> resetEmail)> showLogin;
+        std::function<void()> showMain;
+        // Opens the sign-out box for the step, or brings the open one forward (nullopt).
+        std::function<void(std::optional<SignOut::Step> step)> showSignOut;
+        std::function<bool()> signOutShowing;
+        std::function<void()> showUsageMode;
+        std::function<void()> signedInChanged;  // the session was stored or removed
+        std::function<void()> settingsChanged;  // stored settings changed under an open settings window
+        std::function<void()> localDataCleared; // the ask feed and other local views are to be emptied
+        std::function<void()> signedOutLocally; // the saved toast closes, the ask feed empties
+    };
+    Windows& windows() { return m_windows; }
+
+    static QString flushWord(FlushReason reason);
+    static FlushReason flushReason(SyncTrigger trigger);
+
+Q_SIGNALS:
+    // The status item's look or menu inputs may have changed.
+    void statusChanged();
+    // The process should end with this code.
+    void quitRequested(int code);
+    // The usage mode to publish to every view.
+    void usageModeApplied(const QString& mode);
+
+private:
+    void sessionChanged();
+    void languageChanged();
+    void queueChanged();
+    void syncDropped(int count);
+    void openFirstWindow();
+    void installSubscriptions();
+    void startNetworkMonitor();
+    void notify(const QString& text);
+    QCoro::Task<> clearLocalData();
+    QCoro::Task<> checkThenSignOut();
+    QCoro::Task<> runSmokeTest();
+    QCoro::Task<> finalSync();
+    QCoro::Task<> syncAfterSignIn(AppSettings snapshot);
+    QCoro::Task<> afterSignOut();
+
+    Options m_options;
+    ServerAddress m_server;
+    bool m_smoke = false;
+    std::optional<AppPaths> m_paths;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<RetryQueue> m_queue;
+    std::unique_ptr<RecentSaves> m_recent;
+    std::unique_ptr<TranslateService> m_translator;
+    std::unique_ptr<WriteService> m_writer;
+    std::unique_ptr<ExpressService> m_expresser;
+    std::unique_ptr<ResultFollowupClient> m_followups;
+    std::unique_ptr<AskService> m_asker;
+    std::unique_ptr<AskFollowupClient> m_askFollowups;
+    std::unique_ptr<RouteClient> m_router;
+    std::unique_ptr<LibraryService> m_library;
+    std::unique_ptr<DesktopSignIn> m_browserSignIn;
+    std::unique_ptr<CategoryCache> m_categoryCache;
+    std::unique_ptr<SyncRounds> m_rounds;
+    std::unique_ptr<WordChecker> m_words;
+    std::shared_ptr<platform::NotificationBus> m_noticeBus;
+    std::unique_ptr<Notifier> m_notifier;
+    std::vector<std::pair<EventSource<>*, EventSubscription>> m_subscriptions;
+    EventSubscription m_languageSubscription;
+    EventSubscription m_droppedSubscription;
+    QTimer m_flushTimer;
+    QNetworkInformation* m_network = nullptr;
+    bool m_networkWasUp = true;
+    bool m_screensAsleep = false;
+    bool m_askUsageModeOnPull = false;
+    bool m_sidebarAfterLogin = false;
+    bool m_checkingSignOut = false;
+    int m_pendingCount = 0;
+    Windows m_windows;
+};
+
+} // namespace vantrop

@@ -1,0 +1,247 @@
+#include "app/shell/AppDelegate.h"
+
+#include "core/api/Session.h"
+#include "core/foundation/JsonFile.h"
+#include "core/foundation/L.h"
+#include "core/library/RecentSaves.h"
+#include "core/library/RetryQueue.h"
+#include "support/AsyncTestHelpers.h"
+#include "support/FakeNotificationBus.h"
+#include "support/FakeSecretStore.h"
+#include "support/FakeTransport.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace vantrop;
+
+namespace {
+
+const QUuid userA = QUuid::fromString(u"11111111-1111-4111-8111-111111111111"_qs);
+const QUuid userB = QUuid::fromString(u"22222222-2222-4222-8222-222222222222"_qs);
+
+Session sessionOf(const QUuid& id, const QString& email)
+{
+    return Session{u"access"_qs, u"refresh"_qs, SessionUser{id, email, std::nullopt, true, std::nullopt}};
+}
+
+// A delegate over a temporary data folder, a scripted transport, a fake keyring and a fake notification bus,
+// without the desktop parts.
+class AppDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override { L::setLanguage(L::englishTag); }
+
+    // Builds and starts the delegate with the stored session (none: signed out) and the given settings.json
+    // members.
+    void start(std::optional<Session> session, JSONObject settings = {})
+    {
+        if (session)
+            secrets->item = session->encode();
+        if (!settings.isEmpty()) {
+            ASSERT_NO_THROW(JsonFile::write(JSONValue(settings), dir->filePath(u"settings.json"_qs)));
+        }
+        AppDelegate::Options options;
+        options.arguments = {u"vantrop"_qs};
+        options.dataRoot = dir->path();
+        options.transport = transport;
+        options.secrets = secrets;
+        options.notices = notices;
+        options.userDefaultsFile = dir->filePath(u"flags.conf"_qs);
+        options.desktop = false;
+        delegate = std::make_unique<AppDelegate>(std::move(options));
+        ASSERT_EQ(delegate->start(), std::nullopt);
+    }
+
+    // Lets the tasks started so far run to their end.
+    static void settle()
+    {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // A new data folder and no delegate, for the next case of a table.
+    void renew()
+    {
+        delegate.reset();
+        dir = std::make_unique<QTemporaryDir>();
+        notices->sent.clear();
+    }
+
+    // The delegate's log entries as "LEVEL tag message".
+    QStringList logLines() const
+    {
+        QStringList lines;
+        const QDir logs(dir->filePath(u"logs"_qs));
+        for (const QString& name : logs.entryList(QDir::Files, QDir::Name)) {
+            QFile file(logs.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts))
+                    lines << line.mid(24); // after "2026-01-02 03:04:05.678 "
+        }
+        return lines;
+    }
+
+    // The bodies of the notifications shown so far (they go out once the bus answered its probe).
+    QStringList noticeBodies() const
+    {
+        settle();
+        QStringList bodies;
+        for (const auto& sent : notices->sent)
+            bodies << sent.body;
+        return bodies;
+    }
+
+    std::unique_ptr<QTemporaryDir> dir = std::make_unique<QTemporaryDir>();
+    std::shared_ptr<test::FakeTransport> transport = std::make_shared<test::FakeTransport>();
+    std::shared_ptr<test::FakeSecretStore> secrets = std::make_shared<test::FakeSecretStore>();
+    std::shared_ptr<test::FakeNotificationBus> notices = std::make_shared<test::FakeNotificationBus>();
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppDelegateTest, NothingOfThePreviousAccountReachesTheNewOneBeforeTheOwnerCheck)
+{
+    // The data belongs to user B; user A is signed in. A round asked for before the owner check ends must send
+    // neither B's queued saves nor B's pending preferences.
+    JSONObject settings;
+    settings.setValue(JSONValue(userB.toString(QUuid::WithoutBraces)), u"dataOwner"_qs);
+    settings.setValue(JSONValue(u"b@example.com"_qs), u"lastEmail"_qs);
+    settings.setValue(JSONValue(JSONArray{JSONValue(u"usageMode"_qs)}), u"pendingPreferences"_qs);
+    settings.setValue(JSONValue(true), u"firstRunDone"_qs);
+    // The start-up's own check and round are held back by a blocked transport until the test has asked.
+    start(sessionOf(userA, u"a@example.com"_qs), settings);
+    delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{{u"text"_qs, JSONValue(u"b's word"_qs)}}));
+
+    EXPECT_FALSE(delegate->dataBelongsToSession());
+    test::waitFor(delegate->syncRound(SyncTrigger::manual));
+    EXPECT_TRUE(test::waitFor(delegate->pushPreferences()) == false);
+    EXPECT_TRUE(transport->requests().isEmpty());
+
+    // The start-up's check then wipes B's data; the round that follows sends nothing of it.
+    transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(JSONObject{})));
+    settle();
+    EXPECT_EQ(delegate->queue().count(), 0);
+    EXPECT_TRUE(delegate->settings().settings().pendingPreferences.isEmpty());
+    EXPECT_EQ(delegate->settings().settings().dataOwner, userA.toString(QUuid::WithoutBraces).toLower());
+    EXPECT_TRUE(logLines().contains(u"INFO data.otherAccount"_qs));
+    EXPECT_TRUE(transport->requests(u"/api/v1/entries"_qs).isEmpty());
+    for (const auto& request : transport->requests(u"/api/v1/me/preferences"_qs))
+        EXPECT_NE(request.method, HTTPMethod::put) << "a push of the other account's preferences";
+}
+
+TEST_F(AppDelegateTest, FlushReportsSentAndDroppedByReason)
+{
+    struct Case {
+        const char* name;
+        FlushReason reason;
+        const char* sentKey;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"timer", FlushReason::timer, "tray.synced.reconnected"},
+             {"network", FlushReason::network, "tray.synced.reconnected"},
+             {"login", FlushReason::login, "tray.synced"},
+             {"manual", FlushReason::manual, "tray.synced"},
+         }) {
+        SCOPED_TRACE(c.name);
+        renew();
+        JSONObject settings;
+        settings.setValue(JSONValue(userA.toString(QUuid::WithoutBraces).toLower()), u"dataOwner"_qs);
+        settings.setValue(JSONValue(true), u"firstRunDone"_qs);
+        transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(JSONObject{})));
+        start(sessionOf(userA, u"a@example.com"_qs), settings);
+        settle();
+        for (int i = 0; i < 3; ++i)
+            delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{{u"n"_qs, JSONValue(i)}}));
+        transport->enqueue(u"/api/v1/entries"_qs, test::FakeTransport::ok());
+        transport->enqueue(u"/api/v1/entries"_qs, test::FakeTransport::error(400, u"BAD_INPUT"_qs));
+        transport->enqueue(u"/api/v1/entries"_qs, test::FakeTransport::ok());
+        test::waitFor(delegate->flushQueue(c.reason));
+        EXPECT_EQ(delegate->queue().count(), 0);
+        EXPECT_EQ(noticeBodies(), (QStringList{L::text(QString::fromUtf8(c.sentKey), {{u"count"_qs, u"2"_qs}}),
+                                               L::text(u"tray.syncDropped"_qs, {{u"count"_qs, u"1"_qs}})}));
+        EXPECT_TRUE(logLines().contains(u"INFO queue.flush "_qs + AppDelegate::flushWord(c.reason) +
+                                        u" sent=2 dropped=1 left=0"_qs));
+    }
+}
+
+TEST_F(AppDelegateTest, SignOutKeepsTheQueueAndLogsWhatWasKept)
+{
+    JSONObject settings;
+    settings.setValue(JSONValue(userA.toString(QUuid::WithoutBraces).toLower()), u"dataOwner"_qs);
+    settings.setValue(JSONValue(true), u"firstRunDone"_qs);
+    transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(JSONObject{})));
+    start(sessionOf(userA, u"a@example.com"_qs), settings);
+    settle();
+    transport->enqueue(u"/api/v1/auth/logout"_qs, test::FakeTransport::ok());
+    delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
+    delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
+
+    delegate->signOut();
+    EXPECT_FALSE(delegate->api().isSignedIn());
+    settle();
+    EXPECT_EQ(delegate->queue().count(), 2);
+    EXPECT_TRUE(logLines().contains(u"INFO auth.logout kept=2"_qs));
+    EXPECT_EQ(delegate->settings().settings().lastEmail, std::nullopt) << "no e-mail was stored by this run";
+}
+
+TEST_F(AppDelegateTest, RequestedSignOutAsksOnlyWhenSavesWait)
+{
+    struct Case {
+        const char* name;
+        int queued;
+        bool networkUp;
+        bool boxShown;
+        SignOut::Step step;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"nothing waits", 0, true, false, SignOut::Step::signOut()},
+             {"offline with three", 3, false, true,
+              SignOut::Step::unsynced(3, SignOut::Note::offline, SignOut::Primary::stay)},
+         }) {
+        SCOPED_TRACE(c.name);
+        renew();
+        JSONObject settings;
+        settings.setValue(JSONValue(userA.toString(QUuid::WithoutBraces).toLower()), u"dataOwner"_qs);
+        settings.setValue(JSONValue(true), u"firstRunDone"_qs);
+        transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(JSONObject{})));
+        start(sessionOf(userA, u"a@example.com"_qs), settings);
+        settle();
+        std::optional<SignOut::Step> shown;
+        delegate->windows().showSignOut = [&](std::optional<SignOut::Step> step) { shown = step; };
+        delegate->windows().signOutShowing = [] { return false; };
+        delegate->networkChanged(c.networkUp);
+        for (int i = 0; i < c.queued; ++i)
+            delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
+        transport->enqueue(u"/api/v1/auth/logout"_qs, test::FakeTransport::ok());
+        delegate->requestSignOut();
+        delegate->requestSignOut(); // ignored while the first check runs
+        settle();
+        EXPECT_EQ(shown.has_value(), c.boxShown);
+        if (c.boxShown) {
+            EXPECT_EQ(*shown, c.step);
+            EXPECT_TRUE(delegate->api().isSignedIn());
+        } else {
+            EXPECT_FALSE(delegate->api().isSignedIn());
+        }
+    }
+}
+
+TEST_F(AppDelegateTest, AnUncreatableDataFolderEndsTheStart)
+{
+    // A file where the data folder should be.
+    const QString blocked = dir->filePath(u"blocked"_qs);
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    AppDelegate::Options options;
+    options.dataRoot = blocked + u"/Vantrop"_qs;
+    options.desktop = false;
+    AppDelegate failing(std::move(options));
+    EXPECT_EQ(failing.start(), 1);
+    EXPECT_FALSE(QFile::exists(blocked + u"/Vantrop/settings.json"_qs));
+}
+
+} // namespace
