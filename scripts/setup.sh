@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and tests need (only those missing), then configures and builds:
 #   build/      g++, Release with debug info: the application, unit tests and benchmarks
 #   build-san/  clang, ASan + UBSan: unit tests and the libFuzzer targets
-# Set VANTROP_WERROR=ON to turn warnings into errors.
+# Set VANTROP_WERROR=ON to turn warnings into errors. With --app only the application and the API stand-in are
+# built (in build/), for scripts/run.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,6 +44,12 @@ if ((${#missing[@]})); then
 fi
 
 werror="${VANTROP_WERROR:-OFF}"
+if [ "${1:-}" = "--app" ]; then
+    [ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER=g++ -DVANTROP_WERROR="$werror" -DVANTROP_BENCH=ON >/dev/null
+    cmake --build build --target vantrop vantrop-api-stand-in
+    exit 0
+fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
     -DVANTROP_WERROR="$werror" -DVANTROP_BENCH=ON >/dev/null
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \

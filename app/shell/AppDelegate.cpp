@@ -1,6 +1,7 @@
 #include "app/shell/AppDelegate.h"
 
 #include "app/ui/Notifier.h"
+#include "capture/HotkeyGesture.h"
 #include "capture/SystemSpellChecker.h"
 #include "core/account/AccountDeletion.h"
 #include "core/account/AccountInfo.h"
@@ -33,6 +34,7 @@
 
 #include <QCoroFuture>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QNetworkInformation>
 
 #include <cstdio>
@@ -221,6 +223,7 @@ std::optional<int> AppDelegate::start()
         startNetworkMonitor();
 
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
+    announceScreenshotReady();
     openFirstWindow();
     return std::nullopt;
 }
@@ -773,6 +776,19 @@ QCoro::Task<> AppDelegate::clearServiceCaches()
 }
 
 // ---- first window
+
+void AppDelegate::announceScreenshotReady()
+{
+    static const QString key = QStringLiteral("announceScreenshotReady");
+    // Screen capture is allowed wherever the X server hands over the screens' pixels.
+    if (!m_defaults->boolValue(key) || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    m_defaults->remove(key);
+    const QString stored = m_settings->settings().screenshotHotkey;
+    const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(stored);
+    notify(L::text(QStringLiteral("tray.screenshotReady"),
+                   {{QStringLiteral("hotkey"), gesture ? gesture->label() : stored}}));
+}
 
 void AppDelegate::openFirstWindow()
 {

@@ -165,6 +165,7 @@ private:
     void queueChanged();
     void syncDropped(int count);
     void openFirstWindow();
+    void announceScreenshotReady();
     void installSubscriptions();
     void startNetworkMonitor();
     void notify(const QString& text);
