@@ -256,11 +256,12 @@ ApiReply ApiReply::success(const JSONValue& data, const std::optional<QString>& 
     return ApiReply{200, envelope.data()};
 }
 
-ApiReply ApiReply::failure(int status, const QString& code, const QString& message, const JSONValue& data)
+ApiReply ApiReply::failure(int status, const std::optional<QString>& code, const std::optional<QString>& message,
+                           const JSONValue& data)
 {
     const JSONValue envelope = JSONValue::object({{QStringLiteral("isSuccess"), false},
-                                                  {QStringLiteral("message"), message},
-                                                  {QStringLiteral("code"), code},
+                                                  {QStringLiteral("message"), JSONValue::stringOrNull(message)},
+                                                  {QStringLiteral("code"), JSONValue::stringOrNull(code)},
                                                   {QStringLiteral("data"), data}});
     return ApiReply{status, envelope.data()};
 }

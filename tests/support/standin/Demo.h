@@ -38,8 +38,9 @@ struct ApiReply {
 
     // {"isSuccess": true, "message", "code": null, "data"}.
     static ApiReply success(const JSONValue& data, const std::optional<QString>& message = std::nullopt);
-    // {"isSuccess": false, "message", "code", "data"}.
-    static ApiReply failure(int status, const QString& code, const QString& message, const JSONValue& data = nullptr);
+    // {"isSuccess": false, "message", "code", "data"}; an absent code or message is null.
+    static ApiReply failure(int status, const std::optional<QString>& code, const std::optional<QString>& message,
+                            const JSONValue& data = nullptr);
     static ApiReply bytes(QByteArray body, QByteArray contentType);
 };
 

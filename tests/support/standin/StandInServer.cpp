@@ -299,8 +299,7 @@ void StandInServer::handle(const std::shared_ptr<Connection>& connection, const 
         if (scripted->garbage)
             response = httpResponse(scripted->status, *scripted->garbage, "text/html; charset=utf-8");
         else if (scripted->isFailure())
-            response = httpResponse(ApiReply::failure(scripted->status, scripted->code.value_or(QString()),
-                                                      scripted->message.value_or(QString()),
+            response = httpResponse(ApiReply::failure(scripted->status, scripted->code, scripted->message,
                                                       scripted->data.value_or(JSONValue())));
         else
             response = httpResponse(scripted->status,

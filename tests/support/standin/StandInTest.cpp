@@ -24,6 +24,7 @@
 #include "support/AsyncTestHelpers.h"
 #include "support/LoopbackHttpServer.h"
 
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,7 @@ TEST(StandIn, ActionRequestRenewsTheSessionAfterAScripted401)
         waitFor(translate.translateForAction(QStringLiteral("hello"), QStringLiteral("act-0001")));
 
     EXPECT_EQ(result, (Translation{QStringLiteral("hello"), QStringLiteral("hola"), QStringLiteral("word")}));
+    EXPECT_EQ(waitFor(translate.translate(QStringLiteral("world"))).translated, QStringLiteral("hola")); // repeats
     const std::optional<Session> renewed = c.sessions->load();
     ASSERT_TRUE(renewed);
     EXPECT_NE(renewed->accessToken, signedIn.accessToken);
@@ -93,13 +95,13 @@ TEST(StandIn, ActionRequestRenewsTheSessionAfterAScripted401)
     EXPECT_EQ(renewed->user.email, email);
 
     QStringList seen;
-    for (const JSONValue& line : c.standIn.logLines())
+    for (const JSONValue& line : c.standIn.logLines().mid(0, 4))
         seen.append(text(line, "method") + u' ' + text(line, "path") + u' ' + text(line, "reply"));
     EXPECT_EQ(seen, (QStringList{QStringLiteral("POST /api/v1/auth/login demo"),
                                  QStringLiteral("POST /api/v1/translate script"),
                                  QStringLiteral("POST /api/v1/auth/refresh demo"),
                                  QStringLiteral("POST /api/v1/translate script")}));
-    for (const JSONValue& line : c.lines(QStringLiteral("/translate"))) {
+    for (const JSONValue& line : c.lines(QStringLiteral("/translate")).mid(0, 2)) { // the request and its retry
         const JSONValue headers = line.member("headers").value_or(JSONValue());
         EXPECT_EQ(text(headers, "X-QZ-Action"), QStringLiteral("act-0001"));
         EXPECT_EQ(text(headers, "X-QZ-Lang"), QStringLiteral("ja"));
@@ -272,6 +274,16 @@ TEST(StandIn, ScriptsAreCheckedAndUnscriptedPathsCanBeRefused)
         EXPECT_THROW(c.standIn.loadScript(json(script)), std::runtime_error);
     }
 
+    // The control interface answers only requests that name a loopback host (no page of another site reaches it).
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, c.standIn.port());
+    ASSERT_TRUE(socket.waitForConnected(3000));
+    socket.write("POST /__stand-in/expire-tokens HTTP/1.1\r\nHost: stand-in.example:80\r\nContent-Length: 0\r\n\r\n");
+    QByteArray reply;
+    while (!reply.contains("\r\n\r\n") && socket.waitForReadyRead(3000))
+        reply += socket.readAll();
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 403 ")) << reply.constData();
+
     c.standIn.loadScript(json(R"({"unscripted": "notFound"})"));
     try {
         waitFor(c.api.login(email, password));
@@ -339,6 +351,11 @@ TEST(StandIn, DemoAnswersDecodeThroughTheServices)
     const QList<CategoryRef> refs =
         waitFor(setEntryCategories(c.api, saved.singleEntry()->id, {rows[2].id}, QStringLiteral("user")));
     EXPECT_EQ(refs, (QList<CategoryRef>{{rows[2].id, QStringLiteral("Work / Meetings")}}));
+    const QList<CategorySuggestion> suggested = waitFor(suggestCategories(c.api, {saved.singleEntry()->id}));
+    ASSERT_EQ(suggested.size(), 1);
+    EXPECT_EQ(suggested[0].candidates, QList<QUuid>{rows[0].id});
+    EXPECT_FALSE(waitFor(library.pushAnalyses(JSONArray{LibraryService::analysisRecord(
+        saved.singleEntry()->id, QStringLiteral("{}"), QStringLiteral("2026-01-01T00:00:00Z"))})));
     EXPECT_EQ(queue.count(), 0);
 
     AskService ask(c.api, 8);

@@ -28,8 +28,8 @@ int main(int argc, char* argv[])
                                  QStringLiteral("FILE"));
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Demo answers for every request."));
     const QCommandLineOption lifetime(QStringLiteral("token-lifetime"),
-                                      QStringLiteral("Seconds an access token lasts (default 900)."),
-                                      QStringLiteral("SECONDS"), QStringLiteral("900"));
+                                      QStringLiteral("Seconds an access token lasts (default 300)."),
+                                      QStringLiteral("SECONDS"), QStringLiteral("300"));
     parser.addOptions({port, script, log, demo, lifetime});
     parser.process(app);
 
