@@ -395,7 +395,7 @@ void StandInServer::log(const Request& request, const char* reply, int status)
 {
     JSONObject line{{QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
                     {QStringLiteral("method"), QString::fromLatin1(request.method)},
-                    {QStringLiteral("path"), QString::fromUtf8(request.path)}};
+                    {QStringLiteral("path"), maskSecrets(QString::fromUtf8(request.path))}};
     QUrlQuery query(QString::fromUtf8(request.query));
     if (!request.query.isEmpty()) {
         JSONObject items;
