@@ -1,0 +1,101 @@
+// The API stand-in (tests/support/standin, the program vantrop-api-stand-in) started as a child process.
+//
+// Usage:
+//     test::StandIn standIn;                                   // script mode, an empty script: demo answers
+//     standIn.loadScript(JSONParser::parse(R"({"replies": {"POST /translate": [
+//         {"status": 401, "code": "UNAUTHORIZED"}, {"data": {"translated": "hola"}}]}})"));
+//     ApiClient api(transport, sessions, [&] { return standIn.baseURL(); }, ...);
+//     ...
+//     QList<JSONValue> lines = standIn.logLines();             // one per request, secrets masked
+//
+// The program: vantrop-api-stand-in [--port N] (--demo | --script FILE) [--log FILE] [--token-lifetime SECONDS]
+// listens on 127.0.0.1 only and prints "port N" as its first line. Below "/api/v1" it answers every endpoint the
+// application calls, with the envelope {"isSuccess", "message", "code", "data"}. Endpoints that need a session
+// answer 401 (code "UNAUTHORIZED") without a valid access token; "/auth/refresh" renews (the refresh token
+// rotates); "/auth/logout" ends a refresh token. Tokens carry their account, so a session stays valid across runs.
+//
+// Script (JSON):
+//     {"replies": {"[METHOD ]/path": reply or [reply, ...], ...}, "unscripted": "demo" | "notFound"}
+// Paths are below "/api/v1", without the query; "*" matches one segment, a final "**" the rest. A request takes
+// the next reply of its entry (the last one repeats); entries with a method win over those without. A reply:
+//     "data"     the envelope's data (success)
+//     "status"   the HTTP status (200; 400 for a reply with "code" or "message" and no "data")
+//     "code", "message"  the envelope's error code and message (a failure from status 400 on)
+//     "delayMs"  waits before answering (after the release for a held reply)
+//     "hold"     true: the reply waits until released
+//     "drop"     true: the connection is closed without a reply
+//     "garbage"  true or a text: a body that is not JSON (text/html)
+// The session check comes first: a scripted reply of an endpoint that needs a session is given only with a valid
+// token. Anything the script does not answer gets the demo answer ("unscripted": "notFound" gives a 404 envelope
+// with the code "NOT_FOUND" instead).
+//
+// Log (--log FILE): one compact JSON object per request line: "time", "method", "path", "query" (an object),
+// "headers" (X-QZ-Client, X-QZ-Lang, X-QZ-Action as sent), "authorization" ("Bearer ***"), "body" (the parsed
+// body with passwords, codes, tokens, nonces and e-mail addresses masked as "***"; "bodyBytesNotJSON" instead for
+// a body that is no JSON), "reply" ("demo", "script", "hold", "drop", "garbage", "unauthorized", "notFound") and
+// "status" (0 for a drop).
+//
+// Control interface (loopback peers with a loopback Host only; not logged):
+//     POST /__stand-in/script         body: a script; replaces the script and starts its replies over
+//     POST /__stand-in/release[?path=/p]  sends the held replies (of that path below /api/v1) -> {"released": n}
+//     GET  /__stand-in/held           -> {"held": n, "paths": [...]}
+//     POST /__stand-in/expire-tokens  every access token issued so far answers 401 from now on
+//     GET  /__stand-in/log            the log lines (application/x-ndjson)
+#pragma once
+
+#include "core/foundation/JSONValue.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+namespace vantrop::test {
+
+class StandIn {
+public:
+    enum class Mode { script, demo };
+
+    // Starts the program (an empty script in script mode) with a log in a temporary folder and waits for its port.
+    // Throws std::runtime_error when it does not start within a few seconds.
+    explicit StandIn(Mode mode = Mode::script, std::optional<int> tokenLifetimeSeconds = std::nullopt);
+    // Ends the program.
+    ~StandIn();
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+
+    // The program's path in the build tree.
+    static QString program();
+
+    quint16 port() const { return m_port; }
+    // "http://127.0.0.1:<port>", the base URL for the ApiClient.
+    QUrl baseURL() const;
+    QString logFile() const;
+
+    // The control interface; each throws std::runtime_error when the stand-in refuses or does not answer.
+    void loadScript(const JSONValue& script);
+    int release(const QString& path = {});
+    int heldCount();
+    // Polls heldCount() until it reaches `count`; false after `limit`.
+    bool waitForHeld(int count, std::chrono::milliseconds limit = std::chrono::seconds(5));
+    void expireTokens();
+
+    // The log file's lines, parsed, and its whole text.
+    QList<JSONValue> logLines() const;
+    QByteArray logText() const;
+
+    // One control request: the status and body of the reply.
+    std::pair<int, QByteArray> control(const QByteArray& method, const QByteArray& target, const QByteArray& body = {});
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+} // namespace vantrop::test

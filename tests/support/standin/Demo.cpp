@@ -1,0 +1,1083 @@
+#include "support/standin/Demo.h"
+
+#include "core/account/PasswordPolicy.h"
+#include "core/foundation/JSONParser.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QUuid>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace vantrop::standin {
+namespace {
+
+const QString mark = QStringLiteral("[stand-in] ");
+const QUuid userNamespace = QUuid::fromString(QStringLiteral("6f1c3c9e-4b7d-4a59-9a3e-2f8e0d5b7c41"));
+
+// The demo categories: two top-level ones, one child, one more top-level.
+struct DemoCategory {
+    const char* id;
+    const char* parentId;
+    const char* name;
+    const char* path;
+    int sortOrder;
+};
+constexpr DemoCategory demoCategories[] = {
+    {"0b9a5c2e-5a11-4c00-8000-000000000001", nullptr, "Daily life", "Daily life", 1},
+    {"0b9a5c2e-5a11-4c00-8000-000000000002", nullptr, "Work", "Work", 2},
+    {"0b9a5c2e-5a11-4c00-8000-000000000003", "0b9a5c2e-5a11-4c00-8000-000000000002", "Meetings", "Work / Meetings", 1},
+    {"0b9a5c2e-5a11-4c00-8000-000000000004", nullptr, "Travel", "Travel", 3},
+};
+
+// The grammar points every demo account starts with.
+const char* const pointIds[] = {"3c1d2e4f-0000-4a00-8000-0000000000a1", "3c1d2e4f-0000-4a00-8000-0000000000a2"};
+const char* const seedRecordId = "3c1d2e4f-0000-4a00-8000-0000000000b1";
+
+// A word the writing check corrects.
+struct Correction {
+    const char* wrong;
+    const char* right;
+    const char* code; // grammar category
+    const char* note;
+};
+constexpr Correction corrections[] = {
+    {"teh", "the", "spelling", "\"teh\" is a common typing slip for \"the\"."},
+    {"recieve", "receive", "spelling", "I before E, except after C: \"receive\"."},
+    {"definately", "definitely", "spelling", "\"Definitely\" is spelled with -ite-."},
+    {"alot", "a lot", "spelling", "\"A lot\" is two words."},
+    {"dont", "don't", "punctuation", "The contraction needs an apostrophe."},
+    {"i", "I", "capitalization", "The pronoun \"I\" is always a capital letter."},
+};
+
+JSONValue memberOr(const std::optional<JSONValue>& json, const char* name, JSONValue fallback = nullptr)
+{
+    if (!json)
+        return fallback;
+    const OptionalRef<JSONValue> value = json->member(QLatin1StringView(name));
+    return value ? *value : fallback;
+}
+
+// A copy of the member when it is an array.
+std::optional<JSONArray> arrayMember(const std::optional<JSONValue>& json, const char* name)
+{
+    const JSONValue value = memberOr(json, name);
+    const OptionalRef<JSONArray> array = value.arrayValue();
+    return array ? std::optional<JSONArray>(*array) : std::nullopt;
+}
+
+QString base64url(const QString& text)
+{
+    return QString::fromLatin1(text.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+std::optional<QString> fromBase64url(const QString& text)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64UrlEncoding |
+                                                                             QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        return std::nullopt;
+    return QString::fromUtf8(decoded.decoded);
+}
+
+bool isPlausibleEmail(const QString& email)
+{
+    const qsizetype at = email.indexOf(u'@');
+    return at > 0 && at < email.size() - 1 && !email.contains(u' ');
+}
+
+bool isSixDigits(const QString& code)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{6}$"));
+    return pattern.match(code).hasMatch();
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+qsizetype wordCount(const QString& text)
+{
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size();
+}
+
+QString termType(const QString& text)
+{
+    const QString t = text.trimmed();
+    const qsizetype words = wordCount(t);
+    if (words <= 1)
+        return QStringLiteral("word");
+    if (words > 6 || t.endsWith(u'.') || t.endsWith(u'?') || t.endsWith(u'!'))
+        return QStringLiteral("sentence");
+    return QStringLiteral("phrase");
+}
+
+JSONValue codeSent()
+{
+    return JSONValue::object({{QStringLiteral("expiresInSeconds"), 600}, {QStringLiteral("resendAfterSeconds"), 30}});
+}
+
+ApiReply badEmail()
+{
+    return ApiReply::failure(400, QStringLiteral("INVALID_EMAIL"), QStringLiteral("Enter a valid e-mail address."));
+}
+
+JSONValue categoryRefs(const JSONValue& ids)
+{
+    JSONArray refs;
+    if (const OptionalRef<JSONArray> elements = ids.arrayValue()) {
+        for (const JSONValue& element : *elements) {
+            const std::optional<QUuid> id = element.uuidValue();
+            for (const DemoCategory& category : demoCategories) {
+                if (id && *id == QUuid::fromString(QLatin1StringView(category.id)))
+                    refs.push_back(JSONValue::object({{QStringLiteral("id"), QString::fromLatin1(category.id)},
+                                                      {QStringLiteral("path"), QString::fromUtf8(category.path)}}));
+            }
+        }
+    }
+    return JSONValue(std::move(refs));
+}
+
+JSONValue paged(const JSONArray& all, const QUrlQuery& query)
+{
+    const int page = std::max(1, query.queryItemValue(QStringLiteral("page")).toInt());
+    int pageSize = query.queryItemValue(QStringLiteral("pageSize")).toInt();
+    if (pageSize <= 0)
+        pageSize = 20;
+    JSONArray items;
+    for (size_t i = size_t(page - 1) * size_t(pageSize); i < all.size() && items.size() < size_t(pageSize); ++i)
+        items.push_back(all[i]);
+    return JSONValue::object(
+        {{QStringLiteral("items"), std::move(items)}, {QStringLiteral("totalCount"), qint64(all.size())}});
+}
+
+JSONValue pointSummary(int index)
+{
+    const bool first = index == 0;
+    return JSONValue::object({
+        {QStringLiteral("id"), QString::fromLatin1(pointIds[index])},
+        {QStringLiteral("title"),
+         first ? mark + QStringLiteral("Spelling of \"receive\"") : mark + QStringLiteral("The pronoun \"I\"")},
+        {QStringLiteral("rule"), first ? QStringLiteral("I before E, except after C.")
+                                       : QStringLiteral("Write the pronoun \"I\" as a capital letter.")},
+        {QStringLiteral("category"), first ? QStringLiteral("spelling") : QStringLiteral("capitalization")},
+        {QStringLiteral("key"), first ? QStringLiteral("spelling.ie") : QStringLiteral("capitalization.pronoun")},
+        {QStringLiteral("wrongForm"), first ? QStringLiteral("recieve") : QStringLiteral("i")},
+        {QStringLiteral("rightForm"), first ? QStringLiteral("receive") : QStringLiteral("I")},
+        {QStringLiteral("status"), QStringLiteral("active")},
+        {QStringLiteral("occurrences"), first ? 3 : 1},
+        {QStringLiteral("lastSeenAt"), QStringLiteral("2026-01-02T10:00:00Z")},
+        {QStringLiteral("createdAt"), QStringLiteral("2026-01-01T09:00:00Z")},
+    });
+}
+
+JSONValue seedRecord()
+{
+    return JSONValue::object({
+        {QStringLiteral("id"), QString::fromLatin1(seedRecordId)},
+        {QStringLiteral("draft"), QStringLiteral("i will recieve it tomorrow.")},
+        {QStringLiteral("output"), QStringLiteral("I will receive it tomorrow.")},
+        {QStringLiteral("scene"), QStringLiteral("chat")},
+        {QStringLiteral("client"), QStringLiteral("mac")},
+        {QStringLiteral("words"), 5},
+        {QStringLiteral("corrections"), 2},
+        {QStringLiteral("asked"), 0},
+        {QStringLiteral("createdAt"), QStringLiteral("2026-01-02T10:00:00Z")},
+    });
+}
+
+// 0.25 s of a 440 Hz tone, 16 kHz mono 16-bit PCM in a RIFF/WAVE file.
+QByteArray shortTone()
+{
+    constexpr int rate = 16000;
+    constexpr int samples = rate / 4;
+    QByteArray pcm(samples * 2, '\0');
+    for (int i = 0; i < samples; ++i) {
+        const double fade = std::min(1.0, std::min(i, samples - i) / 400.0);
+        const auto value = qint16(std::lround(8000 * fade * std::sin(2 * M_PI * 440 * i / rate)));
+        qToLittleEndian(value, pcm.data() + 2 * i);
+    }
+    QByteArray wav;
+    const auto u32 = [&wav](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        wav.append(b, 4);
+    };
+    const auto u16 = [&wav](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        wav.append(b, 2);
+    };
+    wav.append("RIFF");
+    u32(quint32(36 + pcm.size()));
+    wav.append("WAVEfmt ");
+    u32(16);
+    u16(1); // PCM
+    u16(1); // mono
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    wav.append("data");
+    u32(quint32(pcm.size()));
+    return wav + pcm;
+}
+
+// The refusal of a registration or reset: a bad address, a code that is not 6 digits, a password against the rule.
+std::optional<ApiReply> refuseCodeOrPassword(const ApiRequest& request, const QString& email)
+{
+    if (!isPlausibleEmail(email))
+        return badEmail();
+    if (!isSixDigits(request.text("code")))
+        return ApiReply::failure(400, QStringLiteral("INVALID_CODE"), Demo::registrationCodeHint);
+    if (const std::optional<QString> problem = PasswordPolicy::problem(request.text("password")))
+        return ApiReply::failure(400, QStringLiteral("WEAK_PASSWORD"), *problem);
+    return std::nullopt;
+}
+
+} // namespace
+
+// ---- request and reply ----
+
+QString ApiRequest::text(const char* member) const
+{
+    return memberOr(json, member).stringValue().value_or(QString());
+}
+
+ApiReply ApiReply::success(const JSONValue& data, const std::optional<QString>& message)
+{
+    const JSONValue envelope = JSONValue::object({{QStringLiteral("isSuccess"), true},
+                                                  {QStringLiteral("message"), JSONValue::stringOrNull(message)},
+                                                  {QStringLiteral("code"), nullptr},
+                                                  {QStringLiteral("data"), data}});
+    return ApiReply{200, envelope.data()};
+}
+
+ApiReply ApiReply::failure(int status, const std::optional<QString>& code, const std::optional<QString>& message,
+                           const JSONValue& data)
+{
+    const JSONValue envelope = JSONValue::object({{QStringLiteral("isSuccess"), false},
+                                                  {QStringLiteral("message"), JSONValue::stringOrNull(message)},
+                                                  {QStringLiteral("code"), JSONValue::stringOrNull(code)},
+                                                  {QStringLiteral("data"), data}});
+    return ApiReply{status, envelope.data()};
+}
+
+ApiReply ApiReply::bytes(QByteArray body, QByteArray contentType)
+{
+    return ApiReply{200, std::move(body), std::move(contentType)};
+}
+
+// ---- routes ----
+
+const std::vector<Route>& Demo::routes()
+{
+    using A = Access;
+    // Exact paths before patterns that could also match them.
+    static const std::vector<Route> table{
+        {"POST", "/auth/register/code", A::open, &Demo::sendCode},
+        {"POST", "/auth/register", A::open, &Demo::registerAccount},
+        {"POST", "/auth/login", A::open, &Demo::login},
+        {"POST", "/auth/password/code", A::open, &Demo::sendCode},
+        {"POST", "/auth/password/reset", A::open, &Demo::resetPassword},
+        {"POST", "/auth/external", A::open, &Demo::external},
+        {"POST", "/auth/google/desktop-token", A::open, &Demo::googleDesktopToken},
+        {"POST", "/auth/refresh", A::open, &Demo::refresh},
+        {"POST", "/auth/logout", A::open, &Demo::logout},
+        {"GET", "/me/account", A::signedIn, &Demo::account},
+        {"POST", "/me/delete-code", A::signedIn, &Demo::deleteCode},
+        {"DELETE", "/me", A::signedIn, &Demo::deleteAccount},
+        {"GET", "/me/preferences", A::signedIn, &Demo::preferences},
+        {"PUT", "/me/preferences", A::signedIn, &Demo::putPreferences},
+        {"GET", "/languages", A::optional, &Demo::languages},
+
+        {"GET", "/categories", A::signedIn, &Demo::categories},
+        {"POST", "/categories/suggest", A::signedIn, &Demo::suggestCategories},
+        {"POST", "/entries", A::signedIn, &Demo::saveEntry},
+        {"POST", "/entries/listen", A::signedIn, &Demo::listen},
+        {"GET", "/entries/lookup", A::signedIn, &Demo::lookup},
+        {"POST", "/entries/lookup-batch", A::signedIn, &Demo::lookupBatch},
+        {"PUT", "/entries/*/categories", A::signedIn, &Demo::setEntryCategories},
+        {"POST", "/entries/*/links", A::signedIn, &Demo::linkEntries},
+        {"POST", "/sync/push", A::signedIn, &Demo::syncPush},
+
+        {"POST", "/translate", A::signedIn, &Demo::translate},
+        {"POST", "/ai/route", A::signedIn, &Demo::route},
+        {"POST", "/ai/ask", A::signedIn, &Demo::ask},
+        {"POST", "/ai/express", A::signedIn, &Demo::express},
+        {"POST", "/ai/followup", A::signedIn, &Demo::followup},
+        {"POST", "/ai/result-followup", A::signedIn, &Demo::resultFollowup},
+        {"POST", "/tts/synthesize", A::signedIn, &Demo::synthesize},
+        {"GET", "/tts/audio/**", A::signedIn, &Demo::audio},
+        {"POST", "/ai/explain", A::signedIn, &Demo::explain},
+        {"POST", "/ai/context-sense", A::signedIn, &Demo::contextSense},
+        {"POST", "/ai/distill", A::signedIn, &Demo::distill},
+
+        {"POST", "/ai/write", A::signedIn, &Demo::write},
+        {"GET", "/writing/records", A::signedIn, &Demo::records},
+        {"POST", "/writing/records", A::signedIn, &Demo::keepRecord},
+        {"GET", "/writing/records/*", A::signedIn, &Demo::record},
+        {"DELETE", "/writing/records/*", A::signedIn, &Demo::deleteRecord},
+        {"POST", "/writing/records/*/messages", A::signedIn, &Demo::appendMessages},
+        {"GET", "/writing/stats", A::signedIn, &Demo::stats},
+        {"POST", "/writing/sentences", A::signedIn, &Demo::saveSentence},
+        {"GET", "/grammar/points", A::signedIn, &Demo::points},
+        {"GET", "/grammar/points/*", A::signedIn, &Demo::point},
+        {"DELETE", "/grammar/points/*", A::signedIn, &Demo::deletePoint},
+        {"POST", "/ai/grammar-ask", A::signedIn, &Demo::grammarAsk},
+        {"POST", "/ai/grammar-distill", A::signedIn, &Demo::grammarDistill},
+    };
+    return table;
+}
+
+bool Demo::matches(const char* pattern, const QStringList& segments)
+{
+    const QStringList parts = QString::fromLatin1(pattern).split(u'/', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (parts[i] == QLatin1String("**"))
+            return i == parts.size() - 1 && segments.size() > i;
+        if (i >= segments.size() || (parts[i] != QLatin1String("*") && parts[i] != segments[i]))
+            return false;
+    }
+    return parts.size() == segments.size();
+}
+
+const Route* Demo::find(const QByteArray& method, const QStringList& segments)
+{
+    for (const Route& route : routes()) {
+        if (method == route.method && matches(route.pattern, segments))
+            return &route;
+    }
+    return nullptr;
+}
+
+// ---- tokens ----
+
+Demo::Demo(std::chrono::milliseconds tokenLifetime) : m_lifetime(tokenLifetime) {}
+
+qint64 Demo::nowMs() const
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// Access tokens: "sa1.<address>.<issued ms>.<serial>"; refresh tokens: "sr1.<address>.<random>".
+JSONValue Demo::session(const QString& email)
+{
+    ++m_serial;
+    const QString access = QStringLiteral("sa1.%1.%2.%3").arg(base64url(email)).arg(nowMs()).arg(m_serial);
+    const QString refresh =
+        QStringLiteral("sr1.%1.%2").arg(base64url(email), QUuid::createUuid().toString(QUuid::Id128));
+    const Account& account = state(email);
+    JSONObject user{{QStringLiteral("id"), JSONValue::fromUUID(QUuid::createUuidV5(userNamespace, email.toLower()))},
+                    {QStringLiteral("email"), email},
+                    {QStringLiteral("hasPassword"), account.hasPassword},
+                    {QStringLiteral("providers"), account.providers}};
+    if (account.displayName)
+        user.setValue(*account.displayName, QStringLiteral("displayName"));
+    return JSONValue::object({{QStringLiteral("accessToken"), access},
+                              {QStringLiteral("refreshToken"), refresh},
+                              {QStringLiteral("user"), std::move(user)}});
+}
+
+std::optional<QString> Demo::accessTokenOwner(const QString& token) const
+{
+    const QStringList parts = token.split(u'.');
+    if (parts.size() != 4 || parts[0] != QLatin1String("sa1"))
+        return std::nullopt;
+    bool issuedOk = false, serialOk = false;
+    const qint64 issued = parts[2].toLongLong(&issuedOk);
+    const quint64 serial = parts[3].toULongLong(&serialOk);
+    if (!issuedOk || !serialOk || serial <= m_expiredSerial || nowMs() - issued >= m_lifetime.count())
+        return std::nullopt;
+    return fromBase64url(parts[1]);
+}
+
+void Demo::expireAccessTokens()
+{
+    m_expiredSerial = m_serial;
+}
+
+Demo::Account& Demo::state(const QString& email)
+{
+    return m_accounts[email.toLower()];
+}
+
+ApiReply Demo::answer(const Route& route, const ApiRequest& request, const QString& caller)
+{
+    return (this->*route.answer)(request, caller);
+}
+
+// ---- account ----
+
+ApiReply Demo::sendCode(const ApiRequest& request, const QString&)
+{
+    if (!isPlausibleEmail(request.text("email")))
+        return badEmail();
+    return ApiReply::success(codeSent(), registrationCodeHint);
+}
+
+ApiReply Demo::registerAccount(const ApiRequest& request, const QString&)
+{
+    const QString email = request.text("email").trimmed();
+    if (std::optional<ApiReply> refusal = refuseCodeOrPassword(request, email))
+        return *refusal;
+    if (m_registered.contains(email.toLower()))
+        return ApiReply::failure(409, QStringLiteral("ALREADY_EXISTS"), QStringLiteral("This e-mail is registered."));
+    m_registered.insert(email.toLower());
+    Account& account = state(email);
+    if (const QString name = request.text("displayName").trimmed(); !name.isEmpty())
+        account.displayName = name;
+    return ApiReply::success(session(email));
+}
+
+ApiReply Demo::login(const ApiRequest& request, const QString&)
+{
+    const QString email = request.text("email").trimmed();
+    if (!isPlausibleEmail(email))
+        return badEmail();
+    if (PasswordPolicy::problem(request.text("password")))
+        return ApiReply::failure(
+            401, QStringLiteral("INVALID_CREDENTIALS"),
+            QStringLiteral("Stand-in: any e-mail signs in with a password that meets the password rule."));
+    return ApiReply::success(session(email));
+}
+
+ApiReply Demo::resetPassword(const ApiRequest& request, const QString&)
+{
+    const QString email = request.text("email").trimmed();
+    if (std::optional<ApiReply> refusal = refuseCodeOrPassword(request, email))
+        return *refusal;
+    state(email).hasPassword = true;
+    return ApiReply::success(session(email));
+}
+
+ApiReply Demo::external(const ApiRequest& request, const QString&)
+{
+    const QString provider = request.text("provider");
+    if (provider.isEmpty() || request.text("idToken").isEmpty())
+        return ApiReply::failure(400, QStringLiteral("EXTERNAL_SIGN_IN_FAILED"), QStringLiteral("No proof given."));
+    const QString email = provider.toLower() + QStringLiteral("-user@stand-in.invalid");
+    Account& account = state(email);
+    account.hasPassword = false;
+    account.providers = QStringList{provider.toLower()};
+    if (const QString name = request.text("displayName").trimmed(); !name.isEmpty())
+        account.displayName = name;
+    return ApiReply::success(session(email));
+}
+
+ApiReply Demo::googleDesktopToken(const ApiRequest& request, const QString&)
+{
+    if (request.text("code").isEmpty())
+        return ApiReply::failure(400, QStringLiteral("EXTERNAL_SIGN_IN_FAILED"), QStringLiteral("No code given."));
+    return ApiReply::success(JSONValue::object({{QStringLiteral("idToken"), QStringLiteral("stand-in-google-id")}}));
+}
+
+ApiReply Demo::refresh(const ApiRequest& request, const QString&)
+{
+    const QString token = request.text("refreshToken");
+    const QStringList parts = token.split(u'.');
+    const std::optional<QString> email =
+        parts.size() == 3 && parts[0] == QLatin1String("sr1") ? fromBase64url(parts[1]) : std::nullopt;
+    if (!email || m_revokedRefresh.contains(token))
+        return ApiReply::failure(401, QStringLiteral("INVALID_REFRESH_TOKEN"),
+                                 QStringLiteral("The session has ended; sign in again."));
+    m_revokedRefresh.insert(token);
+    return ApiReply::success(session(*email));
+}
+
+ApiReply Demo::logout(const ApiRequest& request, const QString&)
+{
+    m_revokedRefresh.insert(request.text("refreshToken"));
+    return ApiReply::success(nullptr);
+}
+
+ApiReply Demo::account(const ApiRequest&, const QString& caller)
+{
+    const Account& account = state(caller);
+    JSONObject info{{QStringLiteral("email"), caller}};
+    if (account.displayName)
+        info.setValue(*account.displayName, QStringLiteral("displayName"));
+    info.setValue(account.hasPassword, QStringLiteral("hasPassword"));
+    info.setValue(JSONValue(account.providers), QStringLiteral("providers"));
+    return ApiReply::success(info);
+}
+
+ApiReply Demo::deleteCode(const ApiRequest&, const QString&)
+{
+    return ApiReply::success(codeSent(), registrationCodeHint);
+}
+
+ApiReply Demo::deleteAccount(const ApiRequest& request, const QString& caller)
+{
+    const bool proven =
+        !request.text("password").isEmpty() || isSixDigits(request.text("code")) || !request.text("idToken").isEmpty();
+    if (!proven)
+        return ApiReply::failure(400, QStringLiteral("WRONG_PASSWORD"), QStringLiteral("Confirm the deletion."));
+    m_accounts.remove(caller.toLower());
+    m_registered.remove(caller.toLower());
+    return ApiReply::success(nullptr);
+}
+
+ApiReply Demo::languages(const ApiRequest&, const QString&)
+{
+    static const std::pair<const char*, const char*> offered[] = {
+        {"zh-Hans", "简体中文"},
+        {"ja", "日本語"},
+        {"ko", "한국어"},
+        {"es", "Español"},
+        {"fr", "Français"},
+        {"de", "Deutsch"},
+        {"pt-BR", "Português (Brasil)"},
+        {"it", "Italiano"},
+    };
+    JSONArray list;
+    for (const auto& [tag, name] : offered)
+        list.push_back(JSONValue::object({{QStringLiteral("tag"), QString::fromUtf8(tag)},
+                                          {QStringLiteral("nativeName"), QString::fromUtf8(name)}}));
+    return ApiReply::success(JSONValue::object({{QStringLiteral("languages"), std::move(list)}}));
+}
+
+// ---- library and sync ----
+
+ApiReply Demo::preferences(const ApiRequest&, const QString& caller)
+{
+    return ApiReply::success(JSONValue::object({{QStringLiteral("preferences"), state(caller).preferences}}));
+}
+
+ApiReply Demo::putPreferences(const ApiRequest& request, const QString& caller)
+{
+    const JSONValue given = memberOr(request.json, "preferences");
+    std::optional<JSONValue> parsed;
+    if (given.isObject()) {
+        parsed = given;
+    } else if (const OptionalRef<QString> text = given.stringValue()) {
+        try {
+            parsed = JSONParser::parse(*text);
+        } catch (const std::exception&) {
+        }
+    }
+    if (!parsed || !parsed->isObject())
+        return ApiReply::failure(400, QStringLiteral("INVALID_PREFERENCES"),
+                                 QStringLiteral("\"preferences\" must hold a JSON object."));
+    state(caller).preferences = parsed->text();
+    return ApiReply::success(JSONValue::object({{QStringLiteral("preferences"), state(caller).preferences}}));
+}
+
+ApiReply Demo::categories(const ApiRequest&, const QString&)
+{
+    JSONArray list;
+    for (const DemoCategory& category : demoCategories) {
+        list.push_back(JSONValue::object({
+            {QStringLiteral("id"), QString::fromLatin1(category.id)},
+            {QStringLiteral("parentId"), category.parentId ? JSONValue(category.parentId) : JSONValue(nullptr)},
+            {QStringLiteral("name"), QString::fromUtf8(category.name)},
+            {QStringLiteral("sortOrder"), category.sortOrder},
+        }));
+    }
+    return ApiReply::success(JSONValue(std::move(list)));
+}
+
+ApiReply Demo::suggestCategories(const ApiRequest& request, const QString&)
+{
+    JSONArray suggestions;
+    if (const std::optional<JSONArray> ids = arrayMember(request.json, "entryIds")) {
+        for (const JSONValue& id : *ids) {
+            suggestions.push_back(JSONValue::object({
+                {QStringLiteral("entryId"), id},
+                {QStringLiteral("candidates"),
+                 JSONArray{JSONValue::object({{QStringLiteral("categoryId"), demoCategories[0].id}})}},
+                {QStringLiteral("noneFits"), false},
+            }));
+        }
+    }
+    return ApiReply::success(JSONValue(std::move(suggestions)));
+}
+
+ApiReply Demo::saveEntry(const ApiRequest& request, const QString& caller)
+{
+    const QString text = request.text("text").trimmed();
+    if (text.isEmpty())
+        return ApiReply::failure(400, QStringLiteral("INVALID_ENTRY"), QStringLiteral("An entry needs a text."));
+    const std::optional<QUuid> given = memberOr(request.json, "id").uuidValue();
+    JSONObject entry{{QStringLiteral("id"), JSONValue::fromUUID(given.value_or(QUuid::createUuid()))},
+                     {QStringLiteral("type"), request.text("type")},
+                     {QStringLiteral("text"), text}};
+    if (const QString translation = request.text("translation"); !translation.isEmpty())
+        entry.setValue(translation, QStringLiteral("translation"));
+    entry.setValue(JSONArray{}, QStringLiteral("categories"));
+    state(caller).entries.insert(request.text("type") + u'|' + text, entry);
+    return ApiReply::success(entry);
+}
+
+ApiReply Demo::setEntryCategories(const ApiRequest& request, const QString& caller)
+{
+    const QString id = request.segments.value(1);
+    const JSONValue refs = categoryRefs(memberOr(request.json, "categoryIds"));
+    for (JSONValue& entry : state(caller).entries) {
+        if (entry.member("id") == JSONValue(id)) {
+            JSONObject changed = *entry.objectValue();
+            changed.setValue(refs, QStringLiteral("categories"));
+            entry = JSONValue(std::move(changed));
+        }
+    }
+    return ApiReply::success(JSONValue::object({{QStringLiteral("id"), id}, {QStringLiteral("categories"), refs}}));
+}
+
+ApiReply Demo::linkEntries(const ApiRequest& request, const QString&)
+{
+    const OptionalRef<JSONArray> links = request.json ? request.json->arrayValue() : OptionalRef<JSONArray>();
+    return ApiReply::success(JSONValue::object({{QStringLiteral("linked"), links ? qint64(links->size()) : 0}}));
+}
+
+ApiReply Demo::listen(const ApiRequest& request, const QString&)
+{
+    const std::optional<JSONArray> texts = arrayMember(request.json, "texts");
+    return ApiReply::success(JSONValue::object({{QStringLiteral("count"), texts ? qint64(texts->size()) : 0}}));
+}
+
+ApiReply Demo::lookup(const ApiRequest& request, const QString& caller)
+{
+    const QString key = request.query.queryItemValue(QStringLiteral("type"), QUrl::FullyDecoded) + u'|' +
+                        request.query.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
+    const auto found = state(caller).entries.constFind(key);
+    if (found == state(caller).entries.constEnd())
+        return ApiReply::failure(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Not in the library."));
+    return ApiReply::success(*found);
+}
+
+ApiReply Demo::lookupBatch(const ApiRequest& request, const QString& caller)
+{
+    const QString type = request.text("type");
+    JSONArray items;
+    if (const std::optional<JSONArray> texts = arrayMember(request.json, "texts")) {
+        for (const JSONValue& text : *texts) {
+            const QString key = type + u'|' + text.stringValue().value_or(QString());
+            const auto found = state(caller).entries.constFind(key);
+            items.push_back(JSONValue::object(
+                {{QStringLiteral("text"), text},
+                 {QStringLiteral("entry"), found == state(caller).entries.constEnd() ? JSONValue() : *found}}));
+        }
+    }
+    return ApiReply::success(JSONValue::object({{QStringLiteral("items"), std::move(items)}}));
+}
+
+ApiReply Demo::syncPush(const ApiRequest& request, const QString&)
+{
+    const std::optional<JSONArray> analyses = arrayMember(request.json, "aiAnalyses");
+    return ApiReply::success(JSONValue::object(
+        {{QStringLiteral("accepted"), analyses ? qint64(analyses->size()) : 0}, {QStringLiteral("skipped"), 0}}));
+}
+
+// ---- language services ----
+
+ApiReply Demo::translate(const ApiRequest& request, const QString&)
+{
+    const QString text = request.text("text");
+    return ApiReply::success(
+        JSONValue::object({{QStringLiteral("translated"), mark + text}, {QStringLiteral("termType"), termType(text)}}));
+}
+
+ApiReply Demo::route(const ApiRequest& request, const QString&)
+{
+    const QString text = request.text("text").trimmed();
+    const QString lower = text.toLower();
+    JSONObject decision{{QStringLiteral("locale"), QStringLiteral("en")}, {QStringLiteral("follows"), false}};
+    for (const QString& prefix : {QStringLiteral("how do i say "), QStringLiteral("how to say ")}) {
+        if (lower.startsWith(prefix)) {
+            decision.setValue(QStringLiteral("how_to_say"), QStringLiteral("kind"));
+            decision.setValue(text.mid(prefix.size()).remove(u'?').trimmed(), QStringLiteral("subject"));
+            return ApiReply::success(decision);
+        }
+    }
+    const QString kind = text.endsWith(u'?')    ? QStringLiteral("ask")
+                         : wordCount(text) <= 1 ? QStringLiteral("translate")
+                                                : QStringLiteral("check");
+    decision.setValue(kind, QStringLiteral("kind"));
+    return ApiReply::success(decision);
+}
+
+ApiReply Demo::ask(const ApiRequest& request, const QString&)
+{
+    const QString text = request.text("text");
+    if (request.text("part") == QLatin1String("more")) {
+        return ApiReply::success(JSONValue::object({
+            {QStringLiteral("ways"),
+             JSONArray{JSONValue::object({{QStringLiteral("english"), QStringLiteral("Could you say that again?")},
+                                          {QStringLiteral("tag"), QStringLiteral("polite")},
+                                          {QStringLiteral("note"), mark + QStringLiteral("A softer way.")}}),
+                       JSONValue::object({{QStringLiteral("english"), QStringLiteral("Come again?")},
+                                          {QStringLiteral("tag"), QStringLiteral("casual")},
+                                          {QStringLiteral("note"), mark + QStringLiteral("Among friends.")}})}},
+            {QStringLiteral("terms"),
+             JSONArray{JSONValue::object({{QStringLiteral("english"), QStringLiteral("say again")},
+                                          {QStringLiteral("meaning"), mark + QStringLiteral("repeat")}})}},
+            {QStringLiteral("tip"), mark + QStringLiteral("Tone matters more than words here.")},
+            {QStringLiteral("detail"), mark + QStringLiteral("A longer explanation would appear here.")},
+        }));
+    }
+    return ApiReply::success(JSONValue::object({
+        {QStringLiteral("offTopic"), false},
+        {QStringLiteral("kind"), QStringLiteral("how_to_say")},
+        {QStringLiteral("answer"), mark + QStringLiteral("An answer to: ") + text},
+        {QStringLiteral("way"), JSONValue::object({{QStringLiteral("english"), QStringLiteral("Sorry, what was that?")},
+                                                   {QStringLiteral("tag"), QStringLiteral("everyday")},
+                                                   {QStringLiteral("note"), mark + QStringLiteral("The usual way.")}})},
+    }));
+}
+
+ApiReply Demo::express(const ApiRequest& request, const QString&)
+{
+    const QString text = request.text("text");
+    if (request.text("part") == QLatin1String("more")) {
+        return ApiReply::success(JSONValue::object({
+            {QStringLiteral("alternatives"),
+             JSONArray{JSONValue::object({{QStringLiteral("english"), QStringLiteral("I'd like to put it this way.")},
+                                          {QStringLiteral("tag"), QStringLiteral("formal")}}),
+                       JSONValue::object({{QStringLiteral("english"), QStringLiteral("Here's how I'd say it.")},
+                                          {QStringLiteral("tag"), QStringLiteral("casual")}})}},
+            {QStringLiteral("terms"),
+             JSONArray{JSONValue::object({{QStringLiteral("english"), QStringLiteral("put it")},
+                                          {QStringLiteral("chinese"), mark + QStringLiteral("express")}})}},
+            {QStringLiteral("tip"), mark + QStringLiteral("Keep it short.")},
+        }));
+    }
+    return ApiReply::success(JSONValue::object({
+        {QStringLiteral("language"), QStringLiteral("und")},
+        {QStringLiteral("ask"), text},
+        {QStringLiteral("best"), mark + QStringLiteral("Here is how to say it.")},
+        {QStringLiteral("note"), mark + QStringLiteral("A natural, everyday phrasing.")},
+        {QStringLiteral("termType"), termType(text)},
+    }));
+}
+
+ApiReply Demo::followup(const ApiRequest& request, const QString&)
+{
+    const std::optional<JSONArray> thread = arrayMember(request.json, "thread");
+    const qint64 rounds = (thread ? qint64(thread->size()) / 2 : 0) + 1;
+    return ApiReply::success(JSONValue::object({
+        {QStringLiteral("answer"), mark + QStringLiteral("An answer to: ") + request.text("question")},
+        {QStringLiteral("refused"), false},
+        {QStringLiteral("roundsUsed"), rounds},
+        {QStringLiteral("roundsMax"), 5},
+        {QStringLiteral("nextQuestion"), QStringLiteral("Can you give another example?")},
+    }));
+}
+
+ApiReply Demo::resultFollowup(const ApiRequest& request, const QString&)
+{
+    const std::optional<JSONArray> thread = arrayMember(request.json, "thread");
+    return ApiReply::success(JSONValue::object({
+        {QStringLiteral("offTopic"), false},
+        {QStringLiteral("answer"), mark + QStringLiteral("An answer to: ") + request.text("question")},
+        {QStringLiteral("english"), JSONArray{JSONValue("Here is one more way to put it.")}},
+        {QStringLiteral("rewrite"), false},
+        {QStringLiteral("roundsUsed"), (thread ? qint64(thread->size()) : 0) + 1},
+        {QStringLiteral("roundsMax"), 5},
+        {QStringLiteral("nextQuestion"), QStringLiteral("Is there a more formal way?")},
+    }));
+}
+
+ApiReply Demo::synthesize(const ApiRequest& request, const QString&)
+{
+    const QByteArray digest = QCryptographicHash::hash((request.text("voice") + u'|' + request.text("text")).toUtf8(),
+                                                       QCryptographicHash::Sha1);
+    return ApiReply::success(JSONValue::object(
+        {{QStringLiteral("hash"), QStringLiteral("stand-in-") + QString::fromLatin1(digest.toHex().left(16))}}));
+}
+
+ApiReply Demo::audio(const ApiRequest&, const QString&)
+{
+    static const QByteArray tone = shortTone();
+    return ApiReply::bytes(tone, "audio/wav");
+}
+
+ApiReply Demo::explain(const ApiRequest& request, const QString&)
+{
+    const QString term = request.text("term");
+    return ApiReply::success(JSONValue::object({
+        {QStringLiteral("term"), term},
+        {QStringLiteral("type"), request.text("type")},
+        {QStringLiteral("sections"),
+         JSONValue::object({
+             {QStringLiteral("meaning"), mark + QStringLiteral("What \"") + term + QStringLiteral("\" means.")},
+             {QStringLiteral("etymology"), mark + QStringLiteral("Where the word comes from.")},
+             {QStringLiteral("collocations"), JSONArray{JSONValue(term + QStringLiteral(" well"))}},
+             {QStringLiteral("synonyms"), JSONArray{JSONValue("example")}},
+         })},
+    }));
+}
+
+ApiReply Demo::contextSense(const ApiRequest& request, const QString&)
+{
+    return ApiReply::success(JSONValue::object({
+        {QStringLiteral("term"), request.text("term")},
+        {QStringLiteral("index"), 0},
+        {QStringLiteral("sense"), mark + QStringLiteral("The sense used in this context.")},
+    }));
+}
+
+ApiReply Demo::distill(const ApiRequest& request, const QString&)
+{
+    return ApiReply::success(JSONValue::object({
+        {QStringLiteral("terms"),
+         JSONArray{JSONValue::object(
+             {{QStringLiteral("term"), request.text("term")},
+              {QStringLiteral("termType"), QStringLiteral("word")},
+              {QStringLiteral("sections"),
+               JSONValue::object({{QStringLiteral("meaning"), mark + QStringLiteral("The key idea.")}})}})}},
+    }));
+}
+
+// ---- writing and grammar ----
+
+// Corrects the words of the table, sentence by sentence; ranges are in UTF-16 units.
+ApiReply Demo::write(const ApiRequest& request, const QString&)
+{
+    const QString draft = request.text("text");
+    static const QRegularExpression word(QStringLiteral("[A-Za-z']+"));
+    QString output;
+    JSONArray changes, groups;
+    int sentenceIndex = 0;
+    qsizetype pos = 0;
+    const auto isEnd = [&](qsizetype i) {
+        return (draft[i] == u'.' || draft[i] == u'!' || draft[i] == u'?') &&
+               (i + 1 == draft.size() || draft[i + 1].isSpace());
+    };
+    while (pos < draft.size()) {
+        while (pos < draft.size() && draft[pos].isSpace())
+            output += draft[pos++];
+        if (pos >= draft.size())
+            break;
+        const qsizetype start = pos;
+        while (pos < draft.size() && !isEnd(pos))
+            ++pos;
+        if (pos < draft.size())
+            ++pos; // the end mark
+        const QString sentence = draft.mid(start, pos - start);
+        const qsizetype outputStart = output.size();
+        qsizetype copied = 0;
+        for (auto it = word.globalMatch(sentence); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const QString found = match.captured();
+            for (const Correction& correction : corrections) {
+                if (found.compare(QLatin1StringView(correction.wrong), Qt::CaseInsensitive) != 0 ||
+                    (QLatin1StringView(correction.wrong) == QLatin1String("i") && found != QLatin1String("i")))
+                    continue;
+                QString right = QString::fromLatin1(correction.right);
+                if (found[0].isUpper())
+                    right[0] = right[0].toUpper();
+                output += sentence.mid(copied, match.capturedStart() - copied);
+                const qsizetype at = output.size();
+                output += right;
+                copied = match.capturedEnd();
+                changes.push_back(JSONValue::object({
+                    {QStringLiteral("from"), found},
+                    {QStringLiteral("to"), right},
+                    {QStringLiteral("kind"), QString::fromLatin1(correction.code)},
+                    {QStringLiteral("note"), mark + QString::fromUtf8(correction.note)},
+                    {QStringLiteral("severity"), QStringLiteral("error")},
+                    {QStringLiteral("points"),
+                     JSONArray{JSONValue::object(
+                         {{QStringLiteral("code"), QString::fromLatin1(correction.code)},
+                          {QStringLiteral("key"), QString::fromLatin1(correction.code) + u'.' + found.toLower()},
+                          {QStringLiteral("from"), found},
+                          {QStringLiteral("to"), right}})}},
+                    {QStringLiteral("group"), sentenceIndex},
+                    {QStringLiteral("draftStart"), qint64(start + match.capturedStart())},
+                    {QStringLiteral("draftEnd"), qint64(start + match.capturedEnd())},
+                    {QStringLiteral("outputStart"), qint64(at)},
+                    {QStringLiteral("outputEnd"), qint64(output.size())},
+                }));
+                break;
+            }
+        }
+        output += sentence.mid(copied);
+        groups.push_back(JSONValue::object({
+            {QStringLiteral("group"), sentenceIndex},
+            {QStringLiteral("sentenceFrom"), sentenceIndex},
+            {QStringLiteral("sentenceTo"), sentenceIndex},
+            {QStringLiteral("draftStart"), qint64(start)},
+            {QStringLiteral("draftEnd"), qint64(pos)},
+            {QStringLiteral("outputStart"), qint64(outputStart)},
+            {QStringLiteral("outputEnd"), qint64(output.size())},
+            {QStringLiteral("sentence"), sentence},
+            {QStringLiteral("correctedSentence"), output.mid(outputStart)},
+            {QStringLiteral("words"), qint64(wordCount(sentence))},
+            {QStringLiteral("meaning"), mark + QStringLiteral("What this sentence says.")},
+        }));
+        ++sentenceIndex;
+    }
+    return ApiReply::success(JSONValue::object({
+        {QStringLiteral("language"), QStringLiteral("en")},
+        {QStringLiteral("corrected"), output},
+        {QStringLiteral("meaning"), mark + QStringLiteral("What the whole text says.")},
+        {QStringLiteral("changes"), std::move(changes)},
+        {QStringLiteral("truncated"), false},
+        {QStringLiteral("sentenceCount"), sentenceIndex},
+        {QStringLiteral("groups"), std::move(groups)},
+    }));
+}
+
+ApiReply Demo::records(const ApiRequest& request, const QString& caller)
+{
+    JSONArray all(state(caller).records.cbegin(), state(caller).records.cend());
+    all.push_back(seedRecord());
+    return ApiReply::success(paged(all, request.query));
+}
+
+ApiReply Demo::record(const ApiRequest& request, const QString& caller)
+{
+    const QString id = request.segments.value(2).toLower();
+    for (const JSONValue& record : state(caller).records) {
+        if (record.member("id") == JSONValue(id))
+            return ApiReply::success(record);
+    }
+    if (id == QLatin1String(seedRecordId))
+        return ApiReply::success(seedRecord());
+    return ApiReply::failure(404, QStringLiteral("NOT_FOUND"), QStringLiteral("No such record."));
+}
+
+ApiReply Demo::keepRecord(const ApiRequest& request, const QString& caller)
+{
+    JSONObject record = request.json && request.json->isObject() ? *request.json->objectValue() : JSONObject();
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    record.setValue(id, QStringLiteral("id"));
+    record.setValue(nowText(), QStringLiteral("createdAt"));
+    JSONArray kept;
+    if (const std::optional<JSONArray> points = arrayMember(JSONValue(record), "points")) {
+        for (const JSONValue& point : *points) {
+            JSONObject copy = point.isObject() ? *point.objectValue() : JSONObject();
+            copy.setValue(1, QStringLiteral("occurrences"));
+            kept.push_back(JSONValue(std::move(copy)));
+        }
+    }
+    state(caller).records.prepend(JSONValue(record));
+    return ApiReply::success(JSONValue::object({{QStringLiteral("id"), id}, {QStringLiteral("points"), kept}}));
+}
+
+ApiReply Demo::deleteRecord(const ApiRequest& request, const QString& caller)
+{
+    const QString id = request.segments.value(2).toLower();
+    state(caller).records.removeIf([&](const JSONValue& record) { return record.member("id") == JSONValue(id); });
+    return ApiReply::success(nullptr);
+}
+
+ApiReply Demo::appendMessages(const ApiRequest& request, const QString&)
+{
+    const std::optional<JSONArray> messages = arrayMember(request.json, "messages");
+    return ApiReply::success(JSONValue::object({{QStringLiteral("count"), messages ? qint64(messages->size()) : 0}}));
+}
+
+ApiReply Demo::stats(const ApiRequest& request, const QString& caller)
+{
+    const int days = std::max(1, request.query.queryItemValue(QStringLiteral("days")).toInt());
+    const qint64 checks = 1 + qint64(state(caller).records.size());
+    return ApiReply::success(JSONValue::object({
+        {QStringLiteral("days"), days},
+        {QStringLiteral("checks"), checks},
+        {QStringLiteral("words"), checks * 20},
+        {QStringLiteral("errors"), checks * 2},
+        {QStringLiteral("errorsPer100Words"), 10.0},
+        {QStringLiteral("categories"),
+         JSONArray{JSONValue::object(
+                       {{QStringLiteral("code"), QStringLiteral("spelling")}, {QStringLiteral("errors"), checks}}),
+                   JSONValue::object({{QStringLiteral("code"), QStringLiteral("capitalization")},
+                                      {QStringLiteral("errors"), checks}})}},
+    }));
+}
+
+ApiReply Demo::points(const ApiRequest& request, const QString& caller)
+{
+    const QString category = request.query.queryItemValue(QStringLiteral("category"), QUrl::FullyDecoded);
+    JSONArray all;
+    for (int i = 0; i < 2; ++i) {
+        const JSONValue point = pointSummary(i);
+        if (state(caller).deletedPoints.contains(QString::fromLatin1(pointIds[i])))
+            continue;
+        if (!category.isEmpty() && point.member("category") != JSONValue(category))
+            continue;
+        all.push_back(point);
+    }
+    return ApiReply::success(paged(all, request.query));
+}
+
+ApiReply Demo::point(const ApiRequest& request, const QString& caller)
+{
+    const QString id = request.segments.value(2).toLower();
+    for (int i = 0; i < 2; ++i) {
+        if (id != QLatin1String(pointIds[i]) || state(caller).deletedPoints.contains(id))
+            continue;
+        JSONObject detail = *pointSummary(i).objectValue();
+        detail.setValue(JSONValue::object({{QStringLiteral("explanation"),
+                                            mark + QStringLiteral("Why this is written the way it is.")},
+                                           {QStringLiteral("examples"), JSONArray{JSONValue("I will receive it.")}}}),
+                        QStringLiteral("sections"));
+        detail.setValue(JSONArray{JSONValue::object({
+                            {QStringLiteral("recordId"), QString::fromLatin1(seedRecordId)},
+                            {QStringLiteral("correctionId"), QStringLiteral("3c1d2e4f-0000-4a00-8000-0000000000c1")},
+                            {QStringLiteral("ordinal"), i + 1},
+                            {QStringLiteral("from"), i == 0 ? QStringLiteral("recieve") : QStringLiteral("i")},
+                            {QStringLiteral("to"), i == 0 ? QStringLiteral("receive") : QStringLiteral("I")},
+                            {QStringLiteral("sentence"), QStringLiteral("i will recieve it tomorrow.")},
+                            {QStringLiteral("correctedSentence"), QStringLiteral("I will receive it tomorrow.")},
+                            {QStringLiteral("asked"), false},
+                            {QStringLiteral("at"), QStringLiteral("2026-01-02T10:00:00Z")},
+                        })},
+                        QStringLiteral("history"));
+        return ApiReply::success(detail);
+    }
+    return ApiReply::failure(404, QStringLiteral("NOT_FOUND"), QStringLiteral("No such grammar point."));
+}
+
+ApiReply Demo::deletePoint(const ApiRequest& request, const QString& caller)
+{
+    state(caller).deletedPoints.insert(request.segments.value(2).toLower());
+    return ApiReply::success(nullptr);
+}
+
+ApiReply Demo::grammarAsk(const ApiRequest& request, const QString&)
+{
+    const std::optional<JSONArray> thread = arrayMember(request.json, "thread");
+    return ApiReply::success(JSONValue::object({
+        {QStringLiteral("answer"), mark + QStringLiteral("An answer to: ") + request.text("question")},
+        {QStringLiteral("focus"), memberOr(request.json, "focus", JSONArray{})},
+        {QStringLiteral("ambiguous"), JSONArray{}},
+        {QStringLiteral("truncated"), false},
+        {QStringLiteral("roundsUsed"), (thread ? qint64(thread->size()) / 2 : 0) + 1},
+        {QStringLiteral("roundsMax"), 5},
+    }));
+}
+
+ApiReply Demo::grammarDistill(const ApiRequest& request, const QString&)
+{
+    JSONArray points;
+    for (const char* list : {"asked", "chosen"}) {
+        if (const std::optional<JSONArray> ordinals = arrayMember(request.json, list)) {
+            for (const JSONValue& ordinal : *ordinals) {
+                points.push_back(JSONValue::object({
+                    {QStringLiteral("ordinal"), ordinal},
+                    {QStringLiteral("title"), mark + QStringLiteral("A grammar point")},
+                    {QStringLiteral("category"), QStringLiteral("spelling")},
+                }));
+            }
+        }
+    }
+    return ApiReply::success(JSONValue::object({{QStringLiteral("points"), std::move(points)}}));
+}
+
+ApiReply Demo::saveSentence(const ApiRequest& request, const QString&)
+{
+    const JSONValue record = memberOr(request.json, "record");
+    const OptionalRef<JSONValue> recordId = record.member("id");
+    return ApiReply::success(JSONValue::object({
+        {QStringLiteral("entryId"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+        {QStringLiteral("outcome"), QStringLiteral("created")},
+        {QStringLiteral("recordId"),
+         recordId ? *recordId : JSONValue(QUuid::createUuid().toString(QUuid::WithoutBraces))},
+    }));
+}
+
+} // namespace vantrop::standin

@@ -1,0 +1,383 @@
+// The API stand-in as a child process on a real loopback socket, driven by the real ApiClient, transport and
+// services.
+#include "support/StandIn.h"
+#include "core/account/AccountDeletion.h"
+#include "core/account/AccountInfo.h"
+#include "core/account/CodeSent.h"
+#include "core/api/ApiClient.h"
+#include "core/api/InMemorySessionStore.h"
+#include "core/api/LanguageOption.h"
+#include "core/api/QtHttpTransport.h"
+#include "core/foundation/JSONParser.h"
+#include "core/foundation/L.h"
+#include "core/foundation/SettingsStore.h"
+#include "core/language/AskService.h"
+#include "core/language/ExpressService.h"
+#include "core/language/RouteClient.h"
+#include "core/language/TranslateService.h"
+#include "core/language/TtsClient.h"
+#include "core/library/Categories.h"
+#include "core/library/LibraryService.h"
+#include "core/library/Preferences.h"
+#include "core/writing/GrammarNotesClient.h"
+#include "core/writing/WriteService.h"
+#include "support/AsyncTestHelpers.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using vantrop::test::StandIn;
+using vantrop::test::waitFor;
+
+namespace vantrop {
+namespace {
+
+const QString email = QStringLiteral("mira.stand@example.org");
+const QString password = QStringLiteral("Harbour-Light-42");
+
+// A stand-in and an ApiClient that talks to it over QtHttpTransport.
+struct Connected {
+    explicit Connected(StandIn::Mode mode, std::chrono::milliseconds timeout = 5s)
+        : standIn(mode), transport(std::make_shared<QtHttpTransport>(timeout, QtHttpTransport::Proxy::none))
+    {}
+
+    StandIn standIn;
+    std::shared_ptr<QtHttpTransport> transport;
+    std::shared_ptr<InMemorySessionStore> sessions = std::make_shared<InMemorySessionStore>();
+    ApiClient api{transport, sessions, [this] { return standIn.baseURL(); }, ClientInfo{QStringLiteral("1.0"), false},
+                  [] { return QStringLiteral("ja"); }};
+
+    // The log lines of requests to a path below "/api/v1", in order.
+    QList<JSONValue> lines(const QString& path) const
+    {
+        QList<JSONValue> result;
+        for (const JSONValue& line : standIn.logLines()) {
+            if (line.member("path") == JSONValue(ApiClient::apiPrefix + path))
+                result.append(line);
+        }
+        return result;
+    }
+};
+
+QString text(const JSONValue& value, const char* member)
+{
+    return value.member(QLatin1StringView(member)).value_or(JSONValue()).stringValue().value_or(QString());
+}
+
+JSONValue json(const char* text)
+{
+    return JSONParser::parse(text);
+}
+
+TEST(StandIn, ActionRequestRenewsTheSessionAfterAScripted401)
+{
+    Connected c(StandIn::Mode::script);
+    c.standIn.loadScript(json(R"({"replies": {"POST /translate": [
+        {"status": 401, "code": "UNAUTHORIZED", "message": "expired"},
+        {"data": {"translated": "hola", "termType": "word"}}]}})"));
+    const Session signedIn = waitFor(c.api.login(email, password));
+    TranslateService translate(c.api, 8, [] { return std::optional<QString>(QStringLiteral("es")); });
+
+    const Translation result =
+        waitFor(translate.translateForAction(QStringLiteral("hello"), QStringLiteral("act-0001")));
+
+    EXPECT_EQ(result, (Translation{QStringLiteral("hello"), QStringLiteral("hola"), QStringLiteral("word")}));
+    EXPECT_EQ(waitFor(translate.translate(QStringLiteral("world"))).translated, QStringLiteral("hola")); // repeats
+    const std::optional<Session> renewed = c.sessions->load();
+    ASSERT_TRUE(renewed);
+    EXPECT_NE(renewed->accessToken, signedIn.accessToken);
+    EXPECT_NE(renewed->refreshToken, signedIn.refreshToken); // the refresh token rotates
+    EXPECT_EQ(renewed->user.id, signedIn.user.id);
+    EXPECT_EQ(renewed->user.email, email);
+
+    QStringList seen;
+    for (const JSONValue& line : c.standIn.logLines().mid(0, 4))
+        seen.append(text(line, "method") + u' ' + text(line, "path") + u' ' + text(line, "reply"));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("POST /api/v1/auth/login demo"),
+                                 QStringLiteral("POST /api/v1/translate script"),
+                                 QStringLiteral("POST /api/v1/auth/refresh demo"),
+                                 QStringLiteral("POST /api/v1/translate script")}));
+    for (const JSONValue& line : c.lines(QStringLiteral("/translate")).mid(0, 2)) { // the request and its retry
+        const JSONValue headers = line.member("headers").value_or(JSONValue());
+        EXPECT_EQ(text(headers, "X-QZ-Action"), QStringLiteral("act-0001"));
+        EXPECT_EQ(text(headers, "X-QZ-Lang"), QStringLiteral("ja"));
+        EXPECT_TRUE(text(headers, "X-QZ-Client").startsWith(QStringLiteral("vantrop-mac/1.0")));
+        EXPECT_EQ(text(line, "authorization"), QStringLiteral("Bearer ***"));
+    }
+}
+
+TEST(StandIn, ExpiredAccessTokensRenewAndLoggedOutSessionsEnd)
+{
+    Connected c(StandIn::Mode::script);
+    const Session first = waitFor(c.api.login(email, password));
+    c.standIn.expireTokens();
+
+    const AccountInfo info = waitFor(c.api.accountInfo());
+    EXPECT_EQ(info.email, email);
+    QStringList replies;
+    for (const JSONValue& line : c.standIn.logLines())
+        replies.append(text(line, "path") + u' ' + text(line, "reply"));
+    EXPECT_EQ(replies.mid(1),
+              (QStringList{QStringLiteral("/api/v1/me/account unauthorized"),
+                           QStringLiteral("/api/v1/auth/refresh demo"), QStringLiteral("/api/v1/me/account demo")}));
+
+    // The renewed refresh token is revoked by the sign-out; the one renewed before was ended by the renewal.
+    const Session renewed = *c.sessions->load();
+    c.api.signOut();
+    ASSERT_TRUE(vantrop::test::LoopbackHttpServer::waitUntil(
+        [&] { return !c.lines(QStringLiteral("/auth/logout")).isEmpty(); }));
+    struct Case {
+        const char* name;
+        Session stored;
+    };
+    const Case cases[] = {{"logged out", renewed}, {"renewed before", first}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        c.sessions->save(row.stored);
+        c.standIn.expireTokens();
+        EXPECT_THROW(waitFor(c.api.accountInfo()), NeedLoginError);
+        EXPECT_FALSE(c.sessions->load());
+    }
+}
+
+TEST(StandIn, LogMasksPasswordsCodesTokensAndAddresses)
+{
+    Connected c(StandIn::Mode::script);
+    const QString code = QStringLiteral("482913");
+    const QString newPassword = QStringLiteral("Quiet-Meadow-77");
+    waitFor(c.api.sendRegisterCode(email));
+    waitFor(c.api.registerAccount(email, password, code, QStringLiteral("Mira")));
+    const Session login = waitFor(c.api.login(email, password));
+    waitFor(c.api.sendPasswordCode(email));
+    const Session reset = waitFor(c.api.resetPassword(email, code, newPassword));
+    const QString idToken = waitFor(c.api.googleDesktopToken(
+        QStringLiteral("4/0AbCdEfG"), QStringLiteral("verifier-9f8e7d"), QStringLiteral("http://127.0.0.1:5000/")));
+    TranslateService translate(c.api, 8);
+    waitFor(translate.translate(QStringLiteral("write to other.person@example.net today")));
+    c.standIn.expireTokens();
+    waitFor(c.api.accountInfo()); // a renewal sends the refresh token
+    const Session renewed = *c.sessions->load();
+    waitFor(c.api.deleteAccount(AccountDeletion::byPassword(newPassword)));
+
+    const QByteArray log = c.standIn.logText();
+    ASSERT_EQ(c.standIn.logLines().size(), 11);
+    const QString secrets[] = {email,
+                               QStringLiteral("other.person@example.net"),
+                               password,
+                               newPassword,
+                               code,
+                               login.accessToken,
+                               login.refreshToken,
+                               reset.accessToken,
+                               reset.refreshToken,
+                               renewed.accessToken,
+                               renewed.refreshToken,
+                               QStringLiteral("4/0AbCdEfG"),
+                               QStringLiteral("verifier-9f8e7d"),
+                               idToken};
+    for (const QString& secret : secrets) {
+        SCOPED_TRACE(secret.toStdString());
+        EXPECT_FALSE(log.contains(secret.toUtf8()));
+    }
+    EXPECT_TRUE(log.contains(R"("body":{"email":"***","password":"***","code":"***","displayName":"Mira")"));
+    EXPECT_TRUE(log.contains(R"("text":"write to *** today")"));
+    EXPECT_TRUE(log.contains(R"("authorization":"Bearer ***")"));
+}
+
+TEST(StandIn, HeldReplyWaitsUntilReleased)
+{
+    Connected c(StandIn::Mode::script);
+    c.standIn.loadScript(json(R"({"replies": {"/translate": {"hold": true, "data": {"translated": "later"}}}})"));
+    waitFor(c.api.login(email, password));
+    TranslateService translate(c.api, 8);
+
+    QCoro::Task<Translation> pending = translate.translate(QStringLiteral("wait"));
+    ASSERT_TRUE(c.standIn.waitForHeld(1));
+    EXPECT_FALSE(pending.isReady());
+    EXPECT_EQ(c.standIn.release(QStringLiteral("/other")), 0);
+    EXPECT_EQ(c.standIn.release(QStringLiteral("/translate")), 1);
+
+    EXPECT_EQ(waitFor(std::move(pending)).translated, QStringLiteral("later"));
+    EXPECT_EQ(c.standIn.heldCount(), 0);
+}
+
+TEST(StandIn, BadRepliesBecomeTheClientsErrors)
+{
+    struct Case {
+        const char* name;
+        const char* reply;
+        std::chrono::milliseconds timeout;
+        int status;
+        std::optional<QString> code;
+        QString message; // empty: not compared
+    };
+    const Case cases[] = {
+        {"dropped connection", R"({"drop": true})", 5s, 0, QStringLiteral("NETWORK"),
+         L::errorText(QStringLiteral("NETWORK"))},
+        {"garbage body", R"({"garbage": true})", 5s, 200, std::nullopt, L::text(QStringLiteral("error.unknown"))},
+        {"garbage with a 502", R"({"garbage": "oops", "status": 502})", 5s, 502, std::nullopt,
+         L::text(QStringLiteral("error.unknown"))},
+        {"scripted refusal",
+         R"({"status": 409, "code": "ALREADY_EXISTS", "message": "taken"})",
+         5s,
+         409,
+         QStringLiteral("ALREADY_EXISTS"),
+         {}},
+        {"code without status", R"({"code": "SENTENCE_TOO_LONG", "message": "Too long"})", 5s, 400,
+         QStringLiteral("SENTENCE_TOO_LONG"), QStringLiteral("Too long")},
+        {"slower than the deadline",
+         R"({"delayMs": 3000, "data": {"translated": "late"}})",
+         300ms,
+         0,
+         QStringLiteral("NETWORK"),
+         {}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        Connected c(StandIn::Mode::script, row.timeout);
+        c.standIn.loadScript(JSONValue::object(
+            {{QStringLiteral("replies"), JSONValue::object({{QStringLiteral("/translate"), json(row.reply)}})}}));
+        waitFor(c.api.login(email, password));
+        TranslateService translate(c.api, 8);
+        try {
+            waitFor(translate.translate(QStringLiteral("hello")));
+            ADD_FAILURE() << "no error";
+        } catch (const ApiError& error) {
+            EXPECT_EQ(error.status(), row.status);
+            EXPECT_EQ(error.code(), row.code);
+            if (!row.message.isEmpty()) {
+                EXPECT_EQ(error.message(), row.message);
+            }
+        }
+        EXPECT_TRUE(c.sessions->load()); // none of these ends the session
+    }
+}
+
+TEST(StandIn, ScriptsAreCheckedAndUnscriptedPathsCanBeRefused)
+{
+    Connected c(StandIn::Mode::script);
+    const char* const bad[] = {
+        R"([])",
+        R"({"replies": {"translate": {}}})",
+        R"({"replies": {"FETCH /translate": {}}})",
+        R"({"replies": {"/translate": {"status": 99}}})",
+        R"({"replies": {"/translate": {"delay": 5}}})",
+        R"({"replies": {"/translate": []}})",
+        R"({"unscripted": "maybe"})",
+    };
+    for (const char* script : bad) {
+        SCOPED_TRACE(script);
+        EXPECT_THROW(c.standIn.loadScript(json(script)), std::runtime_error);
+    }
+
+    // The control interface answers only requests that name a loopback host (no page of another site reaches it).
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, c.standIn.port());
+    ASSERT_TRUE(socket.waitForConnected(3000));
+    socket.write("POST /__stand-in/expire-tokens HTTP/1.1\r\nHost: stand-in.example:80\r\nContent-Length: 0\r\n\r\n");
+    QByteArray reply;
+    while (!reply.contains("\r\n\r\n") && socket.waitForReadyRead(3000))
+        reply += socket.readAll();
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 403 ")) << reply.constData();
+
+    c.standIn.loadScript(json(R"({"unscripted": "notFound"})"));
+    try {
+        waitFor(c.api.login(email, password));
+        ADD_FAILURE() << "no error";
+    } catch (const ApiError& error) {
+        EXPECT_EQ(error.status(), 404);
+        EXPECT_EQ(error.code(), QStringLiteral("NOT_FOUND"));
+    }
+    EXPECT_EQ(text(c.standIn.logLines().value(0), "reply"), QStringLiteral("notFound"));
+}
+
+TEST(StandIn, DemoAnswersDecodeThroughTheServices)
+{
+    Connected c(StandIn::Mode::demo);
+    EXPECT_THROW(waitFor(c.api.login(email, QStringLiteral("short"))), ApiError);
+    EXPECT_THROW(waitFor(c.api.registerAccount(email, password, QStringLiteral("12345"), std::nullopt)), ApiError);
+    EXPECT_EQ(waitFor(c.api.sendRegisterCode(email)).expiresInSeconds, 600);
+    waitFor(c.api.registerAccount(email, password, QStringLiteral("123456"), QStringLiteral("Mira")));
+    const Session session = waitFor(c.api.login(email, password));
+    EXPECT_EQ(session.user.email, email);
+    EXPECT_FALSE(session.user.id.isNull());
+    EXPECT_EQ(waitFor(c.api.accountInfo()),
+              (AccountInfo{email, QStringLiteral("Mira"), true, QStringList{QStringLiteral("password")}}));
+
+    EXPECT_FALSE(waitFor(LanguageOption::fetchAll(c.api)).isEmpty());
+
+    TranslateService translate(c.api, 8);
+    const Translation translation = waitFor(translate.translate(QStringLiteral("good morning")));
+    EXPECT_EQ(translation.translated, QStringLiteral("[stand-in] good morning"));
+    EXPECT_EQ(translation.termType, QStringLiteral("phrase"));
+
+    WriteService write(c.api);
+    const QString draft = QStringLiteral("i will recieve teh parcel. It is alot!");
+    const WriteResult checked = waitFor(write.write(draft, WriteMode::fix, WriteScene::general));
+    EXPECT_EQ(checked.corrected, QStringLiteral("I will receive the parcel. It is a lot!"));
+    ASSERT_EQ(checked.changes.size(), 4);
+    for (const WriteChange& change : checked.changes) {
+        SCOPED_TRACE(change.from.toStdString());
+        ASSERT_TRUE(change.draftRange && change.outputRange);
+        EXPECT_EQ(draft.mid(change.draftRange->start, change.draftRange->length()), change.from);
+        EXPECT_EQ(checked.corrected.mid(change.outputRange->start, change.outputRange->length()), change.to);
+    }
+    ASSERT_EQ(checked.groups.size(), 2);
+    EXPECT_EQ(checked.groups[1].correctedSentence, QStringLiteral("It is a lot!"));
+
+    // Preferences pushed from one settings file are pulled into another.
+    QTemporaryDir dir;
+    SettingsStore pushed{dir.filePath(QStringLiteral("a.json"))};
+    pushed.update([](AppSettings& settings) { settings.usageMode = QStringLiteral("work"); });
+    Preferences::markPending({Preferences::Key::usageMode}, pushed);
+    EXPECT_TRUE(waitFor(Preferences::pushPending(c.api, pushed)));
+    SettingsStore pulled{dir.filePath(QStringLiteral("b.json"))};
+    pulled.update([](AppSettings& settings) { settings.usageMode = QStringLiteral("learning"); });
+    EXPECT_EQ(waitFor(Preferences::pull(c.api, pulled)), (Preferences::PullResult{true, true}));
+    EXPECT_EQ(pulled.settings().usageMode, QStringLiteral("work"));
+
+    const QList<CategoryRow> rows = Categories::rows(waitFor(fetchCategories(c.api)));
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[2].path, QStringLiteral("Work / Meetings"));
+    RetryQueue queue(dir.filePath(QStringLiteral("queue.json")));
+    RecentSaves recent(dir.filePath(QStringLiteral("recent.json")));
+    LibraryService library(c.api, queue, recent);
+    const SaveResult saved = waitFor(library.save(QStringLiteral("harbour"), QStringLiteral("port"), std::nullopt));
+    ASSERT_TRUE(saved.singleEntry());
+    const QList<CategoryRef> refs =
+        waitFor(setEntryCategories(c.api, saved.singleEntry()->id, {rows[2].id}, QStringLiteral("user")));
+    EXPECT_EQ(refs, (QList<CategoryRef>{{rows[2].id, QStringLiteral("Work / Meetings")}}));
+    const QList<CategorySuggestion> suggested = waitFor(suggestCategories(c.api, {saved.singleEntry()->id}));
+    ASSERT_EQ(suggested.size(), 1);
+    EXPECT_EQ(suggested[0].candidates, QList<QUuid>{rows[0].id});
+    EXPECT_FALSE(waitFor(library.pushAnalyses(JSONArray{LibraryService::analysisRecord(
+        saved.singleEntry()->id, QStringLiteral("{}"), QStringLiteral("2026-01-01T00:00:00Z"))})));
+    EXPECT_EQ(queue.count(), 0);
+
+    AskService ask(c.api, 8);
+    EXPECT_TRUE(waitFor(ask.best(QStringLiteral("How do I ask someone to repeat?"))).way);
+    EXPECT_FALSE(waitFor(ask.more(QStringLiteral("How do I ask someone to repeat?"))).ways.isEmpty());
+    ExpressService express(c.api, 8);
+    EXPECT_TRUE(waitFor(express.best(QStringLiteral("repeat please"))).best.startsWith(QStringLiteral("[stand-in]")));
+    RouteClient route(c.api);
+    const RouteDecision decision =
+        waitFor(route.route(QStringLiteral("How do I say thank you?"), std::nullopt, QStringLiteral("act-route-1")));
+    EXPECT_EQ(decision.kind, RouteKind::howToSay);
+    EXPECT_EQ(decision.subject, QStringLiteral("thank you"));
+    TtsClient tts(c.api);
+    EXPECT_TRUE(waitFor(tts.synthesize(QStringLiteral("hello"), QStringLiteral("en-US"))).startsWith("RIFF"));
+
+    GrammarNotesClient notes(c.api);
+    EXPECT_EQ(waitFor(notes.records(1, 20)).totalCount, 1);
+    const Paged<GrammarPointSummary> points = waitFor(notes.points(std::nullopt, 1, 20));
+    ASSERT_EQ(points.items.size(), 2);
+    EXPECT_EQ(waitFor(notes.point(points.items[0].id)).history.size(), 1);
+    EXPECT_EQ(waitFor(notes.stats(7)).days, 7);
+}
+
+} // namespace
+} // namespace vantrop
