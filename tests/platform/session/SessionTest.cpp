@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include "support/AsyncTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,19 +23,10 @@ using namespace vantrop::platform;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
 // Lets queued D-Bus traffic arrive, for checks that something did not happen.
 void settle()
 {
-    waitUntil([] { return false; }, 300);
+    test::runUntil([] { return false; }, std::chrono::milliseconds(300));
 }
 
 void emitSignal(QDBusConnection connection, const char* path, const char* interface, const char* name, bool value)
@@ -176,7 +169,7 @@ protected:
             instance.reset();
             done = true;
         });
-        waitUntil([&] { return done.load(); }, 10000);
+        test::runUntil([&] { return done.load(); }, std::chrono::seconds(10));
         launch.join();
         QDBusConnection::disconnectFromBus(connectionName);
         if (delivered)
@@ -196,13 +189,13 @@ TEST_F(SingleInstanceTest, TheFirstOwnsTheNameAndALaterLaunchAsksItToReopen)
     bool delivered = false;
     EXPECT_EQ(launchAgain(QStringLiteral("second-launch"), &delivered), InstanceRole::secondary);
     EXPECT_TRUE(delivered);
-    EXPECT_TRUE(waitUntil([&] { return reopened.size() == 1; }));
+    EXPECT_TRUE(test::runUntil([&] { return reopened.size() == 1; }));
     // The later launch gave nothing up that the first holds.
     EXPECT_EQ(bus.connection().interface()->serviceOwner(SingleInstance::serviceName).value(),
               bus.connection().baseService());
 
     EXPECT_EQ(launchAgain(QStringLiteral("third-launch")), InstanceRole::secondary);
-    EXPECT_TRUE(waitUntil([&] { return reopened.size() == 2; }));
+    EXPECT_TRUE(test::runUntil([&] { return reopened.size() == 2; }));
 
     // Once the first has gone, the next launch is the primary.
     first.reset();
