@@ -48,6 +48,14 @@ QString text(const gchar* value)
     return value ? QString::fromUtf8(value) : QString();
 }
 
+bool hasText(GSettingsSchema* schema, const char* key)
+{
+    if (!g_settings_schema_has_key(schema, key))
+        return false;
+    KeyPtr info(g_settings_schema_get_key(schema, key));
+    return g_variant_type_equal(g_settings_schema_key_get_value_type(info.get()), G_VARIANT_TYPE_STRING);
+}
+
 // The accelerators of a value: one text or a list of texts.
 QStringList accelerators(GVariant* value)
 {
@@ -129,9 +137,13 @@ private:
                           GSettings* mediaKeys)
     {
         SchemaPtr schema(g_settings_schema_source_lookup(source, customSchema, TRUE));
-        if (!schema)
+        // GSettings aborts the process on a key that its schema lacks or of another type: check both first.
+        if (!schema || !hasText(schema.get(), "name") || !hasText(schema.get(), "binding"))
             return;
-        StrvPtr paths(g_settings_get_strv(mediaKeys, "custom-keybindings"));
+        VariantPtr list(g_settings_get_value(mediaKeys, "custom-keybindings"));
+        if (!g_variant_is_of_type(list.get(), G_VARIANT_TYPE_STRING_ARRAY))
+            return;
+        StrvPtr paths(g_variant_dup_strv(list.get(), nullptr));
         for (gchar** path = paths.get(); path && *path; ++path) {
             const QByteArray p(*path);
             if (!p.startsWith('/') || !p.endsWith('/') || p.contains("//"))

@@ -217,6 +217,26 @@ TEST_F(GnomeShortcutsTest, UserValuesDefaultsAndCustomBindings)
                    {ctrl | alt, keyT}}}));
 }
 
+TEST_F(GnomeShortcutsTest, ACustomSchemaOfAnotherShapeIsSkippedNotFatal)
+{
+    // A settings daemon whose custom binding schema lacks "binding" (GSettings aborts on a missing key).
+    QTemporaryDir other;
+    ASSERT_TRUE(test::writeBytes(other.filePath(QStringLiteral("media-keys.gschema.xml")), R"(<schemalist>
+  <schema id="org.gnome.settings-daemon.plugins.media-keys" path="/org/gnome/settings-daemon/plugins/media-keys/">
+    <key name="custom-keybindings" type="as"><default>['/custom/a/']</default></key>
+  </schema>
+  <schema id="org.gnome.settings-daemon.plugins.media-keys.custom-keybinding">
+    <key name="name" type="s"><default>'A'</default></key>
+    <key name="accel" type="s"><default>'&lt;Super&gt;a'</default></key>
+  </schema>
+</schemalist>
+)"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("glib-compile-schemas"), {other.path()}), 0);
+    const QList<DesktopShortcut> all = makeGnomeShortcuts(other.path(), keyfile)->enabledShortcuts();
+    EXPECT_TRUE(from(all, QStringLiteral("org.gnome.settings-daemon.plugins.media-keys.custom-keybinding")).isEmpty());
+    EXPECT_FALSE(from(all, QStringLiteral("org.gnome.desktop.wm.keybindings")).isEmpty());
+}
+
 TEST_F(GnomeShortcutsTest, SchemasThatAreNotInstalledAreSkipped)
 {
     // Neither the shell's nor mutter's schema is installed here; the wm one is.
