@@ -30,8 +30,8 @@ public:
         std::function<void(const StatusCommand&)> run; // runs a chosen command (on a later loop turn)
     };
 
-    // Shows the item at once, undimmed and without a tooltip. panel gives the desktop's colour scheme (light when
-    // null) and is followed for changes.
+    // Shows the item at once, undimmed and without a tooltip, with the menu built from state() (called here
+    // already). panel gives the desktop's colour scheme (light when null) and is followed for changes.
     explicit StatusItemController(Hooks hooks, platform::DesktopSettings* panel = nullptr, QObject* parent = nullptr);
     ~StatusItemController() override;
 
