@@ -29,6 +29,7 @@ packages=(
     qt6-multimedia-dev libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     libespeak-ng-dev espeak-ng-data
     xvfb xauth xdotool
+    libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
 )
 
 missing=()

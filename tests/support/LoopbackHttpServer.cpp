@@ -1,5 +1,7 @@
 #include "support/LoopbackHttpServer.h"
 
+#include "support/AsyncTestHelpers.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -73,13 +75,7 @@ QUrl LoopbackHttpServer::url(const QString& path) const
 
 bool LoopbackHttpServer::waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
-    QDeadlineTimer deadline(limit);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
+    return runUntil(done, limit);
 }
 
 void LoopbackHttpServer::accept()
