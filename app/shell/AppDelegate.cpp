@@ -1,6 +1,9 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/shell/StatusItemController.h"
+#include "app/shell/SyncTriggers.h"
 #include "app/ui/Notifier.h"
+#include "platform/portal/DesktopSettings.h"
 #include "capture/HotkeyGesture.h"
 #include "capture/SystemSpellChecker.h"
 #include "core/account/AccountDeletion.h"
@@ -214,6 +217,8 @@ std::optional<int> AppDelegate::start()
     }
 
     installSubscriptions();
+    if (m_options.desktop)
+        startDesktop();
     connect(&m_flushTimer, &QTimer::timeout, this, [this] {
         if (m_api->isSignedIn())
             spawnOnMain(this, [this] { return flushTimerFired(); });
@@ -231,6 +236,7 @@ std::optional<int> AppDelegate::start()
 void AppDelegate::willTerminate()
 {
     m_flushTimer.stop();
+    stopDesktop();
     if (m_network)
         m_network->disconnect(this);
     Log::info(QStringLiteral("app.exit"));
@@ -419,7 +425,7 @@ void AppDelegate::saveSettings(const AppSettings& before)
 QCoro::Task<> AppDelegate::flushTimerFired()
 {
     QPointer<AppDelegate> self(this);
-    if (m_screensAsleep) {
+    if (screensAsleep()) {
         co_await flushQueue(FlushReason::timer);
         co_return;
     }
@@ -453,9 +459,9 @@ void AppDelegate::networkChanged(bool satisfied)
     m_networkWasUp = satisfied;
 }
 
-void AppDelegate::setScreensAsleep(bool asleep)
+bool AppDelegate::screensAsleep() const
 {
-    m_screensAsleep = asleep;
+    return m_syncTriggers && m_syncTriggers->screensAsleep();
 }
 
 void AppDelegate::sessionChanged()

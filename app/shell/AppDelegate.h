@@ -2,6 +2,8 @@
 #pragma once
 
 #include "app/shell/ServerAddress.h"
+#include "app/shell/StatusCommand.h"
+#include "app/shell/StatusMenuState.h"
 #include "core/api/ApiClient.h"
 #include "core/foundation/AppPaths.h"
 #include "core/foundation/AppSettings.h"
@@ -38,6 +40,8 @@ class RecentSaves;
 class ResultFollowupClient;
 class RetryQueue;
 class RouteClient;
+class StatusItemController;
+class SyncTriggers;
 class TranslateService;
 class WriteService;
 class WordChecker;
@@ -48,6 +52,7 @@ struct ExternalProof;
 class HTTPTransport;
 
 namespace platform {
+class DesktopSettings;
 class NotificationBus;
 class SecretStore;
 } // namespace platform
@@ -102,8 +107,7 @@ public:
     QCoro::Task<bool> syncIfDue(SyncTrigger trigger, std::chrono::seconds minInterval);
     void frontTrigger(SyncTrigger trigger);
     void networkChanged(bool satisfied);
-    bool screensAsleep() const { return m_screensAsleep; }
-    void setScreensAsleep(bool asleep);
+    bool screensAsleep() const;
 
     // The local data and the signed-in account.
     QCoro::Task<> checkDataOwner(AppSettings snapshot);
@@ -129,6 +133,11 @@ public:
     // The status menu's inputs were read again.
     QCoro::Task<> refreshStatus();
     QCoro::Task<> refreshStatusMenu();
+
+    // The status menu's snapshot and its commands.
+    StatusMenuState statusMenuState() const;
+    void runStatusCommand(const StatusCommand& command);
+    StatusItemController* statusItem() { return m_statusItem.get(); }
 
     // Whether the local data belongs to the signed-in account (rounds and pushes need it).
     bool dataBelongsToSession() const;
@@ -165,6 +174,9 @@ private:
     void queueChanged();
     void syncDropped(int count);
     void openFirstWindow();
+    void startDesktop();
+    void stopDesktop();
+    void applyStatus();
     void announceScreenshotReady();
     void installSubscriptions();
     void startNetworkMonitor();
@@ -202,10 +214,12 @@ private:
     std::vector<std::pair<EventSource<>*, EventSubscription>> m_subscriptions;
     EventSubscription m_languageSubscription;
     EventSubscription m_droppedSubscription;
+    std::unique_ptr<platform::DesktopSettings> m_portal;
+    std::unique_ptr<StatusItemController> m_statusItem;
+    std::unique_ptr<SyncTriggers> m_syncTriggers;
     QTimer m_flushTimer;
     QNetworkInformation* m_network = nullptr;
     bool m_networkWasUp = true;
-    bool m_screensAsleep = false;
     bool m_askUsageModeOnPull = false;
     bool m_sidebarAfterLogin = false;
     bool m_checkingSignOut = false;

@@ -1,0 +1,158 @@
+// The application delegate's desktop side: the status item and its menu, the theme, the login item, the sync
+// triggers.
+#include "app/shell/AppDelegate.h"
+#include "app/shell/DesktopIntegration.h"
+#include "app/shell/StatusItemController.h"
+#include "app/shell/SyncTriggers.h"
+
+#include "app/ui/Appearance.h"
+#include "capture/HotkeyGesture.h"
+#include "core/foundation/L.h"
+#include "core/foundation/Log.h"
+#include "core/library/RecentSaves.h"
+#include "platform/autostart/LoginItem.h"
+#include "platform/portal/DesktopSettings.h"
+#include "platform/session/SessionEvents.h"
+
+#include <QCoreApplication>
+
+namespace vantrop {
+
+void AppDelegate::startDesktop()
+{
+    // Theme: the desktop's colour scheme, overridden by the user's choice.
+    m_portal = platform::makePortalSettings();
+    Theme::shared().follow(*m_portal);
+    applyTheme(m_settings->settings().theme);
+
+    // The login item is registered once, at the first run.
+    if (!m_settings->settings().firstRunDone) {
+        const std::unique_ptr<platform::LoginItem> item =
+            platform::makeXdgAutostart(QCoreApplication::applicationFilePath());
+        try {
+            if (item->state() == platform::LoginItemState::absent)
+                item->enable();
+        } catch (const std::exception&) {
+            // the application still starts; the settings window shows the login item's real state
+        }
+    }
+
+    QPointer<AppDelegate> weak(this);
+    StatusItemController::Hooks hooks;
+    hooks.state = [weak] { return weak ? weak->statusMenuState() : StatusMenuState{}; };
+    hooks.run = [weak](const StatusCommand& command) {
+        if (weak)
+            weak->runStatusCommand(command);
+    };
+    m_statusItem = std::make_unique<StatusItemController>(std::move(hooks), m_portal.get());
+    connect(this, &AppDelegate::statusChanged, this, &AppDelegate::applyStatus);
+
+    m_syncTriggers = std::make_unique<SyncTriggers>(platform::makeDBusSessionEvents());
+    m_syncTriggers->start([weak](SyncTrigger trigger) {
+        if (weak)
+            weak->frontTrigger(trigger);
+    });
+}
+
+void AppDelegate::stopDesktop()
+{
+    if (m_syncTriggers)
+        m_syncTriggers->stop();
+}
+
+void AppDelegate::applyStatus()
+{
+    if (!m_statusItem)
+        return;
+    const AppSettings settings = m_settings->settings();
+    const std::optional<HotkeyGesture> screenshot = HotkeyGesture::parse(settings.screenshotHotkey);
+    m_statusItem->update(m_api->isSignedIn(), !settings.copyCopyEnabled || settings.copyCopyPaused, m_pendingCount,
+                         screenshot ? screenshot->label() : settings.screenshotHotkey);
+    m_statusItem->refreshMenu();
+}
+
+StatusMenuState AppDelegate::statusMenuState() const
+{
+    const AppSettings settings = m_settings->settings();
+    StatusMenuState state;
+    state.screenshotHotkey = HotkeyGesture::parse(settings.screenshotHotkey);
+    state.clipboardHotkey = HotkeyGesture::parse(settings.clipboardHotkey);
+    state.writeBoxHotkey = HotkeyGesture::parse(settings.writeBoxHotkey);
+    state.quickTranslateHotkey = HotkeyGesture::parse(settings.quickTranslateHotkey);
+    const std::optional<Session> session = m_api->currentSession();
+    if (session) {
+        for (const RecentSave& save : m_recent->list())
+            state.recent.append({save.text, save.type});
+        state.email = session->user.email;
+    }
+    state.paused = settings.copyCopyPaused;
+    state.pending = m_pendingCount;
+    state.autoPop.mode = settings.autoPop;
+    state.autoPop.nativeName = L::languageName(settings.nativeLanguage);
+    state.keepsLibrary = UsageModes::isLearning(settings.usageMode);
+    state.updates = false;
+    // The windows these commands open come with later parts of the application.
+    state.canManualInput = bool(m_windows.showMain);
+    state.canQuickTranslate = false;
+    state.canScreenshot = false;
+    state.canTranslateClipboard = false;
+    state.canGrammar = false;
+    state.canWriteBox = false;
+    state.canOpenRecent = false;
+    state.canAutoPop = false;
+    state.canSettings = false;
+    state.canHelp = false;
+    state.canLogin = bool(m_windows.showLogin);
+    return state;
+}
+
+void AppDelegate::runStatusCommand(const StatusCommand& command)
+{
+    switch (command.kind) {
+    case StatusCommand::Kind::manualInput:
+        if (m_windows.showMain)
+            m_windows.showMain();
+        else if (!m_api->isSignedIn() && m_windows.showLogin)
+            m_windows.showLogin(std::nullopt);
+        break;
+    case StatusCommand::Kind::togglePause: {
+        bool paused = false;
+        m_settings->update([&](AppSettings& settings) {
+            settings.copyCopyPaused = !settings.copyCopyPaused;
+            paused = settings.copyCopyPaused;
+        });
+        m_settings->save();
+        spawnOnMain(this, [this] { return refreshStatus(); });
+        notify(L::text(paused ? QStringLiteral("tray.paused") : QStringLiteral("tray.resumed")));
+        break;
+    }
+    case StatusCommand::Kind::syncNow:
+        spawnOnMain(this, [this] { return syncNow(SyncTrigger::manual); });
+        break;
+    case StatusCommand::Kind::login:
+        if (m_windows.showLogin)
+            m_windows.showLogin(std::nullopt);
+        break;
+    case StatusCommand::Kind::logout:
+        requestSignOut();
+        break;
+    case StatusCommand::Kind::quit:
+        Q_EMIT quitRequested(0);
+        break;
+    case StatusCommand::Kind::openRecent:
+    case StatusCommand::Kind::autoPopMode:
+    case StatusCommand::Kind::autoPopApp:
+    case StatusCommand::Kind::autoPopNativeToo:
+    case StatusCommand::Kind::quickTranslate:
+    case StatusCommand::Kind::screenshot:
+    case StatusCommand::Kind::translateClipboard:
+    case StatusCommand::Kind::grammar:
+    case StatusCommand::Kind::writeBox:
+    case StatusCommand::Kind::settings:
+    case StatusCommand::Kind::help:
+    case StatusCommand::Kind::checkForUpdates:
+        break; // not offered in this build (the entries are disabled)
+    }
+}
+
+} // namespace vantrop
