@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command inside a throwaway desktop: an Xorg server on the dummy video driver with two 1920x1080 monitors
 # side by side (3840x1080), openbox as the window manager, and one private D-Bus session (scripts/with-keyring.sh:
-# temporary HOME, an unlocked gnome-keyring Secret Service) that carries the accessibility bus, a tray and dunst as
-# the notification daemon. The command sees DISPLAY, DBUS_SESSION_BUS_ADDRESS and QT_QPA_PLATFORM=xcb.
+# temporary HOME, an unlocked gnome-keyring Secret Service) that carries dconf, the accessibility bus, a tray and dunst
+# as the notification daemon. The command sees DISPLAY, DBUS_SESSION_BUS_ADDRESS and QT_QPA_PLATFORM=xcb.
 #
 # VANTROP_TRAY picks the tray:
 #   xembed (default)  trayer, an XEmbed system tray (_NET_SYSTEM_TRAY_S0): icons are X windows docked in it
@@ -27,6 +27,9 @@ if [ "${1:-}" = "--inside" ]; then
     shift
     logs="$XDG_RUNTIME_DIR/desktop-logs"
     mkdir -p "$logs"
+    # The bus activates nothing: GSettings writes (the accessibility bus keeps IsEnabled there) need dconf running.
+    /usr/libexec/dconf-service >"$logs/dconf.log" 2>&1 &
+    wait_for_name ca.desrt.dconf
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$logs/at-spi.log" 2>&1 &
     openbox --sm-disable >"$logs/openbox.log" 2>&1 &
     for _ in $(seq 100); do

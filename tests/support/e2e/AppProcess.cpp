@@ -3,6 +3,7 @@
 #include "support/Spin.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -60,7 +61,11 @@ QProcessEnvironment AppHome::environment() const
 AppProcess::AppProcess(QString program, QStringList arguments, std::shared_ptr<AppHome> home)
     : m_program(std::move(program)), m_arguments(std::move(arguments)), m_home(std::move(home)),
       m_environment(m_home->environment())
-{}
+{
+    // The program runs in its HOME: a relative path is taken from here, as a shell would.
+    if (m_program.contains(QLatin1Char('/')))
+        m_program = QFileInfo(m_program).absoluteFilePath();
+}
 
 AppProcess::~AppProcess()
 {

@@ -45,6 +45,7 @@ private:
 
 class AppProcess {
 public:
+    // A program path with a '/' is made absolute against the current folder; the program runs in its HOME.
     explicit AppProcess(QString program, QStringList arguments = {},
                         std::shared_ptr<AppHome> home = std::make_shared<AppHome>());
     ~AppProcess(); // ends the program if it still runs
