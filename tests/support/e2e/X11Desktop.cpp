@@ -3,6 +3,7 @@
 #include "support/Spin.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QThread>
 
@@ -251,14 +252,27 @@ std::optional<X11Desktop::Window> X11Desktop::trayIcon(qint64 pid)
 
 std::optional<X11Desktop::Window> X11Desktop::waitForTrayIcon(qint64 pid, std::chrono::milliseconds timeout)
 {
+    // The tray lays its icons out again after a dock (trayer grows its panel and the window manager moves it), so
+    // the icon counts as placed once its geometry held for a while.
+    constexpr auto settle = std::chrono::milliseconds(150);
     std::optional<Window> found;
-    spinUntil(
+    QRect since;
+    QElapsedTimer held;
+    const bool placed = spinUntil(
         [&] {
             found = trayIcon(pid);
-            return found && found->viewable && found->geometry.width() > 0;
+            if (!found || !found->viewable || found->geometry.width() <= 1 || found->geometry.height() <= 1) {
+                held.invalidate();
+                return false;
+            }
+            if (!held.isValid() || found->geometry != since) {
+                since = found->geometry;
+                held.start();
+            }
+            return held.elapsed() >= settle.count();
         },
         timeout);
-    if (found && !found->viewable)
+    if (!placed)
         return std::nullopt;
     return found;
 }
@@ -279,7 +293,8 @@ void X11Desktop::click(QPoint point, Button button)
 
 void X11Desktop::click(const Window& window, Button button)
 {
-    click(window.geometry.center(), button);
+    const std::optional<Window> now = d->describe(window.id);
+    click((now ? now->geometry : window.geometry).center(), button);
 }
 
 } // namespace vantrop::test

@@ -80,10 +80,11 @@ public:
     // The icon window of the process docked in the tray: a window of the tray's top-level tree with _XEMBED_INFO
     // and the process's _NET_WM_PID.
     std::optional<Window> trayIcon(qint64 pid);
-    // Waits until that icon is docked and viewable.
+    // Waits until that icon is docked, viewable and placed (its geometry held for 150 ms).
     std::optional<Window> waitForTrayIcon(qint64 pid, std::chrono::milliseconds timeout);
 
-    // XTest: pointer to the point (root coordinates), press and release there; a window is clicked in its centre.
+    // XTest: pointer to the point (root coordinates), press and release there; a window is clicked in the centre of
+    // where it is now.
     void moveTo(QPoint point);
     void click(QPoint point, Button button = Button::left);
     void click(const Window& window, Button button = Button::left);
