@@ -3,7 +3,8 @@
 //   start-up   exec to the icon's window docked in the XEmbed tray and mapped
 //   RSS        VmRSS after 5 s idle from then
 //   idle CPU   utime+stime over the next 30 s (and the threads' run time from schedstat, finer than clock ticks)
-// Prints each run, the medians and the ratios against the goals. Run it inside scripts/with-desktop.sh:
+// Prints each run, the medians and the ratios against the goals (idle CPU below 1 ms per 30 s on both sides is noise
+// and counts as met). Run it inside scripts/with-desktop.sh:
 //
 //   scripts/with-desktop.sh build/bench/StartupBench [--runs N] [--settle S] [--idle S] [PROGRAM [ARGUMENTS...]]
 //
@@ -142,18 +143,25 @@ void printFigures(const char* name, const Figures& f)
                 f.rssMiB, f.cpuMs, f.threadCpuMs);
 }
 
-// Prints the ratio of the medians against its goal; answers whether the goal is met.
-bool printRatio(const char* figure, double candidate, double anchor, double goal, const char* unit)
+// Prints the ratio of the medians against its goal; answers whether the goal is met. Figures that are both at most
+// the noise floor are too small to compare (a ratio of noise) and count as met.
+bool printRatio(const char* figure, double candidate, double anchor, double goal, const char* unit,
+                double noiseFloor = 0)
 {
+    const bool noise = candidate <= noiseFloor && anchor <= noiseFloor;
     if (anchor <= 0) {
-        std::printf("  %-9s %.2f against %.2f %s: no ratio (the bare application's figure is 0)\n", figure, candidate,
-                    anchor, unit);
-        return candidate <= 0;
+        std::printf("  %-9s no ratio: %.2f against %.2f %s  %s\n", figure, candidate, anchor, unit,
+                    noise ? "met (both at most the noise floor)" : "MISSED");
+        return noise;
     }
     const double ratio = candidate / anchor;
+    const bool met = ratio <= goal || noise;
     std::printf("  %-9s %6.2fx  (%.2f against %.2f %s; goal at most %.1fx)  %s\n", figure, ratio, candidate, anchor,
-                unit, goal, ratio <= goal ? "met" : "MISSED");
-    return ratio <= goal;
+                unit, goal,
+                ratio <= goal ? "met"
+                : noise       ? "met (both at most the noise floor)"
+                              : "MISSED");
+    return met;
 }
 
 std::optional<Options> parse(const QStringList& arguments)
@@ -244,10 +252,12 @@ int main(int argc, char** argv)
     bool met = printRatio("start-up", m.startMs, b.startMs, 1.5, "ms");
     met = printRatio("RSS", m.rssMiB, b.rssMiB, 1.6, "MiB") && met;
     // Clock ticks are 10 ms: an idle process often shows none, so the ratio falls back to the threads' run time.
+    // Below 1 ms of CPU per 30 s idle (0.003 % of a core) the figures are wake-up noise.
+    const double noiseFloor = options->idleSeconds / 30.0;
     if (b.cpuMs >= 100)
-        met = printRatio("idle CPU", m.cpuMs, b.cpuMs, 1.5, "ms") && met;
+        met = printRatio("idle CPU", m.cpuMs, b.cpuMs, 1.5, "ms", noiseFloor) && met;
     else
-        met = printRatio("idle CPU", m.threadCpuMs, b.threadCpuMs, 1.5, "ms (threads' run time)") && met;
+        met = printRatio("idle CPU", m.threadCpuMs, b.threadCpuMs, 1.5, "ms (threads' run time)", noiseFloor) && met;
     std::printf("%s\n", met ? "all goals met" : "a goal was missed");
     return 0;
 }
