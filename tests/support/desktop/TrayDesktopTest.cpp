@@ -144,7 +144,9 @@ TEST(TrayDesktop, StatusNotifierHostReadsAndDrivesTheMenu)
     EXPECT_TRUE(app.waitForOutput("triggered About", 5s)) << app.standardOutput().constData();
 
     ASSERT_TRUE(host.activate(*item));
-    EXPECT_TRUE(app.waitForOutput("activated 3", 5s)) << app.standardOutput().constData();
+    EXPECT_TRUE(app.waitForOutput("activated 3", 5s)) << app.standardOutput().constData(); // Trigger
+    ASSERT_TRUE(host.contextMenu(*item));
+    EXPECT_TRUE(app.waitForOutput("activated 1", 5s)) << app.standardOutput().constData(); // Context
 
     const StatusNotifierHost::MenuEntry* quit = menu.find(QStringLiteral("Quit"));
     ASSERT_TRUE(quit);
@@ -242,6 +244,14 @@ TEST(DesktopDriver, WindowsFoundTypedIntoAndReadThroughAccessibility)
 
     const std::optional<AccessibleObject> application = AccessibleTree::waitForApplication(helper.pid(), 10s);
     ASSERT_TRUE(application);
+    // The window by part of its name (a plain QWidget window is a "filler"; main windows are frames, dialogs dialogs).
+    const std::optional<AccessibleObject> frame = application->waitFor(
+        {QString(), QStringLiteral("desktop helper"), AccessibleObject::Query::Name::contains}, 5s);
+    ASSERT_TRUE(frame) << application->dump().toStdString();
+    EXPECT_EQ(frame->role(), QStringLiteral("filler"));
+    EXPECT_EQ(frame->name(), window->title);
+    EXPECT_TRUE(frame->extents().intersects(window->geometry));
+    EXPECT_FALSE(application->find({QString(), QStringLiteral("desktop helper")})) << "a part matched exactly";
     const std::optional<AccessibleObject> line =
         application->waitFor({QStringLiteral("text"), QStringLiteral("line")}, 5s);
     const std::optional<AccessibleObject> password = application->find({QStringLiteral("password text")});
