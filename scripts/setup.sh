@@ -28,7 +28,7 @@ packages=(
     qml6-module-qtquick-window qml6-module-qtqml-workerscript
     qt6-multimedia-dev libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     libespeak-ng-dev espeak-ng-data
-    xvfb xauth xdotool
+    xvfb xauth xdotool trayer dunst dconf-service
     libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
 )
 

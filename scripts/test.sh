@@ -44,9 +44,13 @@ if [ -x build/tests/vantrop_keyring_tests ]; then
 fi
 
 if [ -x build/tests/vantrop_desktop_tests ]; then
-    echo "== desktop tests (Xorg with two monitors, openbox, accessibility bus)"
+    echo "== desktop tests (Xorg with two monitors, openbox; one bus with keyring, accessibility bus, XEmbed tray, dunst)"
     bash scripts/with-desktop.sh ctest --test-dir "$root/build" -L desktop --output-on-failure | tee "$summary" ||
         status=1
+    count
+    echo "== desktop tray tests again with a StatusNotifierItem host instead of the XEmbed tray"
+    VANTROP_TRAY=sni bash scripts/with-desktop.sh ctest --test-dir "$root/build" -L desktop -R Tray \
+        --output-on-failure | tee "$summary" || status=1
     count
 fi
 

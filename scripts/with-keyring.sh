@@ -64,7 +64,7 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/home" "$tmp/run" "$tmp/bus"
 chmod 0700 "$tmp/run"
 export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" XDG_DATA_HOME="$tmp/home/.local/share"
-export XDG_CONFIG_HOME="$tmp/home/.config" XDG_STATE_HOME="$tmp/home/.local/state"
+export XDG_CONFIG_HOME="$tmp/home/.config" XDG_STATE_HOME="$tmp/home/.local/state" XDG_CACHE_HOME="$tmp/home/.cache"
 export VANTROP_KEYRING_SCRIPT
 VANTROP_KEYRING_SCRIPT=$(realpath "$0")
 # A session bus like the standard one, without service directories, so nothing is activated behind the tests' back.

@@ -1,9 +1,5 @@
 #include "support/DesktopHelper.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QThread>
 #include <QUrl>
 
 #include <stdexcept>
@@ -16,26 +12,14 @@ namespace vantrop::test {
 
 using namespace std::chrono_literals;
 
-bool spinUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout)
+QString DesktopHelper::program()
 {
-    const QDeadlineTimer deadline(timeout);
-    while (!predicate()) {
-        if (deadline.hasExpired())
-            return predicate();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-void spinFor(std::chrono::milliseconds time)
-{
-    spinUntil([] { return false; }, time);
+    return QStringLiteral(VANTROP_DESKTOP_HELPER);
 }
 
 DesktopHelper::DesktopHelper(QStringList arguments)
 {
-    m_process.setProgram(QStringLiteral(VANTROP_DESKTOP_HELPER));
+    m_process.setProgram(program());
     m_process.setArguments(arguments);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();

@@ -8,8 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/Spin.h"
+
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -32,6 +33,8 @@ public:
     DesktopHelper& operator=(const DesktopHelper&) = delete;
 
     qint64 pid() const { return m_pid; }
+    // The helper's executable, for tests that start it on their own terms.
+    static QString program();
 
     // Sends one command line; returns what follows "ok" in the reply.
     QByteArray command(const QByteArray& line);
@@ -59,11 +62,5 @@ private:
 
     QByteArray readLine(std::chrono::milliseconds timeout);
 };
-
-// Runs the event loop until the predicate holds or the time-out passes; answers the predicate's last value.
-bool spinUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout);
-
-// Runs the event loop for the given time.
-void spinFor(std::chrono::milliseconds time);
 
 } // namespace vantrop::test

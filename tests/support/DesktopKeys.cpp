@@ -12,7 +12,12 @@ struct DesktopKeys::Private {
     xcb_connection_t* c = nullptr;
     xcb_window_t root = 0;
 
-    quint8 keycode(quint32 keysym) const
+    struct Key {
+        quint8 code = 0;
+        int level = 0; // 0: plain, 1: with Shift, 2 and up: other modifiers
+    };
+
+    Key key(quint32 keysym) const
     {
         const xcb_setup_t* setup = xcb_get_setup(c);
         const int count = setup->max_keycode - setup->min_keycode + 1;
@@ -20,27 +25,29 @@ struct DesktopKeys::Private {
             c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<uint8_t>(count)), nullptr);
         if (!reply)
             throw std::runtime_error("DesktopKeys: no keyboard mapping");
-        quint8 found = 0;
+        Key found;
         const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
-        for (int k = 0; k < count && !found; ++k) {
-            for (int l = 0; l < reply->keysyms_per_keycode; ++l) {
+        for (int l = 0; l < reply->keysyms_per_keycode && !found.code; ++l) {
+            for (int k = 0; k < count; ++k) {
                 if (syms[k * reply->keysyms_per_keycode + l] == keysym) {
-                    found = static_cast<quint8>(setup->min_keycode + k);
+                    found = {static_cast<quint8>(setup->min_keycode + k), l};
                     break;
                 }
             }
         }
         std::free(reply);
-        if (!found)
+        if (!found.code)
             throw std::runtime_error("DesktopKeys: keysym not in the layout");
         return found;
     }
 
-    void fake(uint8_t type, quint32 keysym)
+    void fakeCode(uint8_t type, quint8 code)
     {
-        xcb_test_fake_input(c, type, keycode(keysym), XCB_CURRENT_TIME, root, 0, 0, XCB_NONE);
+        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, root, 0, 0, XCB_NONE);
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip: processed
     }
+
+    void fake(uint8_t type, quint32 keysym) { fakeCode(type, key(keysym).code); }
 };
 
 DesktopKeys::DesktopKeys() : d(std::make_unique<Private>())
@@ -70,6 +77,29 @@ void DesktopKeys::tap(quint32 keysym)
 {
     press(keysym);
     release(keysym);
+}
+
+void DesktopKeys::type(const QString& text)
+{
+    for (const QChar ch : text) {
+        quint32 keysym = ch.unicode();
+        if (ch == QLatin1Char('\n'))
+            keysym = returnKey;
+        else if (ch == QLatin1Char('\t'))
+            keysym = tab;
+        else if (ch.unicode() < 0x20 || ch.unicode() > 0x7e)
+            throw std::invalid_argument("DesktopKeys::type: only printable ASCII, newline and tab");
+        const Private::Key key = d->key(keysym);
+        if (key.level > 1)
+            throw std::invalid_argument("DesktopKeys::type: a character beyond the Shift level");
+        const quint8 shift = key.level == 1 ? d->key(shiftL).code : 0;
+        if (shift)
+            d->fakeCode(XCB_KEY_PRESS, shift);
+        d->fakeCode(XCB_KEY_PRESS, key.code);
+        d->fakeCode(XCB_KEY_RELEASE, key.code);
+        if (shift)
+            d->fakeCode(XCB_KEY_RELEASE, shift);
+    }
 }
 
 } // namespace vantrop::test

@@ -4,8 +4,11 @@
 //     keys.press(DesktopKeys::controlL);
 //     keys.tap('c');
 //     keys.release(DesktopKeys::controlL);
+//     keys.type(u"someone@example.com"_s);    // Shift where the layout needs it
+//     keys.tap(DesktopKeys::returnKey);
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
@@ -17,6 +20,12 @@ public:
     static constexpr quint32 controlL = 0xffe3;
     static constexpr quint32 shiftL = 0xffe1;
     static constexpr quint32 numLock = 0xff7f;
+    static constexpr quint32 returnKey = 0xff0d;
+    static constexpr quint32 tab = 0xff09;
+    static constexpr quint32 escape = 0xff1b;
+    static constexpr quint32 backspace = 0xff08;
+    static constexpr quint32 up = 0xff52;
+    static constexpr quint32 down = 0xff54;
 
     DesktopKeys();
     ~DesktopKeys();
@@ -25,6 +34,9 @@ public:
     void press(quint32 keysym);
     void release(quint32 keysym);
     void tap(quint32 keysym);
+    // Types printable ASCII, '\n' as Return and '\t' as Tab, holding Shift for the characters on its level; throws
+    // std::invalid_argument for other characters.
+    void type(const QString& text);
 
 private:
     struct Private;

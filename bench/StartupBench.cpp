@@ -1,0 +1,263 @@
+// Start-up and idle cost of a tray application against the bare tray application (bench/BareTray), both started the
+// same way (AppProcess: fresh temporary folders, the session's display and bus) in alternating runs. Per run:
+//   start-up   exec to the icon's window docked in the XEmbed tray and mapped
+//   RSS        VmRSS after 5 s idle from then
+//   idle CPU   utime+stime over the next 30 s (and the threads' run time from schedstat, finer than clock ticks)
+// Prints each run, the medians and the ratios against the goals (idle CPU below 1 ms per 30 s on both sides is noise
+// and counts as met). Run it inside scripts/with-desktop.sh:
+//
+//   scripts/with-desktop.sh build/bench/StartupBench [--runs N] [--settle S] [--idle S] [PROGRAM [ARGUMENTS...]]
+//
+// PROGRAM defaults to build/app/vantrop. Variables such as VANTROP_API_URL pass through to both programs.
+#include "support/Spin.h"
+#include "support/e2e/AppProcess.h"
+#include "support/e2e/X11Desktop.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+#ifndef VANTROP_DEFAULT_APP
+#error "VANTROP_DEFAULT_APP must name the default program under test"
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+using vantrop::test::AppProcess;
+using vantrop::test::X11Desktop;
+
+struct Figures {
+    double startMs = 0;
+    double rssMiB = 0;
+    double cpuMs = 0;       // utime + stime
+    double threadCpuMs = 0; // schedstat of the live threads
+};
+
+struct Options {
+    int runs = 3;
+    int settleSeconds = 5;
+    int idleSeconds = 30;
+    QString program = QStringLiteral(VANTROP_DEFAULT_APP);
+    QStringList arguments;
+};
+
+std::optional<double> rssMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return std::nullopt;
+}
+
+// utime + stime of the process in milliseconds, dead threads included.
+std::optional<double> cpuMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = stat.readAll();
+    // The name in parentheses may hold spaces: the fields start after the last ')'.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return std::nullopt;
+    const double ticks = fields[11].toDouble() + fields[12].toDouble(); // fields 14 and 15 of proc(5)
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// Run time of the live threads in milliseconds, from schedstat's nanoseconds.
+double threadCpuMs(qint64 pid)
+{
+    double total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks.filePath(task) + QStringLiteral("/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            total += schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
+    }
+    return total;
+}
+
+std::optional<Figures> measure(X11Desktop& desktop, const QString& program, const QStringList& arguments,
+                               const Options& options)
+{
+    AppProcess app(program, arguments);
+    QElapsedTimer clock;
+    clock.start();
+    app.start();
+    bool docked = false;
+    while (!docked && clock.elapsed() < 30000 && app.running()) {
+        const auto icon = desktop.trayIcon(app.pid());
+        docked = icon && icon->viewable && icon->geometry.width() > 0;
+        if (!docked)
+            QCoreApplication::processEvents();
+    }
+    Figures figures;
+    figures.startMs = double(clock.nsecsElapsed()) / 1e6;
+    if (!docked) {
+        std::fprintf(stderr, "StartupBench: %s put no icon in the tray within 30 s%s\n", qPrintable(program),
+                     app.running() ? "" : " (it ended)");
+        std::fprintf(stderr, "%s", app.standardError().right(2000).constData());
+        return std::nullopt;
+    }
+    vantrop::test::spinFor(std::chrono::seconds(options.settleSeconds));
+    const std::optional<double> rss = rssMiB(app.pid());
+    const std::optional<double> cpuBefore = cpuMs(app.pid());
+    const double threadsBefore = threadCpuMs(app.pid());
+    vantrop::test::spinFor(std::chrono::seconds(options.idleSeconds));
+    const std::optional<double> cpuAfter = cpuMs(app.pid());
+    const double threadsAfter = threadCpuMs(app.pid());
+    if (!rss || !cpuBefore || !cpuAfter || !app.running()) {
+        std::fprintf(stderr, "StartupBench: %s ended while idle\n", qPrintable(program));
+        return std::nullopt;
+    }
+    figures.rssMiB = *rss;
+    figures.cpuMs = *cpuAfter - *cpuBefore;
+    figures.threadCpuMs = threadsAfter - threadsBefore;
+    app.stop();
+    return figures;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void printFigures(const char* name, const Figures& f)
+{
+    std::printf("  %-10s start-up %8.1f ms   RSS %7.1f MiB   idle CPU %6.0f ms (threads %7.2f ms)\n", name, f.startMs,
+                f.rssMiB, f.cpuMs, f.threadCpuMs);
+}
+
+// Prints the ratio of the medians against its goal; answers whether the goal is met. Figures that are both at most
+// the noise floor are too small to compare (a ratio of noise) and count as met.
+bool printRatio(const char* figure, double candidate, double anchor, double goal, const char* unit,
+                double noiseFloor = 0)
+{
+    const bool noise = candidate <= noiseFloor && anchor <= noiseFloor;
+    if (anchor <= 0) {
+        std::printf("  %-9s no ratio: %.2f against %.2f %s  %s\n", figure, candidate, anchor, unit,
+                    noise ? "met (both at most the noise floor)" : "MISSED");
+        return noise;
+    }
+    const double ratio = candidate / anchor;
+    const bool met = ratio <= goal || noise;
+    std::printf("  %-9s %6.2fx  (%.2f against %.2f %s; goal at most %.1fx)  %s\n", figure, ratio, candidate, anchor,
+                unit, goal,
+                ratio <= goal ? "met"
+                : noise       ? "met (both at most the noise floor)"
+                              : "MISSED");
+    return met;
+}
+
+std::optional<Options> parse(const QStringList& arguments)
+{
+    Options options;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        bool ok = true;
+        if (a == QLatin1String("--runs") && i + 1 < arguments.size())
+            options.runs = arguments[++i].toInt(&ok);
+        else if (a == QLatin1String("--settle") && i + 1 < arguments.size())
+            options.settleSeconds = arguments[++i].toInt(&ok);
+        else if (a == QLatin1String("--idle") && i + 1 < arguments.size())
+            options.idleSeconds = arguments[++i].toInt(&ok);
+        else if (a.startsWith(QLatin1String("--")))
+            ok = false;
+        else {
+            options.program = a;
+            options.arguments = arguments.mid(i + 1);
+            break;
+        }
+        if (!ok || options.runs < 1 || options.settleSeconds < 0 || options.idleSeconds < 1)
+            return std::nullopt;
+    }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const std::optional<Options> options = parse(QCoreApplication::arguments());
+    if (!options) {
+        std::fprintf(stderr, "usage: StartupBench [--runs N] [--settle S] [--idle S] [PROGRAM [ARGUMENTS...]]\n");
+        return 2;
+    }
+    if (!QFileInfo(options->program).isExecutable()) {
+        std::fprintf(stderr, "StartupBench: %s is not built; name the program to measure\n",
+                     qPrintable(options->program));
+        return 2;
+    }
+    std::optional<X11Desktop> desktop;
+    try {
+        desktop.emplace();
+    } catch (const std::exception&) {
+    }
+    if (!desktop || vantrop::test::sessionTray() != vantrop::test::TrayKind::xembed || !desktop->trayManager()) {
+        std::fprintf(stderr, "StartupBench: no XEmbed tray; run it inside scripts/with-desktop.sh\n");
+        return 2;
+    }
+
+    const QString anchor = AppProcess::bareTray();
+    std::printf("StartupBench: %s against %s, %d runs, RSS after %d s, CPU over %d s\n", qPrintable(options->program),
+                qPrintable(anchor), options->runs, options->settleSeconds, options->idleSeconds);
+    std::vector<Figures> measured, bare;
+    for (int run = 0; run < options->runs; ++run) {
+        std::printf("run %d\n", run + 1);
+        std::fflush(stdout);
+        // Alternate which goes first, so neither always finds the caches warm.
+        for (int k = 0; k < 2; ++k) {
+            const bool candidateTurn = (run + k) % 2 == 0;
+            const std::optional<Figures> f = candidateTurn
+                                                 ? measure(*desktop, options->program, options->arguments, *options)
+                                                 : measure(*desktop, anchor, {}, *options);
+            if (!f)
+                return 1;
+            (candidateTurn ? measured : bare).push_back(*f);
+            printFigures(candidateTurn ? "measured" : "bare", *f);
+            std::fflush(stdout);
+        }
+    }
+
+    const auto medianOf = [](const std::vector<Figures>& list, double Figures::*field) {
+        std::vector<double> values;
+        for (const Figures& f : list)
+            values.push_back(f.*field);
+        return median(values);
+    };
+    std::printf("medians\n");
+    const Figures m{medianOf(measured, &Figures::startMs), medianOf(measured, &Figures::rssMiB),
+                    medianOf(measured, &Figures::cpuMs), medianOf(measured, &Figures::threadCpuMs)};
+    const Figures b{medianOf(bare, &Figures::startMs), medianOf(bare, &Figures::rssMiB),
+                    medianOf(bare, &Figures::cpuMs), medianOf(bare, &Figures::threadCpuMs)};
+    printFigures("measured", m);
+    printFigures("bare", b);
+    std::printf("ratios (measured / bare)\n");
+    bool met = printRatio("start-up", m.startMs, b.startMs, 1.5, "ms");
+    met = printRatio("RSS", m.rssMiB, b.rssMiB, 1.6, "MiB") && met;
+    // Clock ticks are 10 ms: an idle process often shows none, so the ratio falls back to the threads' run time.
+    // Below 1 ms of CPU per 30 s idle (0.003 % of a core) the figures are wake-up noise.
+    const double noiseFloor = options->idleSeconds / 30.0;
+    if (b.cpuMs >= 100)
+        met = printRatio("idle CPU", m.cpuMs, b.cpuMs, 1.5, "ms", noiseFloor) && met;
+    else
+        met = printRatio("idle CPU", m.threadCpuMs, b.threadCpuMs, 1.5, "ms (threads' run time)", noiseFloor) && met;
+    std::printf("%s\n", met ? "all goals met" : "a goal was missed");
+    return 0;
+}
