@@ -74,7 +74,8 @@ public:
         std::shared_ptr<platform::NotificationBus> notices; // default: org.freedesktop.Notifications
         std::optional<QString> userDefaultsFile;
         bool desktop = true; // status item, sync triggers and windows; off for tests of the flows
-        // The desktop's or the reserved shortcut a hot key would clash with, by its shown name.
+        // The desktop's or the reserved shortcut a hot key would clash with, by its shown name (default: the running
+        // desktop's).
         std::function<std::optional<QString>(const HotkeyGesture&)> systemShortcutName;
     };
 

@@ -1,5 +1,6 @@
 // The self-test run of the application delegate.
 #include "app/shell/AppDelegate.h"
+#include "app/shell/DesktopIntegration.h"
 #include "app/shell/SmokeReport.h"
 
 #include "capture/HotkeyGesture.h"
@@ -22,7 +23,7 @@ QCoro::Task<> AppDelegate::runSmokeTest()
     const AppSettings settings = m_settings->settings();
     if (const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(settings.clipboardHotkey); !gesture)
         findings.hotkey = SmokeFindings::Hotkey::invalid;
-    else if (m_options.systemShortcutName && m_options.systemShortcutName(*gesture))
+    else if (m_options.systemShortcutName ? m_options.systemShortcutName(*gesture) : systemShortcutName(*gesture))
         findings.hotkey = SmokeFindings::Hotkey::conflict;
     findings.spellCheck =
         m_words && m_words->isWord(QStringLiteral("indemnify")) && !m_words->isWord(QStringLiteral("thirdparty"));

@@ -1,5 +1,8 @@
-// The `vantrop` executable: one application delegate on the Qt event loop.
+// The `vantrop` executable: one application delegate on the Qt event loop, one instance per login session.
 #include "app/shell/AppDelegate.h"
+
+#include "core/foundation/Log.h"
+#include "platform/session/SingleInstance.h"
 
 #include <QApplication>
 
@@ -10,14 +13,29 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Vantrop"));
     QApplication::setDesktopFileName(QStringLiteral("app.vantrop.Vantrop"));
 
+    const QStringList arguments = QApplication::arguments();
+    const bool smoke = arguments.contains(QStringLiteral("--smoke"));
+    // A later launch hands over to the running instance (the self-test runs beside it).
+    std::unique_ptr<vantrop::platform::SingleInstance> instance;
+    if (!smoke) {
+        instance = vantrop::platform::claimSingleInstance();
+        if (instance->role() == vantrop::platform::InstanceRole::secondary)
+            return 0;
+    }
+
     vantrop::AppDelegate::Options options;
-    options.arguments = QApplication::arguments();
+    options.arguments = arguments;
     if (qEnvironmentVariableIsSet("VANTROP_API_URL"))
         options.apiURL = qEnvironmentVariable("VANTROP_API_URL");
     vantrop::AppDelegate delegate(std::move(options));
     QObject::connect(&delegate, &vantrop::AppDelegate::quitRequested, &app, [](int code) { QApplication::exit(code); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.willTerminate(); });
+    if (instance)
+        QObject::connect(instance.get(), &vantrop::platform::SingleInstance::reopenRequested, &delegate,
+                         [&delegate] { delegate.reopen(); });
     if (const std::optional<int> code = delegate.start())
         return *code;
+    if (instance && instance->role() == vantrop::platform::InstanceRole::alone)
+        vantrop::Log::warn(QStringLiteral("app.instance"), instance->problem());
     return QApplication::exec();
 }
