@@ -181,8 +181,14 @@ QList<StatusMenuEntry> entries(const StatusMenuState& state)
 
 QString typeLabel(const QString& type)
 {
-    if (type == u"word" || type == u"phrase" || type == u"sentence" || type == u"note")
-        return L::text(QStringLiteral("tray.type.") + type);
+    if (type == u"word")
+        return L::text(QStringLiteral("tray.type.word"));
+    if (type == u"phrase")
+        return L::text(QStringLiteral("tray.type.phrase"));
+    if (type == u"sentence")
+        return L::text(QStringLiteral("tray.type.sentence"));
+    if (type == u"note")
+        return L::text(QStringLiteral("tray.type.note"));
     return type;
 }
 

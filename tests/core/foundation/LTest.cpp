@@ -441,8 +441,7 @@ TEST(LResources, ASwitchIsPostedOnTheDefaultCentreAndQueuedForTheMainQueue)
 // A key passed to L as a literal but missing from the English pack would show the raw key to the user.
 TEST(LResources, EveryLiteralKeyInTheSourcesIsInTheEnglishPack)
 {
-    const QDir root(
-        QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../../.."))));
+    const QDir root(QStringLiteral(VANTROP_SOURCE_DIR));
     ASSERT_TRUE(QFileInfo::exists(root.filePath(QStringLiteral("core/foundation/L.h")))) << root.path().toStdString();
 
     static const QRegularExpression call(QStringLiteral(
