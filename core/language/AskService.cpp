@@ -4,7 +4,11 @@
 #include "core/foundation/TextHelpers.h"
 #include "core/language/ServiceText.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace vantrop {
 
@@ -176,50 +180,71 @@ bool AskService::isNearDuplicate(const QString& a, const QString& b)
 
 QList<AskWay> AskService::mergedWays(const std::optional<AskBest>& best, const std::optional<AskMore>& more)
 {
-    // Two non-empty word sets are near duplicates when they are equal or one is the other plus one word. Each kept
-    // way leaves its own key and the keys of its sets with one word less, so each candidate costs as many lookups
-    // as it has words.
-    const auto key = [](QStringList words) {
-        words.sort();
-        return words.join(u' ');
+    // Two non-empty word sets are near duplicates when they are equal or one is the other plus one word. A set is
+    // looked up by the sum of its words' hashes, so the hash of a set with one word less costs one subtraction: each
+    // kept way leaves its own hash and one per word, and each candidate costs as many lookups as it has words. Every
+    // hit is confirmed on the sets themselves, which hash collisions cannot fool.
+    struct LessOne {
+        qsizetype kept;
+        QString dropped; // the word of the kept set that the hash leaves out
     };
-    QSet<QString> keptSets;    // the word sets of the kept ways
-    QSet<QString> keptSubsets; // those sets with one word less
+    const size_t seed = QHashSeed::globalSeed();
+    const auto hashOf = [seed](const QString& word) { return qHash(word, seed); };
+    std::vector<QSet<QString>> kept;       // the word sets of the kept ways
+    QMultiHash<size_t, qsizetype> bySet;   // the hash of a kept set
+    QMultiHash<size_t, LessOne> byLessOne; // the hash of a kept set with one word less
     QList<AskWay> result;
-    const auto isDuplicate = [&](const QStringList& words) {
-        if (words.isEmpty())
+
+    // Whether `larger` is `smaller` plus the one word `extra`.
+    const auto isOneMore = [](const QSet<QString>& larger, const QSet<QString>& smaller, const QString& extra) {
+        if (larger.size() != smaller.size() + 1 || smaller.contains(extra) || !larger.contains(extra))
             return false;
-        if (keptSets.contains(key(words)) || keptSubsets.contains(key(words)))
-            return true;
-        for (qsizetype i = 0; i < words.size() && words.size() > 1; ++i) {
-            QStringList fewer = words;
-            fewer.removeAt(i);
-            if (keptSets.contains(key(fewer)))
-                return true;
-        }
-        return false;
+        return std::all_of(smaller.cbegin(), smaller.cend(), [&](const QString& w) { return larger.contains(w); });
     };
-    const auto keep = [&](const AskWay& way, const QStringList& words) {
-        result.append(way);
-        if (words.isEmpty())
+    const auto consider = [&](const AskWay& way, bool alwaysKeep) {
+        QSet<QString> words = wordSet(way.english);
+        if (words.isEmpty()) {
+            result.append(way);
             return;
-        keptSets.insert(key(words));
-        for (qsizetype i = 0; i < words.size() && words.size() > 1; ++i) {
-            QStringList fewer = words;
-            fewer.removeAt(i);
-            keptSubsets.insert(key(fewer));
         }
+        std::vector<std::pair<size_t, const QString*>> hashes;
+        hashes.reserve(size_t(words.size()));
+        size_t total = 0;
+        for (const QString& w : std::as_const(words)) {
+            hashes.emplace_back(hashOf(w), &w);
+            total += hashes.back().first;
+        }
+        if (!alwaysKeep) {
+            for (auto it = bySet.constFind(total); it != bySet.cend() && it.key() == total; ++it) {
+                if (kept[size_t(*it)] == words)
+                    return;
+            }
+            for (auto it = byLessOne.constFind(total); it != byLessOne.cend() && it.key() == total; ++it) {
+                if (isOneMore(kept[size_t(it->kept)], words, it->dropped))
+                    return;
+            }
+            for (const auto& [hash, w] : hashes) {
+                const size_t less = total - hash;
+                for (auto it = bySet.constFind(less); it != bySet.cend() && it.key() == less; ++it) {
+                    if (isOneMore(words, kept[size_t(*it)], *w))
+                        return;
+                }
+            }
+        }
+        const qsizetype index = qsizetype(kept.size());
+        bySet.insert(total, index);
+        for (const auto& [hash, w] : hashes)
+            byLessOne.insert(total - hash, LessOne{index, *w});
+        kept.push_back(std::move(words));
+        result.append(way);
     };
 
     if (best && best->way)
-        keep(*best->way, wordSet(best->way->english).values());
+        consider(*best->way, true);
     if (!more)
         return result;
-    for (const AskWay& way : more->ways) {
-        const QStringList words = wordSet(way.english).values();
-        if (!isDuplicate(words))
-            keep(way, words);
-    }
+    for (const AskWay& way : more->ways)
+        consider(way, false);
     return result;
 }
 
