@@ -1,6 +1,7 @@
 #include "capture/ocr/OcrLayout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -102,6 +103,7 @@ private:
 // that touch leave no band and one of zero length still splits one.
 class Coverage {
 public:
+    Coverage() = default;
     explicit Coverage(const std::vector<Interval>& intervals)
     {
         for (const Interval& interval : intervals) {
@@ -110,21 +112,43 @@ public:
         }
         std::sort(m_coordinates.begin(), m_coordinates.end());
         m_coordinates.erase(std::unique(m_coordinates.begin(), m_coordinates.end()), m_coordinates.end());
-        m_units = m_coordinates.empty() ? 0 : 2 * m_coordinates.size() - 1;
-        m_nodes.resize(4 * std::max<std::size_t>(m_units, 1));
-        if (m_units > 0) {
-            build(1, 0, m_units - 1);
+        if (m_coordinates.empty()) {
+            return;
         }
+        const std::size_t units = 2 * m_coordinates.size() - 1;
+        m_leaves = 1;
+        while (m_leaves < units) {
+            m_leaves *= 2;
+        }
+        m_nodes.assign(2 * m_leaves, Node{});
+        // Every count first, then every summary once, bottom up.
         for (const Interval& interval : intervals) {
-            change(interval, 1);
+            count(interval, 1);
+        }
+        for (std::size_t node = 2 * m_leaves; node-- > 1;) {
+            summarise(node);
         }
     }
 
-    void remove(const Interval& interval) { change(interval, -1); }
+    void remove(const Interval& interval)
+    {
+        m_touched.clear();
+        const auto [first, last] = count(interval, -1);
+        // The nodes whose count changed, then their ancestors, which lie on the paths up from both ends.
+        for (const std::size_t node : m_touched) {
+            summarise(node);
+        }
+        for (std::size_t l = (first + m_leaves) / 2, r = (last + m_leaves) / 2; l >= 1; l /= 2, r /= 2) {
+            summarise(l);
+            if (r != l) {
+                summarise(r);
+            }
+        }
+    }
 
     std::optional<Gap> widest() const
     {
-        if (m_units == 0 || !m_nodes[1].hasBest) {
+        if (m_nodes.empty() || !m_nodes[1].hasBest) {
             return std::nullopt;
         }
         return Gap{m_nodes[1].bestStart, m_nodes[1].bestEnd};
@@ -132,72 +156,59 @@ public:
 
 private:
     struct Node {
-        int covers = 0;   // intervals covering the whole node, counted here only
-        bool any = false; // some unit is covered
-        double lo = 0;    // the node's extent
-        double hi = 0;
-        double prefixEnd = 0; // the uncovered run at the start ends here (lo: none)
-        double suffixStart = 0;
+        int covers = 0;       // intervals covering the whole node, counted here only
+        bool any = false;     // some unit is covered
         bool hasBest = false; // an uncovered run with covered units on both sides
+        double prefixEnd = 0; // the uncovered run at the start ends here (the node's start: none)
+        double suffixStart = 0;
         double bestStart = 0;
         double bestEnd = 0;
     };
 
-    double unitStart(std::size_t unit) const { return m_coordinates[unit / 2]; }
-    double unitEnd(std::size_t unit) const { return m_coordinates[(unit + 1) / 2]; }
+    // Units past the last coordinate (filling the tree to a power of two) have no length and are never covered.
+    double unitStart(std::size_t unit) const { return m_coordinates[std::min(unit / 2, m_coordinates.size() - 1)]; }
+    double unitEnd(std::size_t unit) const { return m_coordinates[std::min((unit + 1) / 2, m_coordinates.size() - 1)]; }
     std::size_t pointUnit(double coordinate) const
     {
         return 2 * std::size_t(std::lower_bound(m_coordinates.begin(), m_coordinates.end(), coordinate) -
                                m_coordinates.begin());
     }
 
-    void build(std::size_t node, std::size_t from, std::size_t to)
+    // Adds `delta` to the nodes that make up the interval's units; returns its first and last unit.
+    std::pair<std::size_t, std::size_t> count(const Interval& interval, int delta)
     {
-        Node& n = m_nodes[node];
-        n.lo = unitStart(from);
-        n.hi = unitEnd(to);
-        if (from < to) {
-            const std::size_t middle = (from + to) / 2;
-            build(2 * node, from, middle);
-            build(2 * node + 1, middle + 1, to);
+        const std::size_t first = pointUnit(interval.start);
+        const std::size_t last = pointUnit(interval.end);
+        for (std::size_t l = first + m_leaves, r = last + m_leaves + 1; l < r; l /= 2, r /= 2) {
+            if (l & 1) {
+                m_touched.push_back(l);
+                m_nodes[l++].covers += delta;
+            }
+            if (r & 1) {
+                m_touched.push_back(--r);
+                m_nodes[r].covers += delta;
+            }
         }
-        summarise(node, from == to);
+        return {first, last};
     }
 
-    void change(const Interval& interval, int delta)
+    void summarise(std::size_t node)
     {
-        update(1, 0, m_units - 1, pointUnit(interval.start), pointUnit(interval.end), delta);
-    }
-
-    void update(std::size_t node, std::size_t from, std::size_t to, std::size_t first, std::size_t last, int delta)
-    {
-        if (last < from || to < first) {
-            return;
-        }
-        if (first <= from && to <= last) {
-            m_nodes[node].covers += delta;
-        } else {
-            const std::size_t middle = (from + to) / 2;
-            update(2 * node, from, middle, first, last, delta);
-            update(2 * node + 1, middle + 1, to, first, last, delta);
-        }
-        summarise(node, from == to);
-    }
-
-    void summarise(std::size_t node, bool leaf)
-    {
+        const std::size_t height = std::size_t(std::bit_width(m_leaves) - std::bit_width(node));
+        const std::size_t from = (node << height) - m_leaves;
+        const std::size_t to = from + (std::size_t(1) << height) - 1;
         Node& n = m_nodes[node];
         n.hasBest = false;
         if (n.covers > 0) {
             n.any = true;
-            n.prefixEnd = n.lo;
-            n.suffixStart = n.hi;
+            n.prefixEnd = unitStart(from);
+            n.suffixStart = unitEnd(to);
             return;
         }
-        if (leaf) {
+        if (height == 0) {
             n.any = false;
-            n.prefixEnd = n.hi;
-            n.suffixStart = n.lo;
+            n.prefixEnd = unitEnd(to);
+            n.suffixStart = unitStart(from);
             return;
         }
         const Node& left = m_nodes[2 * node];
@@ -224,8 +235,9 @@ private:
     }
 
     std::vector<double> m_coordinates;
-    std::size_t m_units = 0;
+    std::size_t m_leaves = 0;
     std::vector<Node> m_nodes;
+    std::vector<std::size_t> m_touched;
 };
 
 // The line boxes of one cut and their heights, by position in the input.
@@ -298,11 +310,18 @@ private:
 // across and down.
 class Part {
 public:
-    Part(const CutLines& all, std::vector<std::size_t> members, std::vector<std::size_t>& positionX,
-         std::vector<std::size_t>& positionY)
-        : m_count(int(members.size())), m_coverX(intervals(all.horizontal, members)),
-          m_coverY(intervals(all.vertical, members))
+    // A part of the given lines (positions in the input, ascending); its structures are built by prepare().
+    explicit Part(std::vector<std::size_t> members) : m_members(std::move(members)), m_count(int(m_members.size())) {}
+
+    bool prepared() const { return m_prepared; }
+    const std::vector<std::size_t>& members() const { return m_members; }
+
+    void prepare(const CutLines& all, std::vector<std::size_t>& positionX, std::vector<std::size_t>& positionY)
     {
+        m_prepared = true;
+        const std::vector<std::size_t> members = std::move(m_members);
+        m_coverX = Coverage(intervals(all.horizontal, members));
+        m_coverY = Coverage(intervals(all.vertical, members));
         std::vector<std::size_t> byX = members;
         std::sort(byX.begin(), byX.end(), [&](std::size_t a, std::size_t b) {
             return all.horizontal[a].start != all.horizontal[b].start
@@ -369,6 +388,8 @@ private:
                            m_heightValues.begin());
     }
 
+    std::vector<std::size_t> m_members; // until prepared
+    bool m_prepared = false;
     int m_count = 0;
     Coverage m_coverX;
     Coverage m_coverY;
@@ -381,8 +402,12 @@ private:
 void emitLeaf(const CutLines& all, Part& part, int columnId, std::vector<Block>& blocks)
 {
     std::vector<std::size_t> members;
-    Order& order = part.byY();
-    order.forEach(order.begin(), order.end(), [&](std::size_t line) { members.push_back(line); });
+    if (part.prepared()) {
+        Order& order = part.byY();
+        order.forEach(order.begin(), order.end(), [&](std::size_t line) { members.push_back(line); });
+    } else {
+        members = part.members();
+    }
     // Top to bottom, then left to right, then input order.
     std::sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) {
         const Box& boxA = all.lines[a]->box();
@@ -425,7 +450,7 @@ std::vector<Block> cut(const OcrLines& all)
     std::vector<Block> blocks;
     int counter = 0;
     std::vector<std::unique_ptr<Part>> stack;
-    stack.push_back(std::make_unique<Part>(data, std::move(everyLine), positionX, positionY));
+    stack.push_back(std::make_unique<Part>(std::move(everyLine)));
     while (!stack.empty()) {
         std::unique_ptr<Part> part = std::move(stack.back());
         stack.pop_back();
@@ -433,6 +458,9 @@ std::vector<Block> cut(const OcrLines& all)
         if (part->count() < 2) {
             emitLeaf(data, *part, columnId, blocks);
             continue;
+        }
+        if (!part->prepared()) {
+            part->prepare(data, positionX, positionY);
         }
         const double median = part->medianHeight();
         // The lines before the band (left of it, or above it) are those that start before its end.
@@ -467,7 +495,7 @@ std::vector<Block> cut(const OcrLines& all)
                 order.narrow(order.begin(), at);
             }
             std::sort(moved.begin(), moved.end());
-            auto other = std::make_unique<Part>(data, std::move(moved), positionX, positionY);
+            auto other = std::make_unique<Part>(std::move(moved));
             return beforeIsSmaller ? std::pair{std::move(other), std::move(part)}
                                    : std::pair{std::move(part), std::move(other)};
         };

@@ -348,7 +348,7 @@ TEST(OcrLayout, ReadingOrderEqualsThePlainCut)
     for (int round = 0; round < 400; ++round) {
         SCOPED_TRACE(round);
         OcrLines lines;
-        const int count = 1 + int(random() % (round % 10 == 0 ? 120 : 25));
+        const int count = 1 + int(random() % (round % 50 == 0 ? 500 : round % 10 == 0 ? 120 : 25));
         for (int i = 0; i < count; ++i) {
             const double x = 4.0 * double(random() % 40), y = 4.0 * double(random() % 40);
             const double height = double(random() % 4 == 0 ? random() % 3 : 4 + random() % 16);
