@@ -5,8 +5,10 @@
 #include "core/language/ServiceText.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -182,17 +184,33 @@ QList<AskWay> AskService::mergedWays(const std::optional<AskBest>& best, const s
 {
     // Two non-empty word sets are near duplicates when they are equal or one is the other plus one word. A set is
     // looked up by the sum of its words' hashes, so the hash of a set with one word less costs one subtraction: each
-    // kept way leaves its own hash and one per word, and each candidate costs as many lookups as it has words. Every
-    // hit is confirmed on the sets themselves, which hash collisions cannot fool.
+    // kept way leaves its own hash and one per word (by position in `sets`), and each candidate costs as many
+    // lookups as it has words. Every hit is confirmed on the sets themselves, which hash collisions cannot fool.
     struct LessOne {
-        qsizetype kept;
-        QString dropped; // the word of the kept set that the hash leaves out
+        std::size_t kept;
+        const QString* dropped; // the word of the kept set that the hash leaves out
     };
+    std::vector<const AskWay*> ways;
+    if (best && best->way)
+        ways.push_back(&*best->way);
+    if (more) {
+        for (const AskWay& way : more->ways)
+            ways.push_back(&way);
+    }
+    std::vector<QSet<QString>> sets;
+    sets.reserve(ways.size());
+    std::size_t totalWords = 0;
+    for (const AskWay* way : ways) {
+        sets.push_back(wordSet(way->english));
+        totalWords += std::size_t(sets.back().size());
+    }
+
     const size_t seed = QHashSeed::globalSeed();
     const auto hashOf = [seed](const QString& word) { return qHash(word, seed); };
-    std::vector<QSet<QString>> kept;       // the word sets of the kept ways
-    QMultiHash<size_t, qsizetype> bySet;   // the hash of a kept set
-    QMultiHash<size_t, LessOne> byLessOne; // the hash of a kept set with one word less
+    std::unordered_multimap<std::size_t, std::size_t> bySet; // the hash of a kept set
+    std::unordered_multimap<std::size_t, LessOne> byLessOne; // the hash of a kept set with one word less
+    bySet.reserve(ways.size());
+    byLessOne.reserve(totalWords);
     QList<AskWay> result;
 
     // Whether `larger` is `smaller` plus the one word `extra`.
@@ -201,50 +219,44 @@ QList<AskWay> AskService::mergedWays(const std::optional<AskBest>& best, const s
             return false;
         return std::all_of(smaller.cbegin(), smaller.cend(), [&](const QString& w) { return larger.contains(w); });
     };
-    const auto consider = [&](const AskWay& way, bool alwaysKeep) {
-        QSet<QString> words = wordSet(way.english);
+    std::vector<std::pair<std::size_t, const QString*>> hashes;
+    for (std::size_t position = 0; position < ways.size(); ++position) {
+        const QSet<QString>& words = sets[position];
         if (words.isEmpty()) {
-            result.append(way);
-            return;
+            result.append(*ways[position]);
+            continue;
         }
-        std::vector<std::pair<size_t, const QString*>> hashes;
-        hashes.reserve(size_t(words.size()));
-        size_t total = 0;
-        for (const QString& w : std::as_const(words)) {
+        hashes.clear();
+        std::size_t total = 0;
+        for (const QString& w : words) {
             hashes.emplace_back(hashOf(w), &w);
             total += hashes.back().first;
         }
-        if (!alwaysKeep) {
-            for (auto it = bySet.constFind(total); it != bySet.cend() && it.key() == total; ++it) {
-                if (kept[size_t(*it)] == words)
-                    return;
+        const bool keptFirst = position == 0 && best && best->way; // the best way is kept whatever follows
+        const auto duplicate = [&] {
+            for (auto [it, last] = bySet.equal_range(total); it != last; ++it) {
+                if (sets[it->second] == words)
+                    return true;
             }
-            for (auto it = byLessOne.constFind(total); it != byLessOne.cend() && it.key() == total; ++it) {
-                if (isOneMore(kept[size_t(it->kept)], words, it->dropped))
-                    return;
+            for (auto [it, last] = byLessOne.equal_range(total); it != last; ++it) {
+                if (isOneMore(sets[it->second.kept], words, *it->second.dropped))
+                    return true;
             }
             for (const auto& [hash, w] : hashes) {
-                const size_t less = total - hash;
-                for (auto it = bySet.constFind(less); it != bySet.cend() && it.key() == less; ++it) {
-                    if (isOneMore(words, kept[size_t(*it)], *w))
-                        return;
+                for (auto [it, last] = bySet.equal_range(total - hash); it != last; ++it) {
+                    if (isOneMore(words, sets[it->second], *w))
+                        return true;
                 }
             }
-        }
-        const qsizetype index = qsizetype(kept.size());
-        bySet.insert(total, index);
+            return false;
+        };
+        if (!keptFirst && duplicate())
+            continue;
+        bySet.emplace(total, position);
         for (const auto& [hash, w] : hashes)
-            byLessOne.insert(total - hash, LessOne{index, *w});
-        kept.push_back(std::move(words));
-        result.append(way);
-    };
-
-    if (best && best->way)
-        consider(*best->way, true);
-    if (!more)
-        return result;
-    for (const AskWay& way : more->ways)
-        consider(way, false);
+            byLessOne.emplace(total - hash, LessOne{position, w});
+        result.append(*ways[position]);
+    }
     return result;
 }
 
