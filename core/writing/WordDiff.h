@@ -119,7 +119,7 @@ public:
     // plus O(|b| log |a|) for any input.
     static std::string editScript(const std::vector<int>& a, const std::vector<int>& b,
                                   qsizetype storedDistanceLimit = -1, qsizetype tableBlockBits = -1);
-    static constexpr qsizetype maxStoredPoints = qsizetype(1) << 22;
+    static constexpr qsizetype maxStoredPoints = qsizetype(1) << 24;
     static constexpr qsizetype maxTableBlockBits = qsizetype(1) << 28;
 
 private:
