@@ -61,7 +61,8 @@ public:
     // How the keychain answered last, for the shell to tell the user: success, notAvailable or locked (reads are
     // retried), timedOut (memory answers, writes go behind), or failed.
     platform::SecretStatus keychainStatus() const;
-    // Whether writes go to the worker thread: true for the rest of the process after a call without an answer.
+    // Whether writes go to the worker thread: true for the rest of the process after a call without an answer or a
+    // write that a locked or missing keychain refused.
     bool writesBehind() const;
 
 private:
