@@ -1,6 +1,8 @@
 // Reading order and selection over a full screen of recognised words: about 2500 words in 150 lines and 3 columns,
 // what a dense 1920x1080 screenshot gives. The overlay lays the lines out once and selects on every drag; the
-// anchor is a plain top-then-left sort of the same words, the reading order one would get without layout.
+// anchor is a plain top-then-left sort of the same words, the reading order one would get without layout. Then long
+// documents of one-word lines (8 000 and 50 000, double spaced, so that the cut peels them one by one): the layout
+// once, and a drag move over it.
 #include "capture/ocr/OcrLayout.h"
 #include "capture/ocr/OcrSelection.h"
 #include "capture/ocr/OcrText.h"
@@ -146,6 +148,39 @@ BENCHMARK(AnchorPlainSort)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// Lines of one word each, down a page and double spaced, in columns of 1 000 lines.
+OcrLines oneWordLines(int count)
+{
+    OcrLines lines;
+    for (int i = 0; i < count; ++i) {
+        const double x = 20 + (i / 1000) * 200;
+        const double y = 30 + (i % 1000) * 2 * lineStep;
+        lines.push_back(makeOcrLine({makeOcrWord(QStringLiteral("word"), {x, y, 4 * unitWidth, textHeight})}));
+    }
+    return lines;
+}
+
+void reportLongDocuments()
+{
+    for (const int count : {8000, 50000}) {
+        const OcrLines lines = oneWordLines(count);
+        const double layout = medianMilliseconds([](const OcrLines& l) { return OcrLayout::Layout(l).words().size(); },
+                                                 lines, count > 10000 ? 5 : 21);
+        const double anchor = medianMilliseconds(plainSort, lines, 21);
+        const OcrLayout::Layout laidOut(lines);
+        const OcrWord& first = *laidOut.words()[5];
+        const OcrWord& last = *laidOut.words()[laidOut.words().size() - 5];
+        const double move = medianMilliseconds(
+            [&](const OcrLines&) {
+                return OcrLayout::wordsBetween(laidOut, first, QPointF(last.box().midX(), last.box().midY())).size();
+            },
+            lines, 101);
+        std::printf("%d one-word lines: layout %.3f ms (goal at most 20 ms for 8000), drag move %.3f ms (goal at "
+                    "most 1 ms); anchor, plain top-left sort: %.3f ms\n",
+                    count, layout, move, anchor);
+    }
+}
+
 int main(int argc, char** argv)
 {
     const OcrLines lines = screen();
@@ -155,6 +190,7 @@ int main(int argc, char** argv)
     const double anchor = medianMilliseconds(plainSort, lines, 101);
     std::printf("layout + drag selection: %.3f ms (goal below 5 ms); anchor, plain top-left sort: %.3f ms\n", ours,
                 anchor);
+    reportLongDocuments();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -1,5 +1,7 @@
 // The word diff of a checked text against its correction, ours against dtl (Debian's libdtl-dev) on the same token
-// sequences, for texts of 20, 120, 1000 and 5000 words with a correction about every fifteen words.
+// sequences, for texts of 20, 120, 1000 and 5000 words with a correction about every fifteen words. Then the
+// matching of hunks to 5 000 and 20 000 server changes, against tokenizing every change once (what any matching
+// pays), and the peak memory of the edit script for two unrelated texts against what its full tables would take.
 #include "bench/BenchRandom.h"
 #include "core/writing/WordDiff.h"
 
@@ -9,11 +11,13 @@
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace vantrop;
@@ -144,6 +148,84 @@ private:
     std::map<std::string, double> m_times; // microseconds
 };
 
+template <class Work> double milliseconds(Work work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+long peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// A correction of 15 000 words (about 1 000 hunks) and `count` changes: first ones that name nothing in the text,
+// then, for each hunk, a change whose wording holds it with a word around it (found by the second pass).
+void reportChangeMatching()
+{
+    const Pair pair = makePair(15000);
+    const WordDiff diff(pair.original, pair.corrected);
+    std::printf("\nchange matching over %lld hunks\n", static_cast<long long>(diff.hunks().size()));
+    double previous = 0;
+    for (const int count : {5000, 20000}) {
+        QList<WriteChange> changes;
+        Random random;
+        while (changes.size() + diff.hunks().size() < count) {
+            WriteChange change;
+            change.from =
+                QStringLiteral("noise%1 %2").arg(changes.size()).arg(QLatin1String(misspelt[random.below(8)]));
+            change.to = QStringLiteral("noise%1 fixed").arg(changes.size());
+            changes.append(change);
+        }
+        for (const DiffHunk& hunk : diff.hunks()) {
+            WriteChange change;
+            change.from = QStringLiteral("and ") + hunk.oldText + QStringLiteral(" so");
+            change.to = QStringLiteral("and ") + hunk.newText + QStringLiteral(" so");
+            changes.append(change);
+        }
+        QList<int> indexes;
+        const double ours = milliseconds([&] { indexes = diff.changeIndexes(changes); });
+        const double anchor = milliseconds([&] {
+            std::size_t units = 0;
+            for (const WriteChange& change : changes)
+                units += WordDiff::joinedTokens(unitsOf(change.from)).size() +
+                         WordDiff::joinedTokens(unitsOf(change.to)).size();
+            benchmark::DoNotOptimize(units);
+        });
+        const auto matched = std::count_if(indexes.begin(), indexes.end(), [](int i) { return i >= 0; });
+        std::printf("%6d changes: ours %8.2f ms, anchor (tokenizing every change once) %8.2f ms, ratio %.2f; %lld of "
+                    "%lld hunks matched%s\n",
+                    count, ours, anchor, ours / anchor, static_cast<long long>(matched),
+                    static_cast<long long>(indexes.size()),
+                    count == 20000 ? " (was 22-164 s; goal: linear, about 4 times the 5 000 figure)" : "");
+        if (previous > 0)
+            std::printf("four times the changes took %.1f times as long\n", ours / previous);
+        previous = ours;
+    }
+}
+
+// Two unrelated token sequences, so that every cell of the table matters.
+void reportEditScriptMemory()
+{
+    const int n = 20000;
+    Random random;
+    std::vector<int> a(n), b(n);
+    for (int& x : a)
+        x = int(random.below(1000));
+    for (int& x : b)
+        x = int(random.below(1000)) + 1000;
+    const long before = peakMegabytes();
+    const double time = milliseconds([&] { benchmark::DoNotOptimize(WordDiff::editScript(a, b).size()); });
+    const double table = 5.0 * double(n) * double(n) / 8 / (1024 * 1024);
+    std::printf("\nedit script of %d x %d unrelated tokens: %.0f ms, peak %ld MB (before it %ld MB); the full tables "
+                "would take %.0f MB (goal: bounded, at most about %lld MB whatever the size)\n",
+                n, n, time, peakMegabytes(), before, table,
+                static_cast<long long>((4 * WordDiff::maxStoredPoints + WordDiff::maxTableBlockBits / 8) >> 20));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -174,5 +256,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    reportChangeMatching();
+    reportEditScriptMemory();
     return 0;
 }

@@ -93,6 +93,12 @@ void addArc(QPainterPath& path, QPointF current, double rx, double ry, double ro
     else if (!sweep && delta > 0)
         delta -= 6.283185307179586;
 
+    // Radii whose squares leave the range of a double give no centre: the arc is drawn as its chord.
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry) ||
+        !std::isfinite(theta1) || !std::isfinite(delta)) {
+        path.lineTo(end);
+        return;
+    }
     const int n = int(std::ceil(std::abs(delta) / 1.5707963267948966));
     if (n == 0)
         return;

@@ -23,64 +23,60 @@ Distance distanceOutside(const Box& box, QPointF point)
 }
 
 // Index in the reading-order word list at which the point falls among the lines of the anchor's column.
-std::size_t insertionIndex(const std::vector<OcrLayout::ColumnParagraph>& paragraphs, const OcrWord& anchor,
-                           QPointF point)
+std::size_t insertionIndex(const OcrLayout::Layout& layout, std::size_t anchorIndex, QPointF point)
 {
-    std::optional<int> anchorColumn;
-    for (const OcrLayout::ColumnParagraph& p : paragraphs) {
-        for (const OcrLinePtr& line : p.paragraph.lines) {
-            for (const OcrWordPtr& word : line->words()) {
-                if (word.get() == &anchor) {
-                    anchorColumn = p.columnId;
-                    break;
-                }
-            }
-            if (anchorColumn) {
-                break;
-            }
-        }
-        if (anchorColumn) {
-            break;
-        }
-    }
-    if (!anchorColumn) {
-        return 0;
-    }
     constexpr double largest = std::numeric_limits<double>::max();
     Distance best{largest, largest};
-    const OcrLine* bestLine = nullptr;
-    std::size_t bestCount = 0;
-    std::size_t count = 0;
-    for (const OcrLayout::ColumnParagraph& p : paragraphs) {
-        for (const OcrLinePtr& line : p.paragraph.lines) {
-            if (p.columnId == *anchorColumn) {
-                const Distance d = distanceOutside(line->box(), point);
-                if (d.dy < best.dy || (d.dy == best.dy && d.dx < best.dx)) {
-                    best = d;
-                    bestLine = line.get();
-                    bestCount = count;
-                }
-            }
-            count += line->words().size();
+    const OcrLayout::Layout::PlacedLine* bestLine = nullptr;
+    for (const OcrLayout::Layout::PlacedLine& placed : layout.columnLines(layout.columnOf(anchorIndex))) {
+        const Distance d = distanceOutside(placed.line->box(), point);
+        if (d.dy < best.dy || (d.dy == best.dy && d.dx < best.dx)) {
+            best = d;
+            bestLine = &placed;
         }
     }
     if (bestLine == nullptr) {
         return 0;
     }
+    const std::vector<OcrWordPtr>& words = bestLine->line->words();
     std::size_t leading = 0;
-    while (leading < bestLine->words().size() && bestLine->words()[leading]->box().midX() < point.x()) {
+    while (leading < words.size() && words[leading]->box().midX() < point.x()) {
         ++leading;
     }
-    return bestCount + leading;
+    return bestLine->firstWord + leading;
 }
 
-std::optional<std::size_t> indexOf(const std::vector<OcrWordPtr>& words, const OcrWord* word)
+double meanWordHeight(const OcrLines& lines, std::size_t& count)
 {
-    const auto it = std::find_if(words.begin(), words.end(), [word](const OcrWordPtr& w) { return w.get() == word; });
-    if (it == words.end()) {
-        return std::nullopt;
+    double heights = 0;
+    count = 0;
+    for (const OcrLinePtr& line : lines) {
+        for (const OcrWordPtr& word : line->words()) {
+            heights += word->box().height;
+            ++count;
+        }
     }
-    return std::size_t(it - words.begin());
+    return count == 0 ? 0 : heights / double(count);
+}
+
+OcrWordPtr nearestWord(const OcrLines& lines, double tolerance, QPointF point)
+{
+    OcrWordPtr best;
+    double bestDistance = 0;
+    for (const OcrLinePtr& line : lines) {
+        for (const OcrWordPtr& word : line->words()) {
+            if (!word->box().expanded(tolerance).contains(point)) {
+                continue;
+            }
+            const Distance d = distanceOutside(word->box(), point);
+            const double distance = d.dx + d.dy;
+            if (!best || distance < bestDistance) {
+                best = word;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -103,57 +99,87 @@ Box OcrLayout::snapRect(const OcrLines& lines, const Box& rect, double padding)
     return Box::unionOf(boxes);
 }
 
-OcrWordPtr OcrLayout::wordAt(const OcrLines& lines, QPointF point)
+OcrLayout::Layout::Layout(const OcrLines& lines)
+    : m_lines(usableLines(lines)), m_columnParagraphs(OcrLayout::columnParagraphs(m_lines)),
+      m_words(readingOrderWords(m_columnParagraphs))
 {
-    double heights = 0;
-    std::size_t count = 0;
-    for (const OcrLinePtr& line : lines) {
-        for (const OcrWordPtr& word : line->words()) {
-            heights += word->box().height;
-            ++count;
+    m_paragraphs.reserve(m_columnParagraphs.size());
+    m_wordIndex.reserve(qsizetype(m_words.size()));
+    std::size_t next = 0;
+    for (const ColumnParagraph& p : m_columnParagraphs) {
+        m_paragraphs.push_back(p.paragraph);
+        std::vector<PlacedLine>& column = m_columnLines[p.columnId];
+        for (const OcrLinePtr& line : p.paragraph.lines) {
+            column.push_back({line.get(), next});
+            for (const OcrWordPtr& word : line->words()) {
+                m_wordIndex.insert(word.get(), next++);
+                m_wordColumns.push_back(p.columnId);
+            }
         }
     }
+    std::size_t count = 0;
+    const double mean = meanWordHeight(m_lines, count);
+    m_hitTolerance = std::max(0.15 * mean, 2.0);
+}
+
+std::optional<std::size_t> OcrLayout::Layout::indexOf(const OcrWord& word) const
+{
+    const auto found = m_wordIndex.constFind(&word);
+    if (found == m_wordIndex.cend()) {
+        return std::nullopt;
+    }
+    return *found;
+}
+
+const std::vector<OcrLayout::Layout::PlacedLine>& OcrLayout::Layout::columnLines(int columnId) const
+{
+    static const std::vector<PlacedLine> none;
+    const auto found = m_columnLines.constFind(columnId);
+    return found == m_columnLines.cend() ? none : *found;
+}
+
+OcrWordPtr OcrLayout::wordAt(const OcrLines& lines, QPointF point)
+{
+    const OcrLines usable = usableLines(lines);
+    std::size_t count = 0;
+    const double mean = meanWordHeight(usable, count);
     if (count == 0) {
         return nullptr;
     }
-    const double tolerance = std::max(0.15 * (heights / double(count)), 2.0);
-    OcrWordPtr best;
-    double bestDistance = 0;
-    for (const OcrLinePtr& line : lines) {
-        for (const OcrWordPtr& word : line->words()) {
-            if (!word->box().expanded(tolerance).contains(point)) {
-                continue;
-            }
-            const Distance d = distanceOutside(word->box(), point);
-            const double distance = d.dx + d.dy;
-            if (!best || distance < bestDistance) {
-                best = word;
-                bestDistance = distance;
-            }
-        }
+    return nearestWord(usable, std::max(0.15 * mean, 2.0), point);
+}
+
+OcrWordPtr OcrLayout::wordAt(const Layout& layout, QPointF point)
+{
+    if (layout.words().empty()) {
+        return nullptr;
     }
-    return best;
+    return nearestWord(layout.lines(), layout.hitTolerance(), point);
 }
 
 std::vector<OcrWordPtr> OcrLayout::wordsBetween(const OcrLines& lines, const OcrWord& anchor, QPointF point)
 {
-    const std::vector<ColumnParagraph> paragraphs = columnParagraphs(lines);
-    const std::vector<OcrWordPtr> words = readingOrderWords(paragraphs);
-    const std::optional<std::size_t> a = indexOf(words, &anchor);
+    return wordsBetween(Layout(lines), anchor, point);
+}
+
+std::vector<OcrWordPtr> OcrLayout::wordsBetween(const Layout& layout, const OcrWord& anchor, QPointF point)
+{
+    const std::vector<OcrWordPtr>& words = layout.words();
+    const std::optional<std::size_t> a = layout.indexOf(anchor);
     if (!a) {
         return {};
     }
     std::size_t from = 0;
     std::size_t to = 0; // inclusive
-    if (const OcrWordPtr under = wordAt(lines, point)) {
-        const std::optional<std::size_t> b = indexOf(words, under.get());
+    if (const OcrWordPtr under = wordAt(layout, point)) {
+        const std::optional<std::size_t> b = layout.indexOf(*under);
         if (!b) {
             return {};
         }
         from = std::min(*a, *b);
         to = std::max(*a, *b);
     } else {
-        const std::size_t k = insertionIndex(paragraphs, anchor, point);
+        const std::size_t k = insertionIndex(layout, *a, point);
         if (*a < k) {
             from = *a;
             to = k - 1;

@@ -159,6 +159,13 @@ std::optional<OcrSelection> assemble(const std::vector<OcrLayout::Paragraph>& pa
     std::vector<Box> boxes;
     std::vector<std::size_t> chosen;
     for (const OcrLayout::Paragraph& paragraph : paragraphs) {
+        const bool any = std::any_of(paragraph.lines.begin(), paragraph.lines.end(), [&](const OcrLinePtr& line) {
+            return std::any_of(line->words().begin(), line->words().end(),
+                               [&](const OcrWordPtr& word) { return selected(*word); });
+        });
+        if (!any) {
+            continue;
+        }
         const OcrText::JoinedText joined = OcrText::joinWords(paragraph.lines, checker);
         chosen.clear();
         for (std::size_t i = 0; i < joined.spans.size(); ++i) {
@@ -375,26 +382,44 @@ QString OcrText::trimSelection(QStringView text)
 std::optional<OcrSelection> OcrText::selectionInRect(const OcrLines& lines, const WordChecker* checker, const Box& rect,
                                                      double padding)
 {
-    const Box snapped = OcrLayout::snapRect(lines, rect, padding);
-    return assemble(OcrLayout::paragraphs(lines), checker, [&](const OcrWord& word) {
-        const Box& box = word.box();
-        return rect.contains(QPointF(box.midX(), box.midY())) || snapped.contains(box);
-    });
+    return selectionInRect(OcrLayout::Layout(lines), checker, rect, padding);
 }
 
 std::optional<OcrSelection> OcrText::selectionAtPoint(const OcrLines& lines, const WordChecker* checker, QPointF point)
 {
-    const OcrWordPtr hit = OcrLayout::wordAt(lines, point);
-    if (!hit) {
-        return std::nullopt;
-    }
-    return assemble(OcrLayout::paragraphs(lines), checker, [&](const OcrWord& word) { return &word == hit.get(); });
+    return selectionAtPoint(OcrLayout::Layout(lines), checker, point);
 }
 
 std::optional<OcrSelection> OcrText::selectionBetween(const OcrLines& lines, const OcrWord& anchor, QPointF point,
                                                       const WordChecker* checker)
 {
-    const std::vector<OcrWordPtr> between = OcrLayout::wordsBetween(lines, anchor, point);
+    return selectionBetween(OcrLayout::Layout(lines), anchor, point, checker);
+}
+
+std::optional<OcrSelection> OcrText::selectionInRect(const OcrLayout::Layout& layout, const WordChecker* checker,
+                                                     const Box& rect, double padding)
+{
+    const Box snapped = OcrLayout::snapRect(layout.lines(), rect, padding);
+    return assemble(layout.paragraphs(), checker, [&](const OcrWord& word) {
+        const Box& box = word.box();
+        return rect.contains(QPointF(box.midX(), box.midY())) || snapped.contains(box);
+    });
+}
+
+std::optional<OcrSelection> OcrText::selectionAtPoint(const OcrLayout::Layout& layout, const WordChecker* checker,
+                                                      QPointF point)
+{
+    const OcrWordPtr hit = OcrLayout::wordAt(layout, point);
+    if (!hit) {
+        return std::nullopt;
+    }
+    return assemble(layout.paragraphs(), checker, [&](const OcrWord& word) { return &word == hit.get(); });
+}
+
+std::optional<OcrSelection> OcrText::selectionBetween(const OcrLayout::Layout& layout, const OcrWord& anchor,
+                                                      QPointF point, const WordChecker* checker)
+{
+    const std::vector<OcrWordPtr> between = OcrLayout::wordsBetween(layout, anchor, point);
     if (between.empty()) {
         return std::nullopt;
     }
@@ -403,7 +428,7 @@ std::optional<OcrSelection> OcrText::selectionBetween(const OcrLines& lines, con
     for (const OcrWordPtr& word : between) {
         set.insert(word.get());
     }
-    return assemble(OcrLayout::paragraphs(lines), checker, [&](const OcrWord& word) { return set.contains(&word); });
+    return assemble(layout.paragraphs(), checker, [&](const OcrWord& word) { return set.contains(&word); });
 }
 
 } // namespace vantrop

@@ -14,6 +14,10 @@ namespace vantrop {
 
 class WordChecker;
 
+namespace OcrLayout {
+class Layout;
+}
+
 // What the user marked among recognised words: the cleaned text (never empty), the sentence around it (or the
 // text itself), the union of the selected words' boxes, their number, and the first and last selected box in
 // reading order.
@@ -44,6 +48,14 @@ std::optional<OcrSelection> selectionAtPoint(const OcrLines& lines, const WordCh
 
 // The words from the anchor to the point in reading order, or none.
 std::optional<OcrSelection> selectionBetween(const OcrLines& lines, const OcrWord& anchor, QPointF point,
+                                             const WordChecker* checker);
+
+// The three selections over a layout made once for the recognition, as a drag asks them on every pointer move.
+std::optional<OcrSelection> selectionInRect(const OcrLayout::Layout& layout, const WordChecker* checker,
+                                            const Box& rect, double padding);
+std::optional<OcrSelection> selectionAtPoint(const OcrLayout::Layout& layout, const WordChecker* checker,
+                                             QPointF point);
+std::optional<OcrSelection> selectionBetween(const OcrLayout::Layout& layout, const OcrWord& anchor, QPointF point,
                                              const WordChecker* checker);
 
 // A word of a joined text and the units it occupies (end excluded).

@@ -45,6 +45,10 @@ public:
         bool closedByPeer = false; // the peer closed its side; what arrived is all there is
         bool answering = false;    // the answer is being sent; nothing more is read
         std::function<void()> afterSent;
+        std::unique_ptr<QTimer> headDeadline; // started when reading begins
+
+        // Nothing of a request has arrived: a connection a browser opened ahead, or one that only takes a place.
+        bool silent() const { return !answering && buffer.isEmpty() && socket->bytesAvailable() == 0; }
     };
 
     struct Wait {
@@ -55,7 +59,7 @@ public:
         bool taken = false;
     };
 
-    Core()
+    explicit Core(std::chrono::milliseconds headTimeout) : m_headTimeout(headTimeout)
     {
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, this,
@@ -102,7 +106,7 @@ public:
         }
         for (QTcpSocket* socket : held) {
             if (Connection* connection = find(socket)) {
-                connection->reading = true;
+                startReading(*connection);
                 read(*connection);
             }
         }
@@ -155,17 +159,23 @@ private:
                 continue;
             }
             if (int(m_connections.size()) >= maxConnections) {
-                const auto oldest = std::find_if(m_connections.begin(), m_connections.end(),
-                                                 [](const auto& connection) { return !connection->answering; });
-                if (oldest != m_connections.end())
-                    drop((*oldest)->socket);
+                // A request that is arriving is never cut off for a newcomer.
+                const auto silent = std::find_if(m_connections.begin(), m_connections.end(),
+                                                 [](const auto& connection) { return connection->silent(); });
+                if (silent == m_connections.end()) {
+                    socket->abort();
+                    socket->deleteLater();
+                    continue;
+                }
+                drop((*silent)->socket);
             }
             // Qt reads no more than one byte past the head limit ahead of us, so a held connection stays bounded.
             socket->setReadBufferSize(maxHeadBytes + 1);
             auto connection = std::make_unique<Connection>();
             connection->socket = socket;
-            connection->reading = m_wait.has_value();
             m_connections.push_back(std::move(connection));
+            if (m_wait)
+                startReading(*m_connections.back());
 
             QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
                 if (Connection* found = find(socket); found && found->reading && !found->answering)
@@ -182,6 +192,20 @@ private:
             if (m_wait)
                 read(*find(socket));
         }
+    }
+
+    // The head must be complete within the head timeout from here on.
+    void startReading(Connection& connection)
+    {
+        connection.reading = true;
+        connection.headDeadline = std::make_unique<QTimer>();
+        connection.headDeadline->setSingleShot(true);
+        QTcpSocket* const socket = connection.socket;
+        QObject::connect(connection.headDeadline.get(), &QTimer::timeout, this, [this, socket] {
+            if (Connection* found = find(socket); found && !found->answering)
+                drop(socket);
+        });
+        connection.headDeadline->start(m_headTimeout);
     }
 
     void peerClosed(QTcpSocket* socket)
@@ -277,6 +301,7 @@ private:
 
     void close(Connection& connection)
     {
+        connection.headDeadline.reset();
         connection.socket->disconnect(this);
         connection.socket->abort();
         connection.socket->deleteLater();
@@ -300,6 +325,7 @@ private:
         continuation.setException(std::move(error));
     }
 
+    const std::chrono::milliseconds m_headTimeout;
     QTcpServer m_server;
     QTimer m_timer;
     std::vector<std::unique_ptr<Connection>> m_connections; // oldest first
@@ -313,10 +339,10 @@ LoopbackReceiver::LoopbackReceiver(std::unique_ptr<Core> core, quint16 port) : m
 
 LoopbackReceiver::~LoopbackReceiver() = default;
 
-std::unique_ptr<LoopbackReceiver> LoopbackReceiver::start()
+std::unique_ptr<LoopbackReceiver> LoopbackReceiver::start(std::chrono::milliseconds headTimeout)
 {
     Q_ASSERT(isMainThread());
-    auto core = std::make_unique<Core>();
+    auto core = std::make_unique<Core>(headTimeout);
     const quint16 port = core->listen();
     return std::unique_ptr<LoopbackReceiver>(new LoopbackReceiver(std::move(core), port));
 }

@@ -39,7 +39,9 @@ private:
 // wait accepts gets the answer's page ("200 OK") and ends the wait; every other request gets "404 Not Found", or
 // for the right path but not accepted, the answer's page while the wait goes on. Connections that arrive before
 // the wait begins are held and read when it does. A request head is read up to maxHeadBytes; a longer one is
-// answered "431" and closed. At most maxConnections are open at once: a new one closes the oldest.
+// answered "431" and closed, and one not complete within the head timeout of its reading is closed. At most
+// maxConnections are open at once: a new one closes the oldest connection that has sent nothing, and is itself
+// closed when every open one has sent part of a request or is being answered.
 //
 // Confined to the main thread. Once the wait has ended (or stop() ran) the listener and every connection are
 // closed and the receiver never listens again.
@@ -51,9 +53,10 @@ public:
 
     static constexpr qsizetype maxHeadBytes = 16384;
     static constexpr int maxConnections = 32;
+    static constexpr std::chrono::seconds defaultHeadTimeout{10};
 
     // Starts listening; throws LoopbackListenError when the socket cannot be bound.
-    static std::unique_ptr<LoopbackReceiver> start();
+    static std::unique_ptr<LoopbackReceiver> start(std::chrono::milliseconds headTimeout = defaultHeadTimeout);
     ~LoopbackReceiver(); // as stop()
     LoopbackReceiver(const LoopbackReceiver&) = delete;
     LoopbackReceiver& operator=(const LoopbackReceiver&) = delete;

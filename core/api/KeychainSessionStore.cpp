@@ -1,6 +1,9 @@
 #include "core/api/KeychainSessionStore.h"
 
+#include "core/foundation/JsonFile.h"
 #include "core/foundation/Log.h"
+
+#include <QFile>
 
 namespace vantrop {
 namespace {
@@ -12,19 +15,25 @@ QString statusText(SecretStatus status)
     return QStringLiteral("OSStatus ") + QString::number(static_cast<int>(status));
 }
 
-// Read outcomes after which a later read is tried again.
+// Outcomes after which a later read or write is tried again.
 bool isRetried(SecretStatus status)
 {
     return status == SecretStatus::notAvailable || status == SecretStatus::locked;
+}
+
+// Whether a write reached the keychain: a clear that found no item did too.
+bool landed(SecretStatus status, bool isClear)
+{
+    return status == SecretStatus::success || (isClear && status == SecretStatus::itemNotFound);
 }
 
 } // namespace
 
 KeychainSessionStore::KeychainSessionStore(QString service, QString account,
                                            std::shared_ptr<platform::SecretStore> secrets, MonotonicClock clock,
-                                           std::chrono::milliseconds writeBehindPause)
+                                           std::chrono::milliseconds writeBehindPause, QString signOutFile)
     : m_service(std::move(service)), m_account(std::move(account)), m_secrets(std::move(secrets)),
-      m_clock(std::move(clock)), m_writeBehindPause(writeBehindPause)
+      m_clock(std::move(clock)), m_writeBehindPause(writeBehindPause), m_signOutFile(std::move(signOutFile))
 {}
 
 KeychainSessionStore::~KeychainSessionStore()
@@ -104,6 +113,11 @@ std::optional<Session> KeychainSessionStore::loadLocked(bool& found)
     // Until the keychain has been read every answer is "none"; a session found after one is announced.
     const bool answeredNoneBefore = state.answeredNone;
     state.answeredNone = true;
+    if (!m_signOutFile.isEmpty() && QFile::exists(m_signOutFile)) {
+        // A sign-out that never reached the keychain: the item there is no session any more.
+        writeLocked(std::nullopt);
+        return std::nullopt;
+    }
     if (state.behind || (state.retryAt && m_clock() < *state.retryAt))
         return std::nullopt;
 
@@ -145,6 +159,7 @@ void KeychainSessionStore::saveLocked(const Session& session)
 void KeychainSessionStore::clearLocked()
 {
     m_state.cached.reset();
+    noteSignOut();
     writeLocked(std::nullopt);
 }
 
@@ -164,17 +179,38 @@ void KeychainSessionStore::writeLocked(const Write& write)
     const SecretStatus status =
         write ? m_secrets->store(m_service, m_account, write->encode()) : m_secrets->clear(m_service, m_account);
     const QString tag = write ? QStringLiteral("session.save") : QStringLiteral("session.clear");
-    if (status == SecretStatus::success || (!write && status == SecretStatus::itemNotFound)) {
+    if (landed(status, !write)) {
         state.status = SecretStatus::success;
+        forgetSignOut();
         return;
     }
     state.status = status;
     Log::warn(tag, statusText(status));
-    if (status == SecretStatus::timedOut) {
-        // The call may still land when the service wakes up; the worker makes it again, after any later one.
+    if (status == SecretStatus::timedOut || isRetried(status)) {
+        // A timed-out call may still land when the service wakes up, a refused one once the keychain is unlocked
+        // or the service has started; the worker makes it again, after any later one.
         state.pendingWrite = write;
         goBehind();
     }
+}
+
+void KeychainSessionStore::noteSignOut()
+{
+    if (m_signOutFile.isEmpty())
+        return;
+    try {
+        JsonFile::write(
+            JSONValue::object({{QStringLiteral("service"), m_service}, {QStringLiteral("account"), m_account}}),
+            m_signOutFile);
+    } catch (const std::exception& error) {
+        Log::error(QStringLiteral("session.clear"), error);
+    }
+}
+
+void KeychainSessionStore::forgetSignOut()
+{
+    if (!m_signOutFile.isEmpty() && QFile::exists(m_signOutFile) && !QFile::remove(m_signOutFile))
+        Log::warn(QStringLiteral("session.clear"), QStringLiteral("cannot remove the sign-out file"));
 }
 
 void KeychainSessionStore::logReadStatus(SecretStatus status)
@@ -213,15 +249,17 @@ void KeychainSessionStore::runWorker(std::stop_token stop)
             const SecretStatus status = write ? m_secrets->store(m_service, m_account, write->encode())
                                               : m_secrets->clear(m_service, m_account);
             lock.lock();
-            if (status == SecretStatus::timedOut) {
+            if (status == SecretStatus::timedOut || isRetried(status)) {
                 if (!m_state.pendingWrite)
                     m_state.pendingWrite = write;
                 m_state.workerPause = true;
                 m_state.status = status;
                 continue;
             }
-            if (status == SecretStatus::success || (!write && status == SecretStatus::itemNotFound)) {
+            if (landed(status, !write)) {
                 m_state.status = SecretStatus::success;
+                if (m_state.generation == generation)
+                    forgetSignOut(); // no later write waits that the note must still stand for
                 continue;
             }
             m_state.status = status;

@@ -30,6 +30,11 @@ namespace vantrop {
 // is the answer for the process, and a worker thread reads (when the first read was the one without an answer) and
 // writes behind, retrying the latest write every writeBehindPause until the service answers. A session that the
 // worker's read finds is answered, and announced, by the next load or replaceIf.
+//
+// A save or clear that a locked collection or a missing Secret Service refused is made again in the same way, behind
+// the caller. With a sign-out file (AppPaths::signOutFile), a clear is noted in it before the keychain is asked and
+// the note stays until a clear or a later save reached the keychain: a store that finds the note loads no session
+// and clears the item first. The note holds no part of the session.
 class KeychainSessionStore final : public SessionStore {
 public:
     static inline const QString defaultService =
@@ -40,7 +45,7 @@ public:
     KeychainSessionStore(QString service, QString account,
                          std::shared_ptr<platform::SecretStore> secrets = platform::makeLibsecretStore(),
                          MonotonicClock clock = systemMonotonicClock(),
-                         std::chrono::milliseconds writeBehindPause = retryInterval);
+                         std::chrono::milliseconds writeBehindPause = retryInterval, QString signOutFile = {});
     // Waits for a keychain call of the worker that is under way (at most the secret store's bound); writes that
     // were still waiting for a hung service are dropped.
     ~KeychainSessionStore() override;
@@ -56,7 +61,8 @@ public:
     // How the keychain answered last, for the shell to tell the user: success, notAvailable or locked (reads are
     // retried), timedOut (memory answers, writes go behind), or failed.
     platform::SecretStatus keychainStatus() const;
-    // Whether writes go to the worker thread: true for the rest of the process after a call without an answer.
+    // Whether writes go to the worker thread: true for the rest of the process after a call without an answer or a
+    // write that a locked or missing keychain refused.
     bool writesBehind() const;
 
 private:
@@ -91,6 +97,8 @@ private:
     void writeLocked(const Write& write);
     void logReadStatus(platform::SecretStatus status);
     void goBehind();
+    void noteSignOut();
+    void forgetSignOut();
 
     void runWorker(std::stop_token stop);
 
@@ -99,6 +107,7 @@ private:
     const std::shared_ptr<platform::SecretStore> m_secrets;
     const MonotonicClock m_clock;
     const std::chrono::milliseconds m_writeBehindPause;
+    const QString m_signOutFile; // empty: sign-outs are not noted
     mutable std::mutex m_mutex;
     std::condition_variable_any m_wake;
     State m_state;

@@ -10,7 +10,9 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace vantrop {
 namespace {
@@ -61,6 +63,30 @@ struct Outcome {
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// A response head that Qt reads leniently but no sound server sends: no header fields at all (what Qt makes of a
+// head with a line without a colon, whose fields it all drops), or Content-Length fields that disagree or are no
+// number (Qt joins repeated fields with commas and cuts the body at the first).
+bool isMalformedHead(const QNetworkReply& reply)
+{
+    const QList<QNetworkReply::RawHeaderPair>& fields = reply.rawHeaderPairs();
+    if (fields.isEmpty())
+        return true;
+    for (const auto& [name, value] : fields) {
+        if (name.compare("Content-Length", Qt::CaseInsensitive) != 0)
+            continue;
+        std::optional<QByteArray> first;
+        for (const QByteArray& part : value.split(',')) {
+            const QByteArray length = part.trimmed();
+            const bool digits = !length.isEmpty() &&
+                                std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (!digits || (first && *first != length))
+                return true;
+            first = length;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -158,8 +184,15 @@ QCoro::Task<HTTPReply> QtHttpTransport::send(HTTPRequest request, std::stop_toke
         if (status < 400 && error != QNetworkReply::NoError)
             throw TransportError(TransportError::Kind::badServerResponse);
 
-        if (isRedirect(status) && raw->hasRawHeader("Location")) {
-            const QUrl target = url.resolved(QUrl::fromEncoded(raw->rawHeader("Location")));
+        if (isMalformedHead(*raw))
+            throw TransportError(TransportError::Kind::badServerResponse);
+
+        if (isRedirect(status)) {
+            // A redirect must say where to; Qt drops a Location field without a value.
+            const QByteArray location = raw->rawHeader("Location").trimmed();
+            if (location.isEmpty())
+                throw TransportError(TransportError::Kind::badServerResponse);
+            const QUrl target = url.resolved(QUrl::fromEncoded(location));
             if (!target.isValid() || !sameOrigin(request.url, target))
                 throw TransportError(TransportError::Kind::redirectRefused);
             if (redirects == maxRedirects || visited.contains(target))

@@ -27,7 +27,8 @@ public:
 
     explicit QtHttpTransport(std::chrono::milliseconds timeout, Proxy proxy = Proxy::system);
 
-    // A deadline abort, a refused redirect, an eleventh redirect or a redirect loop, and a body over the limit end in
+    // A deadline abort, a refused redirect, an eleventh redirect or a redirect loop, a body over the limit, and a
+    // response head with no fields, disagreeing Content-Length values or a redirect without a Location end in
     // TransportError; a stop request ends in CancellationError.
     QCoro::Task<HTTPReply> send(HTTPRequest request, std::stop_token stop = {}) override;
 

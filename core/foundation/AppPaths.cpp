@@ -77,6 +77,11 @@ QString AppPaths::queueFile() const
     return root + QLatin1String("/queue.json");
 }
 
+QString AppPaths::signOutFile() const
+{
+    return root + QLatin1String("/signed-out.json");
+}
+
 QString AppPaths::recentFile() const
 {
     return root + QLatin1String("/recent.json");

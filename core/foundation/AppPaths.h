@@ -20,6 +20,8 @@ struct AppPaths {
     QString settingsFile() const;
     QString queueFile() const;
     QString recentFile() const;
+    // Present while a sign-out has not yet reached the keychain.
+    QString signOutFile() const;
 
     bool operator==(const AppPaths&) const = default;
 };

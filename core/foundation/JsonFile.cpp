@@ -8,7 +8,26 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace vantrop {
+namespace {
+
+// Removes the temporary files of the file's saves last modified before the cutoff (all without one).
+void removeTemporariesBefore(const QString& path, const std::optional<QDateTime>& cutoff)
+{
+    const QFileInfo info(path);
+    const QString prefix = info.fileName() + QLatin1String(platform::replaceFileTemporaryInfix);
+    QDir folder = info.absoluteDir();
+    const QFileInfoList found =
+        folder.entryInfoList({prefix + QLatin1String("??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& item : found) {
+        if (item.fileName().size() == prefix.size() + 6 && (!cutoff || item.lastModified().toUTC() < *cutoff))
+            folder.remove(item.fileName());
+    }
+}
+
+} // namespace
 
 void JsonFile::write(const JSONValue& value, const QString& path)
 {
@@ -33,17 +52,13 @@ std::optional<JSONValue> JsonFile::read(const QString& path)
 
 void JsonFile::removeStaleTemporaries(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString prefix = info.fileName() + QLatin1String(platform::replaceFileTemporaryInfix);
-    QDir folder = info.absoluteDir();
     // A save takes milliseconds: a temporary file a minute old belongs to no save still running.
-    const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-60);
-    const QFileInfoList found =
-        folder.entryInfoList({prefix + QLatin1String("??????")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& item : found) {
-        if (item.fileName().size() == prefix.size() + 6 && item.lastModified().toUTC() < cutoff)
-            folder.remove(item.fileName());
-    }
+    removeTemporariesBefore(path, QDateTime::currentDateTimeUtc().addSecs(-60));
+}
+
+void JsonFile::removeTemporaries(const QString& path)
+{
+    removeTemporariesBefore(path, std::nullopt);
 }
 
 } // namespace vantrop

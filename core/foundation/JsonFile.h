@@ -41,6 +41,8 @@ public:
 
     // Removes what saves of the file that never finished left behind: temporary files over a minute old.
     static void removeStaleTemporaries(const QString& path);
+    // Removes every temporary file of the file's saves, for when no save of it runs (its content was cleared).
+    static void removeTemporaries(const QString& path);
 };
 
 } // namespace vantrop

@@ -4,7 +4,13 @@
 #include "core/foundation/TextHelpers.h"
 #include "core/language/ServiceText.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vantrop {
 
@@ -176,49 +182,80 @@ bool AskService::isNearDuplicate(const QString& a, const QString& b)
 
 QList<AskWay> AskService::mergedWays(const std::optional<AskBest>& best, const std::optional<AskMore>& more)
 {
-    // Two non-empty word sets are near duplicates when they are equal or one is the other plus one word. Each kept
-    // way leaves its own key and the keys of its sets with one word less, so each candidate costs as many lookups
-    // as it has words.
-    const auto key = [](QStringList words) {
-        words.sort();
-        return words.join(u' ');
+    // Two non-empty word sets are near duplicates when they are equal or one is the other plus one word. A set is
+    // looked up by the sum of its words' hashes, so the hash of a set with one word less costs one subtraction: each
+    // kept way leaves its own hash and one per word (by position in `sets`), and each candidate costs as many
+    // lookups as it has words. Every hit is confirmed on the sets themselves, which hash collisions cannot fool.
+    struct LessOne {
+        std::size_t kept;
+        const QString* dropped; // the word of the kept set that the hash leaves out
     };
-    QSet<QString> keptSets;    // the word sets of the kept ways
-    QSet<QString> keptSubsets; // those sets with one word less
-    QList<AskWay> result;
-    const auto isDuplicate = [&](const QStringList& words) {
-        if (words.isEmpty())
-            return false;
-        if (keptSets.contains(key(words)) || keptSubsets.contains(key(words)))
-            return true;
-        for (qsizetype i = 0; i < words.size() && words.size() > 1; ++i) {
-            QStringList fewer = words;
-            fewer.removeAt(i);
-            if (keptSets.contains(key(fewer)))
-                return true;
-        }
-        return false;
-    };
-    const auto keep = [&](const AskWay& way, const QStringList& words) {
-        result.append(way);
-        if (words.isEmpty())
-            return;
-        keptSets.insert(key(words));
-        for (qsizetype i = 0; i < words.size() && words.size() > 1; ++i) {
-            QStringList fewer = words;
-            fewer.removeAt(i);
-            keptSubsets.insert(key(fewer));
-        }
-    };
-
+    std::vector<const AskWay*> ways;
     if (best && best->way)
-        keep(*best->way, wordSet(best->way->english).values());
-    if (!more)
-        return result;
-    for (const AskWay& way : more->ways) {
-        const QStringList words = wordSet(way.english).values();
-        if (!isDuplicate(words))
-            keep(way, words);
+        ways.push_back(&*best->way);
+    if (more) {
+        for (const AskWay& way : more->ways)
+            ways.push_back(&way);
+    }
+    std::vector<QSet<QString>> sets;
+    sets.reserve(ways.size());
+    std::size_t totalWords = 0;
+    for (const AskWay* way : ways) {
+        sets.push_back(wordSet(way->english));
+        totalWords += std::size_t(sets.back().size());
+    }
+
+    const size_t seed = QHashSeed::globalSeed();
+    const auto hashOf = [seed](const QString& word) { return qHash(word, seed); };
+    std::unordered_multimap<std::size_t, std::size_t> bySet; // the hash of a kept set
+    std::unordered_multimap<std::size_t, LessOne> byLessOne; // the hash of a kept set with one word less
+    bySet.reserve(ways.size());
+    byLessOne.reserve(totalWords);
+    QList<AskWay> result;
+
+    // Whether `larger` is `smaller` plus the one word `extra`.
+    const auto isOneMore = [](const QSet<QString>& larger, const QSet<QString>& smaller, const QString& extra) {
+        if (larger.size() != smaller.size() + 1 || smaller.contains(extra) || !larger.contains(extra))
+            return false;
+        return std::all_of(smaller.cbegin(), smaller.cend(), [&](const QString& w) { return larger.contains(w); });
+    };
+    std::vector<std::pair<std::size_t, const QString*>> hashes;
+    for (std::size_t position = 0; position < ways.size(); ++position) {
+        const QSet<QString>& words = sets[position];
+        if (words.isEmpty()) {
+            result.append(*ways[position]);
+            continue;
+        }
+        hashes.clear();
+        std::size_t total = 0;
+        for (const QString& w : words) {
+            hashes.emplace_back(hashOf(w), &w);
+            total += hashes.back().first;
+        }
+        const bool keptFirst = position == 0 && best && best->way; // the best way is kept whatever follows
+        const auto duplicate = [&] {
+            for (auto [it, last] = bySet.equal_range(total); it != last; ++it) {
+                if (sets[it->second] == words)
+                    return true;
+            }
+            for (auto [it, last] = byLessOne.equal_range(total); it != last; ++it) {
+                if (isOneMore(sets[it->second.kept], words, *it->second.dropped))
+                    return true;
+            }
+            for (const auto& [hash, w] : hashes) {
+                for (auto [it, last] = bySet.equal_range(total - hash); it != last; ++it) {
+                    if (isOneMore(words, sets[it->second], *w))
+                        return true;
+                }
+            }
+            return false;
+        };
+        if (!keptFirst && duplicate())
+            continue;
+        bySet.emplace(total, position);
+        for (const auto& [hash, w] : hashes)
+            byLessOne.emplace(total - hash, LessOne{position, w});
+        result.append(*ways[position]);
     }
     return result;
 }

@@ -13,6 +13,7 @@ namespace vantrop {
 
 std::optional<JSONValue> LocalFile::load()
 {
+    JsonFile::removeStaleTemporaries(m_path);
     QFile file(m_path);
     if (!file.exists())
         return std::nullopt;
@@ -51,6 +52,12 @@ void LocalFile::write(const JSONValue& value)
         m_damaged = false;
     }
     JsonFile::write(value, m_path);
+}
+
+void LocalFile::writeCleared(const JSONValue& value)
+{
+    JsonFile::removeTemporaries(m_path);
+    write(value);
 }
 
 QDateTime utcDateTime(std::chrono::system_clock::time_point time)

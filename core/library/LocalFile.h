@@ -21,13 +21,16 @@ public:
     LocalFile(QString path, QString tag) : m_path(std::move(path)), m_tag(std::move(tag)) {}
 
     // The parsed value; a file that exists but cannot be read or parsed is logged (WARN "<tag>.load", without its
-    // content) and marked damaged.
+    // content) and marked damaged. Removes the stale temporary files of saves that never finished.
     std::optional<JSONValue> load();
     // Marks the file damaged after its value was refused by the caller, and logs the reason.
     void refuse(const QString& reason);
     // Replaces the file atomically with mode 0600; a damaged file is first renamed to <file>.bad. Throws
     // std::filesystem::filesystem_error when either step fails.
     void write(const JSONValue& value);
+    // write() for a content that was cleared: also removes every temporary file of earlier saves, which may still
+    // hold what was cleared.
+    void writeCleared(const JSONValue& value);
 
     const QString& path() const { return m_path; }
     bool isDamaged() const { return m_damaged; }

@@ -30,13 +30,16 @@ void RecentSaves::clear()
 {
     Q_ASSERT(isMainThread());
     m_list.clear();
-    persist();
+    persist(true);
 }
 
-void RecentSaves::persist()
+void RecentSaves::persist(bool cleared)
 {
     try {
-        m_file.write(encode(m_list));
+        if (cleared)
+            m_file.writeCleared(encode(m_list));
+        else
+            m_file.write(encode(m_list));
     } catch (const std::exception& error) {
         Log::error(QStringLiteral("recent.persist"), error);
     }

@@ -43,7 +43,8 @@ public:
     static std::optional<QList<RecentSave>> decode(const JSONValue& value);
 
 private:
-    void persist();
+    // `cleared`: the list was cleared, and the temporary files of earlier saves go too.
+    void persist(bool cleared = false);
 
     LocalFile m_file;
     WallClock m_now;

@@ -52,7 +52,7 @@ void RetryQueue::clear()
     Q_ASSERT(isMainThread());
     m_state->items.clear();
     ++m_state->generation;
-    persist(*m_state);
+    persist(*m_state, true);
     m_state->changed.emit();
 }
 
@@ -138,10 +138,13 @@ void RetryQueue::cap(QList<QueueItem>& items)
         items.remove(0, items.size() - maxItems);
 }
 
-void RetryQueue::persist(State& state)
+void RetryQueue::persist(State& state, bool cleared)
 {
     try {
-        state.file.write(encode(state.items));
+        if (cleared)
+            state.file.writeCleared(encode(state.items));
+        else
+            state.file.write(encode(state.items));
     } catch (const std::exception& error) {
         Log::error(QStringLiteral("queue.persist"), error);
     }

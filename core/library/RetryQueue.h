@@ -95,7 +95,8 @@ private:
     };
 
     static QCoro::Task<FlushResult> runFlush(std::shared_ptr<State> state, Send send);
-    static void persist(State& state);
+    // `cleared`: the items were cleared, and the temporary files of earlier saves go too.
+    static void persist(State& state, bool cleared = false);
     static void cap(QList<QueueItem>& items);
 
     WallClock m_now;

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <unordered_map>
 
 namespace vantrop {
 
@@ -20,6 +23,16 @@ std::u16string_view unitsOf(const QString& text)
 bool isSurrogate(char16_t unit)
 {
     return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+bool isHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool isLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
 constexpr bool isAsciiAlnum(char16_t unit)
@@ -135,45 +148,98 @@ private:
     std::vector<Entry> m_texts;
 };
 
-// The walk through a full table of decisions, one bit per cell: O(n m) time, n m bits.
-std::string tableScript(const std::vector<int>& a, const std::vector<int>& b)
-{
-    const size_t n = a.size(), m = b.size();
-    const size_t stride = (m + 63) / 64;
-    std::vector<std::uint64_t> removeFirst(n * stride, 0); // L[i+1][j] >= L[i][j+1]
-    std::vector<int> below(m + 1, 0), row(m + 1, 0);
-    for (size_t i = n; i-- > 0;) {
+// The walk through the table of decisions, one bit per cell. Rows are worked out from the end, so the table is cut
+// into blocks of rows of at most `blockBits` bits: the row below each half is recomputed from the one below the
+// whole, and only the block the walk is in holds its bits. O(n m log(n m / blockBits)) time, O(m log n + blockBits)
+// memory.
+class TableWalk {
+public:
+    TableWalk(const std::vector<int>& a, const std::vector<int>& b, qsizetype blockBits)
+        : m_a(a), m_b(b), m_blockBits(size_t(std::max<qsizetype>(blockBits, 64)))
+    {}
+
+    std::string script()
+    {
+        const size_t n = m_a.size(), m = m_b.size();
+        m_script.reserve(n + m);
+        walkRows(0, n, std::vector<int>(m + 1, 0));
+        m_script.append(m - m_j, '+');
+        return std::move(m_script);
+    }
+
+private:
+    // The row of a[i] (L[i][j] over j) from the row below it.
+    void rowAbove(size_t i, const std::vector<int>& below, std::vector<int>& row) const
+    {
+        const size_t m = m_b.size();
         row[m] = 0;
-        std::uint64_t* bits = removeFirst.data() + i * stride;
-        for (size_t j = m; j-- > 0;) {
-            if (a[i] == b[j]) {
-                row[j] = below[j + 1] + 1;
-            } else if (below[j] >= row[j + 1]) {
-                row[j] = below[j];
-                bits[j / 64] |= std::uint64_t(1) << (j % 64);
-            } else {
-                row[j] = row[j + 1];
+        for (size_t j = m; j-- > 0;)
+            row[j] = m_a[i] == m_b[j] ? below[j + 1] + 1 : std::max(below[j], row[j + 1]);
+    }
+
+    // Walks from row i0, where the walk is, to row i1; `below` is the row of i1.
+    void walkRows(size_t i0, size_t i1, const std::vector<int>& below)
+    {
+        const size_t m = m_b.size(), stride = (m + 63) / 64;
+        if (i1 - i0 <= 1 || (i1 - i0) * stride * 64 <= m_blockBits) {
+            walkBlock(i0, i1, below, stride);
+            return;
+        }
+        const size_t middle = i0 + (i1 - i0) / 2;
+        std::vector<int> middleRow = below;
+        {
+            std::vector<int> row(m + 1, 0);
+            for (size_t i = i1; i-- > middle;) {
+                rowAbove(i, middleRow, row);
+                std::swap(row, middleRow);
             }
         }
-        std::swap(row, below);
+        walkRows(i0, middle, middleRow);
+        walkRows(middle, i1, below);
     }
-    std::string script;
-    script.reserve(n + m);
-    size_t i = 0, j = 0;
-    while (i < n || j < m) {
-        if (i < n && j < m && a[i] == b[j]) {
-            script += '=';
-            ++i, ++j;
-        } else if (i < n && (j == m || (removeFirst[i * stride + j / 64] >> (j % 64)) & 1)) {
-            script += '-';
-            ++i;
-        } else {
-            script += '+';
-            ++j;
+
+    void walkBlock(size_t i0, size_t i1, const std::vector<int>& belowBlock, size_t stride)
+    {
+        const size_t m = m_b.size();
+        std::vector<std::uint64_t> removeFirst((i1 - i0) * stride, 0); // L[i+1][j] >= L[i][j+1]
+        std::vector<int> below = belowBlock, row(m + 1, 0);
+        for (size_t i = i1; i-- > i0;) {
+            row[m] = 0;
+            std::uint64_t* bits = removeFirst.data() + (i - i0) * stride;
+            for (size_t j = m; j-- > 0;) {
+                if (m_a[i] == m_b[j]) {
+                    row[j] = below[j + 1] + 1;
+                } else if (below[j] >= row[j + 1]) {
+                    row[j] = below[j];
+                    bits[j / 64] |= std::uint64_t(1) << (j % 64);
+                } else {
+                    row[j] = row[j + 1];
+                }
+            }
+            std::swap(row, below);
+        }
+        size_t& i = m_i;
+        size_t& j = m_j;
+        while (i < i1) {
+            if (j < m && m_a[i] == m_b[j]) {
+                m_script += '=';
+                ++i, ++j;
+            } else if (j == m || (removeFirst[(i - i0) * stride + j / 64] >> (j % 64)) & 1) {
+                m_script += '-';
+                ++i;
+            } else {
+                m_script += '+';
+                ++j;
+            }
         }
     }
-    return script;
-}
+
+    const std::vector<int>& m_a;
+    const std::vector<int>& m_b;
+    const size_t m_blockBits;
+    std::string m_script;
+    size_t m_i = 0, m_j = 0;
+};
 
 } // namespace
 
@@ -259,8 +325,10 @@ std::vector<WordDiff::Token> WordDiff::tokenize(std::u16string_view u)
         } else if (isWhitespace(u[p])) {
             ++p;
         } else {
-            tokens.push_back({u.substr(p, 1), qsizetype(p), qsizetype(p + 1)});
-            ++p;
+            // A surrogate pair is one character and stays one token.
+            const size_t length = isHighSurrogate(u[p]) && p + 1 < size && isLowSurrogate(u[p + 1]) ? 2 : 1;
+            tokens.push_back({u.substr(p, length), qsizetype(p), qsizetype(p + length)});
+            p += length;
         }
     }
     return tokens;
@@ -416,11 +484,18 @@ void WordDiff::alignInto(std::span<const Token> deleted, std::span<const Token> 
 // at or before the furthest point that paths within d reach on its diagonal. Row p of the stored points holds, for
 // each diagonal k = y - x in [-p, delta + p], the furthest y of the paths with at most p removals from the longer
 // side's point of view, whose distance is 2p + delta - |k - delta|.
-std::string WordDiff::editScript(const std::vector<int>& a, const std::vector<int>& b, qsizetype storedDistanceLimit)
+std::string WordDiff::editScript(const std::vector<int>& a, const std::vector<int>& b, qsizetype storedDistanceLimit,
+                                 qsizetype tableBlockBits)
 {
     const qsizetype n = qsizetype(a.size()), m = qsizetype(b.size());
-    // Stored rows may take up to four times the memory of the bit table (n m / 8 bytes), which is slower by far.
-    const qsizetype budget = storedDistanceLimit >= 0 ? storedDistanceLimit : std::max<qsizetype>(4096, n * m / 8);
+    // Stored rows may take up to four times the memory of the bit table (n m / 8 bytes), which is slower by far, and
+    // never more than maxStoredPoints.
+    const qsizetype budget = storedDistanceLimit >= 0
+                                 ? storedDistanceLimit
+                                 : std::max<qsizetype>(4096, std::min<qsizetype>(n * m / 8, maxStoredPoints));
+    const auto tableScript = [&] {
+        return TableWalk(a, b, tableBlockBits >= 0 ? tableBlockBits : maxTableBlockBits).script();
+    };
 
     // A is the shorter reversed sequence, B the longer; x indexes A and y indexes B.
     const bool swapped = n > m;
@@ -445,7 +520,7 @@ std::string WordDiff::editScript(const std::vector<int>& a, const std::vector<in
     qsizetype last = -1; // the number of the last row, P
     for (qsizetype p = 0; p <= M; ++p) {
         if (qsizetype(stored.size()) + delta + 2 * p + 1 > budget)
-            return tableScript(a, b);
+            return tableScript();
         for (qsizetype k = -p; k < delta; ++k)
             snake(k);
         for (qsizetype k = delta + p; k > delta; --k)
@@ -650,38 +725,236 @@ bool WordDiff::containsTokens(std::u16string_view haystack, std::u16string_view 
     return std::search(hay.begin(), hay.end(), pin.begin(), pin.end()) != hay.end();
 }
 
+namespace {
+
+// Lower-cased token texts numbered, so that runs of tokens compare as runs of numbers.
+class TokenNumbers {
+public:
+    // The numbers of the text's tokens; with `known`, a token never numbered before gives no sequence.
+    std::optional<std::vector<int>> of(std::u16string_view units, bool known)
+    {
+        std::vector<int> numbers;
+        for (const WordDiff::Token& token : WordDiff::tokenize(units)) {
+            WordDiff::Units key = WordDiff::lowercased(token.text);
+            if (known) {
+                const auto found = m_numbers.find(key);
+                if (found == m_numbers.end())
+                    return std::nullopt;
+                numbers.push_back(found->second);
+            } else {
+                numbers.push_back(m_numbers.try_emplace(std::move(key), int(m_numbers.size())).first->second);
+            }
+        }
+        return numbers;
+    }
+
+private:
+    std::unordered_map<WordDiff::Units, int> m_numbers;
+};
+
+// A polynomial hash of number runs that a window slides along in constant time.
+constexpr std::uint64_t hashBase = 0x100000001B3ULL;
+
+std::uint64_t runHash(std::span<const int> run)
+{
+    std::uint64_t hash = 0;
+    for (const int number : run)
+        hash = hash * hashBase + std::uint64_t(number) + 1;
+    return hash;
+}
+
+std::uint64_t lengthMix(size_t length)
+{
+    return std::uint64_t(length) * 0x9E3779B97F4A7C15ULL;
+}
+
+// The runs of one side of the hunks (their old or their new tokens), found in the windows of a change's tokens.
+class RunIndex {
+public:
+    // The number of the run, added when new.
+    int add(std::vector<int> run)
+    {
+        const std::uint64_t key = runHash(run) ^ lengthMix(run.size());
+        for (auto [it, last] = m_byHash.equal_range(key); it != last; ++it) {
+            if (m_runs[size_t(it->second)] == run)
+                return it->second;
+        }
+        const int number = int(m_runs.size());
+        m_byHash.emplace(key, number);
+        m_runs.push_back(std::move(run));
+        m_users.push_back(0);
+        m_seenIn.push_back(-1);
+        return number;
+    }
+    void use(int run)
+    {
+        if (m_users[size_t(run)]++ == 0)
+            ++m_liveLengths[m_runs[size_t(run)].size()];
+    }
+    void release(int run)
+    {
+        if (--m_users[size_t(run)] == 0) {
+            const auto length = m_liveLengths.find(m_runs[size_t(run)].size());
+            if (--length->second == 0)
+                m_liveLengths.erase(length);
+        }
+    }
+
+    // Notes, as seen in change `c`, every run still in use that occurs in `tokens`; returns those it noted.
+    const std::vector<int>& scan(std::span<const int> tokens, int c)
+    {
+        m_found.clear();
+        for (const auto& entry : m_liveLengths) {
+            const size_t length = entry.first;
+            if (length > tokens.size())
+                break;
+            std::uint64_t power = 1;
+            for (size_t k = 1; k < length; ++k)
+                power *= hashBase;
+            std::uint64_t hash = runHash(tokens.first(length));
+            for (size_t start = 0;; ++start) {
+                const std::uint64_t key = hash ^ lengthMix(length);
+                for (auto [it, last] = m_byHash.equal_range(key); it != last; ++it) {
+                    const size_t run = size_t(it->second);
+                    if (m_users[run] > 0 && m_seenIn[run] != c &&
+                        std::equal(m_runs[run].begin(), m_runs[run].end(), tokens.begin() + long(start))) {
+                        m_seenIn[run] = c;
+                        m_found.push_back(int(run));
+                    }
+                }
+                if (start + length == tokens.size())
+                    break;
+                hash = (hash - (std::uint64_t(tokens[start]) + 1) * power) * hashBase +
+                       std::uint64_t(tokens[start + length]) + 1;
+            }
+        }
+        return m_found;
+    }
+    bool seenIn(int run, int c) const { return m_seenIn[size_t(run)] == c; }
+
+private:
+    std::vector<std::vector<int>> m_runs;
+    std::unordered_multimap<std::uint64_t, int> m_byHash;
+    std::vector<int> m_users;  // hunks still waiting that ask for the run
+    std::vector<int> m_seenIn; // the last change the run was found in
+    std::map<size_t, int> m_liveLengths;
+    std::vector<int> m_found;
+};
+
+} // namespace
+
+// The first pass looks each hunk up by its joined wordings. The second runs over the changes once: for each change,
+// the windows of its tokens of every length that waiting hunks ask for are looked up by a sliding hash, and each
+// hunk is answered by the first change where both its runs were found. The cost is that of tokenizing everything
+// plus one window per token and distinct run length.
 QList<int> WordDiff::changeIndexes(const QList<WriteChange>& changes) const
 {
     QList<int> answer(m_hunks.size(), -1);
     if (changes.isEmpty())
         return answer;
-    std::vector<Units> joinedFrom, joinedTo;
+    const size_t count = size_t(std::min(m_hunks.size(), qsizetype(m_rawHunks.size())));
+
+    const auto pairKey = [](const Units& from, const Units& to) {
+        Units key;
+        key.reserve(from.size() + to.size() + 2);
+        key += char16_t(from.size() >> 16);
+        key += char16_t(from.size() & 0xFFFF);
+        key += from;
+        key += to;
+        return key;
+    };
+    std::unordered_map<Units, int> firstExact;
+    for (qsizetype c = 0; c < changes.size(); ++c)
+        firstExact.try_emplace(pairKey(joinedTokens(unitsOf(changes[c].from)), joinedTokens(unitsOf(changes[c].to))),
+                               int(c));
+    std::vector<size_t> waiting;
+    for (size_t k = 0; k < count; ++k) {
+        const RawHunk& raw = m_rawHunks[k];
+        const auto found = firstExact.find(pairKey(joinedTokens(raw.oldUnits), joinedTokens(raw.newUnits)));
+        if (found != firstExact.end())
+            answer[qsizetype(k)] = found->second;
+        else
+            waiting.push_back(k);
+    }
+    if (waiting.empty())
+        return answer;
+
+    TokenNumbers numbers;
+    std::vector<std::vector<int>> from, to;
+    from.reserve(size_t(changes.size()));
+    to.reserve(size_t(changes.size()));
     for (const WriteChange& change : changes) {
-        joinedFrom.push_back(joinedTokens(unitsOf(change.from)));
-        joinedTo.push_back(joinedTokens(unitsOf(change.to)));
+        from.push_back(*numbers.of(unitsOf(change.from), false));
+        to.push_back(*numbers.of(unitsOf(change.to), false));
     }
-    const qsizetype count = std::min(m_hunks.size(), qsizetype(m_rawHunks.size()));
-    for (qsizetype k = 0; k < count; ++k) {
-        const RawHunk& raw = m_rawHunks[size_t(k)];
-        const Units oldJoined = joinedTokens(raw.oldUnits), newJoined = joinedTokens(raw.newUnits);
-        for (qsizetype c = 0; c < changes.size(); ++c) {
-            if (joinedFrom[size_t(c)] == oldJoined && joinedTo[size_t(c)] == newJoined) {
-                answer[k] = int(c);
+
+    // Hunks that ask for the same two runs are one query; -1 stands for a side that asks nothing.
+    struct Query {
+        int oldRun = -1, newRun = -1;
+        std::vector<size_t> hunks;
+        bool open = true;
+    };
+    std::vector<Query> queries;
+    std::map<std::pair<int, int>, size_t> queryOf;
+    RunIndex oldRuns, newRuns;
+    std::unordered_map<int, std::vector<size_t>> byOldRun, byNewRunAlone;
+    for (const size_t k : waiting) {
+        const RawHunk& raw = m_rawHunks[k];
+        int runs[2] = {-1, -1};
+        bool possible = true;
+        for (int side = 0; side < 2; ++side) {
+            const Units& units = side == 0 ? raw.oldUnits : raw.newUnits;
+            if (units.empty())
+                continue;
+            std::optional<std::vector<int>> run = numbers.of(units, true);
+            if (!run || run->empty()) {
+                possible = false; // a token no change has, or no tokens: contained nowhere
                 break;
             }
+            runs[side] = (side == 0 ? oldRuns : newRuns).add(std::move(*run));
         }
-    }
-    for (qsizetype k = 0; k < count; ++k) {
-        if (answer[k] != -1)
+        if (!possible || (runs[0] < 0 && runs[1] < 0))
             continue;
-        const RawHunk& raw = m_rawHunks[size_t(k)];
-        for (qsizetype c = 0; c < changes.size(); ++c) {
-            const WriteChange& change = changes[c];
-            if ((raw.oldUnits.empty() || containsTokens(unitsOf(change.from), raw.oldUnits)) &&
-                (raw.newUnits.empty() || containsTokens(unitsOf(change.to), raw.newUnits))) {
-                answer[k] = int(c);
-                break;
+        const auto [at, added] = queryOf.try_emplace({runs[0], runs[1]}, queries.size());
+        if (added) {
+            queries.push_back(Query{runs[0], runs[1], {}, true});
+            if (runs[0] >= 0) {
+                oldRuns.use(runs[0]);
+                byOldRun[runs[0]].push_back(at->second);
+            } else {
+                byNewRunAlone[runs[1]].push_back(at->second);
             }
+            if (runs[1] >= 0)
+                newRuns.use(runs[1]);
+        }
+        queries[at->second].hunks.push_back(k);
+    }
+
+    const auto settle = [&](std::vector<size_t>& list, int c, bool needsNew) {
+        std::erase_if(list, [&](size_t q) {
+            Query& query = queries[q];
+            if (!query.open)
+                return true;
+            if (needsNew && query.newRun >= 0 && !newRuns.seenIn(query.newRun, c))
+                return false;
+            query.open = false;
+            for (const size_t k : query.hunks)
+                answer[qsizetype(k)] = c;
+            if (query.oldRun >= 0)
+                oldRuns.release(query.oldRun);
+            if (query.newRun >= 0)
+                newRuns.release(query.newRun);
+            return true;
+        });
+    };
+    for (int c = 0; c < int(changes.size()); ++c) {
+        const std::vector<int> foundNew = newRuns.scan(to[size_t(c)], c);
+        for (const int run : oldRuns.scan(from[size_t(c)], c))
+            settle(byOldRun[run], c, true);
+        for (const int run : foundNew) {
+            const auto alone = byNewRunAlone.find(run);
+            if (alone != byNewRunAlone.end())
+                settle(alone->second, c, false);
         }
     }
     return answer;

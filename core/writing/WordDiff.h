@@ -50,7 +50,8 @@ public:
         bool operator==(const RawHunk&) const = default;
     };
 
-    // A word (with inner apostrophes), or one unit of anything else that is not white space.
+    // A word (with inner apostrophes), or one character of anything else that is not white space: a unit, or both
+    // units of a surrogate pair.
     struct Token {
         std::u16string_view text; // a view into the tokenized units
         qsizetype start = 0;
@@ -112,10 +113,14 @@ public:
 
     // The edit walk over token ids: '=' keeps a token, '-' removes one of `a`, '+' adds one of `b`. Matches are
     // taken whenever the tokens are equal, otherwise a removal whenever it keeps the script shortest. The result
-    // is that of a full longest-common-subsequence table; `storedDistanceLimit` bounds the memory of the fast
-    // path (beyond it a bit table of the decisions is used).
+    // is that of a full longest-common-subsequence table; `storedDistanceLimit` bounds the points stored by the
+    // fast path (beyond it the table of decisions is walked in blocks of at most `tableBlockBits` bits, rebuilt
+    // from rows kept per halving). Memory stays within about 4 * maxStoredPoints + maxTableBlockBits / 8 bytes
+    // plus O(|b| log |a|) for any input.
     static std::string editScript(const std::vector<int>& a, const std::vector<int>& b,
-                                  qsizetype storedDistanceLimit = -1);
+                                  qsizetype storedDistanceLimit = -1, qsizetype tableBlockBits = -1);
+    static constexpr qsizetype maxStoredPoints = qsizetype(1) << 24;
+    static constexpr qsizetype maxTableBlockBits = qsizetype(1) << 28;
 
 private:
     // Buffers of one alignment, reused from gap to gap.

@@ -24,6 +24,10 @@ struct ClipboardSnapshot {
 // never fetches content it must not see.
 class Clipboard {
 public:
+    // What the clipboard capture reads of a text at most (it keeps fewer units after cleaning).
+    static constexpr qsizetype maxTextUnits = 40000;
+    static constexpr qsizetype maxSnapshotFormatBytes = 16 * 1024 * 1024;
+
     virtual ~Clipboard() = default;
     // Rises by one with every new owner of the clipboard, ours included; our own writes count when they are made.
     virtual qint64 changeCount() = 0;
@@ -31,9 +35,11 @@ public:
     virtual QStringList types() = 0;
     // The bytes of one format; std::nullopt when it is not offered.
     virtual std::optional<QByteArray> data(const QString& type) = 0;
-    // The plain text; std::nullopt when there is none.
+    // The plain text, at most its first maxTextUnits units and never half of a surrogate pair at the end (the
+    // transfer stops there); std::nullopt when there is none.
     virtual std::optional<QString> text() = 0;
-    // Every format of the content. Callers check the concealment markers (ClipboardCapture::isConcealedOrTransient)
+    // Every format of the content, except other clients' non-text formats over maxSnapshotFormatBytes, which are
+    // left out (and logged by name). Callers check the concealment markers (ClipboardCapture::isConcealedOrTransient)
     // on types() first: such content is never copied out.
     virtual ClipboardSnapshot snapshot() = 0;
     // Takes the clipboard with the snapshot's formats (an empty snapshot clears it).

@@ -73,6 +73,8 @@ TEST(ParseSVGPath, ReadsCommandsAndStopsWhereReadingFails)
              {"non-ASCII digits do not convert", u"M0 0 L\u0661 1"_qs, "M0,0"},
              {"arc with a zero radius is a line", u"M0 0 A0 5 0 0 1 4 4"_qs, "M0,0 L4,4"},
              {"arc to its own start adds no curve", u"M3 3 A5 5 0 0 1 3 3 L4 3"_qs, "M3,3 L4,3"},
+             {"arc whose radii square to nothing is a line", u"M0 0 A1e-170 1e-170 0 0 1 4 4 L5 5"_qs,
+              "M0,0 L4,4 L5,5"},
              {"empty data", QString(), ""},
          }) {
         SCOPED_TRACE(c.name);

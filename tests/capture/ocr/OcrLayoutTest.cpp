@@ -7,7 +7,11 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
 namespace vantrop {
@@ -212,6 +216,176 @@ TEST(OcrLayout, DeepCutRunsOnASmallStack)
     ASSERT_EQ(paragraphs.size(), std::size_t(count));
     EXPECT_EQ(paragraphs.front().lines.front(), lines.front());
     EXPECT_EQ(paragraphs.back().lines.front(), lines.back());
+}
+
+// ---- the reading order written as plainly as possible, to hold the layout's structures to ----
+
+struct PlainBlock {
+    OcrLines lines;
+    int columnId;
+};
+
+std::optional<std::pair<double, double>> plainWidestGap(std::vector<std::pair<double, double>> intervals)
+{
+    if (intervals.size() < 2) {
+        return std::nullopt;
+    }
+    std::stable_sort(intervals.begin(), intervals.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::optional<std::pair<double, double>> widest;
+    double reach = intervals.front().second;
+    for (std::size_t i = 1; i < intervals.size(); ++i) {
+        if (reach < intervals[i].first && (!widest || intervals[i].first - reach > widest->second - widest->first)) {
+            widest = std::pair{reach, intervals[i].first};
+        }
+        reach = std::max(reach, intervals[i].second);
+    }
+    return widest;
+}
+
+void plainCut(OcrLines lines, bool takesNewColumnId, int columnId, int& counter, std::vector<PlainBlock>& blocks)
+{
+    if (takesNewColumnId) {
+        columnId = ++counter;
+    }
+    const auto leaf = [&] {
+        std::stable_sort(lines.begin(), lines.end(), [](const OcrLinePtr& a, const OcrLinePtr& b) {
+            return a->box().y != b->box().y ? a->box().y < b->box().y : a->box().x < b->box().x;
+        });
+        blocks.push_back({lines, columnId});
+    };
+    if (lines.size() < 2) {
+        return leaf();
+    }
+    std::vector<double> heights;
+    std::vector<std::pair<double, double>> across, down;
+    for (const OcrLinePtr& line : lines) {
+        heights.push_back(line->height());
+        across.push_back({line->box().x, line->box().maxX()});
+        down.push_back({line->box().y, line->box().maxY()});
+    }
+    std::sort(heights.begin(), heights.end());
+    const double median = heights[heights.size() / 2];
+    if (const auto gap = plainWidestGap(across); gap && gap->second - gap->first >= 1.2 * median) {
+        OcrLines left, right;
+        for (const OcrLinePtr& line : lines) {
+            (line->box().maxX() <= gap->first ? left : right).push_back(line);
+        }
+        plainCut(left, true, 0, counter, blocks);
+        plainCut(right, true, 0, counter, blocks);
+        return;
+    }
+    if (const auto gap = plainWidestGap(down); gap && gap->second - gap->first >= 0.8 * median) {
+        OcrLines top, bottom;
+        for (const OcrLinePtr& line : lines) {
+            (line->box().maxY() <= gap->first ? top : bottom).push_back(line);
+        }
+        plainCut(top, false, columnId, counter, blocks);
+        plainCut(bottom, false, columnId, counter, blocks);
+        return;
+    }
+    leaf();
+}
+
+bool plainContinues(const OcrLine& previous, const OcrLine& candidate, bool previousIsOnly)
+{
+    const double h = std::max(previous.height(), candidate.height());
+    const double dy = candidate.box().y - previous.box().y;
+    if (!(h > 0) || dy <= 0 || dy > 1.8 * h) {
+        return false;
+    }
+    const double overlap =
+        std::min(previous.box().maxX(), candidate.box().maxX()) - std::max(previous.box().x, candidate.box().x);
+    if (!(overlap > 0)) {
+        return false;
+    }
+    qsizetype characters = 0;
+    for (const OcrWordPtr& w : previous.words()) {
+        characters += w->text().size();
+    }
+    const double averageWidth = previous.box().width / double(std::max<qsizetype>(characters, 1));
+    const double dx = candidate.box().x - previous.box().x;
+    return std::abs(dx) <= std::max(0.6 * h, 2 * averageWidth) || (previousIsOnly && dx < 0 && -dx <= 4 * h);
+}
+
+Read plainRead(const OcrLines& lines)
+{
+    int counter = 0;
+    std::vector<PlainBlock> blocks;
+    plainCut(OcrLayout::splitLines(lines), false, 0, counter, blocks);
+    Read r;
+    for (std::size_t start = 0; start < blocks.size();) {
+        OcrLines run;
+        std::size_t end = start;
+        for (; end < blocks.size() && blocks[end].columnId == blocks[start].columnId; ++end) {
+            run.insert(run.end(), blocks[end].lines.begin(), blocks[end].lines.end());
+        }
+        std::vector<OcrLines> groups;
+        for (const OcrLinePtr& line : run) {
+            const auto joins = std::find_if(groups.begin(), groups.end(), [&](const OcrLines& g) {
+                return plainContinues(*g.back(), *line, g.size() == 1);
+            });
+            if (joins != groups.end()) {
+                joins->push_back(line);
+            } else {
+                groups.push_back({line});
+            }
+        }
+        for (const OcrLines& group : groups) {
+            r.paragraphs.push_back(test::lineTexts(group));
+            r.columns.push_back(blocks[start].columnId);
+        }
+        start = end;
+    }
+    return r;
+}
+
+// Random pages on a coarse grid, so that bands of equal width, touching and overlapping boxes, boxes of zero size,
+// equal tops and nested columns all occur; the reading order must be the plain recursive one's.
+TEST(OcrLayout, ReadingOrderEqualsThePlainCut)
+{
+    std::mt19937 random(5);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        OcrLines lines;
+        const int count = 1 + int(random() % (round % 50 == 0 ? 500 : round % 10 == 0 ? 120 : 25));
+        for (int i = 0; i < count; ++i) {
+            const double x = 4.0 * double(random() % 40), y = 4.0 * double(random() % 40);
+            const double height = double(random() % 4 == 0 ? random() % 3 : 4 + random() % 16);
+            std::vector<OcrWordPtr> words;
+            double left = x;
+            for (int w = 1 + int(random() % 3); w > 0; --w) {
+                const double width = double(random() % 5 == 0 ? 0 : 2 + random() % 30);
+                words.push_back(
+                    word(QString::number(i) + QLatin1Char('.') + QString::number(w), left, y, width, height));
+                left += width + double(random() % 50);
+            }
+            lines.push_back(lineOf(std::move(words)));
+        }
+        const Read expected = plainRead(lines);
+        const Read got = read(lines);
+        ASSERT_EQ(got.paragraphs, expected.paragraphs);
+        ASSERT_EQ(got.columns, expected.columns);
+    }
+}
+
+// One box without a finite size used to make the mean height unknown, so that no word was ever hit.
+TEST(OcrLayout, BoxesWithoutAFiniteSizeAreLeftOut)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (const Box bad : {Box{50, 0, 10, nan}, Box{50, 0, infinity, 10}, Box{nan, 0, 10, 10}}) {
+        SCOPED_TRACE(bad.description().toStdString());
+        const OcrWordPtr hello = word(u"hello"_s, 0, 0, 30, 10);
+        const OcrWordPtr world = word(u"world"_s, 0, 14, 30, 10);
+        const OcrLines lines{lineOf({hello, makeOcrWord(u"bad"_s, bad)}), lineOf({world})};
+        EXPECT_EQ(OcrLayout::wordAt(lines, {10, 5}), hello);
+        const OcrLayout::Layout layout(lines);
+        EXPECT_EQ(OcrLayout::wordAt(layout, {10, 19}), world);
+        EXPECT_EQ(layout.words(), (std::vector<OcrWordPtr>{hello, world}));
+        EXPECT_EQ(OcrLayout::wordsBetween(layout, *hello, {10, 19}), (std::vector<OcrWordPtr>{hello, world}));
+        EXPECT_EQ(read(lines).paragraphs, (std::vector<QStringList>{{u"hello"_s, u"world"_s}}));
+    }
 }
 
 } // namespace

@@ -160,6 +160,61 @@ TEST_F(LoopbackReceiverTest, ManyIdleConnectionsCloseTheOldest)
         EXPECT_TRUE(peer->waitClosed());
 }
 
+// A local process that fills the connection slots cannot cut off a browser whose request is arriving: silent
+// connections go first, and a newcomer is turned away when every open connection is sending.
+TEST_F(LoopbackReceiverTest, ARequestThatIsArrivingIsNeverEvicted)
+{
+    auto task = wait();
+    Peer browser(receiver->port());
+    browser.send("GET /apple?code=1 HT");
+    test::drainEvents(2);
+    std::vector<std::unique_ptr<Peer>> silent;
+    for (int i = 0; i < LoopbackReceiver::maxConnections; ++i) {
+        silent.push_back(std::make_unique<Peer>(receiver->port()));
+        test::drainEvents(2);
+    }
+    ASSERT_TRUE(silent.front()->waitClosed());
+    EXPECT_FALSE(browser.closed());
+
+    // Every slot holds a request that is arriving: the newcomer is the one closed.
+    std::vector<std::unique_ptr<Peer>> sending;
+    for (int i = 1; i < LoopbackReceiver::maxConnections; ++i) {
+        sending.push_back(std::make_unique<Peer>(receiver->port()));
+        test::drainEvents(2);
+        sending.back()->send("GET /");
+        test::drainEvents(2);
+    }
+    Peer newcomer(receiver->port());
+    ASSERT_TRUE(newcomer.waitClosed());
+    EXPECT_FALSE(browser.closed());
+    for (const auto& peer : sending)
+        EXPECT_FALSE(peer->closed());
+
+    browser.send("TP/1.1\r\n\r\n");
+    EXPECT_EQ(waitFor(std::move(task)).query.value(QStringLiteral("code")), QStringLiteral("1"));
+    ASSERT_TRUE(browser.waitClosed());
+    EXPECT_EQ(browser.statusLine(), "HTTP/1.1 200 OK");
+}
+
+TEST_F(LoopbackReceiverTest, AHeadNotCompleteInTimeIsClosed)
+{
+    receiver = LoopbackReceiver::start(300ms);
+    Peer held(receiver->port()); // before the wait: its time starts when the wait reads it
+    test::drainEvents(2);
+    auto task = wait();
+    Peer stalled(receiver->port());
+    stalled.send("GET /apple?code=1 HT");
+    Peer silent(receiver->port());
+    ASSERT_TRUE(stalled.waitClosed());
+    ASSERT_TRUE(silent.waitClosed());
+    ASSERT_TRUE(held.waitClosed());
+    EXPECT_TRUE(stalled.received().isEmpty());
+
+    Peer browser(receiver->port());
+    browser.send("GET /apple?code=2 HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(waitFor(std::move(task)).query.value(QStringLiteral("code")), QStringLiteral("2"));
+}
+
 TEST_F(LoopbackReceiverTest, ZeroTimeoutFiresAtOnceAndCloses)
 {
     for (const auto timeout : {0ms, -5ms}) {

@@ -5,7 +5,11 @@
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 
+#include "support/FileBytes.h"
+
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -120,6 +124,56 @@ TEST_F(KeychainSessionStoreService, ALockedKeyringIsReportedAndReadOnceUnlocked)
     EXPECT_EQ(store.load(), sessionOf("locked"));
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.load OSStatus -25308")});
+}
+
+// A sign-out while the keyring is locked sticks: the process answers "none" at once, and a process started after the
+// keyring was unlocked neither loads the old session nor leaves it in the keychain.
+TEST_F(KeychainSessionStoreService, ASignOutWhileLockedSticksForTheNextProcess)
+{
+    QTemporaryDir data;
+    const QString signOutFile = data.filePath(QStringLiteral("signed-out.json"));
+    const auto makeStore = [&] {
+        return std::make_unique<KeychainSessionStore>(service, account, platform::makeLibsecretStore(),
+                                                      clock.monotonic(), 200ms, signOutFile);
+    };
+    {
+        auto first = makeStore();
+        first->save(sessionOf("old"));
+        ASSERT_TRUE(test::KeyringSession::lockDefaultCollection());
+        first->clear();
+        EXPECT_FALSE(first->load());
+    }                                             // quits while the keyring is still locked
+    ASSERT_TRUE(test::KeyringSession::restart()); // unlocked with the login password
+    ASSERT_EQ(stored(), sessionOf("old").encode());
+    const QByteArray note = test::readBytes(signOutFile);
+    EXPECT_FALSE(note.contains("old")) << note.toStdString();
+
+    EXPECT_FALSE(makeStore()->load());
+    EXPECT_FALSE(stored());
+    EXPECT_FALSE(QFile::exists(signOutFile));
+    EXPECT_FALSE(makeStore()->load());
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.clear OSStatus -25308")});
+}
+
+// Writes that a locked keyring refused are made again behind the caller, the latest one once it is unlocked.
+TEST_F(KeychainSessionStoreService, WritesRefusedByALockedKeyringLandOnceUnlocked)
+{
+    QTemporaryDir data;
+    const QString signOutFile = data.filePath(QStringLiteral("signed-out.json"));
+    KeychainSessionStore store(service, account, platform::makeLibsecretStore(), clock.monotonic(), 200ms, signOutFile);
+    store.save(sessionOf("old"));
+    ASSERT_TRUE(test::KeyringSession::lockDefaultCollection());
+    store.clear();
+    EXPECT_FALSE(store.load());
+    ASSERT_TRUE(test::KeyringSession::restart());
+    ASSERT_TRUE(eventually([&] { return !stored() && !QFile::exists(signOutFile); }));
+
+    ASSERT_TRUE(test::KeyringSession::lockDefaultCollection());
+    store.save(sessionOf("new"));
+    EXPECT_EQ(store.load(), sessionOf("new"));
+    ASSERT_TRUE(test::KeyringSession::restart());
+    ASSERT_TRUE(eventually([&] { return stored() == sessionOf("new").encode(); }));
+    EXPECT_EQ(KeychainSessionStore(service, account).load(), sessionOf("new"));
 }
 
 // A stopped daemon stalls the caller for one bound; after that, loads answer from memory, writes go behind, and the

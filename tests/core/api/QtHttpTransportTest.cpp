@@ -143,6 +143,39 @@ TEST(QtHttpTransport, FailsWithoutAnHTTPResponse)
               TransportError::Kind::connectionFailed);
 }
 
+// Heads that Qt reads leniently: each is a bad server response, never a reply with a cut body or lost fields.
+TEST(QtHttpTransport, RefusesMalformedResponseHeads)
+{
+    struct Case {
+        const char* name;
+        QByteArray response;
+        std::optional<QByteArray> body; // none: a bad server response
+    };
+    const std::vector<Case> cases{
+        {"two Content-Length values", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 11\r\n\r\nhello world",
+         std::nullopt},
+        {"a Content-Length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 5x\r\n\r\nhello", std::nullopt},
+        {"a header line without a colon",
+         "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nbroken line\r\nContent-Length: 5\r\n\r\nhello", std::nullopt},
+        {"an empty Location", "HTTP/1.1 302 Found\r\nLocation: \r\nContent-Length: 0\r\n\r\n", std::nullopt},
+        {"a redirect without a Location", "HTTP/1.1 307 Temporary Redirect\r\nContent-Length: 0\r\n\r\n", std::nullopt},
+        {"one Content-Length twice", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello",
+         QByteArray("hello")},
+    };
+    LoopbackHttpServer server([&](const ReceivedRequest& request) {
+        return LoopbackResponse::raw(cases[size_t(request.target.mid(1).toInt())].response);
+    });
+    QtHttpTransport transport(5s, QtHttpTransport::Proxy::none);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const HTTPRequest request = makeRequest(HTTPMethod::get, server.url(QStringLiteral("/%1").arg(i)));
+        if (cases[i].body)
+            EXPECT_EQ(waitFor(transport.send(request)).body, *cases[i].body);
+        else
+            EXPECT_EQ(transportFailure(transport, request), TransportError::Kind::badServerResponse);
+    }
+}
+
 TEST(QtHttpTransport, FollowsRedirectsOnlyWithinTheOrigin)
 {
     LoopbackHttpServer elsewhere([](const ReceivedRequest&) { return LoopbackResponse::http(200, "elsewhere"); });

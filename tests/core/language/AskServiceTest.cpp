@@ -136,6 +136,29 @@ TEST(AskServiceRules, MergedWaysKeepEveryWayThatNoKeptWayNearlyRepeats)
     EXPECT_EQ(AskService::mergedWays(best, more), expected);
 }
 
+// Ways of many words: each costs as many lookups as it has words, and the answer is still the exact rule's.
+TEST(AskServiceRules, MergedWaysOfLongWaysFollowTheRule)
+{
+    constexpr int count = 20000;
+    QStringList words;
+    for (int i = 0; i < count; ++i)
+        words.append(QStringLiteral("w%1").arg(i));
+    const auto joined = [](const QStringList& list) { return AskWay{list.join(u' '), {}, {}}; };
+    QStringList lessOne = words.mid(1);
+    QStringList oneMore = words;
+    oneMore.append(QStringLiteral("extra"));
+    QStringList replaced = words;
+    replaced[count / 2] = QStringLiteral("other");
+    QStringList replacedLessOne = replaced.mid(0, count - 1);
+    QStringList twoLess = words.mid(2);
+
+    const AskBest best{false, {}, {}, joined(words)};
+    AskMore more;
+    more.ways = {joined(lessOne),         joined(oneMore), joined(replaced),
+                 joined(replacedLessOne), joined(twoLess), joined(twoLess)};
+    EXPECT_EQ(AskService::mergedWays(best, more), (QList<AskWay>{joined(words), joined(replaced), joined(twoLess)}));
+}
+
 TEST_F(AskServiceTest, BestReadsTheReplyLenientlyAndCachesEveryAnswer)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -103,6 +104,25 @@ TEST_F(RecentSavesTest, ClearWritesAnEmptyArray)
     RecentSaves recent(file(), clock.wall());
     recent.clear();
     EXPECT_EQ(test::readBytes(file()), "[]");
+}
+
+// Temporary files of saves killed before they finished hold saved texts: a load removes the stale ones, a clear all.
+TEST_F(RecentSavesTest, LeftoverTemporariesGoOnLoadAndAllOnClear)
+{
+    const QString stale = file() + QStringLiteral(".tmp-Ab12Cd");
+    const QString fresh = file() + QStringLiteral(".tmp-Ef34Gh");
+    for (const QString& path : {stale, fresh})
+        writeAll(path, "[" + record(1) + "]");
+    QFile old(stale);
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-120), QFileDevice::FileModificationTime));
+    old.close();
+
+    RecentSaves recent(file(), clock.wall());
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(fresh)); // may belong to a save still running
+    recent.clear();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("recent.json")});
 }
 
 TEST_F(RecentSavesTest, UnwritableFolderIsLoggedAndTheChangeKept)

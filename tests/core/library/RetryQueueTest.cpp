@@ -12,7 +12,10 @@
 #include "support/ManualClock.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -377,6 +380,37 @@ TEST(RetryQueueCrash, SavesInALoopUntilKilled)
     }
 }
 
+// Starts the child that saves into `path` in a loop and kills it at a random moment of its saves.
+void killWhileSaving(const QString& path, const QString& stateHome)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VANTROP_QUEUE_CRASH_FILE"), path);
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=RetryQueueCrash.SavesInALoopUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    bool saving = false;
+    while (!saving) {
+        while (!saving && child.canReadLine())
+            saving = child.readLine() == "saving\n";
+        if (!saving) {
+            ASSERT_TRUE(child.waitForReadyRead(10000)) << "the child did not start saving";
+        }
+    }
+    QThread::usleep(QRandomGenerator::global()->bounded(20000));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+}
+
+QStringList temporariesOf(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.absoluteDir().entryList({info.fileName() + QStringLiteral(".tmp-*")}, QDir::Files);
+}
+
 TEST(RetryQueueCrash, KilledWhileSavingLeavesACompleteFile)
 {
     QTemporaryDir dir;
@@ -384,26 +418,7 @@ TEST(RetryQueueCrash, KilledWhileSavingLeavesACompleteFile)
     qsizetype previous = 0;
     for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE(round);
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VANTROP_QUEUE_CRASH_FILE"), path);
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), dir.path());
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=RetryQueueCrash.SavesInALoopUntilKilled")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        bool saving = false;
-        while (!saving) {
-            while (!saving && child.canReadLine())
-                saving = child.readLine() == "saving\n";
-            if (!saving) {
-                ASSERT_TRUE(child.waitForReadyRead(10000)) << "the child did not start saving";
-            }
-        }
-        QThread::usleep(QRandomGenerator::global()->bounded(20000));
-        ::kill(pid_t(child.processId()), SIGKILL);
-        ASSERT_TRUE(child.waitForFinished(10000));
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+        ASSERT_NO_FATAL_FAILURE(killWhileSaving(path, dir.path()));
 
         const QByteArray bytes = test::readBytes(path);
         const std::optional<QList<QueueItem>> items = RetryQueue::decode(JSONParser::parse(bytes), {});
@@ -412,6 +427,35 @@ TEST(RetryQueueCrash, KilledWhileSavingLeavesACompleteFile)
         previous = items->size();
         EXPECT_FALSE(QFile::exists(path + QStringLiteral(".bad")));
     }
+}
+
+// Saves cut short by a kill leave temporary files with queued bodies in them: opening the queue removes those over a
+// minute old, a clear removes every one at once.
+TEST(RetryQueueCrash, KilledSavesLeaveNoTemporariesBehind)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("queue.json"));
+    const auto killUntilLeftovers = [&] {
+        for (int round = 0; round < 200 && temporariesOf(path).size() < 3; ++round)
+            ASSERT_NO_FATAL_FAILURE(killWhileSaving(path, dir.path()));
+        ASSERT_FALSE(temporariesOf(path).isEmpty());
+    };
+    ASSERT_NO_FATAL_FAILURE(killUntilLeftovers());
+    for (const QString& name : temporariesOf(path)) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-120), QFileDevice::FileModificationTime));
+    }
+    {
+        RetryQueue queue(path);
+        EXPECT_EQ(temporariesOf(path), QStringList());
+    }
+
+    ASSERT_NO_FATAL_FAILURE(killUntilLeftovers());
+    RetryQueue queue(path);
+    queue.clear();
+    EXPECT_EQ(temporariesOf(path), QStringList());
+    EXPECT_EQ(test::readBytes(path), "[]");
 }
 
 } // namespace

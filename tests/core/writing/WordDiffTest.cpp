@@ -59,7 +59,10 @@ TEST(WordDiff, TokenizesWordsApostrophesAndSingleUnits)
              {"decimal number", q("3.5"), {q("3"), q("."), q("5")}},
              {"white space skipped", q(" \t\u00A0a\u3000b\n"), {q("a"), q("b")}},
              {"combining mark alone", q("e\u0301"), {q("e"), q("\u0301")}},
-             {"surrogate halves", q("\U0001F600"), {QString(QChar(0xD83D)), QString(QChar(0xDE00))}},
+             {"a surrogate pair is one token", q("\U0001F600\U0001F44D"), {q("\U0001F600"), q("\U0001F44D")}},
+             {"unpaired surrogates are one unit each",
+              QString(QChar(0xDE00)) + QChar(0xD83D),
+              {QString(QChar(0xDE00)), QString(QChar(0xD83D))}},
              {"other numbers are word units", q("x\u00B2\u2167"), {q("x\u00B2\u2167")}},
          }) {
         SCOPED_TRACE(c.name);
@@ -145,14 +148,34 @@ TEST(WordDiff, HunksOfTheExamples)
     }
 }
 
-TEST(WordDiff, ChangeInsideASurrogatePairKeepsTheExactUnits)
+TEST(WordDiff, ChangedEmojiAreWholeCharacters)
 {
     const WordDiff diff(q("I \U0001F600 it"), q("I \U0001F603 it"));
     ASSERT_EQ(diff.hunks().size(), 1);
-    EXPECT_EQ(diff.hunks()[0], (DiffHunk{0, 3, 4, q("\uFFFD"), q("\uFFFD")}));
-    EXPECT_EQ(diff.rawHunks()[0], (WordDiff::RawHunk{u"\xDE00", u"\xDE03"}));
-    EXPECT_EQ(diff.revert({0}), q("I \U0001F600 it"));
-    EXPECT_EQ(diff.segments(), (QList<DiffSegment>{{q("I \uFFFD"), -1}, {QString(), 0}, {q(" it"), -1}}));
+    EXPECT_EQ(diff.hunks()[0], (DiffHunk{0, 2, 4, q("\U0001F600"), q("\U0001F603")}));
+    EXPECT_EQ(diff.rawHunks()[0], (WordDiff::RawHunk{u"\U0001F600", u"\U0001F603"}));
+    EXPECT_EQ(diff.segments(), (QList<DiffSegment>{{q("I "), -1}, {QString(), 0}, {q(" it"), -1}}));
+
+    struct Case {
+        const char* name;
+        const char* original;
+        const char* corrected;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"one emoji for another", "I \U0001F600 it", "I \U0001F603 it"},
+             {"emoji of one block side by side", "Hi \U0001F600\U0001F601 you", "Hi \U0001F603\U0001F601 you"},
+             {"a modifier changed", "ok \U0001F44D\U0001F3FD", "ok \U0001F44D\U0001F3FF!"},
+             {"emoji beside changed words", "I lov \U0001F600 it\U0001F601", "I love \U0001F603 it\U0001F602"},
+         }) {
+        SCOPED_TRACE(c.name);
+        const WordDiff changed(q(c.original), q(c.corrected));
+        QSet<int> all;
+        for (const DiffHunk& h : changed.hunks()) {
+            all.insert(h.index);
+            EXPECT_FALSE(h.oldText.contains(QChar(0xFFFD)) || h.newText.contains(QChar(0xFFFD)));
+        }
+        EXPECT_EQ(changed.revert(all), q(c.original));
+    }
 }
 
 TEST(WordDiff, FastWalkEqualsTheFullTable)
@@ -190,8 +213,9 @@ TEST(WordDiff, FastWalkEqualsTheFullTable)
         const std::string expected = referenceScript(a, b);
         SCOPED_TRACE(round);
         ASSERT_EQ(WordDiff::editScript(a, b), expected);
-        ASSERT_EQ(WordDiff::editScript(a, b, 0), expected); // the bit table
-        ASSERT_EQ(WordDiff::editScript(a, b, 6), expected); // gives up part way
+        ASSERT_EQ(WordDiff::editScript(a, b, 0), expected);     // the bit table
+        ASSERT_EQ(WordDiff::editScript(a, b, 6), expected);     // gives up part way
+        ASSERT_EQ(WordDiff::editScript(a, b, 0, 64), expected); // the table in blocks of one row
     }
 }
 
@@ -293,6 +317,56 @@ TEST(WordDiff, ChangeMatchingPasses)
     EXPECT_FALSE(WordDiff::containsTokens(u"has", u""));
     EXPECT_FALSE(WordDiff::containsTokens(u"has", u"has a"));
     EXPECT_EQ(WordDiff::joinedTokens(u" a,b  c "), u"a , b c");
+}
+
+// The matching by the plain rule: every hunk against every change in order.
+QList<int> referenceChangeIndexes(const WordDiff& diff, const QList<WriteChange>& changes)
+{
+    QList<int> answer(diff.hunks().size(), -1);
+    const auto units = [](const QString& text) { return view(text); };
+    for (qsizetype k = 0; k < answer.size(); ++k) {
+        const WordDiff::RawHunk& raw = diff.rawHunks()[size_t(k)];
+        for (qsizetype c = 0; c < changes.size() && answer[k] < 0; ++c) {
+            if (WordDiff::joinedTokens(units(changes[c].from)) == WordDiff::joinedTokens(raw.oldUnits) &&
+                WordDiff::joinedTokens(units(changes[c].to)) == WordDiff::joinedTokens(raw.newUnits))
+                answer[k] = int(c);
+        }
+    }
+    for (qsizetype k = 0; k < answer.size(); ++k) {
+        const WordDiff::RawHunk& raw = diff.rawHunks()[size_t(k)];
+        for (qsizetype c = 0; c < changes.size() && answer[k] < 0; ++c) {
+            if ((raw.oldUnits.empty() || WordDiff::containsTokens(units(changes[c].from), raw.oldUnits)) &&
+                (raw.newUnits.empty() || WordDiff::containsTokens(units(changes[c].to), raw.newUnits)))
+                answer[k] = int(c);
+        }
+    }
+    return answer;
+}
+
+TEST(WordDiff, ChangeMatchingFollowsThePlainRule)
+{
+    // Few words, so that runs repeat, overlap and occur in several changes; case differs between the two passes.
+    const char* const words[] = {"a", "b", "c", "A", "don't", "\U0001F600", ",", "d"};
+    std::mt19937 random(11);
+    const auto text = [&](unsigned longest) {
+        QString result;
+        for (unsigned n = random() % longest; n > 0; --n)
+            result += q(words[random() % std::size(words)]) + QLatin1Char(' ');
+        return result;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        SCOPED_TRACE(round);
+        const QString original = text(14), corrected = text(14);
+        QList<WriteChange> changes;
+        for (unsigned n = random() % 8; n > 0; --n) {
+            WriteChange change;
+            change.from = text(5);
+            change.to = text(5);
+            changes.append(change);
+        }
+        const WordDiff diff(original, corrected);
+        ASSERT_EQ(diff.changeIndexes(changes), referenceChangeIndexes(diff, changes));
+    }
 }
 
 } // namespace
