@@ -3,7 +3,6 @@
 #include "app/shell/StatusItemController.h"
 #include "app/shell/SyncTriggers.h"
 #include "app/ui/Notifier.h"
-#include "platform/portal/DesktopSettings.h"
 #include "capture/HotkeyGesture.h"
 #include "capture/SystemSpellChecker.h"
 #include "core/account/AccountDeletion.h"
@@ -33,6 +32,7 @@
 #include "core/library/RetryQueue.h"
 #include "core/writing/WriteService.h"
 #include "platform/notify/NotificationBus.h"
+#include "platform/portal/DesktopSettings.h"
 #include "platform/secret/SecretStore.h"
 
 #include <QCoroFuture>
@@ -157,8 +157,15 @@ std::optional<int> AppDelegate::start()
     std::shared_ptr<platform::SecretStore> secrets = m_options.secrets;
     if (!secrets)
         secrets = platform::makeLibsecretStore();
-    auto sessions =
-        std::make_shared<KeychainSessionStore>(KeychainSessionStore::defaultService, m_server.keyringAccount, secrets);
+    // A sign-out is remembered in the data folder until the keyring has removed the session; a development
+    // server's sign-out has its own file, so that it never ends the production session.
+    QString signOutFile = m_paths->signOutFile();
+    if (m_server.keyringAccount != KeychainSessionStore::defaultAccount)
+        signOutFile.replace(QStringLiteral(".json"),
+                            QLatin1Char('-') + m_server.keyringAccount + QStringLiteral(".json"));
+    auto sessions = std::make_shared<KeychainSessionStore>(KeychainSessionStore::defaultService,
+                                                           m_server.keyringAccount, secrets, systemMonotonicClock(),
+                                                           KeychainSessionStore::retryInterval, signOutFile);
     const QUrl base = m_server.baseURL;
     SettingsStore* store = m_settings.get();
     m_api = std::make_unique<ApiClient>(
