@@ -2,6 +2,7 @@
 #include "app/shell/AppDelegate.h"
 
 #include "core/foundation/Log.h"
+#include "platform/posix/TerminationSignals.h"
 #include "platform/session/SingleInstance.h"
 
 #include <QApplication>
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
     vantrop::AppDelegate delegate(std::move(options));
     QObject::connect(&delegate, &vantrop::AppDelegate::quitRequested, &app, [](int code) { QApplication::exit(code); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.willTerminate(); });
+    // A session that ends, or a terminal's Ctrl+C, quits as the menu's Quit does.
+    vantrop::platform::onTerminationSignals([] { QApplication::exit(0); });
     if (instance)
         QObject::connect(instance.get(), &vantrop::platform::SingleInstance::reopenRequested, &delegate,
                          [&delegate] { delegate.reopen(); });

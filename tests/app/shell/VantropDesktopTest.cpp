@@ -129,6 +129,10 @@ TEST(VantropStart, FirstRunRegistersTheLoginItemAndASecondLaunchHandsOver)
     second.app.start();
     EXPECT_EQ(second.app.waitForExit(15s), 0);
     EXPECT_TRUE(first.app.running());
+
+    // The end of the session (SIGTERM) quits as the menu's Quit does.
+    first.app.stop();
+    EXPECT_TRUE(applicationLog(*first.app.home()).contains("INFO app.exit"));
 }
 
 TEST(VantropTray, MenuShowsTheSignedOutAccountAndQuits)
