@@ -67,5 +67,16 @@ T.AbstractButton {
         color: control.fillColor
         border.width: 1
         border.color: control.borderColor
+
+        // The keyboard focus ring, just outside the button.
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: parent.radius + 3
+            color: "transparent"
+            border.width: 2
+            border.color: Palette.focusBorder
+            visible: control.visualFocus
+        }
     }
 }

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Templates as T
+import Vantrop.Ui as Ui
+
+// A link of the sign-in pages: small accent text without a border, underlined under the pointer, a ring when it
+// has the keyboard focus.
+T.AbstractButton {
+    id: control
+
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
+    padding: 0
+    hoverEnabled: true
+    opacity: enabled ? 1 : Ui.Metrics.disabledOpacity
+    font.pixelSize: Ui.Metrics.textSmall
+
+    Accessible.role: Accessible.Link
+    Accessible.name: text
+
+    contentItem: Text {
+        id: label
+        text: control.text
+        font.pixelSize: control.font.pixelSize
+        font.underline: control.hovered
+        color: Ui.Palette.accent
+    }
+
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -Ui.Metrics.focusWidth
+            radius: Ui.Metrics.radiusSmall
+            color: "transparent"
+            border.width: Ui.Metrics.focusWidth
+            border.color: Ui.Palette.focusBorder
+            visible: control.visualFocus
+        }
+    }
+}
