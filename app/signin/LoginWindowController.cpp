@@ -36,9 +36,9 @@ LoginWindowController::LoginWindowController(LoginHost& host, const QString& las
         }
     });
 
-    m_window = makeDialogWindow(*engine, QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Signin/LoginView.qml")),
-                                {{QStringLiteral("model"), QVariant::fromValue(m_model)},
-                                 {QStringLiteral("closeOnEscape"), true}});
+    m_window = makeDialogWindow(
+        *engine, QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Signin/LoginView.qml")),
+        {{QStringLiteral("model"), QVariant::fromValue(m_model)}, {QStringLiteral("closeOnEscape"), true}});
     m_window->setTitle(m_model->title());
     connect(m_model, &LoginModel::textsChanged, this, [this] { m_window->setTitle(m_model->title()); });
     whenClosed(*m_window, this, [this] { windowClosed(); });

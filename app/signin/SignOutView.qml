@@ -11,7 +11,8 @@ FocusScope {
 
     readonly property bool syncFirstDefault: model.primary === SignOutModel.SyncFirst
 
-    implicitWidth: Ui.Metrics.signOutWidth
+    // The box's width, wider only when its buttons need more in a language with long labels.
+    implicitWidth: Math.max(Ui.Metrics.signOutWidth, buttons.implicitWidth + 2 * Ui.Metrics.signOutPaddingH)
     implicitHeight: column.implicitHeight + 2 * Ui.Metrics.signOutPaddingV
 
     // Return takes the default button; Escape always stays signed in.
@@ -67,6 +68,7 @@ FocusScope {
         }
 
         RowLayout {
+            id: buttons
             Layout.fillWidth: true
             Layout.topMargin: Ui.Metrics.signOutButtonsGap
             spacing: Ui.Metrics.signOutButtonSpacing
@@ -75,6 +77,7 @@ FocusScope {
             Ui.VanButton {
                 id: anyway
                 kind: Ui.VanButton.Secondary
+                size: Ui.VanButton.Small
                 text: Ui.L.text("signout.anyway")
                 contentItem: Text {
                     text: anyway.text
@@ -92,12 +95,14 @@ FocusScope {
             Ui.VanButton {
                 visible: root.syncFirstDefault
                 kind: Ui.VanButton.Secondary
+                size: Ui.VanButton.Small
                 text: Ui.L.text("common.cancel")
                 onClicked: root.model.stay()
             }
             Ui.VanButton {
                 id: syncButton
                 visible: root.syncFirstDefault
+                size: Ui.VanButton.Small
                 text: root.model.syncing ? Ui.L.text("signout.syncing") : Ui.L.text("signout.syncFirst")
                 contentItem: Row {
                     spacing: Ui.Metrics.signOutSpinnerSpacing
@@ -117,6 +122,7 @@ FocusScope {
             }
             Ui.VanButton {
                 visible: !root.syncFirstDefault
+                size: Ui.VanButton.Small
                 text: Ui.L.text("signout.stay")
                 onClicked: root.model.stay()
             }

@@ -6,8 +6,7 @@ namespace vantrop {
 
 UsageModeModel::UsageModeModel(std::function<void(const QString&)> choose, QObject* parent)
     : QObject(parent), m_choose(std::move(choose))
-{
-}
+{}
 
 void UsageModeModel::chooseWork()
 {

@@ -60,7 +60,7 @@ QtObject {
     readonly property int loginAgreementGap: 12
     readonly property int loginBackSpacing: 4
     readonly property int loginCancelGap: 2
-    readonly property int loginLinkSpacing: 2
+    readonly property int loginLinkSpacing: 4
 
     // Sign-out box (SignOutView).
     readonly property int signOutWidth: 420

@@ -32,6 +32,8 @@ T.Button {
     font.pixelSize: small ? 12 : 14
     font.weight: Font.DemiBold
 
+    Accessible.name: text
+
     contentItem: Text {
         text: control.text
         font: control.font

@@ -39,14 +39,14 @@ QString path(const char* tail)
 
 FakeTransport::Answer tokens()
 {
-    return FakeTransport::ok(JSONValue::object(
-        {{QStringLiteral("accessToken"), QStringLiteral("a1")}, {QStringLiteral("refreshToken"), QStringLiteral("r1")}}));
+    return FakeTransport::ok(JSONValue::object({{QStringLiteral("accessToken"), QStringLiteral("a1")},
+                                                {QStringLiteral("refreshToken"), QStringLiteral("r1")}}));
 }
 
 FakeTransport::Answer codeSent(qint64 resendAfter)
 {
-    return FakeTransport::ok(JSONValue::object({{QStringLiteral("expiresInSeconds"), qint64(600)},
-                                                {QStringLiteral("resendAfterSeconds"), resendAfter}}));
+    return FakeTransport::ok(JSONValue::object(
+        {{QStringLiteral("expiresInSeconds"), qint64(600)}, {QStringLiteral("resendAfterSeconds"), resendAfter}}));
 }
 
 QString param(const QUrl& url, const char* key)
@@ -73,8 +73,7 @@ private:
         if (browser->returns) {
             const QUrl back(param(url, "redirect_uri"));
             browser->m_visits.push_back(std::make_unique<test::LoopbackPeer>(quint16(back.port())));
-            browser->m_visits.back()->get("/?code=4%2Fabc&state=" +
-                                          QUrl::toPercentEncoding(param(url, "state")));
+            browser->m_visits.back()->get("/?code=4%2Fabc&state=" + QUrl::toPercentEncoding(param(url, "state")));
         }
         co_return;
     }
@@ -190,20 +189,25 @@ TEST_F(LoginModelTest, EachPageSubmitsItsRequest)
     const auto object = [](std::initializer_list<JSONObject::Entry> entries) { return JSONValue::object(entries); };
     const std::vector<Case> cases{
         {"login", Page::Login, "/auth/login", tokens(),
-         object({{QStringLiteral("email"), email}, {QStringLiteral("password"), goodPassword},
+         object({{QStringLiteral("email"), email},
+                 {QStringLiteral("password"), goodPassword},
                  {QStringLiteral("deviceName"), device}}),
          FakeLoginHost::SignedIn{QStringLiteral("auth.login"), ServerChoice::prod, email}, Page::Login},
         {"registration code", Page::Register, "/auth/register/code", codeSent(30),
          object({{QStringLiteral("email"), email}}), std::nullopt, Page::RegisterCode},
         {"registration", Page::RegisterCode, "/auth/register", tokens(),
-         object({{QStringLiteral("email"), email}, {QStringLiteral("password"), goodPassword},
-                 {QStringLiteral("code"), code}, {QStringLiteral("deviceName"), device}}),
+         object({{QStringLiteral("email"), email},
+                 {QStringLiteral("password"), goodPassword},
+                 {QStringLiteral("code"), code},
+                 {QStringLiteral("deviceName"), device}}),
          FakeLoginHost::SignedIn{QStringLiteral("auth.register"), ServerChoice::prod, email}, Page::RegisterCode},
         {"reset code", Page::Reset, "/auth/password/code", codeSent(30), object({{QStringLiteral("email"), email}}),
          std::nullopt, Page::ResetCode},
         {"reset", Page::ResetCode, "/auth/password/reset", tokens(),
-         object({{QStringLiteral("email"), email}, {QStringLiteral("code"), code},
-                 {QStringLiteral("password"), goodPassword}, {QStringLiteral("deviceName"), device}}),
+         object({{QStringLiteral("email"), email},
+                 {QStringLiteral("code"), code},
+                 {QStringLiteral("password"), goodPassword},
+                 {QStringLiteral("deviceName"), device}}),
          FakeLoginHost::SignedIn{QStringLiteral("auth.reset"), ServerChoice::prod, email}, Page::ResetCode},
     };
     for (const Case& c : cases) {
@@ -220,8 +224,8 @@ TEST_F(LoginModelTest, EachPageSubmitsItsRequest)
         EXPECT_EQ(h->transport->requests().first().path(), path(c.path));
         EXPECT_EQ(h->transport->requests().first().json(), c.body);
         EXPECT_EQ(h->servers, QList<ServerChoice>{ServerChoice::prod});
-        EXPECT_EQ(h->signedIn, c.signedIn ? QList<FakeLoginHost::SignedIn>{*c.signedIn}
-                                            : QList<FakeLoginHost::SignedIn>{});
+        EXPECT_EQ(h->signedIn,
+                  c.signedIn ? QList<FakeLoginHost::SignedIn>{*c.signedIn} : QList<FakeLoginHost::SignedIn>{});
         EXPECT_EQ(done, c.signedIn ? 1 : 0);
         EXPECT_EQ(m.page(), c.after);
         EXPECT_FALSE(m.busy());
@@ -254,16 +258,17 @@ TEST_F(LoginModelTest, LocalChecksRefuseBeforeAnythingIsSent)
     const std::vector<Case> cases{
         {"login, blank e-mail", Page::Login, u"   "_qs, goodPassword, {}, L::text(u"login.missing"_qs)},
         {"login, no password", Page::Login, email, {}, {}, L::text(u"login.missing"_qs)},
-        {"login, implausible e-mail", Page::Login, u"ada@example"_qs, goodPassword, {},
+        {"login, implausible e-mail",
+         Page::Login,
+         u"ada@example"_qs,
+         goodPassword,
+         {},
          L::errorText(u"INVALID_EMAIL"_qs)},
         {"register, blank e-mail", Page::Register, u"  "_qs, {}, {}, L::text(u"auth.error.emailMissing"_qs)},
         {"reset, implausible e-mail", Page::Reset, u"ada"_qs, {}, {}, L::errorText(u"INVALID_EMAIL"_qs)},
-        {"code of five digits", Page::RegisterCode, email, goodPassword, u"12345"_qs,
-         L::text(u"auth.code.missing"_qs)},
-        {"weak new password", Page::ResetCode, email, u"short"_qs, u"123456"_qs,
-         *PasswordPolicy::problem(u"short"_qs)},
-        {"new password too long", Page::RegisterCode, email, tooLong, u"123456"_qs,
-         *PasswordPolicy::problem(tooLong)},
+        {"code of five digits", Page::RegisterCode, email, goodPassword, u"12345"_qs, L::text(u"auth.code.missing"_qs)},
+        {"weak new password", Page::ResetCode, email, u"short"_qs, u"123456"_qs, *PasswordPolicy::problem(u"short"_qs)},
+        {"new password too long", Page::RegisterCode, email, tooLong, u"123456"_qs, *PasswordPolicy::problem(tooLong)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,8 +297,8 @@ TEST_F(LoginModelTest, RefusalsShowTheSignInTextsAndKeepTheInput)
     const std::vector<Case> cases{
         {"wrong password", Page::Login, "/auth/login", FakeTransport::error(401, u"INVALID_CREDENTIALS"_qs),
          L::errorText(u"INVALID_CREDENTIALS"_qs), false},
-        {"no password on the login page", Page::Login, "/auth/login",
-         FakeTransport::error(400, u"PASSWORD_NOT_SET"_qs), L::errorText(u"PASSWORD_NOT_SET"_qs), true},
+        {"no password on the login page", Page::Login, "/auth/login", FakeTransport::error(400, u"PASSWORD_NOT_SET"_qs),
+         L::errorText(u"PASSWORD_NOT_SET"_qs), true},
         {"no password during a reset", Page::ResetCode, "/auth/password/reset",
          FakeTransport::error(400, u"PASSWORD_NOT_SET"_qs), L::errorText(u"PASSWORD_NOT_SET"_qs), false},
         {"registered already", Page::RegisterCode, "/auth/register", FakeTransport::error(409, u"CONFLICT"_qs),
@@ -302,8 +307,7 @@ TEST_F(LoginModelTest, RefusalsShowTheSignInTextsAndKeepTheInput)
          L::errorText(u"RATE_LIMIT_EXCEEDED"_qs), false},
         {"server down", Page::Login, "/auth/login", FakeTransport::error(503, {}),
          L::text(u"auth.error.unavailable"_qs), false},
-        {"offline", Page::Reset, "/auth/password/code", FakeTransport::failure(), L::errorText(u"NETWORK"_qs),
-         false},
+        {"offline", Page::Reset, "/auth/password/code", FakeTransport::failure(), L::errorText(u"NETWORK"_qs), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -441,13 +445,13 @@ TEST_F(LoginModelTest, BackAndPageChanges)
         Page to;
         int done;
     };
-    for (const Case& c : std::initializer_list<Case>{{"code of a reset", Page::ResetCode, false, Page::Reset, 0},
-                                                     {"reset", Page::Reset, false, Page::Login, 0},
-                                                     {"reset opened for an e-mail", Page::Reset, true, Page::Reset, 1},
-                                                     {"code of a registration", Page::RegisterCode, false,
-                                                      Page::Register, 0},
-                                                     {"registration", Page::Register, false, Page::Login, 0},
-                                                     {"login", Page::Login, false, Page::Login, 0}}) {
+    for (const Case& c :
+         std::initializer_list<Case>{{"code of a reset", Page::ResetCode, false, Page::Reset, 0},
+                                     {"reset", Page::Reset, false, Page::Login, 0},
+                                     {"reset opened for an e-mail", Page::Reset, true, Page::Reset, 1},
+                                     {"code of a registration", Page::RegisterCode, false, Page::Register, 0},
+                                     {"registration", Page::Register, false, Page::Login, 0},
+                                     {"login", Page::Login, false, Page::Login, 0}}) {
         SCOPED_TRACE(c.name);
         done = 0;
         LoginModel& m = on(c.from, email, goodPassword, u"123456"_qs);
@@ -476,11 +480,12 @@ TEST_F(LoginModelTest, TitlesFollowThePageAndTheRequest)
     };
     LoginModel& m = model();
     m.setEmail(u" ada@example.com "_qs);
-    for (const Case& c : std::initializer_list<Case>{{Page::Login, "login.title", "common.login"},
-                                                     {Page::Register, "login.title.register", "auth.register.sendCode"},
-                                                     {Page::RegisterCode, "login.title.register", "auth.register.submit"},
-                                                     {Page::Reset, "auth.forgot.title", "auth.forgot.send"},
-                                                     {Page::ResetCode, "auth.forgot.title", "auth.forgot.submit"}}) {
+    for (const Case& c :
+         std::initializer_list<Case>{{Page::Login, "login.title", "common.login"},
+                                     {Page::Register, "login.title.register", "auth.register.sendCode"},
+                                     {Page::RegisterCode, "login.title.register", "auth.register.submit"},
+                                     {Page::Reset, "auth.forgot.title", "auth.forgot.send"},
+                                     {Page::ResetCode, "auth.forgot.title", "auth.forgot.submit"}}) {
         SCOPED_TRACE(c.title);
         m.go(c.page);
         EXPECT_EQ(m.title(), L::text(QString::fromLatin1(c.title)));
@@ -532,7 +537,7 @@ TEST_F(LoginModelTest, LegalLinksOpenInTheBrowser)
 TEST_F(LoginModelTest, BrowserSignInAdoptsTheProofAfterBringingTheWindowForward)
 {
     h->transport->enqueue(path("/auth/google/desktop-token"),
-                            FakeTransport::ok(JSONValue::object({{u"idToken"_qs, u"id-token"_qs}})));
+                          FakeTransport::ok(JSONValue::object({{u"idToken"_qs, u"id-token"_qs}})));
     LoginModel& m = model({u"apple"_qs, u"google"_qs});
     EXPECT_TRUE(m.offersApple());
     EXPECT_TRUE(m.offersGoogle());
@@ -592,16 +597,15 @@ TEST_F(LoginModelTest, BrowserFailuresShowTheSignInText)
         const char* loggedTag;
     };
     const ApiError mismatch(L::errorText(u"EXTERNAL_ACCOUNT_MISMATCH"_qs), 403, u"EXTERNAL_ACCOUNT_MISMATCH"_qs);
-    for (const Case& c :
-         std::initializer_list<Case>{{"unknown provider", u"github"_qs, std::nullopt, L::text(u"error.unknown"_qs),
-                                      "login.browserFailed"},
-                                     {"server refuses the proof", u"google"_qs, mismatch, mismatch.message(), nullptr}}) {
+    for (const Case& c : std::initializer_list<Case>{
+             {"unknown provider", u"github"_qs, std::nullopt, L::text(u"error.unknown"_qs), "login.browserFailed"},
+             {"server refuses the proof", u"google"_qs, mismatch, mismatch.message(), nullptr}}) {
         SCOPED_TRACE(c.name);
         test::LogCapture log;
         fresh();
         h->adoptFails = c.adoptFails;
         h->transport->enqueue(path("/auth/google/desktop-token"),
-                                FakeTransport::ok(JSONValue::object({{u"idToken"_qs, u"id-token"_qs}})));
+                              FakeTransport::ok(JSONValue::object({{u"idToken"_qs, u"id-token"_qs}})));
         LoginModel& m = model({u"google"_qs});
         m.signInWithBrowser(c.provider);
         for (int i = 0; i < 500 && !m.hasError(); ++i)

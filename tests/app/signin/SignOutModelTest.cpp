@@ -77,12 +77,16 @@ TEST_F(SignOutModelTest, TextsFollowTheStep)
         QString noteText;
     };
     const L::Args three{{u"count"_qs, u"3"_qs}};
-    for (const Case& c : std::initializer_list<Case>{
-             {"no note", SignOut::step(3, false, false), SignOutModel::Note::None, SignOutModel::Primary::SyncFirst, {}},
-             {"offline wins", SignOut::step(3, true, true), SignOutModel::Note::Offline, SignOutModel::Primary::Stay,
-              L::text(u"signout.unsynced.offline"_qs, three)},
-             {"failed", SignOut::step(3, false, true), SignOutModel::Note::Failed, SignOutModel::Primary::SyncFirst,
-              L::text(u"signout.unsynced.failed"_qs)}}) {
+    for (const Case& c :
+         std::initializer_list<Case>{{"no note",
+                                      SignOut::step(3, false, false),
+                                      SignOutModel::Note::None,
+                                      SignOutModel::Primary::SyncFirst,
+                                      {}},
+                                     {"offline wins", SignOut::step(3, true, true), SignOutModel::Note::Offline,
+                                      SignOutModel::Primary::Stay, L::text(u"signout.unsynced.offline"_qs, three)},
+                                     {"failed", SignOut::step(3, false, true), SignOutModel::Note::Failed,
+                                      SignOutModel::Primary::SyncFirst, L::text(u"signout.unsynced.failed"_qs)}}) {
         SCOPED_TRACE(c.name);
         SignOutModel& m = box(c.step);
         EXPECT_EQ(m.count(), 3);
