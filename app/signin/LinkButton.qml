@@ -7,8 +7,8 @@ import Vantrop.Ui as Ui
 T.AbstractButton {
     id: control
 
-    implicitWidth: label.implicitWidth
-    implicitHeight: label.implicitHeight
+    implicitWidth: implicitContentWidth
+    implicitHeight: implicitContentHeight
     padding: 0
     hoverEnabled: true
     opacity: enabled ? 1 : Ui.Metrics.disabledOpacity
@@ -16,9 +16,10 @@ T.AbstractButton {
 
     Accessible.role: Accessible.Link
     Accessible.name: text
+    // Assistive technologies press it as a click would, never while it is disabled.
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     contentItem: Text {
-        id: label
         text: control.text
         font.pixelSize: control.font.pixelSize
         font.underline: control.hovered

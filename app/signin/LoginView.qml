@@ -74,6 +74,8 @@ FocusScope {
     component AgreementLine: Column {
         id: agreement
         required property string lead
+        signal termsClicked
+        signal privacyClicked
         Layout.fillWidth: true
         Layout.topMargin: Ui.Metrics.loginAgreementGap
         Text {
@@ -88,7 +90,7 @@ FocusScope {
             anchors.horizontalCenter: parent.horizontalCenter
             LinkButton {
                 text: Ui.L.text("auth.register.terms")
-                onClicked: root.model.openTerms()
+                onClicked: agreement.termsClicked()
             }
             Text {
                 text: Ui.L.text("auth.register.and")
@@ -97,7 +99,7 @@ FocusScope {
             }
             LinkButton {
                 text: Ui.L.text("auth.register.privacy")
-                onClicked: root.model.openPrivacy()
+                onClicked: agreement.privacyClicked()
             }
         }
     }
@@ -297,6 +299,8 @@ FocusScope {
             AgreementLine {
                 visible: !root.model.waitingForBrowser && root.onLogin
                 lead: Ui.L.text("auth.login.agree")
+                onTermsClicked: root.model.openTerms()
+                onPrivacyClicked: root.model.openPrivacy()
             }
         }
 
@@ -379,6 +383,8 @@ FocusScope {
         AgreementLine {
             visible: root.onRegister
             lead: Ui.L.text("auth.register.agree")
+            onTermsClicked: root.model.openTerms()
+            onPrivacyClicked: root.model.openPrivacy()
         }
     }
 }

@@ -26,6 +26,7 @@ FocusScope {
         implicitHeight: cardColumn.implicitHeight + 2 * Ui.Metrics.usageCardPaddingV
         Accessible.role: Accessible.Button
         Accessible.name: label
+        Accessible.onPressAction: clicked()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
 

@@ -33,6 +33,8 @@ T.Button {
     font.weight: Font.DemiBold
 
     Accessible.name: text
+    // Assistive technologies press it as a click would, never while it is disabled.
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     contentItem: Text {
         text: control.text

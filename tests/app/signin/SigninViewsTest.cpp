@@ -10,6 +10,7 @@
 #include "core/api/ApiClient.h"
 #include "core/api/InMemorySessionStore.h"
 #include "core/foundation/Async.h"
+#include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/FakeTransport.h"
 #include "support/ManualClock.h"
@@ -168,6 +169,25 @@ QString accessibleName(QQuickItem* item)
     return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
+// Presses the visible control with the accessible name the way an assistive technology does.
+bool press(QQuickItem* item, const QString& name)
+{
+    if (!item->isVisible())
+        return false;
+    if (accessibleName(item) == name && item->activeFocusOnTab()) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+        if (QAccessibleActionInterface* actions = accessible ? accessible->actionInterface() : nullptr) {
+            actions->doAction(QAccessibleActionInterface::pressAction());
+            return true;
+        }
+    }
+    for (QQuickItem* child : item->childItems()) {
+        if (press(child, name))
+            return true;
+    }
+    return false;
+}
+
 // Tabs through the view until the focus comes back; every stop must be reached, carry an accessible name and be
 // the item with the focus.
 void expectTabReachesEveryControl(QQuickView& view, const char* name)
@@ -294,6 +314,37 @@ TEST_F(SigninViewsTest, TabReachesEveryControlWithItsName)
     auto view = views.show(usageView, {{QStringLiteral("model"), QVariant::fromValue(&usage)}});
     ASSERT_TRUE(view);
     expectTabReachesEveryControl(*view, "usage mode");
+}
+
+TEST_F(SigninViewsTest, ControlsForwardToTheModel)
+{
+    StillHost host;
+    test::ManualClock clock;
+    QList<QUrl> opened;
+    LoginModel model(
+        host, QString(), ServerChoice::prod, [] {},
+        LoginSetup{{QStringLiteral("google")}, clock.monotonic(), [&](const QUrl& url) { opened.append(url); }});
+    auto view = views.show(loginView, {{QStringLiteral("model"), QVariant::fromValue(&model)}});
+    ASSERT_TRUE(view);
+    struct Case {
+        const char* control;
+        Page after;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"auth.register.terms", Page::Login},
+                                                     {"auth.register.privacy", Page::Login},
+                                                     {"auth.forgot", Page::Reset},
+                                                     {"auth.back", Page::Login},
+                                                     {"auth.login.register", Page::Register},
+                                                     {"auth.register.signIn", Page::Login}}) {
+        SCOPED_TRACE(c.control);
+        test::drainEvents();
+        ASSERT_TRUE(press(view->rootObject(), L::text(QString::fromLatin1(c.control))));
+        test::drainEvents();
+        EXPECT_EQ(model.page(), c.after);
+    }
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened[0].path().endsWith(QStringLiteral("/terms")));
+    EXPECT_TRUE(opened[1].path().endsWith(QStringLiteral("/privacy")));
 }
 
 } // namespace
