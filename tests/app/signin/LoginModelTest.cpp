@@ -613,8 +613,9 @@ TEST_F(LoginModelTest, BrowserFailuresShowTheSignInText)
         EXPECT_EQ(m.errorText(), c.error);
         EXPECT_FALSE(m.busy());
         EXPECT_EQ(done, 0);
-        if (c.loggedTag)
+        if (c.loggedTag) {
             EXPECT_EQ(log.lines(QString::fromLatin1(c.loggedTag)).size(), 1);
+        }
         EXPECT_FALSE(log.text().contains(u"id-token"_qs));
     }
 }

@@ -46,6 +46,7 @@ struct LoginState {
     const char* caption;
     QStringList providers;
     std::function<void(LoginModel&, StillHost&, test::ManualClock&)> prepare;
+    const char* focused = nullptr; // the key of the control given the keyboard focus, as a Tab press would
 };
 
 std::vector<LoginState> loginStates()
@@ -54,7 +55,7 @@ std::vector<LoginState> loginStates()
     const QString email = QStringLiteral("ada@example.com");
     return {
         {"login", both, [](LoginModel&, StillHost&, test::ManualClock&) {}},
-        {"login, refused, offer to set a password",
+        {"login, no password set",
          {QStringLiteral("google")},
          [email](LoginModel& m, StillHost& host, test::ManualClock&) {
              m.setEmail(email);
@@ -74,7 +75,10 @@ std::vector<LoginState> loginStates()
              m.signInWithGoogle();
              test::drainEvents();
          }},
-        {"login, no browser sign-in", {}, [](LoginModel&, StillHost&, test::ManualClock&) {}},
+        {"no browser sign-in, Tab",
+         {},
+         [email](LoginModel& m, StillHost&, test::ManualClock&) { m.setEmail(email); },
+         "common.login"},
         {"register", both,
          [email](LoginModel& m, StillHost&, test::ManualClock&) {
              m.createAccount();
@@ -89,11 +93,12 @@ std::vector<LoginState> loginStates()
              clock.advance(800ms);
              m.refreshCountdown();
          }},
-        {"reset", both,
+        {"reset, Tab on Back", both,
          [email](LoginModel& m, StillHost&, test::ManualClock&) {
              m.setEmail(email);
              m.showReset();
-         }},
+         },
+         "auth.back"},
         {"reset code, weak password", both,
          [email](LoginModel& m, StillHost& host, test::ManualClock&) {
              m.go(Page::Reset);
@@ -169,23 +174,39 @@ QString accessibleName(QQuickItem* item)
     return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
-// Presses the visible control with the accessible name the way an assistive technology does.
-bool press(QQuickItem* item, const QString& name)
+// The visible control that Tab can reach with the accessible name; null when there is none.
+QQuickItem* control(QQuickItem* item, const QString& name)
 {
     if (!item->isVisible())
-        return false;
-    if (accessibleName(item) == name && item->activeFocusOnTab()) {
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
-        if (QAccessibleActionInterface* actions = accessible ? accessible->actionInterface() : nullptr) {
-            actions->doAction(QAccessibleActionInterface::pressAction());
-            return true;
-        }
-    }
+        return nullptr;
+    if (accessibleName(item) == name && item->activeFocusOnTab())
+        return item;
     for (QQuickItem* child : item->childItems()) {
-        if (press(child, name))
-            return true;
+        if (QQuickItem* found = control(child, name))
+            return found;
     }
-    return false;
+    return nullptr;
+}
+
+// Presses the control the way an assistive technology does.
+bool press(QQuickItem* root, const QString& name)
+{
+    QQuickItem* item = control(root, name);
+    QAccessibleInterface* accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    QAccessibleActionInterface* actions = accessible ? accessible->actionInterface() : nullptr;
+    if (!actions)
+        return false;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+// Gives the control the keyboard focus, as a Tab press would.
+bool focusByName(QQuickItem* root, const QString& name)
+{
+    QQuickItem* item = control(root, name);
+    if (item)
+        item->forceActiveFocus(Qt::TabFocusReason);
+    return item != nullptr;
 }
 
 // Tabs through the view until the focus comes back; every stop must be reached, carry an accessible name and be
@@ -244,6 +265,9 @@ TEST_F(SigninViewsTest, RendersEveryWindowInLightAndDark)
             ASSERT_TRUE(view);
             state.prepare(model, host, clock);
             test::drainEvents();
+            if (state.focused) {
+                EXPECT_TRUE(focusByName(view->rootObject(), L::text(QString::fromLatin1(state.focused))));
+            }
             view->resize(int(view->rootObject()->implicitWidth()), int(view->rootObject()->implicitHeight()));
             shots.append(
                 {model.title() + QStringLiteral(" — ") + QString::fromLatin1(state.caption), view->grabWindow()});
