@@ -235,5 +235,26 @@ TEST_F(SigninWindowsTest, AUsageModeCardRecordsTheChoiceThenCloses)
     EXPECT_FALSE(closedByButton->chosen());
 }
 
+TEST_F(SigninWindowsTest, WindowsFollowASwitchOfTheInterfaceLanguage)
+{
+    auto controller = loginWindow();
+    auto box = SignOutModel::make(SignOut::step(2, false, false), host);
+    const QString englishTitle = controller->window().title();
+    const QString englishBox = box->titleText();
+    int boxChanges = 0;
+    QObject::connect(box.get(), &SignOutModel::textsChanged, [&] { ++boxChanges; });
+
+    L::setAllowPseudo(true);
+    L::setLanguage(L::pseudoTag);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller->window().title() != englishTitle; }));
+    EXPECT_EQ(controller->window().title(), L::text(QStringLiteral("login.title")));
+    EXPECT_GE(boxChanges, 1);
+    EXPECT_NE(box->titleText(), englishBox);
+
+    L::setLanguage(L::englishTag);
+    L::setAllowPseudo(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller->window().title() == englishTitle; }));
+}
+
 } // namespace
 } // namespace vantrop
