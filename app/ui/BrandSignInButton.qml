@@ -36,6 +36,8 @@ T.AbstractButton {
     opacity: enabled ? 1 : 0.45
 
     Accessible.name: title
+    // Assistive technologies press it as a click would, never while it is disabled.
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     // The providers' own marks are not drawn by us: the G comes from artwork supplied to GoogleG, and the
     // Apple button shows its title alone.
@@ -67,5 +69,16 @@ T.AbstractButton {
         color: control.fillColor
         border.width: 1
         border.color: control.borderColor
+
+        // The keyboard focus ring, just outside the button.
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: parent.radius + 3
+            color: "transparent"
+            border.width: 2
+            border.color: Palette.focusBorder
+            visible: control.visualFocus
+        }
     }
 }

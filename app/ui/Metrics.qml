@@ -45,4 +45,43 @@ QtObject {
 
     // Tool tips.
     readonly property int tooltipDelay: 600
+
+    // Sign-in window (LoginView): its width with the padding, and the gaps of its form.
+    readonly property int loginWidth: 360
+    readonly property int loginPadding: 20
+    readonly property int loginLabelGap: 6
+    readonly property int loginFieldPadding: 12
+    readonly property int loginFieldGap: 14
+    readonly property int loginNoteGap: 6
+    readonly property int loginSectionGap: 16
+    readonly property int loginPrimaryGap: 20
+    readonly property int loginBrowserGap: 8
+    readonly property int loginSeparatorSpacing: 12
+    readonly property int loginAgreementGap: 12
+    readonly property int loginBackSpacing: 4
+    readonly property int loginCancelGap: 2
+    readonly property int loginLinkSpacing: 4
+
+    // Sign-out box (SignOutView).
+    readonly property int signOutWidth: 420
+    readonly property int signOutPaddingV: 20
+    readonly property int signOutPaddingH: 24
+    readonly property int signOutTitle: 20
+    readonly property int signOutTextGap: 8
+    readonly property int signOutButtonsGap: 20
+    readonly property int signOutButtonSpacing: 8
+    readonly property int signOutMinSpace: 16
+    readonly property int signOutSpinnerSpacing: 6
+
+    // Usage-mode window (UsageModeView).
+    readonly property int usageWidth: 400
+    readonly property int usagePaddingTop: 20
+    readonly property int usagePadding: 24
+    readonly property int usageTitle: 20
+    readonly property int usageHintTop: 6
+    readonly property int usageHintBottom: 16
+    readonly property int usageCardGap: 10
+    readonly property int usageCardPaddingH: 16
+    readonly property int usageCardPaddingV: 12
+    readonly property int usageCardSpacing: 3
 }

@@ -32,6 +32,10 @@ T.Button {
     font.pixelSize: small ? 12 : 14
     font.weight: Font.DemiBold
 
+    Accessible.name: text
+    // Assistive technologies press it as a click would, never while it is disabled.
+    Accessible.onPressAction: if (control.enabled) control.clicked()
+
     contentItem: Text {
         text: control.text
         font: control.font
@@ -46,5 +50,16 @@ T.Button {
         color: control.fillColor
         border.width: 1
         border.color: control.borderColor
+
+        // The keyboard focus ring, just outside the button.
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: parent.radius + 3
+            color: "transparent"
+            border.width: 2
+            border.color: Palette.focusBorder
+            visible: control.visualFocus
+        }
     }
 }

@@ -1,0 +1,375 @@
+// Renders every page of the sign-in window, the sign-out box and the usage-mode window into PNG contact sheets
+// (build/snapshots/signin-light.png and -dark.png) for people to look at, and walks each of them with the Tab key.
+#include "SigninTestHost.h"
+
+#include "app/signin/LoginModel.h"
+#include "app/signin/SignOutModel.h"
+#include "app/signin/UsageModeModel.h"
+#include "app/ui/Appearance.h"
+#include "core/account/DesktopSignIn.h"
+#include "core/api/ApiClient.h"
+#include "core/api/InMemorySessionStore.h"
+#include "core/foundation/Async.h"
+#include "core/foundation/L.h"
+#include "support/AsyncTestHelpers.h"
+#include "support/FakeTransport.h"
+#include "support/ManualClock.h"
+#include "support/QuickViews.h"
+
+#include <QAccessible>
+#include <QDir>
+#include <QPainter>
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace vantrop {
+namespace {
+
+using test::FakeTransport;
+using test::StillHost;
+using Page = LoginModel::Page;
+
+const QString loginView = QStringLiteral("import Vantrop.Signin\nLoginView {}");
+const QString signOutView = QStringLiteral("import Vantrop.Signin\nSignOutView {}");
+const QString usageView = QStringLiteral("import Vantrop.Signin\nUsageModeView {}");
+
+// One state of a window for the sheet: its caption and how the model is brought there.
+struct LoginState {
+    const char* caption;
+    QStringList providers;
+    std::function<void(LoginModel&, StillHost&, test::ManualClock&)> prepare;
+    const char* focused = nullptr; // the key of the control given the keyboard focus, as a Tab press would
+};
+
+std::vector<LoginState> loginStates()
+{
+    const QStringList both{QStringLiteral("apple"), QStringLiteral("google")};
+    const QString email = QStringLiteral("ada@example.com");
+    return {
+        {"login", both, [](LoginModel&, StillHost&, test::ManualClock&) {}},
+        {"login, no password set",
+         {QStringLiteral("google")},
+         [email](LoginModel& m, StillHost& host, test::ManualClock&) {
+             m.setEmail(email);
+             m.setPassword(QStringLiteral("secret"));
+             host.transport->enqueue(FakeTransport::error(400, QStringLiteral("PASSWORD_NOT_SET")));
+             waitFor(m.submitTask());
+         }},
+        {"login, signing in", both,
+         [email](LoginModel& m, StillHost& host, test::ManualClock&) {
+             m.setEmail(email);
+             m.setPassword(QStringLiteral("secret"));
+             host.transport->hold(ApiClient::apiPrefix + QStringLiteral("/auth/login"), FakeTransport::ok());
+             m.submit();
+         }},
+        {"login, waiting for the browser", both,
+         [](LoginModel& m, StillHost&, test::ManualClock&) {
+             m.signInWithGoogle();
+             test::drainEvents();
+         }},
+        {"no browser sign-in, Tab",
+         {},
+         [email](LoginModel& m, StillHost&, test::ManualClock&) { m.setEmail(email); },
+         "common.login"},
+        {"register", both,
+         [email](LoginModel& m, StillHost&, test::ManualClock&) {
+             m.createAccount();
+             m.setEmail(email);
+         }},
+        {"register code, counting down", both,
+         [email](LoginModel& m, StillHost& host, test::ManualClock& clock) {
+             m.go(Page::Register);
+             m.setEmail(email);
+             host.transport->enqueue(FakeTransport::ok(JSONValue::object({{u"resendAfterSeconds"_qs, qint64(60)}})));
+             waitFor(m.submitTask());
+             clock.advance(800ms);
+             m.refreshCountdown();
+         }},
+        {"reset, Tab on Back", both,
+         [email](LoginModel& m, StillHost&, test::ManualClock&) {
+             m.setEmail(email);
+             m.showReset();
+         },
+         "auth.back"},
+        {"reset code, weak password", both,
+         [email](LoginModel& m, StillHost& host, test::ManualClock&) {
+             m.go(Page::Reset);
+             m.setEmail(email);
+             host.transport->enqueue(FakeTransport::ok(JSONValue::object({{u"resendAfterSeconds"_qs, qint64(0)}})));
+             waitFor(m.submitTask());
+             m.setCode(QStringLiteral("123456"));
+             m.setNewPassword(QStringLiteral("short"));
+             waitFor(m.submitTask());
+         }},
+    };
+}
+
+struct Shot {
+    QString caption;
+    QImage picture;
+};
+
+// The shots side by side in rows under their captions, on the window colour of the appearance.
+QImage sheet(const QList<Shot>& shots, const QColor& background, const QColor& ink, int columns)
+{
+    const int gap = 24;
+    const int caption = 22;
+    QList<int> rowHeights;
+    int width = gap;
+    for (int i = 0; i < shots.size(); i += columns) {
+        int height = 0;
+        int rowWidth = gap;
+        for (int k = i; k < std::min<int>(i + columns, shots.size()); ++k) {
+            height = std::max(height, shots[k].picture.height());
+            rowWidth += shots[k].picture.width() + gap;
+        }
+        rowHeights.append(height);
+        width = std::max(width, rowWidth);
+    }
+    int total = gap;
+    for (const int h : rowHeights)
+        total += caption + h + gap;
+    QImage result(width, total, QImage::Format_ARGB32_Premultiplied);
+    result.fill(background.darker(115));
+    QPainter painter(&result);
+    painter.setPen(ink);
+    int y = gap;
+    for (int row = 0; row < rowHeights.size(); ++row) {
+        int x = gap;
+        for (int k = row * columns; k < std::min<int>((row + 1) * columns, shots.size()); ++k) {
+            painter.drawText(QRect(x, y, shots[k].picture.width(), caption - 4), Qt::AlignLeft | Qt::AlignBottom,
+                             shots[k].caption);
+            painter.drawImage(x, y + caption, shots[k].picture);
+            x += shots[k].picture.width() + gap;
+        }
+        y += caption + rowHeights[row] + gap;
+    }
+    return result;
+}
+
+// The items a Tab press should reach: visible, enabled, taking focus on Tab.
+QList<QQuickItem*> tabStops(QQuickItem* item)
+{
+    QList<QQuickItem*> stops;
+    if (!item->isVisible() || !item->isEnabled())
+        return stops;
+    if (item->activeFocusOnTab())
+        stops.append(item);
+    for (QQuickItem* child : item->childItems())
+        stops += tabStops(child);
+    return stops;
+}
+
+QString accessibleName(QQuickItem* item)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+// The visible control that Tab can reach with the accessible name; null when there is none.
+QQuickItem* control(QQuickItem* item, const QString& name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (accessibleName(item) == name && item->activeFocusOnTab())
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = control(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Presses the control the way an assistive technology does.
+bool press(QQuickItem* root, const QString& name)
+{
+    QQuickItem* item = control(root, name);
+    QAccessibleInterface* accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    QAccessibleActionInterface* actions = accessible ? accessible->actionInterface() : nullptr;
+    if (!actions)
+        return false;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+// Gives the control the keyboard focus, as a Tab press would.
+bool focusByName(QQuickItem* root, const QString& name)
+{
+    QQuickItem* item = control(root, name);
+    if (item)
+        item->forceActiveFocus(Qt::TabFocusReason);
+    return item != nullptr;
+}
+
+// Tabs through the view until the focus comes back; every stop must be reached, carry an accessible name and be
+// the item with the focus.
+void expectTabReachesEveryControl(QQuickView& view, const char* name)
+{
+    SCOPED_TRACE(name);
+    view.requestActivate();
+    test::drainEvents();
+    const QList<QQuickItem*> stops = tabStops(view.rootObject());
+    if (stops.isEmpty())
+        return; // everything is disabled while a request runs
+    QSet<QQuickItem*> reached;
+    QQuickItem* first = nullptr;
+    for (int press = 0; press < 3 * stops.size() + 2; ++press) {
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QQuickItem* focused = view.activeFocusItem();
+        // A text field's focus lands on the field itself.
+        if (!focused)
+            break;
+        if (focused == first)
+            break;
+        if (!first)
+            first = focused;
+        reached.insert(focused);
+    }
+    for (QQuickItem* stop : stops) {
+        EXPECT_TRUE(reached.contains(stop))
+            << "not reached: " << accessibleName(stop).toStdString() << " (" << stop->metaObject()->className() << ")";
+        EXPECT_FALSE(accessibleName(stop).isEmpty()) << stop->metaObject()->className();
+    }
+}
+
+class SigninViewsTest : public ::testing::Test {
+protected:
+    // Controls publish their accessible names once an assistive technology could read them.
+    void SetUp() override { QAccessible::setActive(true); }
+    void TearDown() override { Theme::shared().setOverride(std::nullopt); }
+
+    test::QuickViews views;
+};
+
+TEST_F(SigninViewsTest, RendersEveryWindowInLightAndDark)
+{
+    const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        Theme::shared().setOverride(appearance);
+        QList<Shot> shots;
+        for (const LoginState& state : loginStates()) {
+            StillHost host;
+            test::ManualClock clock;
+            LoginModel model(
+                host, QString(), ServerChoice::prod, [] {}, LoginSetup{state.providers, clock.monotonic(), {}});
+            auto view = views.show(loginView, {{QStringLiteral("model"), QVariant::fromValue(&model)}});
+            ASSERT_TRUE(view);
+            state.prepare(model, host, clock);
+            test::drainEvents();
+            if (state.focused) {
+                EXPECT_TRUE(focusByName(view->rootObject(), L::text(QString::fromLatin1(state.focused))));
+            }
+            view->resize(int(view->rootObject()->implicitWidth()), int(view->rootObject()->implicitHeight()));
+            shots.append(
+                {model.title() + QStringLiteral(" — ") + QString::fromLatin1(state.caption), view->grabWindow()});
+            model.cancelBrowser();
+            test::drainEvents();
+        }
+
+        struct BoxState {
+            const char* caption;
+            SignOut::Step step;
+            bool syncing;
+        };
+        StillHost host;
+        for (const BoxState& state :
+             std::initializer_list<BoxState>{{"sign-out box", SignOut::step(3, false, false), false},
+                                             {"sign-out box, sync failed", SignOut::step(1, false, true), false},
+                                             {"sign-out box, offline", SignOut::step(2, true, false), false},
+                                             {"sign-out box, syncing", SignOut::step(3, false, false), true}}) {
+            std::unique_ptr<SignOutModel> box = SignOutModel::make(state.step, host);
+            auto view = views.show(signOutView, {{QStringLiteral("model"), QVariant::fromValue(box.get())}});
+            ASSERT_TRUE(view);
+            if (state.syncing)
+                box->syncFirst();
+            test::drainEvents();
+            view->resize(int(view->rootObject()->implicitWidth()), int(view->rootObject()->implicitHeight()));
+            shots.append({QString::fromLatin1(state.caption), view->grabWindow()});
+        }
+
+        UsageModeModel usage([](const QString&) {});
+        auto usageWindow = views.show(usageView, {{QStringLiteral("model"), QVariant::fromValue(&usage)}});
+        ASSERT_TRUE(usageWindow);
+        test::drainEvents();
+        shots.append({QStringLiteral("usage mode"), usageWindow->grabWindow()});
+
+        const bool dark = isDark(appearance);
+        const QImage picture = sheet(shots, dark ? QColor(0x16, 0x1a, 0x21) : Qt::white,
+                                     dark ? QColor(0xeb, 0xee, 0xf3) : QColor(0x16, 0x1a, 0x21), 4);
+        const QString path = folder + (dark ? u"/signin-dark.png"_qs : u"/signin-light.png"_qs);
+        ASSERT_TRUE(picture.save(path)) << path.toStdString();
+    }
+}
+
+TEST_F(SigninViewsTest, TabReachesEveryControlWithItsName)
+{
+    for (const LoginState& state : loginStates()) {
+        StillHost host;
+        test::ManualClock clock;
+        LoginModel model(
+            host, QString(), ServerChoice::prod, [] {}, LoginSetup{state.providers, clock.monotonic(), {}});
+        auto view = views.show(loginView, {{QStringLiteral("model"), QVariant::fromValue(&model)}});
+        ASSERT_TRUE(view);
+        state.prepare(model, host, clock);
+        test::drainEvents();
+        expectTabReachesEveryControl(*view, state.caption);
+        model.cancelBrowser();
+        test::drainEvents();
+    }
+
+    StillHost host;
+    for (const SignOut::Step& step : {SignOut::step(3, false, false), SignOut::step(2, true, false)}) {
+        std::unique_ptr<SignOutModel> box = SignOutModel::make(step, host);
+        auto view = views.show(signOutView, {{QStringLiteral("model"), QVariant::fromValue(box.get())}});
+        ASSERT_TRUE(view);
+        expectTabReachesEveryControl(*view, "sign-out box");
+    }
+
+    UsageModeModel usage([](const QString&) {});
+    auto view = views.show(usageView, {{QStringLiteral("model"), QVariant::fromValue(&usage)}});
+    ASSERT_TRUE(view);
+    expectTabReachesEveryControl(*view, "usage mode");
+}
+
+TEST_F(SigninViewsTest, ControlsForwardToTheModel)
+{
+    StillHost host;
+    test::ManualClock clock;
+    QList<QUrl> opened;
+    LoginModel model(
+        host, QString(), ServerChoice::prod, [] {},
+        LoginSetup{{QStringLiteral("google")}, clock.monotonic(), [&](const QUrl& url) { opened.append(url); }});
+    auto view = views.show(loginView, {{QStringLiteral("model"), QVariant::fromValue(&model)}});
+    ASSERT_TRUE(view);
+    struct Case {
+        const char* control;
+        Page after;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"auth.register.terms", Page::Login},
+                                                     {"auth.register.privacy", Page::Login},
+                                                     {"auth.forgot", Page::Reset},
+                                                     {"auth.back", Page::Login},
+                                                     {"auth.login.register", Page::Register},
+                                                     {"auth.register.signIn", Page::Login}}) {
+        SCOPED_TRACE(c.control);
+        test::drainEvents();
+        ASSERT_TRUE(press(view->rootObject(), L::text(QString::fromLatin1(c.control))));
+        test::drainEvents();
+        EXPECT_EQ(model.page(), c.after);
+    }
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened[0].path().endsWith(QStringLiteral("/terms")));
+    EXPECT_TRUE(opened[1].path().endsWith(QStringLiteral("/privacy")));
+}
+
+} // namespace
+} // namespace vantrop
