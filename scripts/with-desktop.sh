@@ -41,7 +41,12 @@ if [ "${1:-}" = "--inside" ]; then
     xembed)
         trayer --edge top --align right --widthtype request --height 32 --SetDockType true --transparent false \
             --monitor 0 >"$logs/trayer.log" 2>&1 &
-        if ! xdotool search --sync --onlyvisible --classname panel >/dev/null 2>&1; then
+        # trayer may keep its panel unmapped while it docks no icon: wait for the panel window, not its mapping.
+        for _ in $(seq 100); do
+            xdotool search --classname panel >/dev/null 2>&1 && break
+            sleep 0.1
+        done
+        if ! xdotool search --classname panel >/dev/null 2>&1; then
             echo "with-desktop: the tray did not come up" >&2
             exit 1
         fi

@@ -2,7 +2,12 @@
 
 #include "app/shell/StatusItemController.h"
 #include "app/shell/SyncTriggers.h"
+#include "app/signin/LoginWindowController.h"
+#include "app/signin/SignOutWindowController.h"
+#include "app/signin/UsageModeWindowController.h"
+#include "app/signin/SystemBrowser.h"
 #include "app/ui/Notifier.h"
+#include "app/ui/UsageModeState.h"
 #include "capture/HotkeyGesture.h"
 #include "capture/SystemSpellChecker.h"
 #include "core/account/AccountDeletion.h"
@@ -36,9 +41,9 @@
 #include "platform/secret/SecretStore.h"
 
 #include <QCoroFuture>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QNetworkInformation>
+#include <QQmlEngine>
 
 #include <cstdio>
 
@@ -73,6 +78,10 @@ AppDelegate::AppDelegate(Options options) : m_options(std::move(options))
 
 AppDelegate::~AppDelegate()
 {
+    // The windows go before the engine that draws them.
+    delete m_loginWindow.data();
+    delete m_signOutWindow.data();
+    delete m_usageModeWindow.data();
     for (auto& [source, subscription] : m_subscriptions)
         source->unsubscribe(subscription);
     L::changes().unsubscribe(m_languageSubscription);
@@ -201,15 +210,15 @@ std::optional<int> AppDelegate::start()
     m_router = std::make_unique<RouteClient>(*m_api);
 
     m_library = std::make_unique<LibraryService>(*m_api, *m_queue, *m_recent);
-    m_browserSignIn = std::make_unique<DesktopSignIn>(*m_api, [](QUrl url) -> QCoro::Task<> {
-        QDesktopServices::openUrl(url);
-        co_return;
-    });
+    m_browserSignIn = std::make_unique<DesktopSignIn>(*m_api, systemBrowser());
     m_categoryCache = std::make_unique<CategoryCache>(*m_api);
     QPointer<AppDelegate> weak(this);
     m_rounds = std::make_unique<SyncRounds>(systemMonotonicClock(), [weak](SyncTrigger trigger) -> QCoro::Task<> {
         return weak ? weak->syncRound(trigger) : nothing();
     });
+
+    UsageModeState::shared().set(m_settings->settings().usageMode);
+    connect(this, &AppDelegate::usageModeApplied, this, [](const QString& mode) { UsageModeState::shared().set(mode); });
 
     m_words = SystemSpellChecker::open(QStringLiteral("en"));
 

@@ -4,6 +4,8 @@
 #include "app/shell/ServerAddress.h"
 #include "app/shell/StatusCommand.h"
 #include "app/shell/StatusMenuState.h"
+#include "app/signin/LoginHost.h"
+#include "app/signin/SignOutHost.h"
 #include "core/api/ApiClient.h"
 #include "core/foundation/AppPaths.h"
 #include "core/foundation/AppSettings.h"
@@ -25,10 +27,14 @@
 #include <variant>
 
 class QNetworkInformation;
+class QQmlEngine;
 
 namespace vantrop {
 
 class AskFollowupClient;
+class LoginWindowController;
+class SignOutWindowController;
+class UsageModeWindowController;
 class AskService;
 class CategoryCache;
 class DesktopSignIn;
@@ -61,7 +67,7 @@ class SecretStore;
 enum class FlushReason { startup, timer, network, login, manual };
 
 // One per process, on the main thread, alive until the process exits.
-class AppDelegate : public QObject {
+class AppDelegate : public QObject, public LoginHost, public SignOutHost {
     Q_OBJECT
 public:
     // What the process is started with; empty members take the real thing.
@@ -91,7 +97,8 @@ public:
     void reopen();
 
     const ServerAddress& server() const { return m_server; }
-    ApiClient& api() { return *m_api; }
+    ApiClient& api() override { return *m_api; }
+    DesktopSignIn& browserSignIn() override;
     SettingsStore& settings() { return *m_settings; }
     RetryQueue& queue() { return *m_queue; }
     RecentSaves& recent() { return *m_recent; }
@@ -113,11 +120,11 @@ public:
     // The local data and the signed-in account.
     QCoro::Task<> checkDataOwner(AppSettings snapshot);
     QCoro::Task<> syncAtStart(AppSettings snapshot);
-    QCoro::Task<> useServer(ServerChoice choice);
-    void didSignIn(const QString& event, ServerChoice server, const QString& email);
-    QCoro::Task<> adoptSession(ExternalProof proof, ServerChoice server);
-    QCoro::Task<SignOut::Step> syncBeforeSignOut(bool failed);
-    void signOut();
+    QCoro::Task<> useServer(ServerChoice choice) override;
+    void didSignIn(const QString& event, ServerChoice server, const QString& email) override;
+    QCoro::Task<> adoptSession(ExternalProof proof, ServerChoice server) override;
+    QCoro::Task<SignOut::Step> syncBeforeSignOut(bool failed) override;
+    void signOut() override;
     void requestSignOut();
     QCoro::Task<std::optional<AccountInfo>> accountInfo();
     // The code's timing, or the message to show.
@@ -176,6 +183,11 @@ private:
     void syncDropped(int count);
     void openFirstWindow();
     void startDesktop();
+    void installWindows();
+    QQmlEngine& engine();
+    void showLoginWindow(std::optional<QString> resetEmail);
+    void showSignOutWindow(std::optional<SignOut::Step> step);
+    void showUsageModeWindow();
     void stopDesktop();
     void applyStatus();
     void announceScreenshotReady();
@@ -215,6 +227,10 @@ private:
     std::vector<std::pair<EventSource<>*, EventSubscription>> m_subscriptions;
     EventSubscription m_languageSubscription;
     EventSubscription m_droppedSubscription;
+    std::unique_ptr<QQmlEngine> m_engine; // shared by every window
+    QPointer<LoginWindowController> m_loginWindow;
+    QPointer<SignOutWindowController> m_signOutWindow;
+    QPointer<UsageModeWindowController> m_usageModeWindow;
     std::unique_ptr<platform::DesktopSettings> m_portal;
     std::unique_ptr<StatusItemController> m_statusItem;
     std::unique_ptr<SyncTriggers> m_syncTriggers;

@@ -20,6 +20,8 @@ namespace vantrop {
 
 void AppDelegate::startDesktop()
 {
+    installWindows();
+
     // Theme: the desktop's colour scheme, overridden by the user's choice.
     m_portal = platform::makePortalSettings();
     Theme::shared().follow(*m_portal);

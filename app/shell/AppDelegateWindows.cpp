@@ -1,0 +1,104 @@
+// The application delegate's windows: sign-in, sign-out box and usage mode, built when asked for and dropped when
+// they close.
+#include "app/shell/AppDelegate.h"
+
+#include "app/signin/LoginWindowController.h"
+#include "app/signin/SignOutModel.h"
+#include "app/signin/SignOutWindowController.h"
+#include "app/signin/UsageModeWindowController.h"
+#include "app/ui/UiModule.h"
+#include "core/account/DesktopSignIn.h"
+
+#include <QQmlEngine>
+
+namespace vantrop {
+
+QQmlEngine& AppDelegate::engine()
+{
+    if (!m_engine) {
+        m_engine = std::make_unique<QQmlEngine>();
+        prepareEngine(*m_engine);
+    }
+    return *m_engine;
+}
+
+DesktopSignIn& AppDelegate::browserSignIn()
+{
+    return *m_browserSignIn;
+}
+
+void AppDelegate::installWindows()
+{
+    m_windows.showLogin = [this](std::optional<QString> resetEmail) { showLoginWindow(std::move(resetEmail)); };
+    m_windows.showSignOut = [this](std::optional<SignOut::Step> step) { showSignOutWindow(step); };
+    m_windows.signOutShowing = [this] { return bool(m_signOutWindow); };
+    m_windows.showUsageMode = [this] { showUsageModeWindow(); };
+}
+
+void AppDelegate::showLoginWindow(std::optional<QString> resetEmail)
+{
+    if (!m_loginWindow) {
+        m_loginWindow =
+            new LoginWindowController(*this, m_settings->settings().lastEmail.value_or(QString()), &engine());
+        QPointer<AppDelegate> weak(this);
+        QPointer<LoginWindowController> window = m_loginWindow;
+        m_loginWindow->setHooks({[weak, window] {
+            if (weak && weak->m_loginWindow == window)
+                weak->m_loginWindow = nullptr;
+            if (window)
+                window->deleteLater();
+        }});
+    }
+    if (resetEmail)
+        m_loginWindow->showReset(*resetEmail);
+    else
+        m_loginWindow->present();
+}
+
+void AppDelegate::showSignOutWindow(std::optional<SignOut::Step> step)
+{
+    if (m_signOutWindow) {
+        m_signOutWindow->present();
+        return;
+    }
+    if (!step)
+        return;
+    std::unique_ptr<SignOutModel> model = SignOutModel::make(*step, *this);
+    if (!model) {
+        signOut();
+        return;
+    }
+    m_signOutWindow = new SignOutWindowController(std::move(model), &engine());
+    QPointer<AppDelegate> weak(this);
+    QPointer<SignOutWindowController> window = m_signOutWindow;
+    m_signOutWindow->setHooks({[weak, window] {
+        if (weak && weak->m_signOutWindow == window)
+            weak->m_signOutWindow = nullptr;
+        if (window)
+            window->deleteLater();
+    }});
+    m_signOutWindow->present();
+}
+
+void AppDelegate::showUsageModeWindow()
+{
+    if (!m_usageModeWindow) {
+        QPointer<AppDelegate> weak(this);
+        m_usageModeWindow = new UsageModeWindowController(
+            [weak](const QString& mode) {
+                if (weak)
+                    weak->chooseUsageMode(mode);
+            },
+            &engine());
+        QPointer<UsageModeWindowController> window = m_usageModeWindow;
+        m_usageModeWindow->setHooks({[weak, window] {
+            if (weak && weak->m_usageModeWindow == window)
+                weak->m_usageModeWindow = nullptr;
+            if (window)
+                window->deleteLater();
+        }});
+    }
+    m_usageModeWindow->present();
+}
+
+} // namespace vantrop
