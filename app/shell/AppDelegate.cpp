@@ -4,8 +4,8 @@
 #include "app/shell/SyncTriggers.h"
 #include "app/signin/LoginWindowController.h"
 #include "app/signin/SignOutWindowController.h"
-#include "app/signin/UsageModeWindowController.h"
 #include "app/signin/SystemBrowser.h"
+#include "app/signin/UsageModeWindowController.h"
 #include "app/ui/Notifier.h"
 #include "app/ui/UsageModeState.h"
 #include "capture/HotkeyGesture.h"
@@ -218,7 +218,8 @@ std::optional<int> AppDelegate::start()
     });
 
     UsageModeState::shared().set(m_settings->settings().usageMode);
-    connect(this, &AppDelegate::usageModeApplied, this, [](const QString& mode) { UsageModeState::shared().set(mode); });
+    connect(this, &AppDelegate::usageModeApplied, this,
+            [](const QString& mode) { UsageModeState::shared().set(mode); });
 
     m_words = SystemSpellChecker::open(QStringLiteral("en"));
 

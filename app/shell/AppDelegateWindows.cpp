@@ -2,6 +2,7 @@
 // they close.
 #include "app/shell/AppDelegate.h"
 
+#include "app/signin/LoginModel.h"
 #include "app/signin/LoginWindowController.h"
 #include "app/signin/SignOutModel.h"
 #include "app/signin/SignOutWindowController.h"
@@ -38,8 +39,11 @@ void AppDelegate::installWindows()
 void AppDelegate::showLoginWindow(std::optional<QString> resetEmail)
 {
     if (!m_loginWindow) {
-        m_loginWindow =
-            new LoginWindowController(*this, m_settings->settings().lastEmail.value_or(QString()), &engine());
+        // The account requests go to the server in use.
+        LoginSetup setup = LoginSetup::standard();
+        setup.server = m_server.choice;
+        m_loginWindow = new LoginWindowController(*this, m_settings->settings().lastEmail.value_or(QString()),
+                                                  &engine(), std::move(setup));
         QPointer<AppDelegate> weak(this);
         QPointer<LoginWindowController> window = m_loginWindow;
         m_loginWindow->setHooks({[weak, window] {

@@ -14,6 +14,8 @@ Column {
     readonly property alias input: input
 
     signal edited(string text)
+    // Return or Enter in the field.
+    signal submitted()
 
     // Takes the keyboard focus as a Tab press would, so the field shows it.
     function takeFocus() {
@@ -47,6 +49,7 @@ Column {
         selectByMouse: true
         text: field.value
         onTextEdited: field.edited(text)
+        onAccepted: field.submitted()
 
         Accessible.name: field.label
 

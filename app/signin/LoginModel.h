@@ -32,6 +32,8 @@ struct LoginSetup {
     MonotonicClock clock = systemMonotonicClock();
     // Opens the terms and privacy pages in the user's browser.
     std::function<void(const QUrl&)> openUrl;
+    // The server the account requests go to (the sign-in window's model; a model made directly takes its own).
+    ServerChoice server = ServerChoice::prod;
 
     // The build's providers, the system clock and QDesktopServices::openUrl.
     static LoginSetup standard();

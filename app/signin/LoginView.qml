@@ -157,6 +157,7 @@ FocusScope {
             placeholder: Ui.L.text("auth.register.namePlaceholder")
             value: root.model.displayName
             onEdited: text => root.model.displayName = text
+            onSubmitted: if (!root.model.busy) root.model.submit()
         }
 
         // 4. E-mail.
@@ -168,6 +169,7 @@ FocusScope {
             value: root.model.email
             input.inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             onEdited: text => root.model.email = text
+            onSubmitted: if (!root.model.busy) root.model.submit()
         }
 
         // 5. Password, with the forgot link at the right.
@@ -180,6 +182,7 @@ FocusScope {
             secure: true
             value: root.model.password
             onEdited: text => root.model.password = text
+            onSubmitted: if (!root.model.busy) root.model.submit()
         }
         LinkButton {
             visible: root.onLogin
@@ -199,6 +202,7 @@ FocusScope {
             value: root.model.code
             input.inputMethodHints: Qt.ImhDigitsOnly
             onEdited: text => root.model.code = text
+            onSubmitted: if (!root.model.busy) root.model.submit()
         }
         LabelledField {
             id: newPasswordField
@@ -210,6 +214,7 @@ FocusScope {
             secure: true
             value: root.model.newPassword
             onEdited: text => root.model.newPassword = text
+            onSubmitted: if (!root.model.busy) root.model.submit()
         }
         Note {
             visible: root.onCodePage

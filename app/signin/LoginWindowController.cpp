@@ -22,8 +22,9 @@ LoginWindowController::LoginWindowController(LoginHost& host, const QString& las
         engine = m_ownEngine.get();
     }
     QPointer<LoginWindowController> self(this);
+    const ServerChoice server = setup.server;
     m_model = new LoginModel(
-        host, lastEmail, ServerChoice::prod,
+        host, lastEmail, server,
         [self] {
             if (self)
                 self->close();
