@@ -1,8 +1,8 @@
 #include "platform/langid/LanguageRecognizer.h"
+#include "platform/langid/WordListData.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QResource>
 #include <QtDebug>
 
 #include <algorithm>
@@ -48,7 +48,16 @@ constexpr int kMaxGram = 3;
 constexpr int kOrders = kMaxGram - kMinGram + 1;
 
 const char kProfilesPath[] = ":/platform/langid/profiles.bin";
-const char kWordsPath[] = ":/platform/langid/words.bin";
+
+// Per-thread scratch is kept between calls up to this many bytes; a longer text's is freed after it, so that what a
+// thread holds stays bounded whatever it was asked.
+constexpr size_t kKeptScratchBytes = size_t(1) << 18;
+
+template <class Container> void releaseIfLarge(Container& scratch)
+{
+    if (scratch.capacity() * sizeof(typename Container::value_type) > kKeptScratchBytes)
+        Container().swap(scratch);
+}
 
 // Grams are keyed by the symbols of their characters: 0 for none, 1 for the blank, 2 on for the letters of the
 // profiles in order of appearance; a character that no profile has has no symbol, and no gram holding it is listed.
@@ -655,16 +664,6 @@ bool parseWords(Profiles& out)
     return in.ok() && in.atEnd();
 }
 
-// The bytes of a resource, without a copy where it is stored uncompressed.
-QByteArray resourceBytes(const char* path)
-{
-    const QResource resource(QString::fromLatin1(path));
-    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
-        return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()));
-    QFile file(QString::fromLatin1(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 const Profiles& profiles()
 {
     static const Profiles loaded = [] {
@@ -674,7 +673,8 @@ const Profiles& profiles()
             qWarning("langid: the language profiles are missing or damaged");
             return Profiles{};
         }
-        p.wordData = resourceBytes(kWordsPath);
+        const std::string_view words = langIdWordData();
+        p.wordData = QByteArray::fromRawData(words.data(), qsizetype(words.size()));
         if (!parseWords(p)) {
             qWarning("langid: the word lists are missing or damaged");
             p.words.assign(size_t(p.codes.size()), WordFilter{}); // none of a damaged file is used
@@ -903,6 +903,7 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const std:
         out.noun.push_back(nounCapitals && name && !innerCapital);
     }
     endToken();
+    releaseIfLarge(info);
     for (size_t w = 0; w < out.weight.size(); ++w) {
         double* e = out.emission.data() + w * k;
         const double* best = std::max_element(e, e + k);
@@ -1034,6 +1035,7 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
     }
     for (double& s : share)
         s /= letters;
+    releaseIfLarge(scratch);
     return share;
 }
 
@@ -1061,6 +1063,15 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
         scalars = text.toString().normalized(QString::NormalizationForm_C).toStdU32String();
     }
     thread_local Words words; // scratch, kept between calls
+    struct Release {
+        ~Release()
+        {
+            releaseIfLarge(scalars);
+            releaseIfLarge(words.letters);
+            releaseIfLarge(words.weight);
+            releaseIfLarge(words.emission);
+        }
+    } release;
     scoreWords(p, languages, scalars, words);
     if (words.letters.empty())
         return {};
