@@ -6,8 +6,8 @@
 // Prints per screen both times and their ratio, the peak memory of each process, the share of the rendered words
 // each pass found and the share of the plain pass's words ours also found.
 //
-//   OcrBench [--rounds N] [--runs N] [--screens mail,editor,...]
-//   OcrBench --child plain|banded|plain-crop|region SCREEN RUNS   one pass alone; prints its times and words
+//   OcrBench [--rounds N] [--runs N] [--workers N] [--screens mail,editor,web,terminal,settings]
+//   OcrBench --child plain|banded|plain-crop|region SCREEN RUNS WORKERS   one pass alone: its times, memory, words
 #include "platform/ocr/TextRecognizer.h"
 #include "support/RenderedText.h"
 
@@ -102,15 +102,16 @@ Screen mailClient()
     }
     fill(c, {0, 57, 260, 1023}, QColor(245, 246, 248));
     line(c, {260, 57, 260, 1080}, QColor(205, 205, 210));
-    const QStringList folders = {u"Inbox"_s, u"Drafts"_s, u"Sent"_s, u"Archive"_s, u"Projects"_s, u"Family"_s,
-                                 u"Travel"_s, u"Invoices"_s, u"Newsletters"_s, u"Receipts"_s, u"Friends"_s,
-                                 u"Garden"_s, u"Recipes"_s, u"Holidays"_s, u"Books"_s, u"Music"_s};
+    const QStringList folders = {u"Inbox"_s,       u"Drafts"_s,   u"Sent"_s,    u"Archive"_s,
+                                 u"Projects"_s,    u"Family"_s,   u"Travel"_s,  u"Invoices"_s,
+                                 u"Newsletters"_s, u"Receipts"_s, u"Friends"_s, u"Garden"_s,
+                                 u"Recipes"_s,     u"Holidays"_s, u"Books"_s,   u"Music"_s};
     for (int i = 0; i < folders.size(); ++i) {
         c.paragraph(folders[i], sans(15), QColor(30, 30, 30), {28, 80 + i * 33, 220, 30});
     }
     line(c, {820, 57, 820, 1080}, QColor(205, 205, 210));
-    const QStringList senders = {u"Anna Berg"_s, u"Tom Wells"_s, u"Grace Miller"_s, u"Peter Stone"_s,
-                                 u"Laura Hill"_s, u"Martin Cole"_s};
+    const QStringList senders = {u"Anna Berg"_s,   u"Tom Wells"_s,  u"Grace Miller"_s,
+                                 u"Peter Stone"_s, u"Laura Hill"_s, u"Martin Cole"_s};
     for (int i = 0, y = 72; y < 1020; ++i, y += 64) {
         c.paragraph(senders[i % senders.size()], sans(15, true), Qt::black, {284, y, 500, 24});
         c.paragraph(sentence(i), sans(14), QColor(80, 80, 80), {284, y + 26, 520, 24});
@@ -130,9 +131,9 @@ Screen darkEditor()
     test::TextCanvas c({1920, 1080}, QColor(30, 30, 30));
     fill(c, {0, 0, 300, 1052}, QColor(37, 37, 38));
     line(c, {300, 0, 300, 1052}, QColor(60, 60, 60));
-    const QStringList files = {u"src"_s, u"main.cpp"_s, u"parser.cpp"_s, u"parser.h"_s, u"writer.cpp"_s,
-                               u"writer.h"_s, u"tests"_s, u"parser_test.cpp"_s, u"README.md"_s, u"build.sh"_s,
-                               u"config.json"_s, u"LICENSE"_s};
+    const QStringList files = {u"src"_s,        u"main.cpp"_s, u"parser.cpp"_s,  u"parser.h"_s,
+                               u"writer.cpp"_s, u"writer.h"_s, u"tests"_s,       u"parser_test.cpp"_s,
+                               u"README.md"_s,  u"build.sh"_s, u"config.json"_s, u"LICENSE"_s};
     for (int i = 0; i < files.size(); ++i) {
         c.paragraph(files[i], sans(14), QColor(204, 204, 204), {20 + (i % 6 ? 16 : 0), 48 + i * 26, 270, 24});
     }
@@ -197,7 +198,7 @@ Screen webPage()
 Screen terminal()
 {
     test::TextCanvas c({1920, 1080}, QColor(12, 12, 12));
-    const QStringList listing = {u"Documents"_s, u"Downloads"_s, u"Music"_s, u"Pictures"_s, u"Videos"_s,
+    const QStringList listing = {u"Documents"_s, u"Downloads"_s,  u"Music"_s,  u"Pictures"_s, u"Videos"_s,
                                  u"notes.txt"_s, u"report.pdf"_s, u"backup"_s, u"projects"_s, u"scripts"_s};
     int y = 8;
     for (int i = 0; y < 1050; ++i) {
@@ -224,14 +225,14 @@ Screen settingsDialog()
     c.paragraph(u"Settings"_s, sans(15, true), Qt::black, {900, 10, 200, 24});
     fill(c, {0, 41, 340, 1039}, QColor(250, 250, 250));
     line(c, {340, 41, 340, 1080}, QColor(190, 190, 190));
-    const QStringList categories = {u"General"_s, u"Appearance"_s, u"Keyboard"_s, u"Language"_s, u"Privacy"_s,
-                                    u"Notifications"_s, u"Sound"_s, u"Network"_s, u"Accounts"_s, u"Updates"_s,
-                                    u"Storage"_s, u"About"_s};
+    const QStringList categories = {u"General"_s,  u"Appearance"_s,    u"Keyboard"_s, u"Language"_s,
+                                    u"Privacy"_s,  u"Notifications"_s, u"Sound"_s,    u"Network"_s,
+                                    u"Accounts"_s, u"Updates"_s,       u"Storage"_s,  u"About"_s};
     for (int i = 0; i < categories.size(); ++i) {
         c.paragraph(categories[i], sans(16), Qt::black, {36, 70 + i * 46, 280, 30});
     }
     const QStringList labels = {u"Display name"_s, u"Email address"_s, u"Default folder"_s, u"Start page"_s,
-                                u"Proxy server"_s, u"Backup folder"_s, u"Time zone"_s, u"Date format"_s};
+                                u"Proxy server"_s, u"Backup folder"_s, u"Time zone"_s,      u"Date format"_s};
     int y = 80;
     for (int i = 0; i < labels.size(); ++i, y += 62) {
         c.paragraph(labels[i], sans(15), Qt::black, {400, y + 8, 260, 26});
@@ -326,9 +327,11 @@ double sharedWords(const std::vector<Word>& anchor, const std::vector<Word>& oth
     return double(found) / double(anchor.size());
 }
 
+int workers = 0; // of our recogniser; 0: its default
+
 int workerThreads()
 {
-    return std::clamp(QThread::idealThreadCount(), 1, 8);
+    return workers > 0 ? workers : std::clamp(QThread::idealThreadCount(), 1, platform::defaultMaxThreads);
 }
 
 // The child: one pass over one screen, `runs` times after a warm-up. Prints "ms" per run, the peak resident memory
@@ -354,7 +357,9 @@ int child(const QString& pass, const QString& screenName, int runs)
         const QImage image = pass == u"plain-crop" ? screen.image.copy(crop) : screen.image;
         run = [&plain, image] { return plainPass(*plain, image); };
     } else {
-        recognizer = platform::makeTesseractRecognizer();
+        platform::TesseractOptions options;
+        options.threads = workerThreads();
+        recognizer = platform::makeTesseractRecognizer(options);
         // Start every engine before timing, as the application does long before a screenshot.
         std::vector<QFuture<platform::Recognition>> warm;
         for (int i = 0; i < 2 * workerThreads(); ++i) {
@@ -374,8 +379,8 @@ int child(const QString& pass, const QString& screenName, int runs)
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         words = run();
-        std::printf("ms %.3f\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                                     .count());
+        std::printf("ms %.3f\n",
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -408,7 +413,7 @@ std::optional<ChildRun> runChild(const QString& pass, const QString& screen, int
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QCoreApplication::applicationFilePath(),
-                  {u"--child"_s, pass, screen, QString::number(runs)});
+                  {u"--child"_s, pass, screen, QString::number(runs), QString::number(workerThreads())});
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         return std::nullopt;
     }
@@ -426,15 +431,15 @@ std::optional<ChildRun> runChild(const QString& pass, const QString& screen, int
                 text = line.indexOf(' ', text) + 1;
             }
             out.words.push_back({QString::fromUtf8(line.mid(text)), QRectF(parts[1].toDouble(), parts[2].toDouble(),
-                                                                         parts[3].toDouble(), parts[4].toDouble())});
+                                                                           parts[3].toDouble(), parts[4].toDouble())});
         }
     }
     out.ms = median(times);
     return out;
 }
 
-// Share of the rendered words a pass found: the same text (end punctuation aside) with its centre in the word's rect.
-double renderedFound(const std::vector<test::RenderedWord>& rendered, const std::vector<Word>& found)
+// Whether a pass read the rendered word: a word of the same text (end punctuation aside) with its centre inside.
+bool read(const test::RenderedWord& rendered, const std::vector<Word>& found)
 {
     const auto bare = [](QString t) {
         while (!t.isEmpty() && t.back().isPunct()) {
@@ -442,14 +447,36 @@ double renderedFound(const std::vector<test::RenderedWord>& rendered, const std:
         }
         return t;
     };
-    std::size_t hits = 0;
-    for (const test::RenderedWord& r : rendered) {
-        const QRectF rect = QRectF(r.rect).adjusted(-3, -3, 3, 3);
-        hits += std::any_of(found.begin(), found.end(), [&](const Word& w) {
-            return rect.contains(w.box.center()) && bare(w.text) == bare(r.text);
-        });
-    }
+    const QRectF rect = QRectF(rendered.rect).adjusted(-3, -3, 3, 3);
+    return std::any_of(found.begin(), found.end(), [&](const Word& w) {
+        return rect.contains(w.box.center()) && bare(w.text) == bare(rendered.text);
+    });
+}
+
+// Share of the rendered words a pass read.
+double renderedFound(const std::vector<test::RenderedWord>& rendered, const std::vector<Word>& found)
+{
+    const auto hits = std::count_if(rendered.begin(), rendered.end(), [&](const auto& r) { return read(r, found); });
     return rendered.empty() ? 1 : double(hits) / double(rendered.size());
+}
+
+// Of the rendered words the anchor read, the share the other pass read too; with `missed`, those it did not.
+double sharedRead(const std::vector<test::RenderedWord>& rendered, const std::vector<Word>& anchor,
+                  const std::vector<Word>& other, QStringList* missed = nullptr)
+{
+    std::size_t anchorRead = 0;
+    std::size_t both = 0;
+    for (const test::RenderedWord& r : rendered) {
+        if (read(r, anchor)) {
+            ++anchorRead;
+            if (read(r, other)) {
+                ++both;
+            } else if (missed != nullptr) {
+                *missed << u"%1 at %2,%3"_s.arg(r.text).arg(r.rect.x()).arg(r.rect.y());
+            }
+        }
+    }
+    return anchorRead == 0 ? 1 : double(both) / double(anchorRead);
 }
 
 struct Figures {
@@ -488,7 +515,8 @@ int main(int argc, char** argv)
     }
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 5 && args[1] == u"--child") {
+    if (args.size() >= 6 && args[1] == u"--child") {
+        workers = args[5].toInt();
         return child(args[2], args[3], args[4].toInt());
     }
     int rounds = 3;
@@ -499,6 +527,8 @@ int main(int argc, char** argv)
             rounds = std::max(1, args[i + 1].toInt());
         } else if (args[i] == u"--runs") {
             runs = std::max(1, args[i + 1].toInt());
+        } else if (args[i] == u"--workers") {
+            workers = std::max(1, args[i + 1].toInt());
         } else if (args[i] == u"--screens") {
             screens = args[i + 1].split(u',');
         }
@@ -522,21 +552,22 @@ int main(int argc, char** argv)
         const double plain = median(f->plainMs);
         const double banded = median(f->oursMs);
         const double ratio = banded / plain;
-        const double share = sharedWords(f->plainWords, f->oursWords);
+        const double share = sharedRead(screen.words, f->plainWords, f->oursWords);
+        const double anyShare = sharedWords(f->plainWords, f->oursWords);
         const double memory = f->oursPeak / f->plainPeak;
-        std::printf("%-9s plain %5.0f ms (%zu words, %.1f %% of rendered), banded %5.0f ms (%zu words, %.1f %% of "
-                    "rendered): ratio %.2f (goal at most 0.35), %.1f %% of plain's words (goal 99 %%); peak memory "
-                    "plain %.0f MiB, banded %.0f MiB: %.2f (goal at most 1.5)\n",
-                    qPrintable(name), plain, f->plainWords.size(), 100 * renderedFound(screen.words, f->plainWords),
-                    banded, f->oursWords.size(), 100 * renderedFound(screen.words, f->oursWords), ratio, 100 * share,
+        std::printf("%-9s plain %5.0f ms, banded %5.0f ms: ratio %.2f (goal at most 0.35); words read right: plain "
+                    "%.1f %%, banded %.1f %% of the rendered ones, banded %.1f %% of those plain read (goal 99 %%; "
+                    "of all plain's %zu words, misreads too, %.1f %%); peak memory plain %.0f MiB, banded %.0f MiB: "
+                    "%.2f (goal at most 1.5)\n",
+                    qPrintable(name), plain, banded, ratio, 100 * renderedFound(screen.words, f->plainWords),
+                    100 * renderedFound(screen.words, f->oursWords), 100 * share, f->plainWords.size(), 100 * anyShare,
                     f->plainPeak, f->oursPeak, memory);
         std::fflush(stdout);
         if (qEnvironmentVariableIsSet("OCRBENCH_MISSED")) {
-            for (const Word& a : f->plainWords) {
-                if (sharedWords({a}, f->oursWords) < 1) {
-                    std::printf("  missed %s at %.0f,%.0f %.0fx%.0f\n", qPrintable(a.text), a.box.x(), a.box.y(),
-                                a.box.width(), a.box.height());
-                }
+            QStringList missed;
+            sharedRead(screen.words, f->plainWords, f->oursWords, &missed);
+            for (const QString& m : missed) {
+                std::printf("  missed %s\n", qPrintable(m));
             }
         }
     }

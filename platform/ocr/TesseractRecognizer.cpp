@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <limits>
@@ -193,9 +194,11 @@ void finish(Job& job)
     job.promise.finish();
 }
 
-// Plain rows or columns an image part gets beyond its content: the engine misses text that touches the image's edge, and a cut between
-// two panels whose lines nearly meet may pass a pixel or two from it.
+// Plain rows or columns an image part gets beyond its content: the engine misses text that touches the image's edge,
+// and a cut between two panels whose lines nearly meet may pass a pixel or two from it.
 constexpr int cleanMargin = 12;
+// Pixels this near the ground are ground (as in bandCuts' empty rows).
+constexpr int groundSpread = 12;
 
 // recognizeGrey over each column range of the band on its own (see columnRanges), left to right, each with a
 // margin of its plain edge columns.
@@ -217,9 +220,27 @@ std::optional<std::vector<RecognizedLine>> recognizeColumns(tesseract::TessBaseA
     return lines;
 }
 
+// The row as ground only: pixels near its most common value take that value, the rest (borders) stay. Faint edges
+// of glyphs copied over many rows would make streaks that the engine joins to the text.
+std::vector<uchar> groundRow(const QImage& grey, int y)
+{
+    const uchar* row = grey.constScanLine(y);
+    std::array<int, 256> counts{};
+    for (int x = 0; x < grey.width(); ++x) {
+        ++counts[row[x]];
+    }
+    const auto ground = uchar(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    std::vector<uchar> out(row, row + grey.width());
+    for (uchar& v : out) {
+        if (std::abs(int(v) - int(ground)) <= groundSpread) {
+            v = ground;
+        }
+    }
+    return out;
+}
 
-// Rows top to bottom of the image, with copies of the cut's empty row added beyond each clean cut (`at.top` moved
-// to match).
+// Rows top to bottom of the image, with the ground of the cut's empty row added beyond each clean cut (`at.top`
+// moved to match).
 QImage bandImage(const QImage& grey, int top, int bottom, const BandCut& start, const std::optional<BandCut>& end,
                  Placement& at)
 {
@@ -227,9 +248,20 @@ QImage bandImage(const QImage& grey, int top, int bottom, const BandCut& start, 
     const int below = end && end->overlap == 0 ? cleanMargin : 0;
     QImage band(grey.width(), above + (bottom - top) + below, QImage::Format_Grayscale8);
     const auto bytes = std::size_t(grey.width());
-    for (int y = 0; y < band.height(); ++y) {
-        const int from = std::clamp(top + y - above, top, bottom - 1);
-        std::memcpy(band.scanLine(y), grey.constScanLine(from), bytes);
+    for (int y = 0; y < bottom - top; ++y) {
+        std::memcpy(band.scanLine(above + y), grey.constScanLine(top + y), bytes);
+    }
+    if (above > 0) {
+        const std::vector<uchar> ground = groundRow(grey, top);
+        for (int y = 0; y < above; ++y) {
+            std::memcpy(band.scanLine(y), ground.data(), bytes);
+        }
+    }
+    if (below > 0) {
+        const std::vector<uchar> ground = groundRow(grey, bottom - 1);
+        for (int y = above + (bottom - top); y < band.height(); ++y) {
+            std::memcpy(band.scanLine(y), ground.data(), bytes);
+        }
     }
     at.top = top - above;
     return band;
@@ -248,10 +280,10 @@ void runBand(const std::shared_ptr<Job>& job, std::size_t band)
         auto lines = recognizeColumns(*api, bandImage(job->grey, top, bottom, start, end, at), at);
         if (lines && (start.overlap > 0 || (end && end->overlap > 0))) {
             // A line is kept by the band holding its middle; the other band saw it whole too.
-            const double owned = start.overlap > 0 ? at.y + start.row / at.scale
-                                                   : -std::numeric_limits<double>::infinity();
-            const double ownedEnd = end && end->overlap > 0 ? at.y + end->row / at.scale
-                                                            : std::numeric_limits<double>::infinity();
+            const double owned =
+                start.overlap > 0 ? at.y + start.row / at.scale : -std::numeric_limits<double>::infinity();
+            const double ownedEnd =
+                end && end->overlap > 0 ? at.y + end->row / at.scale : std::numeric_limits<double>::infinity();
             std::erase_if(*lines, [&](const RecognizedLine& line) {
                 double low = std::numeric_limits<double>::infinity();
                 double high = -low;
@@ -275,7 +307,8 @@ public:
     explicit TesseractRecognizer(TesseractOptions options)
         : m_config{options.dataPath.toUtf8(), options.language.toUtf8()}
     {
-        const int threads = options.threads > 0 ? options.threads : std::clamp(QThread::idealThreadCount(), 1, 8);
+        const int threads =
+            options.threads > 0 ? options.threads : std::clamp(QThread::idealThreadCount(), 1, defaultMaxThreads);
         m_pool.setMaxThreadCount(threads);
         m_pool.setExpiryTimeout(-1); // threads and their engines live as long as the recogniser
     }

@@ -175,6 +175,43 @@ TEST(BandCuts, CleanThroughEmptyRowsElseOverlapping)
     }
 }
 
+TEST(ColumnRanges, PartedByWideGapsAndBorders)
+{
+    // Text-like blocks across columns left..right of a 300-wide image, full height; a border column where asked.
+    const auto image = [](std::initializer_list<std::pair<int, int>> blocks, int border = -1) {
+        QImage out(300, 80, QImage::Format_Grayscale8);
+        out.fill(255);
+        for (int y = 0; y < out.height(); ++y) {
+            uchar* row = out.scanLine(y);
+            for (const auto& [left, right] : blocks) {
+                for (int x = left; x < right; ++x) {
+                    row[x] = (x + y) % 3 == 0 ? 0 : 255;
+                }
+            }
+            if (border >= 0) {
+                row[border] = 60;
+            }
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QImage image;
+        std::vector<ColumnRange> ranges;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"two columns a wide gap apart", image({{10, 100}, {170, 290}}), {{10, 100}, {170, 290}}},
+             {"a border in the gap parts them too", image({{10, 100}, {170, 290}}, 135), {{10, 100}, {170, 290}}},
+             {"a gap narrower than a column gap joins", image({{10, 100}, {130, 290}}), {{10, 290}}},
+             {"content at both edges", image({{0, 40}, {250, 300}}), {{0, 40}, {250, 300}}},
+             {"nothing but ground", image({}), {}},
+             {"nothing but ground and a border", image({}, 150), {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(columnRanges(c.image), c.ranges);
+    }
+}
+
 TEST(RgbaBytes, RowsTopFirstPremultiplied)
 {
     QImage image(2, 1, QImage::Format_ARGB32);
