@@ -1,6 +1,7 @@
 // Native / mixed / English judgement of real translated text that the recogniser was not tuned on: ours (through the
 // text classifier) against CLD2 hinted with the native language, per language and in total, the open-set top-1
-// accuracy, and the time per text by length band, all in one run.
+// accuracy, the time per text by length band, all in one run, and the memory a day's worth of texts leaves behind,
+// each recogniser alone in a child process (`--memory=ours` or `--memory=cld2` runs one of those alone).
 //
 // The texts come from scripts/make-langid-eval.py (not in the repository): the test half by default,
 // `--half=tune` for the tuning half; `--misses=KIND:LANGUAGE` lists the texts of one kind and language that ours
@@ -26,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -391,6 +393,79 @@ void printMisses(const EvalSet& set, const QString& spec)
     }
 }
 
+// Resident memory of this process, in KiB.
+long residentKiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+}
+
+// A day's worth of texts for one contender, alone in this process: every text of the set judged for its language
+// and among all languages, five times over, and long texts pasted in now and then (up to 200 000 characters), on four
+// threads as a pool would. Prints how much the resident memory grew from after the first text of each language.
+int memoryChild(const EvalSet& set, const QString& who)
+{
+    const bool ours = who == QLatin1String("ours");
+    std::vector<Text> texts;
+    for (const Language& l : set.languages) {
+        texts.insert(texts.end(), l.native.begin(), l.native.end());
+        texts.insert(texts.end(), l.mixed.begin(), l.mixed.end());
+        texts.insert(texts.end(), l.phrase.begin(), l.phrase.end());
+    }
+    const auto judge = [&](const Text& t) {
+        if (ours) {
+            benchmark::DoNotOptimize(oursKind(t));
+            benchmark::DoNotOptimize(oursTop(t.text));
+        } else {
+            benchmark::DoNotOptimize(cldKind(t));
+            benchmark::DoNotOptimize(cldTop(t.utf8));
+        }
+    };
+    for (const Language& l : set.languages) {
+        if (!l.native.empty())
+            judge(l.native.front());
+    }
+    const long before = residentKiB();
+    std::vector<std::thread> threads;
+    for (size_t w = 0; w < 4; ++w) {
+        threads.emplace_back([&, w] {
+            for (int round = 0; round < 5; ++round) {
+                for (size_t i = w; i < texts.size(); i += 4) {
+                    judge(texts[i]);
+                    if (i % 997 == 0) { // a long paste: many texts of its language in a row
+                        QString text;
+                        for (size_t j = i; text.size() < qsizetype(2000 + (i * 37) % 198000);
+                             j = (j + 1) % texts.size())
+                            text += texts[j].text + QLatin1Char(' ');
+                        judge({text, text.toUtf8(), texts[i].tag, texts[i].hint});
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    std::printf("grew-kib %ld\n", residentKiB() - before);
+    return 0;
+}
+
+// Runs the memory child of one contender and returns its growth in MiB, or a negative value.
+double memoryGrowth(const char* self, const char* who)
+{
+    const std::string command = std::string("'") + self + "' --memory=" + who;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    long grew = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+        std::sscanf(line, "grew-kib %ld", &grew);
+    return pclose(pipe) == 0 && grew >= 0 ? double(grew) / 1024 : -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -402,12 +477,15 @@ int main(int argc, char** argv)
 
     QString half = QStringLiteral("test");
     QString misses;
+    QString memory;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--half=", 7) == 0)
             half = QString::fromLatin1(argv[i] + 7);
         else if (std::strncmp(argv[i], "--misses=", 9) == 0)
             misses = QString::fromLatin1(argv[i] + 9);
+        else if (std::strncmp(argv[i], "--memory=", 9) == 0)
+            memory = QString::fromLatin1(argv[i] + 9);
         else
             rest.push_back(argv[i]);
     }
@@ -434,9 +512,18 @@ int main(int argc, char** argv)
         printMisses(set, misses);
         return 0;
     }
+    if (!memory.isEmpty())
+        return memoryChild(set, memory);
     std::printf("evaluation set: %s\n", path.toLocal8Bit().constData());
     const int missed = printAccuracy(set);
     std::printf("first call (profile load): %.2f ms (goal < 20 ms)\n", firstMs);
+    // Each contender alone in a child process of its own.
+    const double oursGrew = memoryGrowth("/proc/self/exe", "ours");
+    const double cldGrew = memoryGrowth("/proc/self/exe", "cld2");
+    const bool memoryMet = oursGrew >= 0 && oursGrew <= 8;
+    std::printf("memory after a day's texts, each alone in its own process: ours +%.1f MiB, cld2 +%.1f MiB "
+                "(goal at most +8 MiB) %s\n",
+                oursGrew, cldGrew, memoryMet ? "met" : "MISSED");
 
     fillBands(set);
     for (const Band& b : bands()) {
@@ -462,6 +549,6 @@ int main(int argc, char** argv)
         std::printf("  %-6s %5zu texts  ours %7.2f us  cld2 %7.2f us  ratio %.2f  %s\n", b.name, b.texts.size(),
                     ours->second * 1e6, cld->second * 1e6, ours->second / cld->second, met ? "met" : "MISSED");
     }
-    std::printf("goals missed: %d\n", missed + slower + (firstMs < 20.0 ? 0 : 1));
+    std::printf("goals missed: %d\n", missed + slower + (firstMs < 20.0 ? 0 : 1) + (memoryMet ? 0 : 1));
     return 0;
 }
