@@ -393,19 +393,31 @@ void printMisses(const EvalSet& set, const QString& spec)
     }
 }
 
-// Resident memory of this process, in KiB.
-long residentKiB()
+// Resident memory of this process in KiB: private (anonymous) and all (with the pages of mapped files, such as the
+// word lists and CLD2's tables, which the system shares between processes and may drop at any time).
+struct Resident {
+    long privateKiB = 0;
+    long allKiB = 0;
+};
+Resident resident()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+    Resident r;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return r;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 2 && fields[0] == "RssAnon:")
+            r.privateKiB = fields[1].toLong();
+        else if (fields.size() >= 2 && fields[0] == "VmRSS:")
+            r.allKiB = fields[1].toLong();
+    }
+    return r;
 }
 
 // A day's worth of texts for one contender, alone in this process: every text of the set judged for its language
 // and among all languages, five times over, and long texts pasted in now and then (up to 200 000 characters), on four
-// threads as a pool would. Prints how much the resident memory grew from after the first text of each language.
+// threads as a pool would. Prints how much the resident memory grew from after the first text.
 int memoryChild(const EvalSet& set, const QString& who)
 {
     const bool ours = who == QLatin1String("ours");
@@ -424,11 +436,8 @@ int memoryChild(const EvalSet& set, const QString& who)
             benchmark::DoNotOptimize(cldTop(t.utf8));
         }
     };
-    for (const Language& l : set.languages) {
-        if (!l.native.empty())
-            judge(l.native.front());
-    }
-    const long before = residentKiB();
+    judge(texts.front()); // loads what the contender loads once
+    const Resident before = resident();
     std::vector<std::thread> threads;
     for (size_t w = 0; w < 4; ++w) {
         threads.emplace_back([&, w] {
@@ -448,22 +457,26 @@ int memoryChild(const EvalSet& set, const QString& who)
     }
     for (std::thread& t : threads)
         t.join();
-    std::printf("grew-kib %ld\n", residentKiB() - before);
+    const Resident after = resident();
+    std::printf("grew-kib %ld %ld\n", after.privateKiB - before.privateKiB, after.allKiB - before.allKiB);
     return 0;
 }
 
-// Runs the memory child of one contender and returns its growth in MiB, or a negative value.
-double memoryGrowth(const char* self, const char* who)
+// Runs the memory child of one contender: its growth in MiB, private and all; negative where it failed.
+std::pair<double, double> memoryGrowth(const char* self, const char* who)
 {
     const std::string command = std::string("'") + self + "' --memory=" + who;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
-        return -1;
-    long grew = -1;
+        return {-1, -1};
+    long grewPrivate = -1;
+    long grewAll = -1;
     char line[256];
     while (std::fgets(line, sizeof line, pipe) != nullptr)
-        std::sscanf(line, "grew-kib %ld", &grew);
-    return pclose(pipe) == 0 && grew >= 0 ? double(grew) / 1024 : -1;
+        std::sscanf(line, "grew-kib %ld %ld", &grewPrivate, &grewAll);
+    if (pclose(pipe) != 0 || grewPrivate < 0)
+        return {-1, -1};
+    return {double(grewPrivate) / 1024, double(grewAll) / 1024};
 }
 
 } // namespace
@@ -518,12 +531,12 @@ int main(int argc, char** argv)
     const int missed = printAccuracy(set);
     std::printf("first call (profile load): %.2f ms (goal < 20 ms)\n", firstMs);
     // Each contender alone in a child process of its own.
-    const double oursGrew = memoryGrowth("/proc/self/exe", "ours");
-    const double cldGrew = memoryGrowth("/proc/self/exe", "cld2");
+    const auto [oursGrew, oursGrewAll] = memoryGrowth("/proc/self/exe", "ours");
+    const auto [cldGrew, cldGrewAll] = memoryGrowth("/proc/self/exe", "cld2");
     const bool memoryMet = oursGrew >= 0 && oursGrew <= 8;
-    std::printf("memory after a day's texts, each alone in its own process: ours +%.1f MiB, cld2 +%.1f MiB "
-                "(goal at most +8 MiB) %s\n",
-                oursGrew, cldGrew, memoryMet ? "met" : "MISSED");
+    std::printf("memory after a day's texts, each alone in its own process: private ours +%.1f MiB, cld2 +%.1f MiB "
+                "(goal at most +8 MiB) %s; with the pages of mapped tables, ours +%.1f MiB, cld2 +%.1f MiB\n",
+                oursGrew, cldGrew, memoryMet ? "met" : "MISSED", oursGrewAll, cldGrewAll);
 
     fillBands(set);
     for (const Band& b : bands()) {

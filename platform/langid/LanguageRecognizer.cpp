@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QtDebug>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,9 +52,41 @@ constexpr int kOrders = kMaxGram - kMinGram + 1;
 
 const char kProfilesPath[] = ":/platform/langid/profiles.bin";
 
-// Per-thread scratch is kept between calls up to this many bytes; a longer text's is freed after it, so that what a
-// thread holds stays bounded whatever it was asked.
-constexpr size_t kKeptScratchBytes = size_t(1) << 18;
+// Per-thread scratch is kept between calls up to this many bytes; a longer text's is freed after it. Blocks from
+// kMappedBytes up are mapped from the system and unmapped when freed: the allocator's per-thread arenas would keep
+// them, and the process would grow with every thread that once met a long text.
+constexpr size_t kKeptScratchBytes = size_t(1) << 16;
+constexpr size_t kMappedBytes = size_t(1) << 16;
+
+template <class T> struct ScratchAllocator {
+    using value_type = T;
+
+    ScratchAllocator() = default;
+    template <class U> ScratchAllocator(const ScratchAllocator<U>&) noexcept {}
+
+    T* allocate(size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kMappedBytes)
+            return static_cast<T*>(::operator new(bytes));
+        void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t n) noexcept
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kMappedBytes)
+            ::operator delete(block);
+        else
+            munmap(block, bytes);
+    }
+    template <class U> bool operator==(const ScratchAllocator<U>&) const noexcept { return true; }
+};
+
+template <class T> using Scratch = std::vector<T, ScratchAllocator<T>>;
+using ScratchText = std::basic_string<char32_t, std::char_traits<char32_t>, ScratchAllocator<char32_t>>;
 
 template <class Container> void releaseIfLarge(Container& scratch)
 {
@@ -272,7 +307,7 @@ class PairTable {
 public:
     PairTable(const GramTable& all, const std::vector<double>& unseen, int first, int second)
     {
-        std::vector<quint64> entries;
+        Scratch<quint64> entries;
         for (size_t slot = 0; slot < all.slotCount(); ++slot) {
             const quint32 key = all.keyOf(slot);
             const quint8* v = all.valuesOf(slot);
@@ -341,8 +376,8 @@ private:
 
     static constexpr quint32 kDirect = 64; // 2-grams of symbols below this are looked up directly
 
-    std::vector<quint64> m_slots;
-    std::vector<float> m_pairs; // direct 2-grams: second symbol * kDirect + first
+    Scratch<quint64> m_slots;
+    Scratch<float> m_pairs; // direct 2-grams: second symbol * kDirect + first
     size_t m_mask = 0;
 };
 
@@ -363,7 +398,7 @@ std::shared_ptr<const PairTable> pairTable(const GramTable& all, const std::vect
     auto found =
         std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.first == first && k.second == second; });
     if (found == kept.end()) {
-        if (kept.size() >= 32) // one native language and English in practice; all with English fit
+        if (kept.size() >= 4) // one native language and English in practice; about 0.5 MB a pair
             kept.erase(kept.begin());
         kept.push_back({first, second, std::make_shared<const PairTable>(all, unseen, first, second)});
         found = kept.end() - 1;
@@ -762,12 +797,12 @@ void scoreFunctionWord(const Profiles& p, const std::vector<int>& languages, qui
 
 // One word: its letters, its evidence weight, and per language its likelihood relative to its best language.
 struct Words {
-    std::vector<double> letters;
-    std::vector<double> weight;
-    std::vector<double> emission; // word * k + language
-    std::vector<bool> boundary;   // whether the word opens a clause or starts with a capital
-    std::vector<bool> clause;     // whether the word opens a clause
-    std::vector<bool> noun;       // whether the word may be a German noun rather than a name
+    Scratch<double> letters;
+    Scratch<double> weight;
+    Scratch<double> emission;   // word * k + language
+    std::vector<bool> boundary; // whether the word opens a clause or starts with a capital
+    std::vector<bool> clause;   // whether the word opens a clause
+    std::vector<bool> noun;     // whether the word may be a German noun rather than a name
 };
 
 // The evidence of recent words for two languages, per thread: frequent words recur within a text and across texts.
@@ -791,10 +826,10 @@ struct PairWordCache {
 // counts in full as a noun); a word in a blank-separated token with digits or code marks (_ / \\ @ + =, a dot
 // inside), or in a token without capitals of three or more hyphenated parts (a package name), is code. Names and
 // code count kNameWeight of their evidence.
-void scoreWords(const Profiles& p, const std::vector<int>& languages, const std::u32string& scalars, Words& out)
+void scoreWords(const Profiles& p, const std::vector<int>& languages, const ScratchText& scalars, Words& out)
 {
     static const CharTable known(p);
-    thread_local std::vector<CharInfo> info; // scratch, kept between calls
+    thread_local Scratch<CharInfo> info; // kept between calls
     info.resize(scalars.size());
     bool hasLower = false;
     for (size_t i = 0; i < scalars.size(); ++i) {
@@ -949,7 +984,7 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
     };
 
     // Every state of every word but the first forward and the last backward is written before it is read.
-    thread_local std::vector<double> scratch;
+    thread_local Scratch<double> scratch;
     if (scratch.size() < 2 * n * states)
         scratch.resize(2 * n * states);
     double* const forward = scratch.data();
@@ -1055,12 +1090,28 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
 
     // Text below U+0300 is already in NFC and needs no copy to decode.
     const bool simple = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
-    thread_local std::u32string scalars; // scratch, kept between calls
+    thread_local ScratchText scalars; // kept between calls
     if (simple) {
         scalars.resize(size_t(text.size()));
         std::transform(text.begin(), text.end(), scalars.begin(), [](QChar c) { return char32_t(c.unicode()); });
     } else {
-        scalars = text.toString().normalized(QString::NormalizationForm_C).toStdU32String();
+        // In pieces that end before a blank (nothing composes with a blank or across it), so that a long text
+        // needs no copy of its whole length.
+        scalars.clear();
+        for (qsizetype from = 0; from < text.size();) {
+            qsizetype to = std::min(text.size(), from + 4096);
+            while (to < text.size() && text[to] != u' ')
+                ++to;
+            const QString normal = text.sliced(from, to - from).toString().normalized(QString::NormalizationForm_C);
+            for (qsizetype i = 0; i < normal.size(); ++i) { // an unpaired surrogate reads as U+FFFD, as in toUcs4()
+                const QChar c = normal[i];
+                if (c.isHighSurrogate() && i + 1 < normal.size() && normal[i + 1].isLowSurrogate())
+                    scalars.push_back(QChar::surrogateToUcs4(c, normal[++i]));
+                else
+                    scalars.push_back(c.isSurrogate() ? char32_t(QChar::ReplacementCharacter) : char32_t(c.unicode()));
+            }
+            from = to;
+        }
     }
     thread_local Words words; // scratch, kept between calls
     struct Release {
