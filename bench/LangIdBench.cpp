@@ -531,8 +531,9 @@ int main(int argc, char** argv)
     const int missed = printAccuracy(set);
     std::printf("first call (profile load): %.2f ms (goal < 20 ms)\n", firstMs);
     // Each contender alone in a child process of its own.
-    const auto [oursGrew, oursGrewAll] = memoryGrowth("/proc/self/exe", "ours");
-    const auto [cldGrew, cldGrewAll] = memoryGrowth("/proc/self/exe", "cld2");
+    const QByteArray self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toLocal8Bit();
+    const auto [oursGrew, oursGrewAll] = memoryGrowth(self.constData(), "ours");
+    const auto [cldGrew, cldGrewAll] = memoryGrowth(self.constData(), "cld2");
     const bool memoryMet = oursGrew >= 0 && oursGrew <= 8;
     std::printf("memory after a day's texts, each alone in its own process: private ours +%.1f MiB, cld2 +%.1f MiB "
                 "(goal at most +8 MiB) %s; with the pages of mapped tables, ours +%.1f MiB, cld2 +%.1f MiB\n",

@@ -398,7 +398,7 @@ std::shared_ptr<const PairTable> pairTable(const GramTable& all, const std::vect
     auto found =
         std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.first == first && k.second == second; });
     if (found == kept.end()) {
-        if (kept.size() >= 4) // one native language and English in practice; about 0.5 MB a pair
+        if (kept.size() >= 32) // one native language and English in practice; all with English fit
             kept.erase(kept.begin());
         kept.push_back({first, second, std::make_shared<const PairTable>(all, unseen, first, second)});
         found = kept.end() - 1;
