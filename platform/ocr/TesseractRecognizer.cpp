@@ -241,11 +241,10 @@ std::vector<uchar> groundRow(const QImage& grey, int y)
 
 // Rows top to bottom of the image, with the ground of the cut's empty row added beyond each clean cut (`at.top`
 // moved to match).
-QImage bandImage(const QImage& grey, int top, int bottom, const BandCut& start, const std::optional<BandCut>& end,
-                 Placement& at)
+QImage bandImage(const QImage& grey, int top, int bottom, const BandCut& start, const BandCut& end, Placement& at)
 {
     const int above = start.row > 0 && start.overlap == 0 ? cleanMargin : 0;
-    const int below = end && end->overlap == 0 ? cleanMargin : 0;
+    const int below = end.row < grey.height() && end.overlap == 0 ? cleanMargin : 0;
     QImage band(grey.width(), above + (bottom - top) + below, QImage::Format_Grayscale8);
     const auto bytes = std::size_t(grey.width());
     for (int y = 0; y < bottom - top; ++y) {
@@ -271,19 +270,19 @@ void runBand(const std::shared_ptr<Job>& job, std::size_t band)
 {
     // The rows the band owns, and those it reads: more where a cut has text around it.
     const BandCut start = band > 0 ? job->cuts[band - 1] : BandCut{};
-    const std::optional<BandCut> end = band < job->cuts.size() ? std::optional(job->cuts[band]) : std::nullopt;
+    const BandCut end = band < job->cuts.size() ? job->cuts[band] : BandCut{.row = job->grey.height(), .overlap = 0};
     const int top = start.row - start.overlap;
-    const int bottom = end ? end->row + end->overlap : job->grey.height();
+    const int bottom = end.row + end.overlap;
     if (tesseract::TessBaseAPI* api = threadEngine(job->config)) {
         Placement at = job->at;
         at.top = top;
         auto lines = recognizeColumns(*api, bandImage(job->grey, top, bottom, start, end, at), at);
-        if (lines && (start.overlap > 0 || (end && end->overlap > 0))) {
+        if (lines && (start.overlap > 0 || end.overlap > 0)) {
             // A line is kept by the band holding its middle; the other band saw it whole too.
             const double owned =
                 start.overlap > 0 ? at.y + start.row / at.scale : -std::numeric_limits<double>::infinity();
             const double ownedEnd =
-                end && end->overlap > 0 ? at.y + end->row / at.scale : std::numeric_limits<double>::infinity();
+                end.overlap > 0 ? at.y + end.row / at.scale : std::numeric_limits<double>::infinity();
             std::erase_if(*lines, [&](const RecognizedLine& line) {
                 double low = std::numeric_limits<double>::infinity();
                 double high = -low;
