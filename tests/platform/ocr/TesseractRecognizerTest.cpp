@@ -179,16 +179,19 @@ TEST(TesseractRecognizer, PanelsWhoseLinesDoNotLineUpReadOnceEach)
     }
     int left = 20;
     int right = 30;
-    for (int p = 0; p < 6; ++p) {
+    for (int p = 0; left < 800; ++p) {
         left = canvas.paragraph(p % 2 ? secondText : paragraphText, test::font(u"DejaVu Sans"_s, 15), Qt::black,
                                 {20, left, 360, 880 - left}) +
                9;
     }
-    for (int p = 0; p < 5; ++p) {
+    for (int p = 0; right < 780; ++p) {
         right = canvas.paragraph(p % 2 ? paragraphText : secondText, test::font(u"DejaVu Sans"_s, 19), Qt::black,
                                  {480, right, 1080, 880 - right}) +
                 17;
     }
+    const std::vector<platform::BandCut> cuts =
+        platform::bandCuts(canvas.image.convertToFormat(QImage::Format_Grayscale8), 8);
+    ASSERT_TRUE(std::any_of(cuts.begin(), cuts.end(), [](const auto& cut) { return cut.overlap > 0; }));
     platform::TesseractOptions options;
     options.threads = 8;
     const auto banded = platform::makeTesseractRecognizer(options);
