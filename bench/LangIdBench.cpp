@@ -1,6 +1,7 @@
 // Native / mixed / English judgement of real translated text that the recogniser was not tuned on: ours (through the
 // text classifier) against CLD2 hinted with the native language, per language and in total, the open-set top-1
-// accuracy, and the time per text by length band, all in one run.
+// accuracy, the time per text by length band, all in one run, and the memory a day's worth of texts leaves behind,
+// each recogniser alone in a child process (`--memory=ours` or `--memory=cld2` runs one of those alone).
 //
 // The texts come from scripts/make-langid-eval.py (not in the repository): the test half by default,
 // `--half=tune` for the tuning half; `--misses=KIND:LANGUAGE` lists the texts of one kind and language that ours
@@ -26,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -391,6 +393,92 @@ void printMisses(const EvalSet& set, const QString& spec)
     }
 }
 
+// Resident memory of this process in KiB: private (anonymous) and all (with the pages of mapped files, such as the
+// word lists and CLD2's tables, which the system shares between processes and may drop at any time).
+struct Resident {
+    long privateKiB = 0;
+    long allKiB = 0;
+};
+Resident resident()
+{
+    Resident r;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return r;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 2 && fields[0] == "RssAnon:")
+            r.privateKiB = fields[1].toLong();
+        else if (fields.size() >= 2 && fields[0] == "VmRSS:")
+            r.allKiB = fields[1].toLong();
+    }
+    return r;
+}
+
+// A day's worth of texts for one contender, alone in this process: every text of the set judged for its language
+// and among all languages, five times over, and long texts pasted in now and then (up to 200 000 characters), on four
+// threads as a pool would. Prints how much the resident memory grew from after the first text.
+int memoryChild(const EvalSet& set, const QString& who)
+{
+    const bool ours = who == QLatin1String("ours");
+    std::vector<Text> texts;
+    for (const Language& l : set.languages) {
+        texts.insert(texts.end(), l.native.begin(), l.native.end());
+        texts.insert(texts.end(), l.mixed.begin(), l.mixed.end());
+        texts.insert(texts.end(), l.phrase.begin(), l.phrase.end());
+    }
+    const auto judge = [&](const Text& t) {
+        if (ours) {
+            benchmark::DoNotOptimize(oursKind(t));
+            benchmark::DoNotOptimize(oursTop(t.text));
+        } else {
+            benchmark::DoNotOptimize(cldKind(t));
+            benchmark::DoNotOptimize(cldTop(t.utf8));
+        }
+    };
+    judge(texts.front()); // loads what the contender loads once
+    const Resident before = resident();
+    std::vector<std::thread> threads;
+    for (size_t w = 0; w < 4; ++w) {
+        threads.emplace_back([&, w] {
+            for (int round = 0; round < 5; ++round) {
+                for (size_t i = w; i < texts.size(); i += 4) {
+                    judge(texts[i]);
+                    if (i % 997 == 0) { // a long paste: many texts of its language in a row
+                        QString text;
+                        for (size_t j = i; text.size() < qsizetype(2000 + (i * 37) % 198000);
+                             j = (j + 1) % texts.size())
+                            text += texts[j].text + QLatin1Char(' ');
+                        judge({text, text.toUtf8(), texts[i].tag, texts[i].hint});
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    const Resident after = resident();
+    std::printf("grew-kib %ld %ld\n", after.privateKiB - before.privateKiB, after.allKiB - before.allKiB);
+    return 0;
+}
+
+// Runs the memory child of one contender: its growth in MiB, private and all; negative where it failed.
+std::pair<double, double> memoryGrowth(const char* self, const char* who)
+{
+    const std::string command = std::string("'") + self + "' --memory=" + who;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return {-1, -1};
+    long grewPrivate = -1;
+    long grewAll = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+        std::sscanf(line, "grew-kib %ld %ld", &grewPrivate, &grewAll);
+    if (pclose(pipe) != 0 || grewPrivate < 0)
+        return {-1, -1};
+    return {double(grewPrivate) / 1024, double(grewAll) / 1024};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -402,12 +490,15 @@ int main(int argc, char** argv)
 
     QString half = QStringLiteral("test");
     QString misses;
+    QString memory;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--half=", 7) == 0)
             half = QString::fromLatin1(argv[i] + 7);
         else if (std::strncmp(argv[i], "--misses=", 9) == 0)
             misses = QString::fromLatin1(argv[i] + 9);
+        else if (std::strncmp(argv[i], "--memory=", 9) == 0)
+            memory = QString::fromLatin1(argv[i] + 9);
         else
             rest.push_back(argv[i]);
     }
@@ -434,9 +525,19 @@ int main(int argc, char** argv)
         printMisses(set, misses);
         return 0;
     }
+    if (!memory.isEmpty())
+        return memoryChild(set, memory);
     std::printf("evaluation set: %s\n", path.toLocal8Bit().constData());
     const int missed = printAccuracy(set);
     std::printf("first call (profile load): %.2f ms (goal < 20 ms)\n", firstMs);
+    // Each contender alone in a child process of its own.
+    const QByteArray self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toLocal8Bit();
+    const auto [oursGrew, oursGrewAll] = memoryGrowth(self.constData(), "ours");
+    const auto [cldGrew, cldGrewAll] = memoryGrowth(self.constData(), "cld2");
+    const bool memoryMet = oursGrew >= 0 && oursGrew <= 8;
+    std::printf("memory after a day's texts, each alone in its own process: private ours +%.1f MiB, cld2 +%.1f MiB "
+                "(goal at most +8 MiB) %s; with the pages of mapped tables, ours +%.1f MiB, cld2 +%.1f MiB\n",
+                oursGrew, cldGrew, memoryMet ? "met" : "MISSED", oursGrewAll, cldGrewAll);
 
     fillBands(set);
     for (const Band& b : bands()) {
@@ -462,6 +563,6 @@ int main(int argc, char** argv)
         std::printf("  %-6s %5zu texts  ours %7.2f us  cld2 %7.2f us  ratio %.2f  %s\n", b.name, b.texts.size(),
                     ours->second * 1e6, cld->second * 1e6, ours->second / cld->second, met ? "met" : "MISSED");
     }
-    std::printf("goals missed: %d\n", missed + slower + (firstMs < 20.0 ? 0 : 1));
+    std::printf("goals missed: %d\n", missed + slower + (firstMs < 20.0 ? 0 : 1) + (memoryMet ? 0 : 1));
     return 0;
 }

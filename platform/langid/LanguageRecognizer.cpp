@@ -1,9 +1,11 @@
 #include "platform/langid/LanguageRecognizer.h"
+#include "platform/langid/WordListData.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QResource>
 #include <QtDebug>
+
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,7 +51,48 @@ constexpr int kMaxGram = 3;
 constexpr int kOrders = kMaxGram - kMinGram + 1;
 
 const char kProfilesPath[] = ":/platform/langid/profiles.bin";
-const char kWordsPath[] = ":/platform/langid/words.bin";
+
+// Per-thread scratch is kept between calls up to this many bytes; a longer text's is freed after it. Blocks from
+// kMappedBytes up are mapped from the system and unmapped when freed: the allocator's per-thread arenas would keep
+// them, and the process would grow with every thread that once met a long text.
+constexpr size_t kKeptScratchBytes = size_t(1) << 16;
+constexpr size_t kMappedBytes = size_t(1) << 16;
+
+template <class T> struct ScratchAllocator {
+    using value_type = T;
+
+    ScratchAllocator() = default;
+    template <class U> ScratchAllocator(const ScratchAllocator<U>&) noexcept {}
+
+    T* allocate(size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kMappedBytes)
+            return static_cast<T*>(::operator new(bytes));
+        void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t n) noexcept
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kMappedBytes)
+            ::operator delete(block);
+        else
+            munmap(block, bytes);
+    }
+    template <class U> bool operator==(const ScratchAllocator<U>&) const noexcept { return true; }
+};
+
+template <class T> using Scratch = std::vector<T, ScratchAllocator<T>>;
+using ScratchText = std::basic_string<char32_t, std::char_traits<char32_t>, ScratchAllocator<char32_t>>;
+
+template <class Container> void releaseIfLarge(Container& scratch)
+{
+    if (scratch.capacity() * sizeof(typename Container::value_type) > kKeptScratchBytes)
+        Container().swap(scratch);
+}
 
 // Grams are keyed by the symbols of their characters: 0 for none, 1 for the blank, 2 on for the letters of the
 // profiles in order of appearance; a character that no profile has has no symbol, and no gram holding it is listed.
@@ -263,7 +307,7 @@ class PairTable {
 public:
     PairTable(const GramTable& all, const std::vector<double>& unseen, int first, int second)
     {
-        std::vector<quint64> entries;
+        Scratch<quint64> entries;
         for (size_t slot = 0; slot < all.slotCount(); ++slot) {
             const quint32 key = all.keyOf(slot);
             const quint8* v = all.valuesOf(slot);
@@ -332,8 +376,8 @@ private:
 
     static constexpr quint32 kDirect = 64; // 2-grams of symbols below this are looked up directly
 
-    std::vector<quint64> m_slots;
-    std::vector<float> m_pairs; // direct 2-grams: second symbol * kDirect + first
+    Scratch<quint64> m_slots;
+    Scratch<float> m_pairs; // direct 2-grams: second symbol * kDirect + first
     size_t m_mask = 0;
 };
 
@@ -655,16 +699,6 @@ bool parseWords(Profiles& out)
     return in.ok() && in.atEnd();
 }
 
-// The bytes of a resource, without a copy where it is stored uncompressed.
-QByteArray resourceBytes(const char* path)
-{
-    const QResource resource(QString::fromLatin1(path));
-    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
-        return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()));
-    QFile file(QString::fromLatin1(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 const Profiles& profiles()
 {
     static const Profiles loaded = [] {
@@ -674,7 +708,8 @@ const Profiles& profiles()
             qWarning("langid: the language profiles are missing or damaged");
             return Profiles{};
         }
-        p.wordData = resourceBytes(kWordsPath);
+        const std::string_view words = langIdWordData();
+        p.wordData = QByteArray::fromRawData(words.data(), qsizetype(words.size()));
         if (!parseWords(p)) {
             qWarning("langid: the word lists are missing or damaged");
             p.words.assign(size_t(p.codes.size()), WordFilter{}); // none of a damaged file is used
@@ -762,12 +797,12 @@ void scoreFunctionWord(const Profiles& p, const std::vector<int>& languages, qui
 
 // One word: its letters, its evidence weight, and per language its likelihood relative to its best language.
 struct Words {
-    std::vector<double> letters;
-    std::vector<double> weight;
-    std::vector<double> emission; // word * k + language
-    std::vector<bool> boundary;   // whether the word opens a clause or starts with a capital
-    std::vector<bool> clause;     // whether the word opens a clause
-    std::vector<bool> noun;       // whether the word may be a German noun rather than a name
+    Scratch<double> letters;
+    Scratch<double> weight;
+    Scratch<double> emission;   // word * k + language
+    std::vector<bool> boundary; // whether the word opens a clause or starts with a capital
+    std::vector<bool> clause;   // whether the word opens a clause
+    std::vector<bool> noun;     // whether the word may be a German noun rather than a name
 };
 
 // The evidence of recent words for two languages, per thread: frequent words recur within a text and across texts.
@@ -791,10 +826,10 @@ struct PairWordCache {
 // counts in full as a noun); a word in a blank-separated token with digits or code marks (_ / \\ @ + =, a dot
 // inside), or in a token without capitals of three or more hyphenated parts (a package name), is code. Names and
 // code count kNameWeight of their evidence.
-void scoreWords(const Profiles& p, const std::vector<int>& languages, const std::u32string& scalars, Words& out)
+void scoreWords(const Profiles& p, const std::vector<int>& languages, const ScratchText& scalars, Words& out)
 {
     static const CharTable known(p);
-    thread_local std::vector<CharInfo> info; // scratch, kept between calls
+    thread_local Scratch<CharInfo> info; // kept between calls
     info.resize(scalars.size());
     bool hasLower = false;
     for (size_t i = 0; i < scalars.size(); ++i) {
@@ -903,6 +938,7 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const std:
         out.noun.push_back(nounCapitals && name && !innerCapital);
     }
     endToken();
+    releaseIfLarge(info);
     for (size_t w = 0; w < out.weight.size(); ++w) {
         double* e = out.emission.data() + w * k;
         const double* best = std::max_element(e, e + k);
@@ -948,7 +984,7 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
     };
 
     // Every state of every word but the first forward and the last backward is written before it is read.
-    thread_local std::vector<double> scratch;
+    thread_local Scratch<double> scratch;
     if (scratch.size() < 2 * n * states)
         scratch.resize(2 * n * states);
     double* const forward = scratch.data();
@@ -1034,6 +1070,7 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
     }
     for (double& s : share)
         s /= letters;
+    releaseIfLarge(scratch);
     return share;
 }
 
@@ -1053,14 +1090,39 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
 
     // Text below U+0300 is already in NFC and needs no copy to decode.
     const bool simple = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
-    thread_local std::u32string scalars; // scratch, kept between calls
+    thread_local ScratchText scalars; // kept between calls
     if (simple) {
         scalars.resize(size_t(text.size()));
         std::transform(text.begin(), text.end(), scalars.begin(), [](QChar c) { return char32_t(c.unicode()); });
     } else {
-        scalars = text.toString().normalized(QString::NormalizationForm_C).toStdU32String();
+        // In pieces that end before a blank (nothing composes with a blank or across it), so that a long text
+        // needs no copy of its whole length.
+        scalars.clear();
+        for (qsizetype from = 0; from < text.size();) {
+            qsizetype to = std::min(text.size(), from + 4096);
+            while (to < text.size() && text[to] != u' ')
+                ++to;
+            const QString normal = text.sliced(from, to - from).toString().normalized(QString::NormalizationForm_C);
+            for (qsizetype i = 0; i < normal.size(); ++i) { // an unpaired surrogate reads as U+FFFD, as in toUcs4()
+                const QChar c = normal[i];
+                if (c.isHighSurrogate() && i + 1 < normal.size() && normal[i + 1].isLowSurrogate())
+                    scalars.push_back(QChar::surrogateToUcs4(c, normal[++i]));
+                else
+                    scalars.push_back(c.isSurrogate() ? char32_t(QChar::ReplacementCharacter) : char32_t(c.unicode()));
+            }
+            from = to;
+        }
     }
     thread_local Words words; // scratch, kept between calls
+    struct Release {
+        ~Release()
+        {
+            releaseIfLarge(scalars);
+            releaseIfLarge(words.letters);
+            releaseIfLarge(words.weight);
+            releaseIfLarge(words.emission);
+        }
+    } release;
     scoreWords(p, languages, scalars, words);
     if (words.letters.empty())
         return {};

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 namespace vantrop::platform {
 
@@ -12,21 +14,56 @@ namespace {
 constexpr int blankSpread = 12;
 // Bands are never lower than this.
 constexpr int minBandHeight = 32;
+// A pixel in a vertical run of at least this many alike pixels belongs to a border, a rule or a panel's ground, not
+// to text: rows are judged blank without it.
+constexpr int ruleRun = 64;
 
-std::vector<bool> blankRows(const QImage& grey)
+struct RowInfo {
+    bool blank = false; // no text crosses the row
+    int ink = 0;        // edges between horizontal neighbours outside borders and panels: how much text it crosses
+};
+
+std::vector<RowInfo> rowInfo(const QImage& grey)
 {
-    std::vector<bool> blank(std::size_t(grey.height()));
-    for (int y = 0; y < grey.height(); ++y) {
+    const int width = grey.width();
+    const int height = grey.height();
+    const auto alike = [](uchar a, uchar b) { return std::abs(int(a) - int(b)) <= blankSpread; };
+    // Length of the run of alike pixels ending at each pixel, from above (saturating).
+    std::vector<std::uint8_t> up(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
         const uchar* row = grey.constScanLine(y);
+        const uchar* above = y > 0 ? grey.constScanLine(y - 1) : nullptr;
+        std::uint8_t* runs = up.data() + std::size_t(y) * std::size_t(width);
+        const std::uint8_t* runsAbove = runs - width;
+        for (int x = 0; x < width; ++x) {
+            runs[x] = above != nullptr && alike(row[x], above[x]) ? std::uint8_t(std::min(255, runsAbove[x] + 1)) : 1;
+        }
+    }
+    std::vector<RowInfo> rows(static_cast<std::size_t>(height));
+    std::vector<int> down(std::size_t(width), 0); // the same from below, for the row being judged
+    for (int y = height - 1; y >= 0; --y) {
+        const uchar* row = grey.constScanLine(y);
+        const uchar* below = y + 1 < height ? grey.constScanLine(y + 1) : nullptr;
+        const std::uint8_t* runs = up.data() + std::size_t(y) * std::size_t(width);
         uchar low = 255;
         uchar high = 0;
-        for (int x = 0; x < grey.width(); ++x) {
+        int ink = 0;
+        int previous = -1; // the last pixel of the row outside a rule
+        for (int x = 0; x < width; ++x) {
+            down[std::size_t(x)] = below != nullptr && alike(row[x], below[x]) ? down[std::size_t(x)] + 1 : 1;
+            if (runs[x] + down[std::size_t(x)] - 1 >= ruleRun) {
+                continue;
+            }
             low = std::min(low, row[x]);
             high = std::max(high, row[x]);
+            if (previous >= 0 && !alike(row[x], uchar(previous))) {
+                ++ink;
+            }
+            previous = row[x];
         }
-        blank[std::size_t(y)] = high - low <= blankSpread;
+        rows[std::size_t(y)] = {high < low || high - low <= blankSpread, ink};
     }
-    return blank;
+    return rows;
 }
 
 } // namespace
@@ -52,15 +89,16 @@ std::optional<RegionCrop> regionCrop(QSize imageSize, QRectF rect)
     return region;
 }
 
-std::vector<int> bandCuts(const QImage& grey, int bands)
+std::vector<BandCut> bandCuts(const QImage& grey, int bands)
 {
-    std::vector<int> cuts;
+    std::vector<BandCut> cuts;
     const int height = grey.height();
     if (bands < 2 || height < 2 * minBandHeight || grey.format() != QImage::Format_Grayscale8) {
         return cuts;
     }
     bands = std::min(bands, height / minBandHeight);
-    const std::vector<bool> blank = blankRows(grey);
+    const std::vector<RowInfo> rows = rowInfo(grey);
+    const auto blank = [&](int y) { return rows[std::size_t(y)].blank; };
     const int reach = height / (2 * bands);
     int previous = 0;
     for (int k = 1; k < bands; ++k) {
@@ -68,30 +106,84 @@ std::vector<int> bandCuts(const QImage& grey, int bands)
         // The blank row nearest to the target, looking up and down alike.
         int found = -1;
         for (int d = 0; d <= reach && found < 0; ++d) {
-            if (target - d > 0 && blank[std::size_t(target - d)]) {
+            if (target - d > 0 && blank(target - d)) {
                 found = target - d;
-            } else if (target + d < height && blank[std::size_t(target + d)]) {
+            } else if (target + d < height && blank(target + d)) {
                 found = target + d;
             }
         }
-        if (found < 0) {
-            continue;
+        BandCut cut;
+        if (found >= 0) {
+            int first = found;
+            int last = found;
+            while (first > 0 && blank(first - 1)) {
+                --first;
+            }
+            while (last + 1 < height && blank(last + 1)) {
+                ++last;
+            }
+            cut.row = (first + last + 1) / 2;
+        } else {
+            // Text everywhere near the target (panels side by side whose lines do not line up): the row crossing
+            // the least of it, with bands reaching over it.
+            cut.row = target;
+            for (int d = 1; d <= reach / 2; ++d) {
+                for (const int y : {target - d, target + d}) {
+                    if (y > 0 && y < height && rows[std::size_t(y)].ink < rows[std::size_t(cut.row)].ink) {
+                        cut.row = y;
+                    }
+                }
+            }
+            cut.overlap = bandOverlap;
         }
-        int first = found;
-        int last = found;
-        while (first > 0 && blank[std::size_t(first - 1)]) {
-            --first;
-        }
-        while (last + 1 < height && blank[std::size_t(last + 1)]) {
-            ++last;
-        }
-        const int cut = (first + last + 1) / 2;
-        if (cut - previous >= minBandHeight && height - cut >= minBandHeight) {
+        if (cut.row - previous >= minBandHeight && height - cut.row >= minBandHeight) {
             cuts.push_back(cut);
-            previous = cut;
+            previous = cut.row;
         }
     }
     return cuts;
+}
+
+std::vector<ColumnRange> columnRanges(const QImage& grey)
+{
+    std::vector<ColumnRange> ranges;
+    const int width = grey.width();
+    if (grey.format() != QImage::Format_Grayscale8 || width == 0 || grey.height() == 0) {
+        return ranges;
+    }
+    std::vector<uchar> low(grey.constScanLine(0), grey.constScanLine(0) + width);
+    std::vector<uchar> high = low;
+    for (int y = 1; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            low[std::size_t(x)] = std::min(low[std::size_t(x)], row[x]);
+            high[std::size_t(x)] = std::max(high[std::size_t(x)], row[x]);
+        }
+    }
+    const auto plain = [&](int x) { return high[std::size_t(x)] - low[std::size_t(x)] <= blankSpread; };
+    int x = 0;
+    while (x < width) {
+        while (x < width && plain(x)) {
+            ++x;
+        }
+        if (x == width) {
+            break;
+        }
+        // Content from x: it runs on to the next gap of minColumnGap plain columns, or the image's end.
+        const int left = x;
+        int right = x;
+        int run = 0;
+        for (; x < width && run < minColumnGap; ++x) {
+            if (plain(x)) {
+                ++run;
+            } else {
+                run = 0;
+                right = x + 1;
+            }
+        }
+        ranges.push_back({left, right});
+    }
+    return ranges;
 }
 
 QByteArray rgbaBytes(const QImage& image)

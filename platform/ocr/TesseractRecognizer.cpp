@@ -8,8 +8,13 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -24,6 +29,26 @@ struct EngineConfig {
     bool operator==(const EngineConfig&) const = default;
 };
 
+// Tesseract may run parts of a recognition on OpenMP threads of its own. Our workers already run one engine per
+// core, and a team of threads under every engine only makes them wait for each other: each worker's OpenMP regions
+// run on the worker alone. Set through the OpenMP runtime that Tesseract loaded (none where it was built without),
+// before the worker's engine is made, whatever OMP_* variables the environment holds.
+void runOpenMpRegionsSerially()
+{
+    thread_local bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    using SetInt = void (*)(int);
+    if (auto setLevels = reinterpret_cast<SetInt>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"))) {
+        setLevels(0); // no parallel region is active: each runs on the thread that meets it
+    }
+    if (auto setThreads = reinterpret_cast<SetInt>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) {
+        setThreads(1);
+    }
+}
+
 // The engine of the current worker thread, made on its first use for a configuration; null when the language data
 // cannot be loaded (asked again on the next job, so data installed later is found).
 tesseract::TessBaseAPI* threadEngine(const EngineConfig& config)
@@ -37,6 +62,7 @@ tesseract::TessBaseAPI* threadEngine(const EngineConfig& config)
         return engine.api.get();
     }
     engine.api.reset();
+    runOpenMpRegionsSerially();
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     const char* path = config.dataPath.isEmpty() ? nullptr : config.dataPath.constData();
     if (api->Init(path, config.language.constData(), tesseract::OEM_DEFAULT) != 0) {
@@ -48,12 +74,13 @@ tesseract::TessBaseAPI* threadEngine(const EngineConfig& config)
     return engine.api.get();
 }
 
-// Where the boxes of one band go: band pixels (bx, by) land at (x + bx / scale, y + (top + by) / scale).
+// Where the boxes of one band go: band pixels (bx, by) land at (x + (left + bx) / scale, y + (top + by) / scale).
 struct Placement {
     double x;
     double y;
     double scale;
     int top;
+    int left = 0;
 };
 
 // One plain pass of the engine over a greyscale image. Dark images are inverted first: the engine reads dark text
@@ -101,7 +128,7 @@ std::optional<std::vector<RecognizedLine>> recognizeGrey(tesseract::TessBaseAPI&
             if (text.isEmpty()) {
                 continue;
             }
-            lines.back().words.push_back({text, at.x + left / at.scale, at.y + (at.top + top) / at.scale,
+            lines.back().words.push_back({text, at.x + (at.left + left) / at.scale, at.y + (at.top + top) / at.scale,
                                           (right - left) / at.scale, (bottom - top) / at.scale, it->Confidence(word)});
         } while (it->Next(tesseract::RIL_WORD));
     }
@@ -115,35 +142,159 @@ struct Job {
     EngineConfig config;
     QImage grey;
     Placement at;
-    std::vector<int> tops; // band i covers rows tops[i] to tops[i + 1] (or the image's end)
+    std::vector<BandCut> cuts; // band i lies between cuts i - 1 and i (the image's ends for the first and last)
     std::vector<std::optional<std::vector<RecognizedLine>>> results;
     std::atomic<std::size_t> remaining{0};
     QPromise<Recognition> promise;
 };
 
+// Drops the words of band `band` that the band before also found: the same text over most of the same box. Only
+// where a line's middle fell on the cut itself do both bands keep it.
+void dropRepeats(const std::vector<RecognizedLine>& before, std::vector<RecognizedLine>& band)
+{
+    const auto repeats = [&](const RecognizedWord& w) {
+        for (const RecognizedLine& line : before) {
+            for (const RecognizedWord& o : line.words) {
+                const double width = std::min(w.x + w.width, o.x + o.width) - std::max(w.x, o.x);
+                const double height = std::min(w.y + w.height, o.y + o.height) - std::max(w.y, o.y);
+                if (o.text == w.text && width > 0 && height > 0 &&
+                    2 * width * height > std::min(w.width * w.height, o.width * o.height)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    for (RecognizedLine& line : band) {
+        std::erase_if(line.words, repeats);
+    }
+    std::erase_if(band, [](const RecognizedLine& line) { return line.words.empty(); });
+}
+
 void finish(Job& job)
 {
     Recognition recognition;
-    for (auto& band : job.results) {
-        if (!band) {
+    for (std::size_t band = 0; band < job.results.size(); ++band) {
+        auto& lines = job.results[band];
+        if (!lines) {
             recognition.status = RecognitionStatus::noLanguageData;
             recognition.lines.clear();
             break;
         }
-        std::move(band->begin(), band->end(), std::back_inserter(recognition.lines));
+        if (band > 0 && job.cuts[band - 1].overlap > 0) {
+            dropRepeats(*job.results[band - 1], *lines);
+        }
+    }
+    if (recognition.status == RecognitionStatus::ok) {
+        for (auto& lines : job.results) {
+            std::move(lines->begin(), lines->end(), std::back_inserter(recognition.lines));
+        }
     }
     job.promise.addResult(std::move(recognition));
     job.promise.finish();
 }
 
+// Plain rows or columns an image part gets beyond its content: the engine misses text that touches the image's edge,
+// and a cut between two panels whose lines nearly meet may pass a pixel or two from it.
+constexpr int cleanMargin = 12;
+// Pixels this near the ground are ground (as in bandCuts' empty rows).
+constexpr int groundSpread = 12;
+
+// recognizeGrey over each column range of the band on its own (see columnRanges), left to right, each with a
+// margin of its plain edge columns.
+std::optional<std::vector<RecognizedLine>> recognizeColumns(tesseract::TessBaseAPI& api, const QImage& band,
+                                                            const Placement& at)
+{
+    std::vector<RecognizedLine> lines;
+    for (const ColumnRange& range : columnRanges(band)) {
+        const int left = std::max(0, range.left - cleanMargin);
+        const int right = std::min(band.width(), range.right + cleanMargin);
+        Placement placed = at;
+        placed.left = at.left + left;
+        auto found = recognizeGrey(api, band.copy(left, 0, right - left, band.height()), placed);
+        if (!found) {
+            return std::nullopt;
+        }
+        std::move(found->begin(), found->end(), std::back_inserter(lines));
+    }
+    return lines;
+}
+
+// The row as ground only: pixels near its most common value take that value, the rest (borders) stay. Faint edges
+// of glyphs copied over many rows would make streaks that the engine joins to the text.
+std::vector<uchar> groundRow(const QImage& grey, int y)
+{
+    const uchar* row = grey.constScanLine(y);
+    std::array<int, 256> counts{};
+    for (int x = 0; x < grey.width(); ++x) {
+        ++counts[row[x]];
+    }
+    const auto ground = uchar(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    std::vector<uchar> out(row, row + grey.width());
+    for (uchar& v : out) {
+        if (std::abs(int(v) - int(ground)) <= groundSpread) {
+            v = ground;
+        }
+    }
+    return out;
+}
+
+// Rows top to bottom of the image, with the ground of the cut's empty row added beyond each clean cut (`at.top`
+// moved to match).
+QImage bandImage(const QImage& grey, int top, int bottom, const BandCut& start, const BandCut& end, Placement& at)
+{
+    const int above = start.row > 0 && start.overlap == 0 ? cleanMargin : 0;
+    const int below = end.row < grey.height() && end.overlap == 0 ? cleanMargin : 0;
+    QImage band(grey.width(), above + (bottom - top) + below, QImage::Format_Grayscale8);
+    const auto bytes = std::size_t(grey.width());
+    for (int y = 0; y < bottom - top; ++y) {
+        std::memcpy(band.scanLine(above + y), grey.constScanLine(top + y), bytes);
+    }
+    if (above > 0) {
+        const std::vector<uchar> ground = groundRow(grey, top);
+        for (int y = 0; y < above; ++y) {
+            std::memcpy(band.scanLine(y), ground.data(), bytes);
+        }
+    }
+    if (below > 0) {
+        const std::vector<uchar> ground = groundRow(grey, bottom - 1);
+        for (int y = above + (bottom - top); y < band.height(); ++y) {
+            std::memcpy(band.scanLine(y), ground.data(), bytes);
+        }
+    }
+    at.top = top - above;
+    return band;
+}
+
 void runBand(const std::shared_ptr<Job>& job, std::size_t band)
 {
-    const int top = job->tops[band];
-    const int bottom = band + 1 < job->tops.size() ? job->tops[band + 1] : job->grey.height();
+    // The rows the band owns, and those it reads: more where a cut has text around it.
+    const BandCut start = band > 0 ? job->cuts[band - 1] : BandCut{};
+    const BandCut end = band < job->cuts.size() ? job->cuts[band] : BandCut{.row = job->grey.height(), .overlap = 0};
+    const int top = start.row - start.overlap;
+    const int bottom = end.row + end.overlap;
     if (tesseract::TessBaseAPI* api = threadEngine(job->config)) {
         Placement at = job->at;
         at.top = top;
-        job->results[band] = recognizeGrey(*api, job->grey.copy(0, top, job->grey.width(), bottom - top), at);
+        auto lines = recognizeColumns(*api, bandImage(job->grey, top, bottom, start, end, at), at);
+        if (lines && (start.overlap > 0 || end.overlap > 0)) {
+            // A line is kept by the band holding its middle; the other band saw it whole too.
+            const double owned =
+                start.overlap > 0 ? at.y + start.row / at.scale : -std::numeric_limits<double>::infinity();
+            const double ownedEnd =
+                end.overlap > 0 ? at.y + end.row / at.scale : std::numeric_limits<double>::infinity();
+            std::erase_if(*lines, [&](const RecognizedLine& line) {
+                double low = std::numeric_limits<double>::infinity();
+                double high = -low;
+                for (const RecognizedWord& w : line.words) {
+                    low = std::min(low, w.y);
+                    high = std::max(high, w.y + w.height);
+                }
+                const double middle = (low + high) / 2;
+                return middle < owned || middle >= ownedEnd;
+            });
+        }
+        job->results[band] = std::move(lines);
     }
     if (job->remaining.fetch_sub(1) == 1) {
         finish(*job);
@@ -155,7 +306,8 @@ public:
     explicit TesseractRecognizer(TesseractOptions options)
         : m_config{options.dataPath.toUtf8(), options.language.toUtf8()}
     {
-        const int threads = options.threads > 0 ? options.threads : std::clamp(QThread::idealThreadCount(), 1, 8);
+        const int threads =
+            options.threads > 0 ? options.threads : std::clamp(QThread::idealThreadCount(), 1, defaultMaxThreads);
         m_pool.setMaxThreadCount(threads);
         m_pool.setExpiryTimeout(-1); // threads and their engines live as long as the recogniser
     }
@@ -202,13 +354,11 @@ private:
                 return;
             }
             job->grey = image.convertToFormat(QImage::Format_Grayscale8);
-            job->tops.push_back(0);
-            for (int cut : bandCuts(job->grey, m_pool.maxThreadCount())) {
-                job->tops.push_back(cut);
-            }
-            job->results.resize(job->tops.size());
-            job->remaining = job->tops.size();
-            for (std::size_t band = 1; band < job->tops.size(); ++band) {
+            job->cuts = bandCuts(job->grey, m_pool.maxThreadCount());
+            const std::size_t bands = job->cuts.size() + 1;
+            job->results.resize(bands);
+            job->remaining = bands;
+            for (std::size_t band = 1; band < bands; ++band) {
                 m_pool.start([job, band] { runBand(job, band); });
             }
             runBand(job, 0);

@@ -24,8 +24,8 @@ class TextRecognizer {
 public:
     virtual ~TextRecognizer() = default;
 
-    // The words of the image. Tall images are cut into bands at empty pixel rows, which are recognised in parallel
-    // and merged top to bottom. A box found at image pixels (bx, by, bw, bh) is reported as
+    // The words of the image. Tall images are cut into bands (see bandCuts), which are recognised in parallel and
+    // merged top to bottom. A box found at image pixels (bx, by, bw, bh) is reported as
     // (x + bx / scale, y + by / scale, bw / scale, bh / scale).
     virtual QFuture<Recognition> recognizeText(QImage image, double x = 0, double scale = 1, double y = 0) = 0;
 
@@ -33,10 +33,14 @@ public:
     virtual QFuture<Recognition> recognizeRegion(QImage capture, QRectF rect) = 0;
 };
 
+// Each worker's engine holds about 11 MiB of its own: four of them keep a full-screen recognition within one and a
+// half times the memory of a single engine's pass, and already take a quarter of its time.
+constexpr int defaultMaxThreads = 4;
+
 struct TesseractOptions {
     QString dataPath; // the tessdata folder; empty: Tesseract's own default
     QString language = QStringLiteral("eng");
-    int threads = 0; // worker threads; 0: the ideal thread count, at most 8
+    int threads = 0; // worker threads; 0: the ideal thread count, at most defaultMaxThreads
 };
 
 std::unique_ptr<TextRecognizer> makeTesseractRecognizer(TesseractOptions options = {});
@@ -51,9 +55,32 @@ struct RegionCrop {
 };
 std::optional<RegionCrop> regionCrop(QSize imageSize, QRectF rect);
 
-// Rows at which a greyscale image may be cut into about `bands` bands: each is the middle of a run of rows whose
-// pixels are all alike, so a cut never passes through text. Ascending; may be fewer than bands - 1.
-std::vector<int> bandCuts(const QImage& grey, int bands);
+// Where a greyscale image is cut into about `bands` bands. Where rows are empty near a cut (all pixels alike, borders,
+// rules and plain panel grounds aside), the cut is the middle of their run and passes through no text; elsewhere it
+// is the row crossing the least text, and each band then also takes `overlap` rows of its neighbour, enough to hold
+// whole any text line that crosses the cut; each line is then kept by the band holding its middle.
+constexpr int bandOverlap = 32;
+struct BandCut {
+    int row = 0;
+    int overlap = 0; // 0 or bandOverlap
+
+    bool operator==(const BandCut&) const = default;
+};
+// Ascending; may be fewer than bands - 1.
+std::vector<BandCut> bandCuts(const QImage& grey, int bands);
+
+// The column ranges [left, right) of a greyscale image that hold anything, parted by runs of at least minColumnGap
+// columns whose pixels are all alike top to bottom (the ground between columns of text, a border). Left to right;
+// none for an empty image. Each range is recognised on its own, so that lines of two columns are never taken for
+// one.
+constexpr int minColumnGap = 48;
+struct ColumnRange {
+    int left = 0;
+    int right = 0;
+
+    bool operator==(const ColumnRange&) const = default;
+};
+std::vector<ColumnRange> columnRanges(const QImage& grey);
 
 // The image's pixels as red, green, blue, alpha bytes (alpha premultiplied), rows top first without padding; empty
 // for a null image.

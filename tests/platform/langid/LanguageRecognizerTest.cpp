@@ -244,3 +244,61 @@ TEST(LanguageRecognizer, SameAnswerFromManyThreads)
     for (const auto& one : got)
         EXPECT_EQ(one, expected);
 }
+
+TEST(LanguageRecognizer, FixedAnswers)
+{
+    // Answers recorded from the recogniser as it stands: a change to how it is built, cached or stored must leave
+    // them as they are. A long text (past the scratch each thread keeps) comes between shorter ones.
+    QString longText;
+    for (int i = 0; i < 400; ++i)
+        longText +=
+            QString::fromUtf8(i % 3 ? "Der Zug fährt morgen früh um acht Uhr ab. " : "The train leaves at eight. ");
+    const QStringList all = {"en", "es", "pt", "fr", "de", "it", "nl", "id", "vi", "tr",
+                             "pl", "sv", "da", "nb", "fi", "cs", "ro", "hu", "tl", "sw"};
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList constraints;
+        const char* top;
+        double probability; // of the top language
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"pure Spanish",
+              QString::fromUtf8("¿Puedes ayudarme a mover los muebles este sábado por la mañana?"),
+              {"es", "en"},
+              "es",
+              1},
+             {"half Spanish",
+              QString::fromUtf8("¿Puedes ayudarme a mover los muebles? I can pay you on Saturday."),
+              {"es", "en"},
+              "es",
+              0.6351048996},
+             {"German clause then English",
+              QString::fromUtf8("Ich komme heute etwas später, because my train is delayed."),
+              {"de", "en"},
+              "de",
+              0.5143753654},
+             {"short Dutch", QString::fromUtf8("Tot morgen!"), {"nl", "en"}, "nl", 1},
+             {"names in French",
+              QString::fromUtf8("Je vais voir Peter Smith à London demain matin."),
+              {"fr", "en"},
+              "fr",
+              1},
+             {"long mixed text", longText, {"de", "en"}, "de", 0.8385524007},
+             {"Finnish in the open set",
+              QString::fromUtf8("Huomenna lähdemme aikaisin aamulla mökille järven rannalle."), all, "fi", 1},
+             {"Polish in the open set",
+              QString::fromUtf8("Jutro rano pojedziemy pociągiem do Krakowa na cały tydzień."), all, "pl", 1},
+             {"three languages",
+              QString::fromUtf8("Obrigado pela ajuda com a mudança de casa."),
+              {"pt", "es", "it"},
+              "pt",
+              1},
+         }) {
+        SCOPED_TRACE(c.name);
+        const QList<LanguageHypothesis> h = ngramLanguageRecognizer().hypotheses(c.text, c.constraints, 3);
+        ASSERT_FALSE(h.isEmpty());
+        EXPECT_EQ(h.front().language, QString::fromLatin1(c.top));
+        EXPECT_NEAR(h.front().probability, c.probability, 1e-9);
+    }
+}

@@ -59,43 +59,66 @@ TEST(RegionCrop, GrowsClipsAndScales)
     }
 }
 
-// A white greyscale image with dark rows from..to (exclusive).
-QImage rows(int height, std::initializer_list<std::pair<int, int>> inked)
+// A white greyscale image 200 wide with rows of text-like ink (short strokes, no two pixels above each other alike
+// for long) from..to (exclusive) between columns left and right.
+struct Inked {
+    int from;
+    int to;
+    int left = 20;
+    int right = 180;
+};
+QImage rows(int height, std::initializer_list<Inked> inked)
 {
     QImage image(200, height, QImage::Format_Grayscale8);
     image.fill(255);
-    for (const auto& [from, to] : inked) {
-        for (int y = from; y < to; ++y) {
+    for (const Inked& block : inked) {
+        for (int y = block.from; y < block.to; ++y) {
             uchar* row = image.scanLine(y);
-            for (int x = 20; x < 180; x += 3) {
-                row[x] = 0;
+            for (int x = block.left; x < block.right; ++x) {
+                row[x] = (x + y) % 3 == 0 ? 0 : 255;
             }
         }
     }
     return image;
 }
 
-TEST(BandCuts, CutsOnlyThroughEmptyRows)
+// Text lines 20 high, 30 apart, from row 5 (gaps 25..34, middle 30, and so on), between columns left and right.
+std::vector<Inked> lines(int height, int left = 20, int right = 180, int offset = 0)
 {
-    // Text lines 20 high, 30 apart: every cut falls in a gap, in its middle.
-    QImage text = rows(300, {{5, 25},
-                             {35, 55},
-                             {65, 85},
-                             {95, 115},
-                             {125, 145},
-                             {155, 175},
-                             {185, 205},
-                             {215, 235},
-                             {245, 265},
-                             {275, 295}});
-    const std::vector<int> cuts = bandCuts(text, 4);
-    ASSERT_EQ(cuts.size(), 3u);
-    for (int cut : cuts) {
-        SCOPED_TRACE(cut);
-        EXPECT_EQ(cut % 30, 0); // the middle of a gap: rows 25..34 have middle 30
+    std::vector<Inked> out;
+    for (int y = 5 + offset; y + 20 <= height; y += 30) {
+        out.push_back({y, y + 20, left, right});
     }
+    return out;
+}
 
-    // No empty row anywhere: no cut.
+QImage withLines(int height, const std::vector<Inked>& inked)
+{
+    QImage image = rows(height, {});
+    for (const Inked& block : inked) {
+        const QImage one = rows(height, {block});
+        for (int y = block.from; y < block.to; ++y) {
+            std::copy_n(one.constScanLine(y) + block.left, block.right - block.left, image.scanLine(y) + block.left);
+        }
+    }
+    return image;
+}
+
+// Full-height borders at the given columns and a grey panel ground over columns 0..9.
+QImage withBorders(QImage image, std::initializer_list<int> columns)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* row = image.scanLine(y);
+        std::fill(row, row + 10, uchar(200));
+        for (int x : columns) {
+            row[x] = 90;
+        }
+    }
+    return image;
+}
+
+TEST(BandCuts, CleanThroughEmptyRowsElseOverlapping)
+{
     QImage noisy(200, 300, QImage::Format_Grayscale8);
     std::mt19937 random(3);
     for (int y = 0; y < noisy.height(); ++y) {
@@ -103,15 +126,90 @@ TEST(BandCuts, CutsOnlyThroughEmptyRows)
             noisy.scanLine(y)[x] = uchar(random() % 256);
         }
     }
-    EXPECT_TRUE(bandCuts(noisy, 8).empty());
+    // A side panel (columns 20..90) whose lines sit 15 rows lower than the main one's (110..180): no row is empty.
+    std::vector<Inked> panels = lines(300, 20, 90, 15);
+    for (const Inked& line : lines(300, 110, 180)) {
+        panels.push_back(line);
+    }
 
-    // Two tall blocks of text: only the one empty band between them can be cut, however many bands are asked.
-    EXPECT_EQ(bandCuts(rows(300, {{0, 140}, {160, 300}}), 2), std::vector<int>{150});
-    EXPECT_EQ(bandCuts(rows(300, {{0, 140}, {160, 300}}), 6), std::vector<int>{150});
+    struct Case {
+        const char* name;
+        QImage image;
+        int bands;
+        std::vector<BandCut> clean; // the cuts through empty rows; every other cut overlaps
+        std::size_t cuts;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"lines 30 apart: cuts in the middle of gaps", withLines(300, lines(300)), 4, {{90}, {150}, {240}}, 3},
+             {"full-height borders and a panel ground do not hide the gaps",
+              withBorders(withLines(300, lines(300)), {15, 100, 195}),
+              4,
+              {{90}, {150}, {240}},
+              3},
+             {"two tall blocks, two bands: the one gap", rows(300, {{0, 140}, {160, 300}}), 2, {{150}}, 1},
+             {"two tall blocks, six bands: the gap, and overlapping cuts inside the blocks",
+              rows(300, {{0, 140}, {160, 300}}),
+              6,
+              {{150}},
+              5},
+             {"no empty row: overlapping cuts", noisy, 4, {}, 3},
+             {"panels whose lines do not line up: overlapping cuts", withLines(300, panels), 4, {}, 3},
+             {"too low to cut", rows(60, {}), 4, {}, 0},
+             {"one band asked", rows(300, {}), 1, {}, 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        const std::vector<BandCut> cuts = bandCuts(c.image, c.bands);
+        EXPECT_EQ(cuts.size(), c.cuts);
+        std::vector<BandCut> clean;
+        int previous = 0;
+        for (const BandCut& cut : cuts) {
+            EXPECT_TRUE(cut.overlap == 0 || cut.overlap == bandOverlap) << cut.row;
+            EXPECT_GE(cut.row - previous, 32);
+            previous = cut.row;
+            if (cut.overlap == 0) {
+                clean.push_back(cut);
+            }
+        }
+        EXPECT_GE(c.image.height() - previous, 32);
+        EXPECT_EQ(clean, c.clean);
+    }
+}
 
-    // Too low to cut, or one band asked.
-    EXPECT_TRUE(bandCuts(rows(60, {}), 4).empty());
-    EXPECT_TRUE(bandCuts(rows(300, {}), 1).empty());
+TEST(ColumnRanges, PartedByWideGapsAndBorders)
+{
+    // Text-like blocks across columns left..right of a 300-wide image, full height; a border column where asked.
+    const auto image = [](std::initializer_list<std::pair<int, int>> blocks, int border = -1) {
+        QImage out(300, 80, QImage::Format_Grayscale8);
+        out.fill(255);
+        for (int y = 0; y < out.height(); ++y) {
+            uchar* row = out.scanLine(y);
+            for (const auto& [left, right] : blocks) {
+                for (int x = left; x < right; ++x) {
+                    row[x] = (x + y) % 3 == 0 ? 0 : 255;
+                }
+            }
+            if (border >= 0) {
+                row[border] = 60;
+            }
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QImage image;
+        std::vector<ColumnRange> ranges;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"two columns a wide gap apart", image({{10, 100}, {170, 290}}), {{10, 100}, {170, 290}}},
+             {"a border in the gap parts them too", image({{10, 100}, {170, 290}}, 135), {{10, 100}, {170, 290}}},
+             {"a gap narrower than a column gap joins", image({{10, 100}, {130, 290}}), {{10, 290}}},
+             {"content at both edges", image({{0, 40}, {250, 300}}), {{0, 40}, {250, 300}}},
+             {"nothing but ground", image({}), {}},
+             {"nothing but ground and a border", image({}, 150), {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(columnRanges(c.image), c.ranges);
+    }
 }
 
 TEST(RgbaBytes, RowsTopFirstPremultiplied)

@@ -73,8 +73,8 @@ QString withoutEndPunctuation(QString text)
 
 // Every rendered word comes back, in order, with a box inside the word's rectangle and the same text; with a
 // `misreadShare`, that share of the words may differ, and punctuation at a word's end is not compared. Boxes are within
-// `tolerance` pixels across, and within 30 % of the line's height up and down (the engine's word boxes now and then
-// take in a descender of the line below).
+// `tolerance` pixels across, and within 40 % of the line's height up and down (the engine's word boxes now and then
+// take in a descender of the line above or below).
 void expectWords(const std::vector<test::RenderedWord>& rendered, const std::vector<OcrWordPtr>& found,
                  double tolerance = 3, double misreadShare = 0)
 {
@@ -87,7 +87,7 @@ void expectWords(const std::vector<test::RenderedWord>& rendered, const std::vec
         } else if (withoutEndPunctuation(found[i]->text()) != withoutEndPunctuation(rendered[i].text)) {
             misread << found[i]->text() + u" for "_s + rendered[i].text;
         }
-        const double vertical = std::max(tolerance, 0.3 * rendered[i].rect.height());
+        const double vertical = std::max(tolerance, 0.4 * rendered[i].rect.height());
         const QRectF allowed = QRectF(rendered[i].rect).adjusted(-tolerance, -vertical, tolerance, vertical);
         const Box& b = found[i]->box();
         EXPECT_TRUE(allowed.contains(QRectF(b.x, b.y, b.width, b.height)))
@@ -164,6 +164,57 @@ TEST(TesseractRecognizer, FullScreenInParallelBands)
             EXPECT_EQ(other[i]->box(), results.front()[i]->box());
         }
     }
+}
+
+TEST(TesseractRecognizer, PanelsWhoseLinesDoNotLineUpReadOnceEach)
+{
+    // A side panel and a main pane behind a full-height border, their lines at different heights: no row is empty
+    // across the screen, so bands overlap at their cuts. Every word comes back once, in its place.
+    test::TextCanvas canvas({1600, 900}, Qt::white);
+    {
+        QPainter painter(&canvas.image);
+        painter.fillRect(QRect(0, 0, 420, 900), QColor(240, 241, 244));
+        painter.setPen(QColor(190, 190, 195));
+        painter.drawLine(420, 0, 420, 900);
+    }
+    int left = 20;
+    int right = 30;
+    for (int p = 0; left < 800; ++p) {
+        left = canvas.paragraph(p % 2 ? secondText : paragraphText, test::font(u"DejaVu Sans"_s, 15), Qt::black,
+                                {20, left, 360, 880 - left}) +
+               9;
+    }
+    for (int p = 0; right < 780; ++p) {
+        right = canvas.paragraph(p % 2 ? paragraphText : secondText, test::font(u"DejaVu Sans"_s, 19), Qt::black,
+                                 {480, right, 1080, 880 - right}) +
+                17;
+    }
+    const std::vector<platform::BandCut> cuts =
+        platform::bandCuts(canvas.image.convertToFormat(QImage::Format_Grayscale8), 8);
+    ASSERT_TRUE(std::any_of(cuts.begin(), cuts.end(), [](const auto& cut) { return cut.overlap > 0; }));
+    platform::TesseractOptions options;
+    options.threads = 8;
+    const auto banded = platform::makeTesseractRecognizer(options);
+    const std::vector<OcrWordPtr> words = readingOrder(wait(banded->recognizeText(canvas.image)));
+    saveSnapshot(u"panels"_s, canvas.image, words);
+    expectWords(canvas.words, words, 3, 0.02);
+}
+
+TEST(TesseractRecognizer, EnginesStartNoThreadsOfTheirOwn)
+{
+    // Tesseract may start OpenMP threads under each engine; ours run on their workers alone, whatever the
+    // environment says.
+    const auto threads = [] { return QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    test::TextCanvas canvas({1200, 400}, Qt::white);
+    canvas.paragraph(paragraphText + u" "_s + secondText, test::font(u"DejaVu Sans"_s, 17), Qt::black,
+                     {30, 30, 1140, 340});
+    const qsizetype before = threads();
+    platform::TesseractOptions options;
+    options.threads = 2;
+    const auto recognizer = platform::makeTesseractRecognizer(options);
+    const Recognition recognition = wait(recognizer->recognizeText(canvas.image));
+    EXPECT_FALSE(recognition.lines.empty());
+    EXPECT_LE(threads() - before, 2); // the two workers
 }
 
 TEST(TesseractRecognizer, RegionBoxesInCapturePixels)
