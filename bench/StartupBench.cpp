@@ -6,9 +6,16 @@
 // Prints each run, the medians and the ratios against the goals (idle CPU below 1 ms per 30 s on both sides is noise
 // and counts as met). Run it inside scripts/with-desktop.sh:
 //
-//   scripts/with-desktop.sh build/bench/StartupBench [--runs N] [--settle S] [--idle S] [PROGRAM [ARGUMENTS...]]
+//   scripts/with-desktop.sh build/bench/StartupBench [--runs N] [--settle S] [--idle S] [--signed-in] [PROGRAM
+//   [ARGS...]]
+// --signed-in signs in at the API stand-in first and starts PROGRAM with --login-item: the state after a login.
 //
 // PROGRAM defaults to build/app/vantrop. Variables such as VANTROP_API_URL pass through to both programs.
+#include "core/api/ApiClient.h"
+#include "core/api/KeychainSessionStore.h"
+#include "core/api/QtHttpTransport.h"
+#include "core/foundation/ClientInfo.h"
+#include "support/AsyncTestHelpers.h"
 #include "support/Spin.h"
 #include "support/e2e/AppProcess.h"
 #include "support/e2e/X11Desktop.h"
@@ -18,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +57,7 @@ struct Options {
     int idleSeconds = 30;
     QString program = QStringLiteral(VANTROP_DEFAULT_APP);
     QStringList arguments;
+    bool signedIn = false; // the state at a login: a stored session, started as the login item
 };
 
 std::optional<double> rssMiB(qint64 pid)
@@ -176,6 +186,8 @@ std::optional<Options> parse(const QStringList& arguments)
             options.settleSeconds = arguments[++i].toInt(&ok);
         else if (a == QLatin1String("--idle") && i + 1 < arguments.size())
             options.idleSeconds = arguments[++i].toInt(&ok);
+        else if (a == QLatin1String("--signed-in"))
+            options.signedIn = true;
         else if (a.startsWith(QLatin1String("--")))
             ok = false;
         else {
@@ -189,6 +201,33 @@ std::optional<Options> parse(const QStringList& arguments)
     return options;
 }
 
+// Starts the API stand-in in demo mode and signs in through it, so that the session sits in the session's keyring
+// under the account of a development server; every measured launch then starts signed in.
+std::unique_ptr<QProcess> signIn()
+{
+    auto standIn = std::make_unique<QProcess>();
+    standIn->start(QStringLiteral(VANTROP_STAND_IN), {QStringLiteral("--demo")});
+    if (!standIn->waitForStarted(5000) || !standIn->waitForReadyRead(5000))
+        return nullptr;
+    const QByteArray first = standIn->readLine().trimmed();
+    if (!first.startsWith("port "))
+        return nullptr;
+    const QUrl base(QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(first.mid(5)));
+    qputenv("VANTROP_API_URL", base.toString().toUtf8());
+    vantrop::ApiClient api(
+        std::make_shared<vantrop::QtHttpTransport>(std::chrono::seconds(10), vantrop::QtHttpTransport::Proxy::none),
+        std::make_shared<vantrop::KeychainSessionStore>(vantrop::KeychainSessionStore::defaultService,
+                                                        QStringLiteral("local")),
+        [base] { return base; }, vantrop::ClientInfo::current(), [] { return QStringLiteral("en"); });
+    try {
+        vantrop::test::waitFor(api.login(QStringLiteral("bench@example.com"), QStringLiteral("Correct-horse-42")));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "StartupBench: the sign-in at the stand-in failed: %s\n", error.what());
+        return nullptr;
+    }
+    return standIn;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -196,7 +235,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const std::optional<Options> options = parse(QCoreApplication::arguments());
     if (!options) {
-        std::fprintf(stderr, "usage: StartupBench [--runs N] [--settle S] [--idle S] [PROGRAM [ARGUMENTS...]]\n");
+        std::fprintf(stderr,
+                     "usage: StartupBench [--runs N] [--settle S] [--idle S] [--signed-in] [PROGRAM [ARGUMENTS...]]\n");
         return 2;
     }
     if (!QFileInfo(options->program).isExecutable()) {
@@ -214,9 +254,18 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    std::unique_ptr<QProcess> standIn;
+    Options launched = *options;
+    if (options->signedIn) {
+        standIn = signIn();
+        if (!standIn)
+            return 1;
+        launched.arguments.append(QStringLiteral("--login-item"));
+    }
     const QString anchor = AppProcess::bareTray();
-    std::printf("StartupBench: %s against %s, %d runs, RSS after %d s, CPU over %d s\n", qPrintable(options->program),
-                qPrintable(anchor), options->runs, options->settleSeconds, options->idleSeconds);
+    std::printf("StartupBench: %s%s against %s, %d runs, RSS after %d s, CPU over %d s\n", qPrintable(options->program),
+                options->signedIn ? " (signed in, as the login item)" : "", qPrintable(anchor), options->runs,
+                options->settleSeconds, options->idleSeconds);
     std::vector<Figures> measured, bare;
     for (int run = 0; run < options->runs; ++run) {
         std::printf("run %d\n", run + 1);
@@ -225,7 +274,7 @@ int main(int argc, char** argv)
         for (int k = 0; k < 2; ++k) {
             const bool candidateTurn = (run + k) % 2 == 0;
             const std::optional<Figures> f = candidateTurn
-                                                 ? measure(*desktop, options->program, options->arguments, *options)
+                                                 ? measure(*desktop, launched.program, launched.arguments, *options)
                                                  : measure(*desktop, anchor, {}, *options);
             if (!f)
                 return 1;

@@ -221,8 +221,6 @@ std::optional<int> AppDelegate::start()
     connect(this, &AppDelegate::usageModeApplied, this,
             [](const QString& mode) { UsageModeState::shared().set(mode); });
 
-    m_words = SystemSpellChecker::open(QStringLiteral("en"));
-
     m_noticeBus = m_options.notices;
     if (!m_noticeBus)
         m_noticeBus = platform::makeDBusNotifications();
@@ -318,6 +316,16 @@ void AppDelegate::startNetworkMonitor()
 void AppDelegate::notify(const QString& text)
 {
     m_notifier->post(text);
+}
+
+WordChecker* AppDelegate::words()
+{
+    // The dictionary is read when a capture or the self-test first needs it, not at every start.
+    if (!m_wordsOpened) {
+        m_wordsOpened = true;
+        m_words = SystemSpellChecker::open(QStringLiteral("en"));
+    }
+    return m_words.get();
 }
 
 // ---- sync rounds

@@ -147,6 +147,9 @@ public:
     void runStatusCommand(const StatusCommand& command);
     StatusItemController* statusItem() { return m_statusItem.get(); }
 
+    // The English spell checker, opened on first use; null when the system has no English dictionary.
+    WordChecker* words();
+
     // Whether the local data belongs to the signed-in account (rounds and pushes need it).
     bool dataBelongsToSession() const;
 
@@ -222,6 +225,7 @@ private:
     std::unique_ptr<CategoryCache> m_categoryCache;
     std::unique_ptr<SyncRounds> m_rounds;
     std::unique_ptr<WordChecker> m_words;
+    bool m_wordsOpened = false;
     std::shared_ptr<platform::NotificationBus> m_noticeBus;
     std::unique_ptr<Notifier> m_notifier;
     std::vector<std::pair<EventSource<>*, EventSubscription>> m_subscriptions;

@@ -25,8 +25,9 @@ QCoro::Task<> AppDelegate::runSmokeTest()
         findings.hotkey = SmokeFindings::Hotkey::invalid;
     else if (m_options.systemShortcutName ? m_options.systemShortcutName(*gesture) : systemShortcutName(*gesture))
         findings.hotkey = SmokeFindings::Hotkey::conflict;
+    const WordChecker* checker = words();
     findings.spellCheck =
-        m_words && m_words->isWord(QStringLiteral("indemnify")) && !m_words->isWord(QStringLiteral("thirdparty"));
+        checker && checker->isWord(QStringLiteral("indemnify")) && !checker->isWord(QStringLiteral("thirdparty"));
     findings.session = m_api->isSignedIn();
     findings.server = rawValue(m_server.choice);
     findings.accessibility = platform::makeAtspiFieldReader()->isAccessibilityEnabled();
