@@ -8,7 +8,15 @@ VANTROP_WERROR=ON bash scripts/setup.sh
 
 echo "== layers and formatting"
 bash scripts/check-layers.sh
-if ! git ls-files -co --exclude-standard '*.h' '*.cpp' | xargs clang-format --dry-run -Werror; then
+# The sources to format: git's list in a checkout, else (an exported tree) every source outside the build folders.
+sources() {
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -co --exclude-standard '*.h' '*.cpp'
+    else
+        find . \( -path './build*' -o -path './.git' \) -prune -o -type f \( -name '*.h' -o -name '*.cpp' \) -print
+    fi
+}
+if ! sources | xargs clang-format --dry-run -Werror; then
     echo "clang-format: the files above are not formatted (run clang-format -i on them)"
     exit 1
 fi

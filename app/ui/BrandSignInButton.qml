@@ -1,7 +1,6 @@
-// Vantrop.Ui comes first: its Palette must win over the Palette type of QtQuick.
-import Vantrop.Ui
 import QtQuick
 import QtQuick.Templates as T
+import Vantrop.Ui as Ui
 
 // A full-width sign-in button coloured after the provider's rules, in the light or the dark scheme.
 T.AbstractButton {
@@ -9,11 +8,11 @@ T.AbstractButton {
 
     enum Brand { Apple, Google }
 
-    property int brand: BrandSignInButton.Google
+    property int brand: Ui.BrandSignInButton.Google
     property string title: ""
 
-    readonly property bool google: brand === BrandSignInButton.Google
-    readonly property bool dark: Theme.dark
+    readonly property bool google: brand === Ui.BrandSignInButton.Google
+    readonly property bool dark: Ui.Theme.dark
     // The colours of the current scheme and state.
     readonly property color textColor: google ? (dark ? Qt.rgba(227 / 255, 227 / 255, 227 / 255, 1)
                                                       : Qt.rgba(31 / 255, 31 / 255, 31 / 255, 1))
@@ -45,7 +44,7 @@ T.AbstractButton {
             anchors.centerIn: parent
             spacing: control.google ? 10 : 8
 
-            GoogleG {
+            Ui.GoogleG {
                 visible: control.google && parts.length > 0
                 width: 18
                 height: 18

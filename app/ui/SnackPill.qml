@@ -1,6 +1,5 @@
-// Vantrop.Ui comes first: its Palette must win over the Palette type of QtQuick.
-import Vantrop.Ui
 import QtQuick
+import Vantrop.Ui as Ui
 
 // The pill of a snack: the message on a card-coloured capsule, with room around it for its shadow.
 Item {
@@ -11,16 +10,16 @@ Item {
     implicitWidth: pill.width + 24
     implicitHeight: pill.height + 24
 
-    CardShadow {
+    Ui.CardShadow {
         x: pill.x - 12
         y: pill.y - 12
         width: pill.width + 24
         height: pill.height + 24
         radius: pill.radius
-        blur: Palette.shadowRadius * 2
-        offsetX: Palette.shadowX
-        offsetY: Palette.shadowY
-        color: Palette.shadowLightColor
+        blur: Ui.Palette.shadowRadius * 2
+        offsetX: Ui.Palette.shadowX
+        offsetY: Ui.Palette.shadowY
+        color: Ui.Palette.shadowLightColor
     }
 
     Rectangle {
@@ -30,15 +29,15 @@ Item {
         width: label.implicitWidth + 32
         height: 36
         radius: height / 2
-        color: Palette.card
+        color: Ui.Palette.card
         border.width: 1
-        border.color: Palette.border
+        border.color: Ui.Palette.border
 
         Text {
             id: label
             anchors.centerIn: parent
             text: root.text
-            color: Palette.text
+            color: Ui.Palette.text
             font.pixelSize: 14
             font.weight: Font.DemiBold
         }

@@ -2,7 +2,7 @@
 // needed beyond the offscreen platform.
 //
 //   test::QuickViews views;
-//   auto view = views.show(u"import Vantrop.Ui\nVanButton { text: \"Save\" }"_qs);
+//   auto view = views.show(u"import Vantrop.Ui as Ui\nUi.VanButton { text: \"Save\" }"_qs);
 //   QObject* button = view->rootObject();
 //   QImage picture = view->grabWindow();
 #pragma once
