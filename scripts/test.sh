@@ -6,7 +6,7 @@ root=$PWD
 
 VANTROP_WERROR=ON bash scripts/setup.sh
 
-echo "== layers and formatting"
+echo "== layers, formatting and QML"
 bash scripts/check-layers.sh
 # The sources to format: git's list in a checkout, else (an exported tree) every source outside the build folders.
 sources() {
@@ -20,6 +20,15 @@ if ! sources | xargs clang-format --dry-run -Werror; then
     echo "clang-format: the files above are not formatted (run clang-format -i on them)"
     exit 1
 fi
+
+# Every QML module of app/ (one per folder with QML files) against the built modules' type information.
+qmllint=$(qtpaths6 --query QT_HOST_BINS 2>/dev/null || echo /usr/lib/qt6/bin)/qmllint
+for folder in $(find app -name '*.qml' -printf '%h\n' | sort -u); do
+    if ! "$qmllint" -I build/qml "$folder"/*.qml; then
+        echo "qmllint: the QML of $folder has warnings"
+        exit 1
+    fi
+done
 
 export QT_QPA_PLATFORM=offscreen
 status=0

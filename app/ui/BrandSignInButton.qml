@@ -37,27 +37,25 @@ T.AbstractButton {
     Accessible.name: title
 
     // The providers' own marks are not drawn by us: the G comes from artwork supplied to GoogleG, and the
-    // Apple button shows its title alone.
-    contentItem: Item {
-        Row {
-            id: row
-            anchors.centerIn: parent
-            spacing: control.google ? 10 : 8
+    // Apple button shows its title alone. The row sits on the button itself, centred.
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: control.google ? 10 : 8
 
-            Ui.GoogleG {
-                visible: control.google && parts.length > 0
-                width: 18
-                height: 18
-                anchors.verticalCenter: parent.verticalCenter
-            }
+        Ui.GoogleG {
+            visible: control.google && parts.length > 0
+            width: 18
+            height: 18
+            anchors.verticalCenter: parent.verticalCenter
+        }
 
-            Text {
-                text: control.title
-                color: control.textColor
-                font.pixelSize: 14
-                font.weight: Font.Medium
-                anchors.verticalCenter: parent.verticalCenter
-            }
+        Text {
+            text: control.title
+            color: control.textColor
+            font.pixelSize: 14
+            font.weight: Font.Medium
+            anchors.verticalCenter: parent.verticalCenter
         }
     }
 

@@ -1,6 +1,6 @@
 #include "app/ui/FloatingPanel.h"
 
-#include "app/ui/X11Window.h"
+#include "platform/x11/X11Window.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -25,10 +25,10 @@ FloatingPanel::FloatingPanel(const QRect& contentRect, QQmlEngine* engine) : QQu
     setResizeMode(QQuickView::SizeRootObjectToView);
     // The window manager maps it without giving it focus (_NET_WM_USER_TIME 0); a click gives it focus.
     setProperty("_q_showWithoutActivating", true);
-    X11Window::skipTaskbarAndPager(*this);
+    platform::X11Window::skipTaskbarAndPager(*this);
     connect(this, &QWindow::visibleChanged, this, [this](bool visible) {
         if (visible)
-            X11Window::skipTaskbarAndPager(*this);
+            platform::X11Window::skipTaskbarAndPager(*this);
     });
     connect(this, &QWindow::activeChanged, this, [this] {
         const bool active = isActive();

@@ -23,7 +23,6 @@ T.AbstractButton {
     text: label
     display: T.AbstractButton.IconOnly
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
     implicitWidth: Ui.Metrics.iconButtonSize
     implicitHeight: Ui.Metrics.iconButtonSize
     padding: 0

@@ -28,7 +28,6 @@ T.Button {
     rightPadding: leftPadding
     topPadding: 0
     bottomPadding: 0
-    focusPolicy: Qt.StrongFocus
     opacity: enabled ? 1 : Ui.Metrics.disabledOpacity
     font.pixelSize: small ? Ui.Metrics.buttonSmallText : Ui.Metrics.buttonMediumText
     font.weight: Font.DemiBold

@@ -1,6 +1,7 @@
 #include "platform/x11/ScreenCapture.h"
 
 #include "platform/x11/X11EventRouter.h"
+#include "platform/x11/XcbReply.h"
 
 #include <xcb/xcb.h>
 
@@ -35,7 +36,7 @@ struct ConnectionDeleter {
 };
 using Connection = std::unique_ptr<xcb_connection_t, ConnectionDeleter>;
 
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> using Reply = x11::XcbReply<T>;
 
 // Our own connection for the worker threads (xcb connections may be shared between threads); Qt's belongs to the
 // main thread.
@@ -59,11 +60,11 @@ bool unmapped(xcb_connection_t* c, xcb_window_t window, xcb_window_t root)
 {
     for (int depth = 0; depth < 8 && window != XCB_NONE && window != root; ++depth) {
         Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
         if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
             return false;
         }
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
         if (!tree) {
             return true; // gone
         }
@@ -92,16 +93,14 @@ struct Grab {
 Grab grab(xcb_connection_t* c, xcb_window_t root, QRect rect)
 {
     xcb_generic_error_t* error = nullptr;
-    Reply<xcb_get_image_reply_t> reply(
-        xcb_get_image_reply(c,
-                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(rect.x()),
-                                          std::int16_t(rect.y()), std::uint16_t(rect.width()),
-                                          std::uint16_t(rect.height()), ~0u),
-                            &error),
-        &std::free);
+    Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(rect.x()), std::int16_t(rect.y()),
+                      std::uint16_t(rect.width()), std::uint16_t(rect.height()), ~0u),
+        &error));
+    const Reply<xcb_generic_error_t> failed(error);
     if (!reply) {
-        const int code = error ? error->error_code : 0;
-        std::free(error);
+        const int code = failed ? failed->error_code : 0;
         return {{},
                 QStringLiteral("GetImage failed with X error %1 (connection error %2)")
                     .arg(code)
@@ -156,7 +155,7 @@ QCoro::Task<std::vector<ScreenFrame>> captureScreens()
             window->hide();
         }
     }
-    std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr)); // a round trip flushes the unmaps
+    x11::discardReply(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr)); // a round trip: unmaps sent
 
     std::shared_ptr<xcb_connection_t> c(openConnection().release(), ConnectionDeleter());
     std::optional<QString> failure;

@@ -1,6 +1,7 @@
 #include "platform/x11/Clipboard.h"
 #include "platform/x11/X11Atoms.h"
 #include "platform/x11/X11EventRouter.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QClipboard>
 #include <QDeadlineTimer>
@@ -25,7 +26,7 @@ public:
         if (!c || base < 0)
             return;
         m_clipboardAtom = x11::atom("CLIPBOARD");
-        std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        x11::discardReply(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
         xcb_xfixes_select_selection_input(c, x11::rootWindow(), m_clipboardAtom,
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                               XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
@@ -144,11 +145,9 @@ private:
         xcb_connection_t* c = x11::connection();
         if (!c)
             return 0;
-        xcb_get_selection_owner_reply_t* reply =
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboardAtom), nullptr);
-        const quint32 owner = reply ? reply->owner : 0;
-        std::free(reply);
-        return owner;
+        const x11::XcbReply<xcb_get_selection_owner_reply_t> reply(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboardAtom), nullptr));
+        return reply ? reply->owner : 0;
     }
 
     void ownerChanged(quint32 owner)

@@ -2,6 +2,7 @@
 #include "platform/x11/KeyCodes.h"
 #include "platform/x11/X11EventRouter.h"
 #include "platform/x11/X11Keymap.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QObject>
 #include <QPointer>
@@ -135,10 +136,8 @@ private:
         }
         bool ok = true;
         for (const xcb_void_cookie_t cookie : cookies) {
-            if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
+            if (const x11::XcbReply<xcb_generic_error_t> error{xcb_request_check(c, cookie)})
                 ok = false; // BadAccess: another client holds the key
-                std::free(error);
-            }
         }
         for (const quint8 code : codes)
             grab.combinations.emplace_back(code, *mask);

@@ -17,6 +17,9 @@ public:
     static constexpr quint32 controlL = 0xffe3;
     static constexpr quint32 shiftL = 0xffe1;
     static constexpr quint32 numLock = 0xff7f;
+    // Raw X modifier masks, for grab().
+    static constexpr quint16 shiftMask = 1;
+    static constexpr quint16 controlMask = 4;
 
     DesktopKeys();
     ~DesktopKeys();
@@ -25,6 +28,13 @@ public:
     void press(quint32 keysym);
     void release(quint32 keysym);
     void tap(quint32 keysym);
+
+    // The key code of a keysym in the session's layout; throws when the layout has none.
+    quint8 keycode(quint32 keysym) const;
+    // A passive grab of the key with raw modifiers on the root window, as another client holding a hot key would
+    // take it; true when the server granted it.
+    bool grab(quint32 keysym, quint16 modifiers);
+    void ungrab(quint32 keysym, quint16 modifiers);
 
 private:
     struct Private;

@@ -43,9 +43,10 @@ TEST_F(ControlsTest, ButtonFillFollowsKindPressAndAppearance)
                   Palette::buttonSecondaryText},
              }) {
             SCOPED_TRACE(std::string(c.name) + (isDark(appearance) ? " dark" : " light"));
-            auto view = views.show(QStringLiteral("import Vantrop.Ui as Ui\nUi.VanButton { text: \"Save\"; kind: Ui.VanButton.%1; "
-                                                  "down: %2 }")
-                                       .arg(QLatin1String(c.kind), c.down ? u"true"_qs : u"false"_qs));
+            auto view = views.show(
+                QStringLiteral("import Vantrop.Ui as Ui\nUi.VanButton { text: \"Save\"; kind: Ui.VanButton.%1; "
+                               "down: %2 }")
+                    .arg(QLatin1String(c.kind), c.down ? u"true"_qs : u"false"_qs));
             ASSERT_TRUE(view);
             QObject* button = view->rootObject();
             EXPECT_EQ(color(button, "fillColor"), c.fill.resolve(appearance));
@@ -90,7 +91,8 @@ TEST_F(ControlsTest, ButtonWidthFollowsTheLabelUnlessSet)
 
 TEST_F(ControlsTest, DisabledButtonsFadeAndTakeNoClick)
 {
-    for (const char* control : {"Ui.VanButton { text: \"Save\"", "Ui.IconButton { icon.name: \"copy\"; label: \"Copy\""}) {
+    for (const char* control :
+         {"Ui.VanButton { text: \"Save\"", "Ui.IconButton { icon.name: \"copy\"; label: \"Copy\""}) {
         SCOPED_TRACE(control);
         for (const bool enabled : {true, false}) {
             auto view = views.show(u"import Vantrop.Ui as Ui\n"_qs + QLatin1String(control) +
@@ -98,7 +100,8 @@ TEST_F(ControlsTest, DisabledButtonsFadeAndTakeNoClick)
                                        enabled ? u"true"_qs : u"false"_qs));
             ASSERT_TRUE(view);
             auto* button = qobject_cast<QQuickItem*>(view->rootObject());
-            QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(int(button->width() / 2), int(button->height() / 2)));
+            QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                              QPoint(int(button->width() / 2), int(button->height() / 2)));
             EXPECT_EQ(button->property("clicks").toInt(), enabled ? 1 : 0);
             EXPECT_EQ(button->opacity() < 1, !enabled);
         }
@@ -112,8 +115,10 @@ TEST_F(ControlsTest, ButtonsTakeKeyboardFocusAndKeys)
         const char* name;
         Qt::Key key;
     };
-    for (const char* control : {"Ui.VanButton { id: b; text: \"Copy\"", "Ui.IconButton { id: b; icon.name: \"copy\"; label: \"Copy\""}) {
-        for (const Case& c : std::initializer_list<Case>{{"space", Qt::Key_Space}, {"return", Qt::Key_Return}, {"enter", Qt::Key_Enter}}) {
+    for (const char* control :
+         {"Ui.VanButton { id: b; text: \"Copy\"", "Ui.IconButton { id: b; icon.name: \"copy\"; label: \"Copy\""}) {
+        for (const Case& c : std::initializer_list<Case>{
+                 {"space", Qt::Key_Space}, {"return", Qt::Key_Return}, {"enter", Qt::Key_Enter}}) {
             SCOPED_TRACE(std::string(control) + " " + c.name);
             auto view = views.show(u"import Vantrop.Ui as Ui\nimport QtQuick\nItem { width: 120; height: 60\n"
                                    u"property alias button: b\nproperty int clicks: 0\n"_qs +

@@ -6,7 +6,7 @@
 #include "app/ui/Screens.h"
 #include "app/ui/Snack.h"
 #include "app/ui/UiModule.h"
-#include "app/ui/X11Window.h"
+#include "platform/x11/X11Window.h"
 
 #include "support/DesktopHelper.h"
 
@@ -203,7 +203,7 @@ TEST_F(PanelsDesktopTest, SnackTakesNoFocusAndLetsClicksThrough)
     EXPECT_EQ(pill.top(), 568); // 8 below the anchor
     EXPECT_TRUE(QRect(700, 500, 400, 200).contains(pill.center()));
     // openbox composites nothing: the pill's window is cut to its capsule (12 inside for the shadow).
-    ASSERT_FALSE(X11Window::compositing());
+    ASSERT_FALSE(platform::X11Window::compositing());
     const QRegion mask = snack.panel()->mask();
     EXPECT_TRUE(mask.contains(QPoint(pill.width() / 2, pill.height() / 2)));
     EXPECT_FALSE(mask.contains(QPoint(13, 13)));              // a corner of the capsule's bounds
