@@ -54,6 +54,31 @@ TEST(HotkeyCenterDesktop, PressesReachTheirKindWithAndWithoutNumLock)
     EXPECT_TRUE(presses.empty());
 }
 
+TEST(HotkeyCenterDesktop, AHeldHotKeyFiresOnce)
+{
+    // The server repeats a held key as release and press pairs: here after 300 ms, 30 times a second.
+    QProcess::execute(QStringLiteral("xset"),
+                      {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("300"), QStringLiteral("30")});
+    std::vector<Kind> presses;
+    HotkeyCenter center([&](Kind kind) { presses.push_back(kind); });
+    ASSERT_TRUE(center.registerKey(Kind::clipboard, keyJ, shiftCommand));
+    DesktopKeys keys;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first hold" : "held again after its release");
+        keys.press(DesktopKeys::shiftL);
+        keys.press(DesktopKeys::controlL);
+        keys.press('j');
+        spinFor(1500ms);
+        keys.release('j');
+        keys.release(DesktopKeys::controlL);
+        keys.release(DesktopKeys::shiftL);
+        spinFor(100ms);
+        EXPECT_EQ(presses.size(), std::size_t(round + 1));
+        EXPECT_EQ(presses.back(), Kind::clipboard);
+    }
+    QProcess::execute(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("rate")}); // the defaults
+}
+
 TEST(HotkeyCenterDesktop, KeyHeldByAnotherClientIsRefused)
 {
     DesktopKeys other;
