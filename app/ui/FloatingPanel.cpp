@@ -1,5 +1,6 @@
 #include "app/ui/FloatingPanel.h"
 
+#include "platform/x11/ScreenCapture.h"
 #include "platform/x11/X11Window.h"
 
 #include <QKeyEvent>
@@ -34,7 +35,8 @@ FloatingPanel::FloatingPanel(const QRect& contentRect, QQmlEngine* engine) : QQu
         const bool active = isActive();
         const bool resigned = m_wasActive && !active;
         m_wasActive = active;
-        if (resigned && onResignKey)
+        // A screen capture unmaps the panel for a moment and gives the focus back: no resignation of the user's.
+        if (resigned && onResignKey && !platform::hiddenForCapture(this))
             onResignKey();
     });
 }

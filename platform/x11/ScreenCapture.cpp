@@ -1,5 +1,6 @@
 #include "platform/x11/ScreenCapture.h"
 
+#include "platform/x11/DesktopWindows.h"
 #include "platform/x11/X11EventRouter.h"
 #include "platform/x11/XcbReply.h"
 
@@ -7,8 +8,11 @@
 
 #include <QCoreApplication>
 #include <QCoroFuture>
+#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <QWindow>
@@ -30,6 +34,14 @@ using namespace std::chrono_literals;
 
 // The window manager unmaps a frame soon after its client; never wait longer than this for it.
 constexpr auto unmapBound = 1000ms;
+// Nor longer than this for the focus to come back to the window that had it.
+constexpr auto refocusBound = 1000ms;
+
+// The windows a capture has unmapped, until they are mapped again and the focus is back (main thread).
+struct CaptureState {
+    QSet<const QWindow*> hidden;
+};
+CaptureState capture;
 
 struct ConnectionDeleter {
     void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
@@ -148,10 +160,12 @@ QCoro::Task<std::vector<ScreenFrame>> captureScreens()
     // Hide our windows and let the server take the unmaps before another connection looks.
     std::vector<QPointer<QWindow>> hidden;
     std::vector<xcb_window_t> ids;
+    const QPointer<QWindow> focused = QGuiApplication::focusWindow();
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (window->isVisible() && window->handle() != nullptr) {
             hidden.emplace_back(window);
             ids.push_back(xcb_window_t(window->winId()));
+            capture.hidden.insert(window);
             window->hide();
         }
     }
@@ -186,10 +200,30 @@ QCoro::Task<std::vector<ScreenFrame>> captureScreens()
             window->show();
         }
     }
+    // The window that had the focus takes it back, once the window manager has mapped it again, asked as a pager
+    // asks (no focus-stealing check: the user gave it the focus). Until it has, its loss of focus is the capture's.
+    if (focused && focused->isVisible()) {
+        QDeadlineTimer bound(unmapBound + refocusBound);
+        while (focused && !focused->isExposed() && !bound.hasExpired()) {
+            co_await QCoro::sleepFor(10ms);
+        }
+        if (focused) {
+            makeX11DesktopWindows()->activate(quint32(focused->winId()));
+        }
+        while (focused && !focused->isActive() && !bound.hasExpired()) {
+            co_await QCoro::sleepFor(10ms);
+        }
+    }
+    capture.hidden.clear();
     if (failure) {
         throw ScreenCaptureError(failure->toStdString());
     }
     co_return frames;
+}
+
+bool hiddenForCapture(const QWindow* window)
+{
+    return window && capture.hidden.contains(window);
 }
 
 } // namespace vantrop::platform

@@ -6,7 +6,10 @@
 #include "app/ui/Screens.h"
 #include "app/ui/Snack.h"
 #include "app/ui/UiModule.h"
+#include "platform/x11/ScreenCapture.h"
 #include "platform/x11/X11Window.h"
+
+#include "support/AsyncTestHelpers.h"
 
 #include "support/DesktopHelper.h"
 
@@ -115,6 +118,27 @@ TEST_F(PanelsDesktopTest, FloatingPanelTakesFocusOnlyWhenClicked)
     ASSERT_TRUE(test::spinUntil([&] { return resigned == 1; }, 5s));
     EXPECT_FALSE(panel->isActive());
     EXPECT_TRUE(panel->isVisible()); // losing focus does not hide it
+}
+
+TEST_F(PanelsDesktopTest, AScreenCaptureGivesTheFocusBackWithoutResigning)
+{
+    auto panel = makePanel(QRect(900, 200, 340, 120));
+    int resigned = 0;
+    panel->onResignKey = [&] { ++resigned; };
+    panel->show();
+    ASSERT_TRUE(test::spinUntil([&] { return panel->isExposed(); }, 5s));
+    click(panel->geometry().center());
+    ASSERT_TRUE(test::spinUntil([&] { return panel->isActive(); }, 5s));
+
+    const std::vector<platform::ScreenFrame> frames = test::waitFor(platform::captureScreens(), 10s);
+    EXPECT_EQ(frames.size(), 2u);
+    EXPECT_TRUE(test::spinUntil([&] { return panel->isActive(); }, 3s)) << "the panel did not get the focus back";
+    EXPECT_EQ(activeWindow(), quint32(panel->winId()));
+    test::spinFor(200ms);
+    EXPECT_EQ(resigned, 0);
+
+    click(helperCentre()); // the user's own change of focus still counts
+    EXPECT_TRUE(test::spinUntil([&] { return resigned == 1; }, 5s));
 }
 
 TEST_F(PanelsDesktopTest, EscapeAndCloseGoToTheOwner)
