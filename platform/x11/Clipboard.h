@@ -41,8 +41,9 @@ public:
     // Takes the clipboard with a plain text.
     virtual void setText(const QString& text) = 0;
     // How many times another client asked for the content of our latest write (format lists not counted); 0 after
-    // every write and once another client owns the clipboard.
-    virtual int contentRequestsSinceWrite() = 0;
+    // every write and once another client owns the clipboard. Given a window, only the requests of the client that
+    // window belongs to (the same X resource-id base): a clipboard manager reads every new clipboard at once.
+    virtual int contentRequestsSinceWrite(quint32 clientWindow = 0) = 0;
     // Called whenever another client takes the clipboard (the count rose), from the event loop; false when changes
     // cannot be followed and callers must poll changeCount().
     virtual bool setChangeHandler(std::function<void()> handler) = 0;

@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vantrop::platform {
@@ -43,7 +44,7 @@ public:
             const auto& event = *static_cast<const xcb_selection_request_event_t*>(e);
             if (event.selection == m_clipboardAtom && m_ownOwner && event.owner == m_ownOwner &&
                 !isMetaTarget(event.target))
-                ++m_contentRequests;
+                m_requestors.append(event.requestor);
             return false;
         });
     }
@@ -102,7 +103,16 @@ public:
         write(data);
     }
 
-    int contentRequestsSinceWrite() override { return m_contentRequests; }
+    int contentRequestsSinceWrite(quint32 clientWindow) override
+    {
+        if (clientWindow == 0)
+            return int(m_requestors.size());
+        // Every client's windows share the bits outside the server's resource-id mask.
+        xcb_connection_t* c = x11::connection();
+        const quint32 base = c ? ~xcb_get_setup(c)->resource_id_mask : 0;
+        return int(std::count_if(m_requestors.begin(), m_requestors.end(),
+                                 [&](quint32 requestor) { return (requestor & base) == (clientWindow & base); }));
+    }
 
     bool setChangeHandler(std::function<void()> handler) override
     {
@@ -112,7 +122,7 @@ public:
 
 private:
     qint64 m_count = 0;
-    int m_contentRequests = 0;
+    QList<quint32> m_requestors; // the requestor window of each content request since our last write
     quint32 m_clipboardAtom = 0;
     quint32 m_ownOwner = 0;        // the window that owns the clipboard for our last write
     int m_echoes = 0;              // owner notifications still to come for our own writes
@@ -130,7 +140,7 @@ private:
     void write(QMimeData* data)
     {
         ++m_count;
-        m_contentRequests = 0;
+        m_requestors.clear();
         if (data)
             QGuiApplication::clipboard()->setMimeData(data);
         else
@@ -160,7 +170,7 @@ private:
         }
         if (owner != m_ownOwner) {
             m_ownOwner = 0; // another client's content now
-            m_contentRequests = 0;
+            m_requestors.clear();
         }
         ++m_count;
         if (m_onChange)

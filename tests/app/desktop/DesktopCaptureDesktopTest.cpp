@@ -178,11 +178,41 @@ TEST_F(DesktopCapture, PasteBackRestoresOnlyAfterTheSlowTargetReadThePaste)
     const qint64 count = clipboard->changeCount();
     ASSERT_TRUE(test::waitFor(pasteBack.paste(helper.windowId())));
     int noted = 0;
-    EXPECT_TRUE(test::waitFor(pasteBack.restoreLater(*saved, count, [&] { ++noted; })));
+    EXPECT_TRUE(test::waitFor(pasteBack.restoreLater(
+        *saved, count, [&] { ++noted; }, helper.windowId())));
     EXPECT_EQ(noted, 1);
     EXPECT_TRUE(spinUntil([&] { return helper.text("line") == QStringLiteral("corrected sentence"); }, 2s))
         << helper.text("line").toStdString();
     expectClipboardSeenBy(helper, previousClipboard);
+}
+
+// A clipboard manager reads every new clipboard at once; the user's clipboard goes back only after the target itself
+// has read the paste, however late after the keys it reads.
+TEST_F(DesktopCapture, PasteBackBesideAClipboardManagerWaitsForTheTarget)
+{
+    DesktopHelper manager;
+    manager.command("clipboard-manager");
+    manager.show(QPoint(700, 500));
+    for (const int delay : {100, 300}) {
+        SCOPED_TRACE("the target reads " + std::to_string(delay) + " ms after the keys");
+        DesktopHelper target;
+        target.ownClipboard(previousClipboard);
+        ASSERT_TRUE(clipboardOffers(previousClipboard));
+        prepare(target, QString(), 0, 0);
+        target.command("paste-delay " + QByteArray::number(delay));
+
+        const std::optional<PasteBack::Snapshot> saved = pasteBack.capture();
+        ASSERT_TRUE(saved);
+        const int managerReads = manager.count("reads");
+        clipboard->setText(QStringLiteral("corrected sentence"));
+        const qint64 count = clipboard->changeCount();
+        ASSERT_TRUE(test::waitFor(pasteBack.paste(target.windowId())));
+        EXPECT_TRUE(test::waitFor(pasteBack.restoreLater(*saved, count, {}, target.windowId())));
+        EXPECT_GT(manager.count("reads"), managerReads) << "the manager did not read the paste";
+        EXPECT_TRUE(spinUntil([&] { return target.text("line") == QStringLiteral("corrected sentence"); }, 2s))
+            << target.text("line").toStdString();
+        expectClipboardSeenBy(target, previousClipboard);
+    }
 }
 
 TEST_F(DesktopCapture, PasteBackPostsNothingWhenTheTargetIsNoLongerActive)

@@ -98,6 +98,41 @@ TEST_F(PasteBackTest, RestoreWaitsUntilThePasteWasRead)
     EXPECT_EQ(noted, 1);
 }
 
+// A clipboard manager (another client) reads every new clipboard at once; only the target's client counts, and the
+// clipboard never goes back before restoreFloor.
+TEST_F(PasteBackTest, RestoreWaitsForTheTargetsOwnRead)
+{
+    constexpr quint32 target = 0x00400007;          // a window of the target's client
+    constexpr quint32 targetRequestor = 0x0040002a; // the window its toolkit reads the clipboard with
+    constexpr quint32 manager = 0x00600001;
+    struct Case {
+        const char* name;
+        int targetReadsAfter; // ms after the restore began; -1: never
+        int restoredAfterAtLeast;
+        int restoredBefore;
+    };
+    for (const Case& c : {Case{"target reads after 100 ms", 100, 490, 700}, Case{"after 300 ms", 300, 490, 700},
+                          Case{"after 800 ms", 800, 840, 1100}, Case{"at once", 0, 490, 700},
+                          Case{"never: the bound", -1, 1990, 2300}}) {
+        SCOPED_TRACE(c.name);
+        clipboard.give({{QStringLiteral("text/plain"), QByteArray("old")}});
+        const PasteBack::Snapshot saved = *pasteBack.capture();
+        clipboard.setText(QStringLiteral("pasted"));
+        const qint64 count = clipboard.count;
+        clipboard.requestors.append(manager);
+        QObject round; // a read still pending when the case ends dies with it
+        if (c.targetReadsAfter >= 0)
+            QTimer::singleShot(std::chrono::milliseconds(c.targetReadsAfter), &round,
+                               [this] { clipboard.requestors.append(targetRequestor); });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_TRUE(test::waitFor(pasteBack.restoreLater(saved, count, {}, target)));
+        EXPECT_GE(elapsed.elapsed(), c.restoredAfterAtLeast);
+        EXPECT_LT(elapsed.elapsed(), c.restoredBefore);
+        EXPECT_EQ(clipboard.text(), QStringLiteral("old"));
+    }
+}
+
 TEST_F(PasteBackTest, NoRestoreAfterANewerCopy)
 {
     clipboard.give({{QStringLiteral("text/plain"), QByteArray("old")}});
