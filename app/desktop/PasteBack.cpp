@@ -44,6 +44,13 @@ QCoro::Task<bool> PasteBack::paste(quint32 target)
         Log::info(QStringLiteral("paste.skipped"), QStringLiteral("the target window is no longer active"));
         co_return false; // the text stays on the clipboard; the caller's notice says so
     }
+    if (active && m_hooks.isSelectionTerminal && m_hooks.isSelectionTerminal(active->identity)) {
+        const std::optional<QString> text = m_clipboard.text();
+        if (!text)
+            co_return false;
+        m_clipboard.setSelectionText(*text);
+        co_return m_keyboard.post(VirtualKey::insert, GestureModifier::shift);
+    }
     const bool terminal = active && m_hooks.isTerminal && m_hooks.isTerminal(active->identity);
     co_return m_keyboard.post(VirtualKey::v, GestureModifier::command | (terminal ? GestureModifier::shift : 0));
 }

@@ -44,6 +44,8 @@ public:
         std::function<void()> setAskedAccessibility;
         // Shows how to turn on assistive technologies.
         std::function<void()> showAccessibilityNotice;
+        // Whether an application identity is an X selection terminal (PRIMARY and Shift+Insert; no Ctrl+V at all).
+        std::function<bool(const QString& identity)> isSelectionTerminal;
     };
 
     PasteBack(platform::Clipboard& clipboard, platform::Keyboard& keyboard, platform::DesktopWindows& windows,
@@ -55,7 +57,8 @@ public:
     void restore(const Snapshot& snapshot);
 
     // Waits until no modifier is held (at most modifierWait), pauses, then posts the paste keystroke to the active
-    // window, provided it is still `target` (0: whatever is active). False when nothing was posted.
+    // window, provided it is still `target` (0: whatever is active). An X selection terminal pastes the PRIMARY
+    // selection: the clipboard's text is put there and Shift+Insert posted. False when nothing was posted.
     QCoro::Task<bool> paste(quint32 target = 0);
     // Posts Ctrl+A, then pauses.
     QCoro::Task<> selectAll();

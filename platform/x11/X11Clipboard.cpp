@@ -42,8 +42,8 @@ public:
             });
         m_request = x11::EventSubscription(XCB_SELECTION_REQUEST, [this](const void* e) {
             const auto& event = *static_cast<const xcb_selection_request_event_t*>(e);
-            if (event.selection == m_clipboardAtom && m_ownOwner && event.owner == m_ownOwner &&
-                !isMetaTarget(event.target))
+            if ((event.selection == m_clipboardAtom || event.selection == XCB_ATOM_PRIMARY) && m_ownOwner &&
+                event.owner == m_ownOwner && !isMetaTarget(event.target))
                 m_requestors.append(event.requestor);
             return false;
         });
@@ -101,6 +101,19 @@ public:
         auto* data = new QMimeData;
         data->setText(text);
         write(data);
+    }
+
+    std::optional<QString> selectionText() override
+    {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Selection);
+        if (!data || !data->hasText())
+            return std::nullopt;
+        return data->text();
+    }
+
+    void setSelectionText(const QString& text) override
+    {
+        QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
     }
 
     int contentRequestsSinceWrite(quint32 clientWindow) override

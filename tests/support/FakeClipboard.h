@@ -25,6 +25,7 @@ public:
     int ownWrites = 0;                   // restore() and setText() calls
     bool notifies = false;               // whether setChangeHandler() promises notifications
     std::function<void()> changeHandler; // called by give()
+    std::optional<QString> primary;      // the PRIMARY selection
 
     // Another application takes the clipboard.
     void give(const QList<std::pair<QString, QByteArray>>& formats)
@@ -85,6 +86,8 @@ public:
         }));
     }
     static constexpr quint32 resourceIdMask = 0x001fffff;
+    std::optional<QString> selectionText() override { return primary; }
+    void setSelectionText(const QString& text) override { primary = text; }
     bool setChangeHandler(std::function<void()> handler) override
     {
         changeHandler = std::move(handler);

@@ -26,13 +26,15 @@ protected:
     bool asked = false;
     int notices = 0;
     PasteBack pasteBack{clipboard, keyboard, windows, fields,
-                        PasteBack::Hooks{[](const QString& identity) { return identity == QStringLiteral("xterm"); },
-                                         [this] { return asked; }, [this] { asked = true; }, [this] { ++notices; }}};
+                        PasteBack::Hooks{[](const QString& identity) { return identity != QStringLiteral("editor"); },
+                                         [this] { return asked; }, [this] { asked = true; }, [this] { ++notices; },
+                                         [](const QString& identity) { return identity == QStringLiteral("xterm"); }}};
 
     void SetUp() override
     {
         windows.apps[7] = {QStringLiteral("Editor"), QStringLiteral("editor"), 100, 7};
         windows.apps[8] = {QStringLiteral("XTerm"), QStringLiteral("xterm"), 200, 8};
+        windows.apps[9] = {QStringLiteral("Konsole"), QStringLiteral("konsole"), 300, 9};
         windows.active = 7;
     }
 };
@@ -47,7 +49,7 @@ TEST_F(PasteBackTest, PasteKeysFollowTheActiveApplication)
         quint32 modifiers;
     };
     for (const Case& c : {Case{"editor", 7, 7, true, GestureModifier::command},
-                          Case{"terminal", 8, 8, true, GestureModifier::command | GestureModifier::shift},
+                          Case{"terminal", 9, 9, true, GestureModifier::command | GestureModifier::shift},
                           Case{"no target given", 7, 0, true, GestureModifier::command},
                           Case{"target no longer active", 8, 7, false, 0}}) {
         SCOPED_TRACE(c.name);
@@ -60,6 +62,17 @@ TEST_F(PasteBackTest, PasteKeysFollowTheActiveApplication)
             EXPECT_TRUE(keyboard.posted.empty());
         }
     }
+}
+
+TEST_F(PasteBackTest, SelectionTerminalsPasteThePrimarySelectionWithShiftInsert)
+{
+    windows.active = 8;
+    clipboard.setText(QStringLiteral("corrected text"));
+    EXPECT_TRUE(test::waitFor(pasteBack.paste(8)));
+    EXPECT_EQ(keyboard.posted,
+              (std::vector<std::pair<quint32, quint32>>{{platform::VirtualKey::insert, GestureModifier::shift}}));
+    EXPECT_EQ(clipboard.primary, QStringLiteral("corrected text"));
+    EXPECT_EQ(clipboard.text(), QStringLiteral("corrected text")); // the clipboard still goes back as usual
 }
 
 TEST_F(PasteBackTest, PasteWaitsForModifiersAtMostItsBound)
