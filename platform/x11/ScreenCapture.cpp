@@ -35,7 +35,7 @@ using namespace std::chrono_literals;
 // The window manager unmaps a frame soon after its client; never wait longer than this for it.
 constexpr auto unmapBound = 1000ms;
 // Nor longer than this for the focus to come back to the window that had it.
-constexpr auto refocusBound = 1000ms;
+constexpr auto refocusBound = 2000ms;
 
 // The windows a capture has unmapped, until they are mapped again and the focus is back (main thread).
 struct CaptureState {

@@ -34,8 +34,8 @@ public:
 // The window that had the focus gets it back once mapped again.
 QCoro::Task<std::vector<ScreenFrame>> captureScreens();
 
-// True while a capture has the window unmapped, and until the window that had the focus has it back (at most a
-// second after the mapping): its loss of focus is the capture's, not the user's.
+// True while a capture has the window unmapped, and until the window that had the focus has it back (at most two
+// seconds after the mapping): its loss of focus is the capture's, not the user's.
 bool hiddenForCapture(const QWindow* window);
 
 } // namespace vantrop::platform

@@ -132,7 +132,7 @@ TEST_F(PanelsDesktopTest, AScreenCaptureGivesTheFocusBackWithoutResigning)
 
     const std::vector<platform::ScreenFrame> frames = test::waitFor(platform::captureScreens(), 10s);
     EXPECT_EQ(frames.size(), 2u);
-    EXPECT_TRUE(test::spinUntil([&] { return panel->isActive(); }, 3s)) << "the panel did not get the focus back";
+    EXPECT_TRUE(test::spinUntil([&] { return panel->isActive(); }, 5s)) << "the panel did not get the focus back";
     EXPECT_EQ(activeWindow(), quint32(panel->winId()));
     test::spinFor(200ms);
     EXPECT_EQ(resigned, 0);
@@ -334,8 +334,25 @@ TEST_F(PanelsDesktopTest, ScreenHelpersSeeBothMonitors)
     const QList<QScreen*> screens = QGuiApplication::screens();
     ASSERT_EQ(screens.size(), 2);
     QScreen* right = screens[0]->geometry().x() == 1920 ? screens[0] : screens[1];
-    EXPECT_EQ(screenContaining(QPointF(2500, 500)), right);
-    EXPECT_EQ(screenContaining(QPointF(-50, -50)), QGuiApplication::primaryScreen()); // on no screen
+    QScreen* left = right == screens[0] ? screens[1] : screens[0];
+    struct Case {
+        const char* name;
+        QPointF point;
+        QScreen* screen;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"inside the right one", {2500, 500}, right},
+             {"the right one's first column", {1920, 500}, right},
+             {"the left one's last column", {1919.5, 500}, left},
+             {"the left one's top left corner", {0, 0}, left},
+             {"the right one's last pixel", {3839.5, 1079.5}, right},
+             {"past the right edge: on no screen", {3840, 500}, QGuiApplication::primaryScreen()},
+             {"below the bottom edge: on no screen", {100, 1080}, QGuiApplication::primaryScreen()},
+             {"on no screen", {-50, -50}, QGuiApplication::primaryScreen()},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(screenContaining(c.point), c.screen);
+    }
     EXPECT_TRUE(right->geometry().contains(usableFrame(right).toRect()));
 
     run(u"xdotool"_qs, {u"mousemove"_qs, u"100"_qs, u"700"_qs});
