@@ -36,8 +36,9 @@ kit_folders = {"ui", "windows", "desktop"}   # below the views
 views = {"bubble", "ask", "writebox", "cards", "panel", "signin", "onboarding", "settings"}
 system_libraries = ("xcb/", "X11/", "tesseract/", "leptonica/", "libsecret/", "hunspell/", "espeak-ng/", "atspi/",
                     "systemd/", "unicode/", "glib", "gio/", "dbus/", "cld2/", "libxml")
-# Headers internal to a platform folder: included only by that folder's .cpp files.
-internal = {"platform/x11/XcbXkb.h", "platform/x11/X11EventRouter.h", "platform/x11/X11Atoms.h"}
+# Headers internal to their folder: included only by that folder's .cpp files.
+internal = {"platform/x11/XcbXkb.h", "platform/x11/X11EventRouter.h", "platform/x11/X11Atoms.h",
+            "core/library/LibraryWire.h"}
 
 # Qt's GUI modules: every header name they install (QFont, qimage.h, QtGui, QtGui/QImage, ...).
 gui_modules = ("QtGui", "QtWidgets", "QtQuick", "QtQml", "QtQuickControls2", "QtQuickTemplates2", "QtQuickLayouts",
@@ -148,8 +149,7 @@ for path, lines in sorted(sources.items()):
         elif target.startswith(system_libraries) and not (
                 (top == "platform" and (is_cpp or path in internal)) or path.startswith(("tests/support/", "bench/"))):
             bad = "system library headers only in platform's .cpp files, tests/support and bench/"
-        elif target in internal and not (top == "platform" and is_cpp and
-                                         os.path.dirname(path) == os.path.dirname(target)):
+        elif target in internal and not (is_cpp and os.path.dirname(path) == os.path.dirname(target)):
             bad = "internal to " + os.path.dirname(target) + " (its .cpp files only)"
         elif where == "platform":
             if target.startswith(("core/", "capture/", "app/", "tests/", "support/")):

@@ -95,6 +95,8 @@ TEST_F(CheckLayersTest, PlantedCrossingsAreRefused)
               "#pragma once\n#include <hunspell/hunspell.hxx>\n"},
              {"an internal platform header outside its folder", "platform/ocr/Planted.cpp",
               "#include \"platform/x11/X11EventRouter.h\"\n"},
+             {"an internal core header outside its folder", "core/writing/Planted2.cpp",
+              "#include \"core/library/LibraryWire.h\"\n"},
              {"platform reaching up", "platform/x11/Planted.cpp", "#include \"core/foundation/Log.h\"\n"},
              {"core reaching up", "core/foundation/Planted3.cpp", "#include \"capture/SelectionCopy.h\"\n"},
              {"a lower core layer reaching a higher one", "core/api/Planted2.cpp",
