@@ -29,6 +29,8 @@ T.Button {
     topPadding: 0
     bottomPadding: 0
     opacity: enabled ? 1 : Ui.Metrics.disabledOpacity
+    // The desktop's interface font (controls would otherwise take Qt's generic system font).
+    font.family: Ui.Theme.fontFamily
     font.pixelSize: small ? Ui.Metrics.buttonSmallText : Ui.Metrics.buttonMediumText
     font.weight: Font.DemiBold
 

@@ -9,6 +9,9 @@
 
 #include "app/ui/UiModule.h"
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -31,6 +34,12 @@ public:
     {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         prepareEngine(m_engine);
+        // Drawn in an interface face with a real semibold, as desktops have, when installed (fonts-inter).
+        if (QFontDatabase::hasFamily(QStringLiteral("Inter"))) {
+            QFont font(QStringLiteral("Inter"));
+            font.setPointSizeF(QGuiApplication::font().pointSizeF());
+            QGuiApplication::setFont(font);
+        }
     }
 
     QQmlEngine& engine() { return m_engine; }

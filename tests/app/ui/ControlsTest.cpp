@@ -3,6 +3,8 @@
 
 #include "support/QuickViews.h"
 
+#include <QFont>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -179,6 +181,25 @@ TEST_F(ControlsTest, IconButtonStates)
     auto tipped = views.show(qml.arg(u"false"_qs, u"Copy the text"_qs));
     ASSERT_TRUE(tipped);
     EXPECT_EQ(tipped->rootObject()->property("button").value<QObject*>()->property("tooltip"), u"Copy the text"_qs);
+}
+
+// Labels are set in the interface font of the desktop (the application's font), with their own weight, and follow
+// a change of it.
+TEST_F(ControlsTest, LabelsFollowTheInterfaceFont)
+{
+    const QFont before = QGuiApplication::font();
+    QFont interfaceFont(QStringLiteral("DejaVu Serif"));
+    interfaceFont.setPointSize(13);
+    QGuiApplication::setFont(interfaceFont);
+    auto view = views.show(u"import Vantrop.Ui as Ui\nUi.VanButton { text: \"Save\" }"_qs);
+    ASSERT_TRUE(view);
+    const auto font = [&] { return view->rootObject()->property("font").value<QFont>(); };
+    EXPECT_EQ(font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(font().weight(), QFont::DemiBold);
+    interfaceFont.setFamily(QStringLiteral("DejaVu Sans Mono"));
+    QGuiApplication::setFont(interfaceFont);
+    EXPECT_EQ(font().family(), QStringLiteral("DejaVu Sans Mono"));
+    QGuiApplication::setFont(before);
 }
 
 TEST_F(ControlsTest, SpinnerStaysStillWithReduceMotion)
