@@ -61,8 +61,9 @@ TEST_F(DesktopSelectionKeysTest, CopyFollowsWhatTheFrontApplicationBinds)
         DesktopSelectionKeys keys(std::nullopt, front, keyboard, clipboard, pasteBack);
         EXPECT_TRUE(keys.postCopy());
         EXPECT_EQ(keyboard.posted, c.posted);
-        if (front == Front::selectionTerminal) // the PRIMARY selection is the copy: no ^C reaches the program
+        if (front == Front::selectionTerminal) { // the PRIMARY selection is the copy: no ^C reaches the program
             EXPECT_EQ(clipboard.text(), QStringLiteral("selected in the terminal"));
+        }
     }
     DesktopSelectionKeys xterm(std::nullopt, Front::selectionTerminal, keyboard, clipboard, pasteBack);
     clipboard.primary.reset();
