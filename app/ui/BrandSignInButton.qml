@@ -12,27 +12,18 @@ T.AbstractButton {
     property string title: ""
 
     readonly property bool google: brand === Ui.BrandSignInButton.Google
-    readonly property bool dark: Ui.Theme.dark
-    // The colours of the current scheme and state.
-    readonly property color textColor: google ? (dark ? Qt.rgba(227 / 255, 227 / 255, 227 / 255, 1)
-                                                      : Qt.rgba(31 / 255, 31 / 255, 31 / 255, 1))
-                                              : (dark ? "black" : "white")
+    // The colours of the current scheme and state, the providers' own (from the Palette).
+    readonly property color textColor: google ? Ui.Palette.googleSignInText : Ui.Palette.appleSignInText
     readonly property color fillColor: hovered ? hoverFill : restFill
-    readonly property color restFill: google ? (dark ? Qt.rgba(19 / 255, 19 / 255, 20 / 255, 1) : "white")
-                                             : (dark ? "white" : "black")
-    readonly property color hoverFill: google ? (dark ? Qt.rgba(35 / 255, 35 / 255, 36 / 255, 1)
-                                                      : Qt.rgba(242 / 255, 242 / 255, 242 / 255, 1))
-                                              : (dark ? Qt.rgba(230 / 255, 230 / 255, 230 / 255, 1)
-                                                      : Qt.rgba(51 / 255, 51 / 255, 51 / 255, 1))
-    readonly property color borderColor: google ? (dark ? Qt.rgba(142 / 255, 145 / 255, 143 / 255, 1)
-                                                        : Qt.rgba(116 / 255, 119 / 255, 117 / 255, 1))
-                                                : restFill
+    readonly property color restFill: google ? Ui.Palette.googleSignInFill : Ui.Palette.appleSignInFill
+    readonly property color hoverFill: google ? Ui.Palette.googleSignInHover : Ui.Palette.appleSignInHover
+    readonly property color borderColor: google ? Ui.Palette.googleSignInBorder : restFill
 
     text: title
     hoverEnabled: true
-    implicitWidth: row.implicitWidth + 32
-    implicitHeight: 34
-    opacity: enabled ? 1 : 0.45
+    implicitWidth: row.implicitWidth + 2 * Ui.Metrics.signInSidePadding
+    implicitHeight: Ui.Metrics.signInHeight
+    opacity: enabled ? 1 : Ui.Metrics.disabledOpacity
 
     Accessible.name: title
 
@@ -41,28 +32,29 @@ T.AbstractButton {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: control.google ? 10 : 8
+        spacing: control.google ? Ui.Metrics.signInGoogleSpacing : Ui.Metrics.signInAppleSpacing
 
         Ui.GoogleG {
             visible: control.google && parts.length > 0
-            width: 18
-            height: 18
+            width: Ui.Metrics.signInMarkSize
+            height: Ui.Metrics.signInMarkSize
             anchors.verticalCenter: parent.verticalCenter
         }
 
         Text {
             text: control.title
             color: control.textColor
-            font.pixelSize: 14
+            font.family: Ui.Theme.fontFamily
+            font.pixelSize: Ui.Metrics.signInText
             font.weight: Font.Medium
             anchors.verticalCenter: parent.verticalCenter
         }
     }
 
     background: Rectangle {
-        radius: 9
+        radius: Ui.Metrics.radiusControl
         color: control.fillColor
-        border.width: 1
+        border.width: Ui.Metrics.borderWidth
         border.color: control.borderColor
     }
 }

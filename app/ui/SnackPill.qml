@@ -7,14 +7,14 @@ Item {
 
     required property string text
 
-    implicitWidth: pill.width + 24
-    implicitHeight: pill.height + 24
+    implicitWidth: pill.width + 2 * Ui.Metrics.snackShadowMargin
+    implicitHeight: pill.height + 2 * Ui.Metrics.snackShadowMargin
 
     Ui.CardShadow {
-        x: pill.x - 12
-        y: pill.y - 12
-        width: pill.width + 24
-        height: pill.height + 24
+        x: pill.x - Ui.Metrics.snackShadowMargin
+        y: pill.y - Ui.Metrics.snackShadowMargin
+        width: pill.width + 2 * Ui.Metrics.snackShadowMargin
+        height: pill.height + 2 * Ui.Metrics.snackShadowMargin
         radius: pill.radius
         blur: Ui.Palette.shadowRadius * 2
         offsetX: Ui.Palette.shadowX
@@ -24,13 +24,13 @@ Item {
 
     Rectangle {
         id: pill
-        x: 12
-        y: 12
-        width: label.implicitWidth + 32
-        height: 36
+        x: Ui.Metrics.snackShadowMargin
+        y: Ui.Metrics.snackShadowMargin
+        width: label.implicitWidth + 2 * Ui.Metrics.snackSidePadding
+        height: Ui.Metrics.snackHeight
         radius: height / 2
         color: Ui.Palette.card
-        border.width: 1
+        border.width: Ui.Metrics.borderWidth
         border.color: Ui.Palette.border
 
         Text {
@@ -38,7 +38,8 @@ Item {
             anchors.centerIn: parent
             text: root.text
             color: Ui.Palette.text
-            font.pixelSize: 14
+            font.family: Ui.Theme.fontFamily
+            font.pixelSize: Ui.Metrics.snackText
             font.weight: Font.DemiBold
         }
     }

@@ -6,7 +6,7 @@ Ui.IconView {
     id: spinner
 
     icon: "loaderCircle"
-    size: 14
+    size: Ui.Metrics.spinnerSize
     color: Ui.Palette.accent
 
     readonly property bool turning: turn.running
@@ -15,7 +15,7 @@ Ui.IconView {
         id: turn
         from: 0
         to: 360
-        duration: 900
+        duration: Ui.Metrics.spinnerTurn
         loops: Animation.Infinite
         // Decided when the spinner comes on screen; nothing stops it later.
         running: false
