@@ -6,7 +6,8 @@ namespace vantrop {
 
 SelectionCopy::SelectionCopy(CopyOutcome outcome) : m_outcome(outcome) {}
 
-SelectionCopy::SelectionCopy(CopyOutcome outcome, std::shared_ptr<SelectionKeys> keys, std::any saved, qint64 count)
+SelectionCopy::SelectionCopy(CopyOutcome outcome, std::shared_ptr<SelectionKeys> keys,
+                             std::optional<platform::ClipboardSnapshot> saved, qint64 count)
     : m_outcome(outcome), m_keys(std::move(keys)), m_saved(std::move(saved)), m_count(count)
 {}
 
@@ -26,7 +27,7 @@ QCoro::Task<SelectionCopy> SelectionCopy::copy(std::shared_ptr<SelectionKeys> ke
         }
     }
 
-    std::any saved = keys->snapshot();
+    std::optional<platform::ClipboardSnapshot> saved = keys->snapshot();
     const qint64 before = keys->changeCount();
     if (!keys->postCopy()) {
         co_return SelectionCopy(CopyOutcome::unchanged);
@@ -58,7 +59,7 @@ bool SelectionCopy::restore()
     if (m_keys->changeCount() != m_count) {
         return false; // a newer write is left alone
     }
-    m_keys->restore(m_saved);
+    m_keys->restore(*m_saved);
     return true;
 }
 

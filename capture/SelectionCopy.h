@@ -8,9 +8,9 @@
 
 #include <qcorotask.h>
 
-#include <any>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace vantrop {
 
@@ -43,11 +43,12 @@ public:
     bool restore();
 
 private:
-    SelectionCopy(CopyOutcome outcome, std::shared_ptr<SelectionKeys> keys, std::any saved, qint64 count);
+    SelectionCopy(CopyOutcome outcome, std::shared_ptr<SelectionKeys> keys,
+                  std::optional<platform::ClipboardSnapshot> saved, qint64 count);
 
     CopyOutcome m_outcome;
-    std::shared_ptr<SelectionKeys> m_keys; // only after a copy, for the restore
-    std::any m_saved;                      // only after a copy
+    std::shared_ptr<SelectionKeys> m_keys;              // only after a copy, for the restore
+    std::optional<platform::ClipboardSnapshot> m_saved; // only after a copy
     qint64 m_count = 0;
     bool m_restored = false;
 };

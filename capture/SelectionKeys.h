@@ -1,12 +1,14 @@
 // The keyboard and pasteboard operations of a simulated copy.
 #pragma once
 
+#include "platform/x11/Clipboard.h"
+
 #include <QtGlobal>
 
 #include <qcorotask.h>
 
-#include <any>
 #include <chrono>
+#include <optional>
 
 namespace vantrop {
 
@@ -21,14 +23,14 @@ public:
     virtual bool keysHeld() = 0;
     // The pasteboard's change counter; it rises with every write.
     virtual qint64 changeCount() = 0;
-    // A copy of every type of the current pasteboard content that restore() can write back; an empty std::any when
-    // there is nothing to keep. Content that ClipboardCapture::isConcealedOrTransient marks is never copied: the
-    // result is then empty.
-    virtual std::any snapshot() = 0;
-    // Writes back a value made by snapshot(); a value of another kind is ignored.
-    virtual void restore(const std::any& saved) = 0;
-    // Posts the copy keystroke to the front application (Ctrl+C; Ctrl+Shift+C in a terminal emulator); false when
-    // it could not be posted.
+    // Every type of the current pasteboard content, for restore(); std::nullopt when there is nothing to keep.
+    // Content that ClipboardCapture::isConcealedOrTransient marks is never copied: the result is then std::nullopt.
+    virtual std::optional<platform::ClipboardSnapshot> snapshot() = 0;
+    // Writes back a snapshot.
+    virtual void restore(const platform::ClipboardSnapshot& saved) = 0;
+    // Has the front application's selection copied to the pasteboard: the copy keystroke (Ctrl+C; Ctrl+Shift+C in a
+    // terminal emulator), or for an X selection terminal, which binds no copy key, the PRIMARY selection's text.
+    // False when nothing could be done.
     virtual bool postCopy() = 0;
     // Suspends the caller for the duration on a monotonic clock; returns at once, without error, when cancelled.
     virtual QCoro::Task<> sleep(std::chrono::milliseconds duration) = 0;

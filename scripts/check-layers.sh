@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
-# Fails when an include crosses the layer order:
-#   platform/                 nothing of core/, capture/ or app/
+# Fails when an include or a QML import crosses the layer order (ARCHITECTURE.md §2):
+#   platform/                 nothing of core/, capture/, app/ or tests/
 #   core/foundation           foundation and platform
 #   core/api                  + api (and the account records its requests decode)
 #   core/language             + language
 #   core/writing, library, account   + their own folder, over language
-#   capture/                  core and platform, no Qt GUI and no X11
-#   app/                      anything
-# and core/ never includes capture/ or app/.
+#   capture/                  core and platform
+#   core/ and capture/        no Qt GUI header, neither directly nor through a project header (the build refuses the
+#                             unprefixed ones too: platform links Qt GUI, Multimedia and xcb PRIVATE)
+#   app/<view>/               ui/, windows/, desktop/, core, capture, platform; never another view folder or shell/
+#   app/ui, windows, desktop  never a view folder or shell/
+#   system library headers    (xcb, X11, Tesseract, libsecret, ...) only in platform's .cpp files, tests/support
+#                             and bench/
+#   everywhere                no relative ("../", "./") includes
+#   QML                       the kit imported as `import Vantrop.Ui as Ui`; a view imports no other view's
+#                             module nor the shell's; the kit imports no module of the application
+# Usage: scripts/check-layers.sh [project root]   (default: this script's project)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "${1:-$(dirname "$0")/..}"
 exec python3 - <<'PY'
-import os, re, sys
+import glob, os, re, sys
 
-include = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
+include = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+qml_import = re.compile(r'\bimport\s+(Vantrop(?:\.\w+)+)\b([^\n";]*)')
 base = ["platform/"]
 allowed = {
     "core/foundation": base + ["core/foundation/"],
@@ -22,54 +31,160 @@ allowed = {
 }
 for upper in ("writing", "library", "account"):
     allowed["core/" + upper] = allowed["core/language"] + ["core/" + upper + "/"]
-gui = re.compile(r'^(Qt(Gui|Widgets|Quick|Qml|QuickControls2|WebEngine\w*|Multimedia)/|Q(Gui)?Application$|QWidget$|'
-                 r'QWindow$|QScreen$|QImage$|QPixmap$|QPainter$|QColor$|QClipboard$|QQuick\w*$|QQml\w*$|xcb/|X11/)')
-project = ("core/", "platform/", "capture/", "app/", "tests/")
+project = ("core/", "platform/", "capture/", "app/", "tests/", "support/", "bench/", "fuzz/")
+kit_folders = {"ui", "windows", "desktop"}   # below the views
+views = {"bubble", "ask", "writebox", "cards", "panel", "signin", "onboarding", "settings"}
+system_libraries = ("xcb/", "X11/", "tesseract/", "leptonica/", "libsecret/", "hunspell/", "espeak-ng/", "atspi/",
+                    "systemd/", "unicode/", "glib", "gio/", "dbus/", "cld2/", "libxml")
+# Headers internal to their folder: included only by that folder's .cpp files.
+internal = {"platform/x11/XcbXkb.h", "platform/x11/X11EventRouter.h", "platform/x11/X11Atoms.h",
+            "core/library/LibraryWire.h"}
+
+# Qt's GUI modules: every header name they install (QFont, qimage.h, QtGui, QtGui/QImage, ...).
+gui_modules = ("QtGui", "QtWidgets", "QtQuick", "QtQml", "QtQuickControls2", "QtQuickTemplates2", "QtQuickLayouts",
+               "QtMultimedia", "QtMultimediaWidgets", "QtMultimediaQuick", "QtOpenGL", "QtOpenGLWidgets",
+               "QtPrintSupport", "QtSvg", "QtWebEngineCore", "QtWebEngineQuick", "QtWebEngineWidgets",
+               "QtWebChannel", "QtQuickWidgets", "QtQmlModels", "QtQmlCore")
+gui_headers = set()
+for qt in glob.glob("/usr/include/*/qt6") + glob.glob("/usr/include/qt6"):
+    for module in gui_modules:
+        folder = os.path.join(qt, module)
+        if os.path.isdir(folder):
+            gui_headers.update(os.listdir(folder))
+gui_pattern = re.compile(r'^(Qt(Gui|Widgets|Quick\w*|Qml\w*|Multimedia\w*|OpenGL\w*|PrintSupport|Svg|WebEngine\w*|'
+                         r'WebChannel)(/|$)|Q(Gui)?Application$|QWidget$|QWindow$|QScreen$|QImage$|QPixmap$|'
+                         r'QPainter$|QColor$|QFont\w*$|QClipboard$|QQuick\w*$|QQml\w*$|q(image|pixmap|painter|'
+                         r'color|font|window|screen|guiapplication|clipboard)\.h$)')
+
+
+def is_gui(target):
+    return gui_pattern.match(target) is not None or ("/" not in target and target in gui_headers and
+                                                    target not in core_headers)
+
+
+core_headers = set()
+for qt in glob.glob("/usr/include/*/qt6") + glob.glob("/usr/include/qt6"):
+    for module in ("QtCore", "QtNetwork", "QtConcurrent", "QtDBus", "QtTest"):
+        folder = os.path.join(qt, module)
+        if os.path.isdir(folder):
+            core_headers.update(os.listdir(folder))
+
 
 def layer(path):
     parts = path.split("/")
     if parts[0] == "core" and len(parts) > 2:
         return "core/" + parts[1]
+    if parts[0] == "app" and len(parts) > 2:
+        return "app/" + parts[1]
     return parts[0]
 
-failures = []
-for top in ("core", "platform", "capture"):
-    for root, _, files in os.walk(top):
+
+def app_folder(target):
+    parts = target.split("/")
+    return parts[1].lower() if parts[0] == "app" and len(parts) > 2 else None
+
+
+sources = {}
+for top in ("core", "platform", "capture", "app", "tests", "bench", "fuzz"):
+    for root, dirs, files in os.walk(top):
+        dirs[:] = [d for d in dirs if not d.startswith("build")]
         for name in files:
-            if not name.endswith((".h", ".cpp", ".h.in")):
-                continue
-            path = os.path.join(root, name)
-            where = layer(path)
-            with open(path, encoding="utf-8") as f:
-                for number, line in enumerate(f, 1):
-                    m = include.match(line)
-                    if not m:
-                        continue
-                    target = m.group(1)
-                    bad = None
-                    if where == "platform":
-                        if target.startswith(("core/", "capture/", "app/")):
-                            bad = "platform includes nothing of core/, capture/ or app/"
-                    elif where == "capture":
-                        if target.startswith(("app/",)):
-                            bad = "capture/ never includes app/"
-                        elif gui.match(target):
-                            bad = "capture/ includes no Qt GUI and no X11"
-                    elif where in allowed:
-                        if target.startswith(project) and not target.startswith(tuple(allowed[where])):
-                            bad = where + " may include only " + ", ".join(allowed[where])
-                        elif gui.match(target):
-                            bad = "core/ includes no Qt GUI and no X11"
-                    elif where.startswith("core"):
-                        if target.startswith(("capture/", "app/")):
-                            bad = "core/ never includes capture/ or app/"
-                    if bad:
-                        failures.append(f"{path}:{number}: {target}: {bad}")
+            if name.endswith((".h", ".cpp", ".h.in", ".hpp", ".qml")):
+                path = os.path.join(root, name).replace(os.sep, "/")
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    sources[path] = f.read().splitlines()
+
+# Project headers that bring in a Qt GUI header, directly or through other project headers.
+direct = {}
+for path, lines in sources.items():
+    direct[path] = [m.group(2) for m in map(include.match, lines) if m]
+gui_through = {}
+
+
+def reaches_gui(path, seen=()):
+    if path in gui_through:
+        return gui_through[path]
+    gui_through[path] = None
+    found = None
+    for target in direct.get(path, []):
+        if is_gui(target):
+            found = target
+        elif target.startswith(project) and target in sources and target not in seen:
+            via = reaches_gui(target, seen + (path,))
+            if via:
+                found = target + " -> " + via
+        if found:
+            break
+    gui_through[path] = found
+    return found
+
+
+failures = []
+for path, lines in sorted(sources.items()):
+    where = layer(path)
+    top = path.split("/")[0]
+    is_cpp = path.endswith(".cpp")
+    for number, line in enumerate(lines, 1):
+        for m in qml_import.finditer(line) if ("import" in line and (path.endswith(".qml") or "Vantrop." in line)) else ():
+            module, rest = m.group(1), m.group(2)
+            bad = None
+            if module == "Vantrop.Ui" and not re.match(r'^\s*(\d+(\.\d+)?\s+)?as\s+Ui\b', rest):
+                bad = "the kit is imported as `import Vantrop.Ui as Ui`"
+            elif top == "app" and module != "Vantrop.Ui":
+                other = module.split(".")[1].lower()
+                mine = app_folder(path)
+                if mine in kit_folders:
+                    bad = "the kit imports no module of the application"
+                elif mine in views and other != mine and (other in views or other == "shell"):
+                    bad = "a view imports no other view's module nor the shell's"
+            if bad:
+                failures.append(f"{path}:{number}: {module}: {bad}")
+        m = include.match(line)
+        if not m:
+            continue
+        target = m.group(2)
+        bad = None
+        if target.startswith(("../", "./")) or "/../" in target:
+            bad = "no relative includes: name the file from the project's root"
+        elif target.startswith(system_libraries) and not (
+                (top == "platform" and (is_cpp or path in internal)) or path.startswith(("tests/support/", "bench/"))):
+            bad = "system library headers only in platform's .cpp files, tests/support and bench/"
+        elif target in internal and not (is_cpp and os.path.dirname(path) == os.path.dirname(target)):
+            bad = "internal to " + os.path.dirname(target) + " (its .cpp files only)"
+        elif where == "platform":
+            if target.startswith(("core/", "capture/", "app/", "tests/", "support/")):
+                bad = "platform includes nothing of core/, capture/, app/ or tests/"
+        elif where == "capture":
+            if target.startswith(("app/", "tests/", "support/")):
+                bad = "capture/ includes only core and platform"
+        elif where.startswith("core"):
+            if target.startswith(("capture/", "app/", "tests/", "support/")):
+                bad = "core/ never includes capture/, app/ or tests/"
+            elif where in allowed and target.startswith(project) and not target.startswith(tuple(allowed[where])):
+                bad = where + " may include only " + ", ".join(allowed[where])
+        elif top == "app":
+            mine = app_folder(path)
+            other = app_folder(target)
+            if target.startswith(("tests/", "support/")):
+                bad = "app/ never includes tests/"
+            elif other and other != mine and mine in kit_folders and (other in views or other == "shell"):
+                bad = "app/" + mine + " is below the views and the shell"
+            elif other and other != mine and mine in views and (other in views or other == "shell"):
+                bad = "a view folder never includes another view folder or shell/"
+        if not bad and top in ("core", "capture"):
+            if is_gui(target):
+                bad = top + "/ includes no Qt GUI header"
+            elif target in sources:
+                via = reaches_gui(target)
+                if via:
+                    bad = top + "/ includes no Qt GUI header (through " + via + ")"
+        if bad:
+            failures.append(f"{path}:{number}: {target}: {bad}")
 
 for failure in failures:
     print(failure)
 if failures:
-    print(f"check-layers: {len(failures)} include(s) against the layer order")
+    print(f"check-layers: {len(failures)} include(s) or import(s) against the layer order")
     sys.exit(1)
 print("check-layers: ok")
 PY

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-    build-essential cmake ninja-build clang libclang-rt-14-dev
+    build-essential cmake ninja-build clang libclang-rt-14-dev git clang-format clang-format-14
     qt6-base-dev qcoro-qt6-dev libicu-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     rapidjson-dev nlohmann-json3-dev libsimdjson-dev libcpp-httplib-dev
@@ -25,11 +25,12 @@ packages=(
     libdtl-dev
     libtesseract-dev tesseract-ocr-eng fonts-dejavu-core fonts-liberation
     qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
-    qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-layouts
+    qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-layouts qt6-declarative-dev-tools
     qt6-multimedia-dev libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     libespeak-ng-dev espeak-ng-data
     xvfb xauth xdotool trayer dunst dconf-service
     libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
+    xterm xclip xsel fonts-inter
 )
 
 missing=()

@@ -6,12 +6,29 @@ root=$PWD
 
 VANTROP_WERROR=ON bash scripts/setup.sh
 
-echo "== layers and formatting"
+echo "== layers, formatting and QML"
 bash scripts/check-layers.sh
-if ! git ls-files -co --exclude-standard '*.h' '*.cpp' | xargs clang-format --dry-run -Werror; then
+# The sources to format: git's list in a checkout, else (an exported tree) every source outside the build folders.
+sources() {
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -co --exclude-standard '*.h' '*.cpp'
+    else
+        find . \( -path './build*' -o -path './.git' \) -prune -o -type f \( -name '*.h' -o -name '*.cpp' \) -print
+    fi
+}
+if ! sources | xargs clang-format --dry-run -Werror; then
     echo "clang-format: the files above are not formatted (run clang-format -i on them)"
     exit 1
 fi
+
+# Every QML module of app/ (one per folder with QML files) against the built modules' type information.
+qmllint=$(qtpaths6 --query QT_HOST_BINS 2>/dev/null || echo /usr/lib/qt6/bin)/qmllint
+for folder in $(find app -name '*.qml' -printf '%h\n' | sort -u); do
+    if ! "$qmllint" -I build/qml "$folder"/*.qml; then
+        echo "qmllint: the QML of $folder has warnings"
+        exit 1
+    fi
+done
 
 export QT_QPA_PLATFORM=offscreen
 status=0

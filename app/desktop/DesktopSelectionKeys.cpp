@@ -1,5 +1,6 @@
 #include "app/desktop/DesktopSelectionKeys.h"
 
+#include "core/foundation/AppSettings.h"
 #include "platform/x11/KeyCodes.h"
 
 #include <qcorotimer.h>
@@ -8,9 +9,16 @@ namespace vantrop {
 
 namespace GestureModifier = platform::GestureModifier;
 
-DesktopSelectionKeys::DesktopSelectionKeys(std::optional<quint32> keyCode, bool terminal, platform::Keyboard& keyboard,
+DesktopSelectionKeys::Front DesktopSelectionKeys::frontOf(const QString& identity)
+{
+    if (AppSettings::isSelectionTerminal(identity))
+        return Front::selectionTerminal;
+    return AppSettings::isTerminalEmulator(identity) ? Front::terminal : Front::application;
+}
+
+DesktopSelectionKeys::DesktopSelectionKeys(std::optional<quint32> keyCode, Front front, platform::Keyboard& keyboard,
                                            platform::Clipboard& clipboard, PasteBack& pasteBack)
-    : m_keyCode(keyCode), m_terminal(terminal), m_keyboard(keyboard), m_clipboard(clipboard), m_pasteBack(pasteBack)
+    : m_keyCode(keyCode), m_front(front), m_keyboard(keyboard), m_clipboard(clipboard), m_pasteBack(pasteBack)
 {}
 
 bool DesktopSelectionKeys::keysHeld()
@@ -25,24 +33,30 @@ qint64 DesktopSelectionKeys::changeCount()
     return m_clipboard.changeCount();
 }
 
-std::any DesktopSelectionKeys::snapshot()
+std::optional<platform::ClipboardSnapshot> DesktopSelectionKeys::snapshot()
 {
     std::optional<PasteBack::Snapshot> saved = m_pasteBack.capture();
     if (!saved || saved->content.formats.isEmpty())
-        return {};
-    return *saved;
+        return std::nullopt;
+    return saved->content;
 }
 
-void DesktopSelectionKeys::restore(const std::any& saved)
+void DesktopSelectionKeys::restore(const platform::ClipboardSnapshot& saved)
 {
-    if (const auto* snapshot = std::any_cast<PasteBack::Snapshot>(&saved))
-        m_pasteBack.restore(*snapshot);
+    m_pasteBack.restore({saved});
 }
 
 bool DesktopSelectionKeys::postCopy()
 {
+    if (m_front == Front::selectionTerminal) {
+        const std::optional<QString> selected = m_clipboard.selectionText();
+        if (!selected || selected->isEmpty())
+            return false;
+        m_clipboard.setText(*selected);
+        return true;
+    }
     return m_keyboard.post(platform::VirtualKey::c,
-                           GestureModifier::command | (m_terminal ? GestureModifier::shift : 0));
+                           GestureModifier::command | (m_front == Front::terminal ? GestureModifier::shift : 0));
 }
 
 QCoro::Task<> DesktopSelectionKeys::sleep(std::chrono::milliseconds duration)

@@ -44,6 +44,13 @@ QCoro::Task<bool> PasteBack::paste(quint32 target)
         Log::info(QStringLiteral("paste.skipped"), QStringLiteral("the target window is no longer active"));
         co_return false; // the text stays on the clipboard; the caller's notice says so
     }
+    if (active && m_hooks.isSelectionTerminal && m_hooks.isSelectionTerminal(active->identity)) {
+        const std::optional<QString> text = m_clipboard.text();
+        if (!text)
+            co_return false;
+        m_clipboard.setSelectionText(*text);
+        co_return m_keyboard.post(VirtualKey::insert, GestureModifier::shift);
+    }
     const bool terminal = active && m_hooks.isTerminal && m_hooks.isTerminal(active->identity);
     co_return m_keyboard.post(VirtualKey::v, GestureModifier::command | (terminal ? GestureModifier::shift : 0));
 }
@@ -54,15 +61,19 @@ QCoro::Task<> PasteBack::selectAll()
     co_await QCoro::sleepFor(selectAllPause);
 }
 
-QCoro::Task<bool> PasteBack::restoreLater(Snapshot snapshot, qint64 changeCount, std::function<void()> afterRestore)
+QCoro::Task<bool> PasteBack::restoreLater(Snapshot snapshot, qint64 changeCount, std::function<void()> afterRestore,
+                                          quint32 target)
 {
     // On X11 the target reads the clipboard only after it has seen the keys: restoring on a fixed delay could
     // hand a slow application the user's old content instead.
+    const QDeadlineTimer floor(restoreFloor);
     const QDeadlineTimer bound(restoreBound);
-    while (m_clipboard.changeCount() == changeCount && m_clipboard.contentRequestsSinceWrite() == 0 &&
+    while (m_clipboard.changeCount() == changeCount && m_clipboard.contentRequestsSinceWrite(target) == 0 &&
            !bound.hasExpired())
         co_await QCoro::sleepFor(restorePoll);
     co_await QCoro::sleepFor(restoreSettle);
+    if (!floor.hasExpired())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(floor.remainingTime()));
     if (m_clipboard.changeCount() != changeCount)
         co_return false; // copied over since: the newer content stays
     m_clipboard.restore(snapshot.content);

@@ -23,8 +23,9 @@ public:
     static constexpr std::chrono::milliseconds modifierPoll{15};
     static constexpr std::chrono::milliseconds pastePause{60};
     static constexpr std::chrono::milliseconds selectAllPause{40};
-    // The previous clipboard goes back once the target has read the pasted content, and at the latest after
-    // restoreBound; restoreSettle lets the transfer finish first.
+    // The previous clipboard goes back once the target has read the pasted content, never before restoreFloor and
+    // at the latest after restoreBound; restoreSettle lets the transfer finish first.
+    static constexpr std::chrono::milliseconds restoreFloor{500};
     static constexpr std::chrono::milliseconds restoreBound{2000};
     static constexpr std::chrono::milliseconds restoreSettle{50};
     static constexpr std::chrono::milliseconds restorePoll{15};
@@ -43,6 +44,8 @@ public:
         std::function<void()> setAskedAccessibility;
         // Shows how to turn on assistive technologies.
         std::function<void()> showAccessibilityNotice;
+        // Whether an application identity is an X selection terminal (PRIMARY and Shift+Insert; no Ctrl+V at all).
+        std::function<bool(const QString& identity)> isSelectionTerminal;
     };
 
     PasteBack(platform::Clipboard& clipboard, platform::Keyboard& keyboard, platform::DesktopWindows& windows,
@@ -54,14 +57,17 @@ public:
     void restore(const Snapshot& snapshot);
 
     // Waits until no modifier is held (at most modifierWait), pauses, then posts the paste keystroke to the active
-    // window, provided it is still `target` (0: whatever is active). False when nothing was posted.
+    // window, provided it is still `target` (0: whatever is active). An X selection terminal pastes the PRIMARY
+    // selection: the clipboard's text is put there and Shift+Insert posted. False when nothing was posted.
     QCoro::Task<bool> paste(quint32 target = 0);
     // Posts Ctrl+A, then pauses.
     QCoro::Task<> selectAll();
-    // After a paste: once the pasted content was read (or restoreBound passed), and only while the change count is
-    // still `changeCount`, restores the snapshot and runs `afterRestore` (the watcher's noteOwnWrite). True when it
-    // restored.
-    QCoro::Task<bool> restoreLater(Snapshot snapshot, qint64 changeCount, std::function<void()> afterRestore);
+    // After a paste into `target`: once the target's client has read the pasted content (other clients' reads, a
+    // clipboard manager's, do not count; 0: any client's) or restoreBound passed, and no earlier than restoreFloor,
+    // and only while the change count is still `changeCount`, restores the snapshot and runs `afterRestore` (the
+    // watcher's noteOwnWrite). True when it restored.
+    QCoro::Task<bool> restoreLater(Snapshot snapshot, qint64 changeCount, std::function<void()> afterRestore,
+                                   quint32 target = 0);
 
     // Once per user: when assistive technologies are off, the notice that tells how to turn them on.
     void askAccessibilityOnce();

@@ -1,5 +1,8 @@
 #include "app/ui/Appearance.h"
 
+#include <QEvent>
+#include <QFont>
+#include <QGuiApplication>
 #include <QQmlEngine>
 
 namespace vantrop {
@@ -15,8 +18,25 @@ Appearance appearanceOf(platform::ColorScheme scheme)
 
 Theme& Theme::shared()
 {
-    static Theme* instance = new Theme; // lives as long as the process; engines never own it
+    static Theme* instance = [] {
+        auto* theme = new Theme; // lives as long as the process; engines never own it
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->installEventFilter(theme);
+        return theme;
+    }();
     return *instance;
+}
+
+QString Theme::fontFamily() const
+{
+    return QGuiApplication::font().family();
+}
+
+bool Theme::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationFontChange)
+        Q_EMIT fontChanged();
+    return QObject::eventFilter(watched, event);
 }
 
 Theme* Theme::create(QQmlEngine*, QJSEngine*)

@@ -23,13 +23,15 @@ constexpr bool isDark(Appearance appearance)
 }
 
 // The appearance and motion preference of the whole process: the desktop's preference, overridden by the user's
-// theme setting when one is chosen. Main thread only; a QML singleton (`Theme.dark`, `Theme.reduceMotion`).
+// theme setting when one is chosen; and the desktop's interface font, which is the application's. Main thread only;
+// a QML singleton (`Theme.dark`, `Theme.reduceMotion`, `Theme.fontFamily`).
 class Theme : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(bool dark READ dark NOTIFY appearanceChanged)
-    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
+    Q_PROPERTY(bool dark READ dark NOTIFY appearanceChanged FINAL)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged FINAL)
+    Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY fontChanged FINAL)
 public:
     // The instance of the process, created on first use and kept for its life. (No public constructor: QML would
     // make an instance of its own with it.)
@@ -39,6 +41,9 @@ public:
     Appearance appearance() const;
     bool dark() const { return isDark(appearance()); }
     bool reduceMotion() const { return m_reduceMotion; }
+    // The family of the application's font (the desktop's interface font through Qt's platform theme). Controls
+    // take it explicitly: they would otherwise fall back on Qt's generic system font.
+    QString fontFamily() const;
 
     // Follows the desktop's colour scheme (no preference is light) and its animation switch from now on.
     void follow(platform::DesktopSettings& settings);
@@ -50,6 +55,10 @@ public:
 Q_SIGNALS:
     void appearanceChanged();
     void reduceMotionChanged();
+    void fontChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Theme() = default;

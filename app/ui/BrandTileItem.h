@@ -13,7 +13,7 @@ namespace vantrop {
 class BrandTileItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(BrandTile)
-    Q_PROPERTY(qreal size READ size WRITE setSize NOTIFY sizeChanged)
+    Q_PROPERTY(qreal size READ size WRITE setSize NOTIFY sizeChanged FINAL)
 public:
     explicit BrandTileItem(QQuickItem* parent = nullptr);
 
@@ -34,7 +34,7 @@ private:
 class GoogleG : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QStringList parts READ parts WRITE setParts NOTIFY partsChanged)
+    Q_PROPERTY(QStringList parts READ parts WRITE setParts NOTIFY partsChanged FINAL)
 public:
     explicit GoogleG(QQuickItem* parent = nullptr);
 

@@ -12,11 +12,11 @@ namespace vantrop {
 class CardShadow : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qreal radius MEMBER m_radius NOTIFY changed)
-    Q_PROPERTY(qreal blur MEMBER m_blur NOTIFY changed)
-    Q_PROPERTY(qreal offsetX MEMBER m_offsetX NOTIFY changed)
-    Q_PROPERTY(qreal offsetY MEMBER m_offsetY NOTIFY changed)
-    Q_PROPERTY(QColor color MEMBER m_color NOTIFY changed)
+    Q_PROPERTY(qreal radius MEMBER m_radius NOTIFY changed FINAL)
+    Q_PROPERTY(qreal blur MEMBER m_blur NOTIFY changed FINAL)
+    Q_PROPERTY(qreal offsetX MEMBER m_offsetX NOTIFY changed FINAL)
+    Q_PROPERTY(qreal offsetY MEMBER m_offsetY NOTIFY changed FINAL)
+    Q_PROPERTY(QColor color MEMBER m_color NOTIFY changed FINAL)
 public:
     explicit CardShadow(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;

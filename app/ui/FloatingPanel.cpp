@@ -1,6 +1,7 @@
 #include "app/ui/FloatingPanel.h"
 
-#include "app/ui/X11Window.h"
+#include "platform/x11/ScreenCapture.h"
+#include "platform/x11/X11Window.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -25,16 +26,17 @@ FloatingPanel::FloatingPanel(const QRect& contentRect, QQmlEngine* engine) : QQu
     setResizeMode(QQuickView::SizeRootObjectToView);
     // The window manager maps it without giving it focus (_NET_WM_USER_TIME 0); a click gives it focus.
     setProperty("_q_showWithoutActivating", true);
-    X11Window::skipTaskbarAndPager(*this);
+    platform::X11Window::skipTaskbarAndPager(*this);
     connect(this, &QWindow::visibleChanged, this, [this](bool visible) {
         if (visible)
-            X11Window::skipTaskbarAndPager(*this);
+            platform::X11Window::skipTaskbarAndPager(*this);
     });
     connect(this, &QWindow::activeChanged, this, [this] {
         const bool active = isActive();
         const bool resigned = m_wasActive && !active;
         m_wasActive = active;
-        if (resigned && onResignKey)
+        // A screen capture unmaps the panel for a moment and gives the focus back: no resignation of the user's.
+        if (resigned && onResignKey && !platform::hiddenForCapture(this))
             onResignKey();
     });
 }

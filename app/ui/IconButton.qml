@@ -1,56 +1,59 @@
-// Vantrop.Ui comes first: its Palette must win over the Palette type of QtQuick.
-import Vantrop.Ui
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
+import Vantrop.Ui as Ui
 
-// A 28 by 28 icon-only button: accent and filled while active, a subtle square under the pointer otherwise.
-Item {
+// An icon-only button: accent and filled while active, a subtle square under the pointer or while pressed
+// otherwise. Tab reaches it; Space and Enter press it; its label is its accessible name and, unless `tip` says
+// otherwise, its tool tip. The icon is the button's `icon.name` (a name of the kit's icon set).
+T.AbstractButton {
     id: control
 
-    required property string icon
     required property string label
     property bool active: false
     property string tip: ""
 
-    signal clicked
-
-    readonly property bool hovered: mouse.containsMouse
     readonly property string tooltip: tip !== "" ? tip : label
     // The colours of the current state.
-    readonly property color iconColor: active ? Palette.accent : Palette.textSecondary
-    readonly property color backgroundColor: active ? Palette.accentSoft
-                                                    : (hovered ? Palette.subtle : "transparent")
+    readonly property color iconColor: active ? Ui.Palette.accent : Ui.Palette.textSecondary
+    readonly property color backgroundColor: active ? Ui.Palette.accentSoft
+                                                    : (down ? Ui.Palette.subtleActive
+                                                            : (hovered ? Ui.Palette.subtle : "transparent"))
 
-    implicitWidth: 28
-    implicitHeight: 28
-    opacity: enabled ? 1 : 0.45
+    text: label
+    display: T.AbstractButton.IconOnly
+    hoverEnabled: true
+    implicitWidth: Ui.Metrics.iconButtonSize
+    implicitHeight: Ui.Metrics.iconButtonSize
+    padding: 0
+    opacity: enabled ? 1 : Ui.Metrics.disabledOpacity
 
     Accessible.role: Accessible.Button
     Accessible.name: label
-    Accessible.onPressAction: control.clicked()
+    Accessible.description: tooltip
 
-    Rectangle {
-        anchors.fill: parent
-        radius: 6
+    // Space is the button's own key; Enter and Return press it too.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+
+    background: Rectangle {
+        radius: Ui.Metrics.radiusSmall
         color: control.backgroundColor
+        border.width: control.visualFocus ? Ui.Metrics.focusWidth : 0
+        border.color: Ui.Palette.focusBorder
     }
 
-    IconView {
-        anchors.centerIn: parent
-        icon: control.icon
-        size: 16
-        filled: control.active
-        color: control.iconColor
-    }
-
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        onClicked: control.clicked()
+    contentItem: Item {
+        Ui.IconView {
+            anchors.centerIn: parent
+            icon: control.icon.name
+            size: Ui.Metrics.iconSize
+            filled: control.active
+            color: control.iconColor
+        }
     }
 
     ToolTip.visible: hovered
-    ToolTip.delay: 600
+    ToolTip.delay: Ui.Metrics.tooltipDelay
     ToolTip.text: tooltip
 }

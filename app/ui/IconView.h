@@ -4,22 +4,26 @@
 #include "app/ui/Icon.h"
 
 #include <QColor>
+#include <QList>
+#include <QPainterPath>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+#include <utility>
 
 namespace vantrop {
 
-// Strokes the icon (two units of the 24-unit grid wide, round caps and joins) in `color`, filled first when
-// `filled`, in a `size` by `size` square centred in the item. Hidden from accessibility.
+// Strokes the icon (two units of the 24-unit grid wide, round caps and joins) in `color`, in a `size` by `size`
+// square centred in the item and aligned to the pixel grid. When `filled`, its closed outlines are filled and the
+// marks inside them (a bookmark's check or plus) cut out of the fill. Hidden from accessibility.
 class IconView : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString icon READ icon WRITE setIcon NOTIFY iconChanged)
-    Q_PROPERTY(qreal size READ size WRITE setSize NOTIFY sizeChanged)
-    Q_PROPERTY(bool filled READ filled WRITE setFilled NOTIFY filledChanged)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(QString icon READ icon WRITE setIcon NOTIFY iconChanged FINAL)
+    Q_PROPERTY(qreal size READ size WRITE setSize NOTIFY sizeChanged FINAL)
+    Q_PROPERTY(bool filled READ filled WRITE setFilled NOTIFY filledChanged FINAL)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged FINAL)
 public:
     explicit IconView(QQuickItem* parent = nullptr);
 
@@ -38,6 +42,8 @@ public:
     static qreal lineWidth(qreal size) { return size * 2 / 24; }
     // Draws the icon into the square `rect` with the rules above.
     static void draw(QPainter& painter, Icon icon, const QRectF& rect, const QColor& color, bool filled);
+    // The closed subpaths (outlines) of a path, and its open ones (marks) each on its own.
+    static std::pair<QPainterPath, QList<QPainterPath>> splitSubpaths(const QPainterPath& path);
 
 Q_SIGNALS:
     void iconChanged();

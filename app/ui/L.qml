@@ -2,7 +2,7 @@ pragma Singleton
 import QtQuick
 import Vantrop.Ui as Ui
 
-// Interface texts for views: `Ui.L.text("tray.open")`, `Ui.L.text("tray.status.pending", {count: n})`.
+// Interface texts for views: `Ui.L.text("error.unknown")`, `Ui.L.text("password.need.length", {min: 8})`.
 QtObject {
     readonly property string language: Ui.LocalizedTexts.language
 

@@ -46,6 +46,20 @@ QtObject {
     // Tool tips.
     readonly property int tooltipDelay: 600
 
+    // The kit's pieces: sign-in buttons, the snack pill, the spinner.
+    readonly property int signInHeight: 34
+    readonly property int signInSidePadding: 16
+    readonly property int signInMarkSize: 18
+    readonly property int signInGoogleSpacing: 10
+    readonly property int signInAppleSpacing: 8
+    readonly property int signInText: 14
+    readonly property int snackHeight: 36
+    readonly property int snackSidePadding: 16
+    readonly property int snackShadowMargin: 12
+    readonly property int snackText: 14
+    readonly property int spinnerSize: 14
+    readonly property int spinnerTurn: 900
+
     // Sign-in window (LoginView): its width with the padding, and the gaps of its form.
     readonly property int loginWidth: 360
     readonly property int loginPadding: 20

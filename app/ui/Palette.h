@@ -82,6 +82,18 @@ inline constexpr Color markText{{0.0863, 0.102, 0.1294, 1}, {0.0863, 0.102, 0.12
 inline constexpr Color onboardingCard{{1, 1, 1, 1}, {0.0863, 0.102, 0.1294, 1}};
 inline constexpr Color onboardingBorder{{0.8784, 0.8902, 0.9176, 1}, {0.149, 0.1725, 0.2118, 1}};
 inline constexpr Color screenshotDim{{0.0471, 0.0588, 0.0784, 0.45}, {0, 0, 0, 0.6}};
+// The sign-in buttons in the providers' own colours (their rules give them in 8-bit sRGB).
+constexpr double byte(int value)
+{
+    return value / 255.0;
+}
+inline constexpr Color googleSignInText{{byte(31), byte(31), byte(31), 1}, {byte(227), byte(227), byte(227), 1}};
+inline constexpr Color googleSignInFill{{byte(255), byte(255), byte(255), 1}, {byte(19), byte(19), byte(20), 1}};
+inline constexpr Color googleSignInHover{{byte(242), byte(242), byte(242), 1}, {byte(35), byte(35), byte(36), 1}};
+inline constexpr Color googleSignInBorder{{byte(116), byte(119), byte(117), 1}, {byte(142), byte(145), byte(143), 1}};
+inline constexpr Color appleSignInText{{byte(255), byte(255), byte(255), 1}, {byte(0), byte(0), byte(0), 1}};
+inline constexpr Color appleSignInFill{{byte(0), byte(0), byte(0), 1}, {byte(255), byte(255), byte(255), 1}};
+inline constexpr Color appleSignInHover{{byte(51), byte(51), byte(51), 1}, {byte(230), byte(230), byte(230), 1}};
 
 // The shadow that cards cast: offset (x, y), blur, and its colours; views use radius blur / 2.
 struct Shadow {
@@ -102,7 +114,7 @@ struct Member {
 };
 
 // Every member in the order above, by name.
-inline constexpr std::array<Member, 53> members{{
+inline constexpr std::array<Member, 60> members{{
     {"text", &text},
     {"textSecondary", &textSecondary},
     {"textMuted", &textMuted},
@@ -156,6 +168,13 @@ inline constexpr std::array<Member, 53> members{{
     {"onboardingCard", &onboardingCard},
     {"onboardingBorder", &onboardingBorder},
     {"screenshotDim", &screenshotDim},
+    {"googleSignInText", &googleSignInText},
+    {"googleSignInFill", &googleSignInFill},
+    {"googleSignInHover", &googleSignInHover},
+    {"googleSignInBorder", &googleSignInBorder},
+    {"appleSignInText", &appleSignInText},
+    {"appleSignInFill", &appleSignInFill},
+    {"appleSignInHover", &appleSignInHover},
 }};
 
 } // namespace vantrop::Palette

@@ -18,9 +18,13 @@ QRectF flipRect(const QRectF& rect, qreal firstScreenHeight)
 QScreen* screenContaining(QPointF point)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
-    for (QScreen* screen : screens)
-        if (QRectF(screen->geometry()).contains(point))
+    for (QScreen* screen : screens) {
+        // Half open: x = 1920 is the right monitor's first column, not the left one's edge.
+        const QRectF area(screen->geometry());
+        if (point.x() >= area.left() && point.x() < area.left() + area.width() && point.y() >= area.top() &&
+            point.y() < area.top() + area.height())
             return screen;
+    }
     if (QScreen* primary = QGuiApplication::primaryScreen())
         return primary;
     return screens.isEmpty() ? nullptr : screens.first();

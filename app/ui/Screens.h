@@ -12,8 +12,8 @@ namespace vantrop {
 // screen's height: (x, firstScreenHeight - maxY, width, height). Its own inverse.
 QRectF flipRect(const QRectF& rect, qreal firstScreenHeight);
 
-// The first screen whose geometry contains the point, else the primary screen, else the first; nullptr without
-// screens. Main thread only, as are the functions below.
+// The first screen whose geometry contains the point (left and top edges included, right and bottom ones not),
+// else the primary screen, else the first; nullptr without screens. Main thread only, as are the functions below.
 QScreen* screenContaining(QPointF point);
 // The rectangle panels may use on the screen: Placement::usableFrame over the screens of the system; empty for
 // no screen.

@@ -2,7 +2,7 @@
 
 #include "app/ui/Appearance.h"
 #include "app/ui/Screens.h"
-#include "app/ui/X11Window.h"
+#include "platform/x11/X11Window.h"
 
 #include <QPainterPath>
 #include <QPropertyAnimation>
@@ -79,7 +79,7 @@ void Snack::show(const QString& text, const QRectF& anchor)
     QScreen* screen = screenContaining(QPointF(anchor.center().x(), anchor.bottom()));
     const QRectF frame = place(size, anchor, usableFrame(screen));
     view->setGeometry(frame.toAlignedRect());
-    if (!X11Window::compositing()) {
+    if (!platform::X11Window::compositing()) {
         const QRect pill = QRect(QPoint(0, 0), frame.size().toSize())
                                .marginsRemoved(QMargins(shadowPadding, shadowPadding, shadowPadding, shadowPadding));
         view->setMask(capsule(pill));

@@ -1,6 +1,5 @@
-// Vantrop.Ui comes first: its Palette must win over the Palette type of QtQuick.
-import Vantrop.Ui
 import QtQuick
+import Vantrop.Ui as Ui
 
 // The pill of a snack: the message on a card-coloured capsule, with room around it for its shadow.
 Item {
@@ -8,38 +7,39 @@ Item {
 
     required property string text
 
-    implicitWidth: pill.width + 24
-    implicitHeight: pill.height + 24
+    implicitWidth: pill.width + 2 * Ui.Metrics.snackShadowMargin
+    implicitHeight: pill.height + 2 * Ui.Metrics.snackShadowMargin
 
-    CardShadow {
-        x: pill.x - 12
-        y: pill.y - 12
-        width: pill.width + 24
-        height: pill.height + 24
+    Ui.CardShadow {
+        x: pill.x - Ui.Metrics.snackShadowMargin
+        y: pill.y - Ui.Metrics.snackShadowMargin
+        width: pill.width + 2 * Ui.Metrics.snackShadowMargin
+        height: pill.height + 2 * Ui.Metrics.snackShadowMargin
         radius: pill.radius
-        blur: Palette.shadowRadius * 2
-        offsetX: Palette.shadowX
-        offsetY: Palette.shadowY
-        color: Palette.shadowLightColor
+        blur: Ui.Palette.shadowRadius * 2
+        offsetX: Ui.Palette.shadowX
+        offsetY: Ui.Palette.shadowY
+        color: Ui.Palette.shadowLightColor
     }
 
     Rectangle {
         id: pill
-        x: 12
-        y: 12
-        width: label.implicitWidth + 32
-        height: 36
+        x: Ui.Metrics.snackShadowMargin
+        y: Ui.Metrics.snackShadowMargin
+        width: label.implicitWidth + 2 * Ui.Metrics.snackSidePadding
+        height: Ui.Metrics.snackHeight
         radius: height / 2
-        color: Palette.card
-        border.width: 1
-        border.color: Palette.border
+        color: Ui.Palette.card
+        border.width: Ui.Metrics.borderWidth
+        border.color: Ui.Palette.border
 
         Text {
             id: label
             anchors.centerIn: parent
             text: root.text
-            color: Palette.text
-            font.pixelSize: 14
+            color: Ui.Palette.text
+            font.family: Ui.Theme.fontFamily
+            font.pixelSize: Ui.Metrics.snackText
             font.weight: Font.DemiBold
         }
     }

@@ -1,14 +1,13 @@
-// Vantrop.Ui comes first: its Palette must win over the Palette type of QtQuick.
-import Vantrop.Ui
 import QtQuick
+import Vantrop.Ui as Ui
 
 // The turning progress mark: one full turn every 0.9 s, still when the desktop asks for reduced motion.
-IconView {
+Ui.IconView {
     id: spinner
 
     icon: "loaderCircle"
-    size: 14
-    color: Palette.accent
+    size: Ui.Metrics.spinnerSize
+    color: Ui.Palette.accent
 
     readonly property bool turning: turn.running
 
@@ -16,14 +15,14 @@ IconView {
         id: turn
         from: 0
         to: 360
-        duration: 900
+        duration: Ui.Metrics.spinnerTurn
         loops: Animation.Infinite
         // Decided when the spinner comes on screen; nothing stops it later.
         running: false
     }
 
     Component.onCompleted: {
-        if (!Theme.reduceMotion)
+        if (!Ui.Theme.reduceMotion)
             turn.running = true
     }
 }

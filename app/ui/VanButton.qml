@@ -1,40 +1,46 @@
-// Vantrop.Ui comes first: its Palette must win over the Palette type of QtQuick.
-import Vantrop.Ui
 import QtQuick
 import QtQuick.Templates as T
+import Vantrop.Ui as Ui
 
 // A text button in the house style: filled primary or outlined secondary, small or medium. The whole rounded
-// rectangle takes clicks; the width follows the label unless the caller sets it.
+// rectangle takes clicks; the width follows the label unless the caller sets it. Keyboard focus shows as a ring.
 T.Button {
     id: control
 
     enum Kind { Primary, Secondary }
     enum Size { Small, Medium }
 
-    property int kind: VanButton.Primary
-    property int size: VanButton.Medium
+    property int kind: Ui.VanButton.Primary
+    property int size: Ui.VanButton.Medium
 
-    readonly property bool primary: kind === VanButton.Primary
-    readonly property bool small: size === VanButton.Small
+    readonly property bool primary: kind === Ui.VanButton.Primary
+    readonly property bool small: size === Ui.VanButton.Small
     // The colours of the current state.
-    readonly property color fillColor: primary ? (down ? Palette.buttonPrimaryPressed : Palette.buttonPrimary)
-                                               : (down ? Palette.buttonSecondaryPressed : Palette.buttonSecondary)
-    readonly property color borderColor: primary ? "transparent" : Palette.buttonSecondaryBorder
-    readonly property color labelColor: primary ? Palette.buttonPrimaryText : Palette.buttonSecondaryText
+    readonly property color fillColor: primary ? (down ? Ui.Palette.buttonPrimaryPressed : Ui.Palette.buttonPrimary)
+                                               : (down ? Ui.Palette.buttonSecondaryPressed
+                                                       : Ui.Palette.buttonSecondary)
+    readonly property color borderColor: primary ? "transparent" : Ui.Palette.buttonSecondaryBorder
+    readonly property color labelColor: primary ? Ui.Palette.buttonPrimaryText : Ui.Palette.buttonSecondaryText
 
     implicitWidth: Math.ceil(implicitContentWidth) + leftPadding + rightPadding
-    implicitHeight: small ? 26 : 34
-    leftPadding: small ? 11 : 16
+    implicitHeight: small ? Ui.Metrics.buttonSmallHeight : Ui.Metrics.buttonMediumHeight
+    leftPadding: small ? Ui.Metrics.buttonSmallPadding : Ui.Metrics.buttonMediumPadding
     rightPadding: leftPadding
     topPadding: 0
     bottomPadding: 0
-    opacity: enabled ? 1 : 0.45
-    font.pixelSize: small ? 12 : 14
+    opacity: enabled ? 1 : Ui.Metrics.disabledOpacity
+    // The desktop's interface font (controls would otherwise take Qt's generic system font).
+    font.family: Ui.Theme.fontFamily
+    font.pixelSize: small ? Ui.Metrics.buttonSmallText : Ui.Metrics.buttonMediumText
     font.weight: Font.DemiBold
 
     Accessible.name: text
     // Assistive technologies press it as a click would, never while it is disabled.
     Accessible.onPressAction: if (control.enabled) control.clicked()
+
+    // Space is the button's own key; Enter and Return press it too.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     contentItem: Text {
         text: control.text
@@ -46,19 +52,19 @@ T.Button {
     }
 
     background: Rectangle {
-        radius: 9
+        radius: Ui.Metrics.radiusControl
         color: control.fillColor
-        border.width: 1
+        border.width: Ui.Metrics.borderWidth
         border.color: control.borderColor
 
         // The keyboard focus ring, just outside the button.
         Rectangle {
             anchors.fill: parent
-            anchors.margins: -3
-            radius: parent.radius + 3
+            anchors.margins: -Ui.Metrics.focusWidth - 1
+            radius: parent.radius + Ui.Metrics.focusWidth + 1
             color: "transparent"
-            border.width: 2
-            border.color: Palette.focusBorder
+            border.width: Ui.Metrics.focusWidth
+            border.color: Ui.Palette.focusBorder
             visible: control.visualFocus
         }
     }

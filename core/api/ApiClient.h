@@ -157,7 +157,7 @@ public:
     // sent exactly as given. A failure stores nothing.
 
     // Sent as "deviceName" by the four requests that create a session.
-    static inline const QString deviceName = QStringLiteral("vantrop-mac");
+    static inline const QString deviceName = QStringLiteral("vantrop-linux");
 
     // POST "/auth/register/code" {"email"}.
     QCoro::Task<CodeSent> sendRegisterCode(QString email, std::stop_token stop = {});

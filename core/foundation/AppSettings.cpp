@@ -179,15 +179,22 @@ QString ownPrefix()
 }
 
 // X11 WM_CLASS class names of terminal emulators, lower-cased.
+const QSet<QString>& selectionTerminalIdentities()
+{
+    static const QSet<QString> identities{
+        QStringLiteral("xterm"),       QStringLiteral("uxterm"),       QStringLiteral("rxvt"),
+        QStringLiteral("urxvt"),       QStringLiteral("rxvt-unicode"), QStringLiteral("st"),
+        QStringLiteral("st-256color"),
+    };
+    return identities;
+}
+
 const QSet<QString>& terminalIdentities()
 {
     static const QSet<QString> identities{
         QStringLiteral("gnome-terminal-server"),
         QStringLiteral("org.gnome.console"),
         QStringLiteral("konsole"),
-        QStringLiteral("xterm"),
-        QStringLiteral("uxterm"),
-        QStringLiteral("urxvt"),
         QStringLiteral("alacritty"),
         QStringLiteral("kitty"),
         QStringLiteral("terminator"),
@@ -203,7 +210,8 @@ const QSet<QString>& terminalIdentities()
         QStringLiteral("ghostty"),
         QStringLiteral("foot"),
     };
-    return identities;
+    static const QSet<QString> all = identities + selectionTerminalIdentities();
+    return all;
 }
 
 const QSet<QString>& excludedIdentities()
@@ -262,6 +270,11 @@ const QSet<QString>& excludedIdentities()
 bool AppSettings::isTerminalEmulator(const QString& appIdentity)
 {
     return terminalIdentities().contains(appIdentity.toLower());
+}
+
+bool AppSettings::isSelectionTerminal(const QString& appIdentity)
+{
+    return selectionTerminalIdentities().contains(appIdentity.toLower());
 }
 
 bool AppSettings::isExcludedFromAutoPop(const QString& appIdentity)

@@ -118,9 +118,12 @@ struct AppSettings {
     std::set<TextKind> autoPopKinds(const QString& appIdentity) const;
     // Terminals, password managers, launchers, code editors and this application, matched after lower-casing.
     static bool isExcludedFromAutoPop(const QString& appIdentity);
-    // Terminal emulators (X11 class names), matched after lower-casing: they copy with Ctrl+Shift+C and paste with
-    // Ctrl+Shift+V, and take Ctrl+C as an interrupt.
+    // Terminal emulators (X11 class names), matched after lower-casing: all take Ctrl+C as an interrupt. Those with
+    // clipboard keys copy with Ctrl+Shift+C and paste with Ctrl+Shift+V; the X selection terminals bind neither.
     static bool isTerminalEmulator(const QString& appIdentity);
+    // The X selection terminals (xterm, uxterm, rxvt, urxvt, st): their selection is the PRIMARY selection, and
+    // they paste it with Shift+Insert.
+    static bool isSelectionTerminal(const QString& appIdentity);
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -4,7 +4,7 @@ namespace vantrop {
 
 QString ClientInfo::clientString() const
 {
-    return QLatin1String(name) + QLatin1Char('/') + version + QLatin1String(" (macos; ") +
+    return QLatin1String(name) + QLatin1Char('/') + version + QLatin1String(" (linux; ") +
            QLatin1String(isRelease ? "release" : "test") + QLatin1Char(')');
 }
 

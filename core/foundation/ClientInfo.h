@@ -12,7 +12,7 @@ struct ClientInfo {
     QString version;
     bool isRelease = false;
 
-    static constexpr const char* name = "vantrop-mac";
+    static constexpr const char* name = "vantrop-linux";
     // The application's own identifier: the system log's subsystem, the keychain service prefix.
     static constexpr const char* bundleIdentifier = "app.vantrop.Vantrop";
     // The version of this build.
@@ -29,7 +29,7 @@ struct ClientInfo {
         return {QString::fromUtf8(buildVersion), isReleaseBuild};
     }
 
-    // "vantrop-mac/<version> (macos; release)", or "... (macos; test)" for any other build.
+    // "vantrop-linux/<version> (linux; release)", or "... (linux; test)" for any other build.
     QString clientString() const;
 
     bool operator==(const ClientInfo&) const = default;

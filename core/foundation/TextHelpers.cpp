@@ -232,10 +232,22 @@ QString percentDecode(QStringView text)
 
 QString percentEncodeQuery(QStringView text)
 {
-    if (hasUnpairedSurrogate(text)) {
-        return text.toString();
-    }
     static constexpr char hex[] = "0123456789ABCDEF";
+    // A lone surrogate has no UTF-8 form: it is sent as U+FFFD, so no character ever reaches the query unencoded.
+    QString sound;
+    if (hasUnpairedSurrogate(text)) {
+        sound.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar unit = text[i];
+            if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                sound.append(unit);
+                sound.append(text[++i]);
+            } else {
+                sound.append(unit.isSurrogate() ? QChar(QChar::ReplacementCharacter) : unit);
+            }
+        }
+        text = sound;
+    }
     const QByteArray bytes = text.toUtf8();
     QString result;
     result.reserve(bytes.size());

@@ -1,5 +1,6 @@
 // The saves that carry AI analyses: expressions, marked terms and distilled terms.
 #include "core/library/LibraryService.h"
+#include "core/library/LibraryWire.h"
 
 #include "core/foundation/Errors.h"
 #include "core/foundation/L.h"
@@ -8,6 +9,8 @@
 #include "core/language/TermTypes.h"
 
 namespace vantrop {
+
+using namespace libraryWire;
 
 namespace {
 

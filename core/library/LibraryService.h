@@ -77,20 +77,6 @@ public:
     // One POST with the offline fallback.
     QCoro::Task<Posted> post(QString path, JSONValue body);
 
-    // The words of the text joined by single spaces.
-    static QString normalizeText(QStringView text);
-    // {"id", "type", "text", "translation"}: the translation only when not blank, cut to 2000 units.
-    static JSONObject entryBody(const QUuid& id, const QString& type, const QString& text,
-                                const std::optional<QString>& translation);
-    // The reply's "id" when it is a UUID text, else the "id" of the posted body.
-    static QUuid savedEntryId(const std::optional<JSONValue>& reply, const JSONObject& body);
-    // The SaveResult of the (post, text) pairs of one save, in posting order.
-    static SaveResult saveResult(const QList<std::pair<Posted, QString>>& posts);
-    // The sections (an object, else an empty one) with "citation" set, as compact JSON text.
-    static QString citedSections(const std::optional<JSONValue>& sections, const QString& citation);
-    // {"entryId", "sections", "schemaVersion": "1.0", "analyzedAt", "updatedAt"}.
-    static JSONValue analysisRecord(const QUuid& entryId, const QString& sections, const QString& at);
-
 private:
     // What the operations need, copied into each coroutine frame so none of them touches the service after a wait.
     struct Context {

@@ -46,9 +46,16 @@ public:
     virtual void restore(const ClipboardSnapshot& snapshot) = 0;
     // Takes the clipboard with a plain text.
     virtual void setText(const QString& text) = 0;
+    // The plain text of the PRIMARY selection (what is selected now, where X selection terminals keep their copy);
+    // std::nullopt when there is none.
+    virtual std::optional<QString> selectionText() = 0;
+    // Takes the PRIMARY selection with a plain text (what Shift+Insert pastes in an X selection terminal). Reads of
+    // it count as content requests of our latest write.
+    virtual void setSelectionText(const QString& text) = 0;
     // How many times another client asked for the content of our latest write (format lists not counted); 0 after
-    // every write and once another client owns the clipboard.
-    virtual int contentRequestsSinceWrite() = 0;
+    // every write and once another client owns the clipboard. Given a window, only the requests of the client that
+    // window belongs to (the same X resource-id base): a clipboard manager reads every new clipboard at once.
+    virtual int contentRequestsSinceWrite(quint32 clientWindow = 0) = 0;
     // Called whenever another client takes the clipboard (the count rose), from the event loop; false when changes
     // cannot be followed and callers must poll changeCount().
     virtual bool setChangeHandler(std::function<void()> handler) = 0;

@@ -19,7 +19,7 @@ std::optional<quint32> keysymForKeyCode(quint32 keyCode)
         {49, ' '},     {50, '`'},     {51, 0xff08},  {53, 0xff1b},  {64, 0xffce},  {79, 0xffcf},  {80, 0xffd0},
         {90, 0xffd1},  {96, 0xffc2},  {97, 0xffc3},  {98, 0xffc4},  {99, 0xffc0},  {100, 0xffc5}, {101, 0xffc6},
         {103, 0xffc8}, {105, 0xffca}, {106, 0xffcd}, {107, 0xffcb}, {109, 0xffc7}, {111, 0xffc9}, {113, 0xffcc},
-        {114, 0xff6a}, {115, 0xff50}, {116, 0xff55}, {117, 0xffff}, {118, 0xffc1}, {119, 0xff57}, {120, 0xffbf},
+        {114, 0xff63}, {115, 0xff50}, {116, 0xff55}, {117, 0xffff}, {118, 0xffc1}, {119, 0xff57}, {120, 0xffbf},
         {121, 0xff56}, {122, 0xffbe}, {123, 0xff51}, {124, 0xff53}, {125, 0xff54}, {126, 0xff52},
     }};
     for (const auto& [code, keysym] : table) {

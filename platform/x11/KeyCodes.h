@@ -21,6 +21,7 @@ namespace VirtualKey {
 inline constexpr quint32 a = 0;
 inline constexpr quint32 c = 8;
 inline constexpr quint32 v = 9;
+inline constexpr quint32 insert = 114; // the Help key's place, Insert on PC keyboards
 } // namespace VirtualKey
 
 // The X keysym of a virtual key code (the key at that place on a US keyboard); std::nullopt for codes that name

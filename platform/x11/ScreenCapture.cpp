@@ -1,13 +1,18 @@
 #include "platform/x11/ScreenCapture.h"
 
+#include "platform/x11/DesktopWindows.h"
 #include "platform/x11/X11EventRouter.h"
+#include "platform/x11/XcbReply.h"
 
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QCoroFuture>
+#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <QWindow>
@@ -29,13 +34,21 @@ using namespace std::chrono_literals;
 
 // The window manager unmaps a frame soon after its client; never wait longer than this for it.
 constexpr auto unmapBound = 1000ms;
+// Nor longer than this for the focus to come back to the window that had it.
+constexpr auto refocusBound = 2000ms;
+
+// The windows a capture has unmapped, until they are mapped again and the focus is back (main thread).
+struct CaptureState {
+    QSet<const QWindow*> hidden;
+};
+CaptureState capture;
 
 struct ConnectionDeleter {
     void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
 };
 using Connection = std::unique_ptr<xcb_connection_t, ConnectionDeleter>;
 
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> using Reply = x11::XcbReply<T>;
 
 // Our own connection for the worker threads (xcb connections may be shared between threads); Qt's belongs to the
 // main thread.
@@ -59,11 +72,11 @@ bool unmapped(xcb_connection_t* c, xcb_window_t window, xcb_window_t root)
 {
     for (int depth = 0; depth < 8 && window != XCB_NONE && window != root; ++depth) {
         Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
         if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
             return false;
         }
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
         if (!tree) {
             return true; // gone
         }
@@ -92,16 +105,14 @@ struct Grab {
 Grab grab(xcb_connection_t* c, xcb_window_t root, QRect rect)
 {
     xcb_generic_error_t* error = nullptr;
-    Reply<xcb_get_image_reply_t> reply(
-        xcb_get_image_reply(c,
-                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(rect.x()),
-                                          std::int16_t(rect.y()), std::uint16_t(rect.width()),
-                                          std::uint16_t(rect.height()), ~0u),
-                            &error),
-        &std::free);
+    Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(rect.x()), std::int16_t(rect.y()),
+                      std::uint16_t(rect.width()), std::uint16_t(rect.height()), ~0u),
+        &error));
+    const Reply<xcb_generic_error_t> failed(error);
     if (!reply) {
-        const int code = error ? error->error_code : 0;
-        std::free(error);
+        const int code = failed ? failed->error_code : 0;
         return {{},
                 QStringLiteral("GetImage failed with X error %1 (connection error %2)")
                     .arg(code)
@@ -149,14 +160,16 @@ QCoro::Task<std::vector<ScreenFrame>> captureScreens()
     // Hide our windows and let the server take the unmaps before another connection looks.
     std::vector<QPointer<QWindow>> hidden;
     std::vector<xcb_window_t> ids;
+    const QPointer<QWindow> focused = QGuiApplication::focusWindow();
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (window->isVisible() && window->handle() != nullptr) {
             hidden.emplace_back(window);
             ids.push_back(xcb_window_t(window->winId()));
+            capture.hidden.insert(window);
             window->hide();
         }
     }
-    std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr)); // a round trip flushes the unmaps
+    x11::discardReply(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr)); // a round trip: unmaps sent
 
     std::shared_ptr<xcb_connection_t> c(openConnection().release(), ConnectionDeleter());
     std::optional<QString> failure;
@@ -187,10 +200,30 @@ QCoro::Task<std::vector<ScreenFrame>> captureScreens()
             window->show();
         }
     }
+    // The window that had the focus takes it back, once the window manager has mapped it again, asked as a pager
+    // asks (no focus-stealing check: the user gave it the focus). Until it has, its loss of focus is the capture's.
+    if (focused && focused->isVisible()) {
+        QDeadlineTimer bound(unmapBound + refocusBound);
+        while (focused && !focused->isExposed() && !bound.hasExpired()) {
+            co_await QCoro::sleepFor(10ms);
+        }
+        if (focused) {
+            makeX11DesktopWindows()->activate(quint32(focused->winId()));
+        }
+        while (focused && !focused->isActive() && !bound.hasExpired()) {
+            co_await QCoro::sleepFor(10ms);
+        }
+    }
+    capture.hidden.clear();
     if (failure) {
         throw ScreenCaptureError(failure->toStdString());
     }
     co_return frames;
+}
+
+bool hiddenForCapture(const QWindow* window)
+{
+    return window && capture.hidden.contains(window);
 }
 
 } // namespace vantrop::platform

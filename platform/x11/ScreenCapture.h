@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 #include <QCoroTask>
 
@@ -30,6 +31,11 @@ public:
 // the screens' order, taken in parallel off the main thread. The application's visible top-level windows are
 // unmapped for the capture (the X server has no per-client capture filter) and mapped again afterwards; the capture
 // starts once the unmap took effect. Throws ScreenCaptureError when any monitor cannot be captured.
+// The window that had the focus gets it back once mapped again.
 QCoro::Task<std::vector<ScreenFrame>> captureScreens();
+
+// True while a capture has the window unmapped, and until the window that had the focus has it back (at most two
+// seconds after the mapping): its loss of focus is the capture's, not the user's.
+bool hiddenForCapture(const QWindow* window);
 
 } // namespace vantrop::platform

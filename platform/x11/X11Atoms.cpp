@@ -1,5 +1,6 @@
 #include "platform/x11/X11Atoms.h"
 #include "platform/x11/X11EventRouter.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -19,12 +20,11 @@ quint32 atom(const char* name)
     xcb_connection_t* c = connection();
     if (!c)
         return 0;
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(key.size()), name), nullptr);
+    const XcbReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(key.size()), name), nullptr));
     if (!reply)
         return 0;
     const quint32 value = reply->atom;
-    std::free(reply);
     cache.insert(key, value);
     return value;
 }

@@ -1,6 +1,7 @@
 #include "platform/x11/Clipboard.h"
 #include "platform/x11/X11Atoms.h"
 #include "platform/x11/X11EventRouter.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QClipboard>
 #include <QDeadlineTimer>
@@ -10,6 +11,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <poll.h>
@@ -203,7 +205,7 @@ public:
         if (!c || base < 0)
             return;
         m_clipboardAtom = x11::atom("CLIPBOARD");
-        std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        x11::discardReply(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
         xcb_xfixes_select_selection_input(c, x11::rootWindow(), m_clipboardAtom,
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                               XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
@@ -218,9 +220,9 @@ public:
             });
         m_request = x11::EventSubscription(XCB_SELECTION_REQUEST, [this](const void* e) {
             const auto& event = *static_cast<const xcb_selection_request_event_t*>(e);
-            if (event.selection == m_clipboardAtom && m_ownOwner && event.owner == m_ownOwner &&
-                !isMetaTarget(event.target))
-                ++m_contentRequests;
+            if ((event.selection == m_clipboardAtom || event.selection == XCB_ATOM_PRIMARY) && m_ownOwner &&
+                event.owner == m_ownOwner && !isMetaTarget(event.target))
+                m_requestors.append(event.requestor);
             return false;
         });
     }
@@ -303,7 +305,29 @@ public:
         write(data);
     }
 
-    int contentRequestsSinceWrite() override { return m_contentRequests; }
+    std::optional<QString> selectionText() override
+    {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Selection);
+        if (!data || !data->hasText())
+            return std::nullopt;
+        return data->text();
+    }
+
+    void setSelectionText(const QString& text) override
+    {
+        QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+    }
+
+    int contentRequestsSinceWrite(quint32 clientWindow) override
+    {
+        if (clientWindow == 0)
+            return int(m_requestors.size());
+        // Every client's windows share the bits outside the server's resource-id mask.
+        xcb_connection_t* c = x11::connection();
+        const quint32 base = c ? ~xcb_get_setup(c)->resource_id_mask : 0;
+        return int(std::count_if(m_requestors.begin(), m_requestors.end(),
+                                 [&](quint32 requestor) { return (requestor & base) == (clientWindow & base); }));
+    }
 
     bool setChangeHandler(std::function<void()> handler) override
     {
@@ -313,7 +337,7 @@ public:
 
 private:
     qint64 m_count = 0;
-    int m_contentRequests = 0;
+    QList<quint32> m_requestors; // the requestor window of each content request since our last write
     quint32 m_clipboardAtom = 0;
     quint32 m_ownOwner = 0;        // the window that owns the clipboard for our last write
     int m_echoes = 0;              // owner notifications still to come for our own writes
@@ -339,7 +363,7 @@ private:
     void write(QMimeData* data)
     {
         ++m_count;
-        m_contentRequests = 0;
+        m_requestors.clear();
         if (data)
             QGuiApplication::clipboard()->setMimeData(data);
         else
@@ -354,11 +378,9 @@ private:
         xcb_connection_t* c = x11::connection();
         if (!c)
             return 0;
-        xcb_get_selection_owner_reply_t* reply =
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboardAtom), nullptr);
-        const quint32 owner = reply ? reply->owner : 0;
-        std::free(reply);
-        return owner;
+        const x11::XcbReply<xcb_get_selection_owner_reply_t> reply(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboardAtom), nullptr));
+        return reply ? reply->owner : 0;
     }
 
     void ownerChanged(quint32 owner)
@@ -371,7 +393,7 @@ private:
         }
         if (owner != m_ownOwner) {
             m_ownOwner = 0; // another client's content now
-            m_contentRequests = 0;
+            m_requestors.clear();
         }
         ++m_count;
         if (m_onChange)

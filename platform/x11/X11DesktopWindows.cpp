@@ -1,6 +1,7 @@
 #include "platform/x11/DesktopWindows.h"
 #include "platform/x11/X11Atoms.h"
 #include "platform/x11/X11EventRouter.h"
+#include "platform/x11/XcbReply.h"
 
 #include <xcb/xcb.h>
 
@@ -13,10 +14,7 @@ namespace {
 using x11::atom;
 using x11::connection;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+template <typename T> using Reply = x11::XcbReply<T>;
 
 // One property of a window, at most 4096 32-bit units of it.
 Reply<xcb_get_property_reply_t> property(xcb_connection_t* c, quint32 window, xcb_atom_t name, xcb_atom_t type)
@@ -24,7 +22,7 @@ Reply<xcb_get_property_reply_t> property(xcb_connection_t* c, quint32 window, xc
     xcb_generic_error_t* error = nullptr; // taken here, so that a vanished window is no error on Qt's queue
     Reply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 4096), &error));
-    std::free(error);
+    const Reply<xcb_generic_error_t> dropped(error);
     return reply;
 }
 

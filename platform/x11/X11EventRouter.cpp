@@ -1,4 +1,5 @@
 #include "platform/x11/X11EventRouter.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -39,8 +40,7 @@ int extensionEventBase(const char* name)
     if (!c)
         return -1;
     const auto cookie = xcb_query_extension(c, static_cast<uint16_t>(qstrlen(name)), name);
-    std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> reply(
-        xcb_query_extension_reply(c, cookie, nullptr), &std::free);
+    const XcbReply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(c, cookie, nullptr));
     if (!reply || !reply->present)
         return -1;
     return reply->first_event;

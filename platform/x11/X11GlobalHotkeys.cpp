@@ -2,6 +2,7 @@
 #include "platform/x11/KeyCodes.h"
 #include "platform/x11/X11EventRouter.h"
 #include "platform/x11/X11Keymap.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QObject>
 #include <QPointer>
@@ -45,7 +46,8 @@ public:
             XCB_KEY_PRESS, [this](const void* e) { return pressed(*static_cast<const xcb_key_press_event_t*>(e)); });
         m_keyRelease = x11::EventSubscription(XCB_KEY_RELEASE, [this](const void* e) {
             const auto& event = *static_cast<const xcb_key_release_event_t*>(e);
-            m_down.erase(event.detail);
+            if (m_down.erase(event.detail) > 0)
+                m_released[event.detail] = event.time;
             return false;
         });
         m_keymapChange =
@@ -85,6 +87,9 @@ private:
     PressHandler m_onPress;
     std::map<quint32, Grab> m_grabs;
     std::set<quint8> m_down; // grabbed keys held now: auto-repeat presses are not new presses
+    // When each grabbed key was last released. X reports every auto-repeat of a held key as a release and a press
+    // with one time stamp: such a press is the key still held.
+    std::map<quint8, xcb_timestamp_t> m_released;
     x11::EventSubscription m_keyPress;
     x11::EventSubscription m_keyRelease;
     int m_keymapChange = 0;
@@ -135,10 +140,8 @@ private:
         }
         bool ok = true;
         for (const xcb_void_cookie_t cookie : cookies) {
-            if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
+            if (const x11::XcbReply<xcb_generic_error_t> error{xcb_request_check(c, cookie)})
                 ok = false; // BadAccess: another client holds the key
-                std::free(error);
-            }
         }
         for (const quint8 code : codes)
             grab.combinations.emplace_back(code, *mask);
@@ -192,7 +195,9 @@ private:
         const auto owner = registry().find(combination);
         if (owner == registry().end() || owner->second != this)
             return false;
-        if (!m_down.insert(event.detail).second)
+        const auto released = m_released.find(event.detail);
+        const bool repeat = released != m_released.end() && released->second == event.time;
+        if (!m_down.insert(event.detail).second || repeat)
             return true; // auto-repeat
         for (const auto& [id, grab] : m_grabs) {
             if (std::find(grab.combinations.begin(), grab.combinations.end(), combination) != grab.combinations.end()) {

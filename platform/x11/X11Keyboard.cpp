@@ -3,6 +3,7 @@
 #include "platform/x11/X11EventRouter.h"
 #include "platform/x11/X11Keymap.h"
 
+#include "platform/x11/XcbReply.h"
 #include "platform/x11/XcbXkb.h"
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -16,7 +17,7 @@ namespace {
 using x11::Keymap;
 namespace Keysym = x11::Keysym;
 
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> using Reply = x11::XcbReply<T>;
 
 class X11Keyboard final : public Keyboard {
 public:
@@ -54,7 +55,7 @@ public:
         xcb_connection_t* c = x11::connection();
         if (!c || codes.isEmpty())
             return false;
-        Reply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr), &std::free);
+        Reply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
         if (!keymap)
             return false;
         for (const quint8 code : codes) {
@@ -135,7 +136,7 @@ private:
         if (!c)
             return 0;
         Reply<xcb_xkb_get_state_reply_t> state(
-            xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr), &std::free);
+            xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr));
         if (!state)
             return 0;
         m_coreKeyboard = state->deviceID;

@@ -2,6 +2,7 @@
 #include "platform/x11/KeyCodes.h"
 #include "platform/x11/X11EventRouter.h"
 
+#include "platform/x11/XcbReply.h"
 #include "platform/x11/XcbXkb.h"
 #include <xcb/xcb.h>
 
@@ -63,10 +64,8 @@ void Keymap::load()
     const xcb_setup_t* setup = xcb_get_setup(c);
     const int first = setup->min_keycode;
     const int count = setup->max_keycode - setup->min_keycode + 1;
-    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> mapping(
-        xcb_get_keyboard_mapping_reply(
-            c, xcb_get_keyboard_mapping(c, static_cast<xcb_keycode_t>(first), static_cast<uint8_t>(count)), nullptr),
-        &std::free);
+    const XcbReply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, static_cast<xcb_keycode_t>(first), static_cast<uint8_t>(count)), nullptr));
     if (!mapping)
         return;
     const int perKeycode = mapping->keysyms_per_keycode;
@@ -86,8 +85,8 @@ void Keymap::load()
             }
         }
     }
-    std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&std::free)> modifiers(
-        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr), &std::free);
+    const XcbReply<xcb_get_modifier_mapping_reply_t> modifiers(
+        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
     if (modifiers) {
         const int per = modifiers->keycodes_per_modifier;
         const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(modifiers.get());

@@ -144,7 +144,62 @@ TEST(HotkeyGesture, ClashNamesPreferTheSystemMap)
     EXPECT_EQ(HotkeyGesture(shift | cmd, 18).clashName(system), std::nullopt);
     EXPECT_EQ(HotkeyGesture(opt | cmd, 53).reservedName(), ShortcutName("shortcut.forceQuit"));
     EXPECT_EQ(HotkeyGesture(shift | cmd, 22).reservedName(), ShortcutName("shortcut.screenshot"));
-    EXPECT_EQ(HotkeyGesture::reservedShortcuts().size(), 30);
+}
+
+// Every row of the reserved table, written as users write the gestures (Tab, Esc and ",", which no hot key may
+// use, by their key codes); and near misses are free.
+TEST(HotkeyGesture, ReservedTable)
+{
+    const auto parsed = [](const char* text) {
+        const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(QString::fromUtf8(text));
+        EXPECT_TRUE(gesture) << text;
+        return gesture.value_or(HotkeyGesture(cmd, 0xffff));
+    };
+    struct Case {
+        HotkeyGesture gesture;
+        const char* name;
+    };
+    const std::vector<Case> rows{
+        {parsed("⌘Q"), "shortcut.quit"},
+        {parsed("⌘W"), "shortcut.closeWindow"},
+        {parsed("⌘H"), "shortcut.hide"},
+        {parsed("⌘M"), "shortcut.minimize"},
+        {HotkeyGesture(cmd, 48), "shortcut.switchApps"}, // Tab
+        {parsed("⌘`"), "shortcut.switchWindows"},
+        {parsed("⌘space"), "shortcut.spotlightSearch"},
+        {parsed("⌃space"), "shortcut.switchInput"},
+        {parsed("⌃⌘space"), "shortcut.emoji"},
+        {parsed("⇧⌘Q"), "shortcut.logOut"},
+        {parsed("⇧⌘3"), "shortcut.screenshot"},
+        {parsed("⇧⌘4"), "shortcut.screenshot"},
+        {parsed("⇧⌘5"), "shortcut.screenshot"},
+        {parsed("⇧⌘6"), "shortcut.screenshot"},
+        {parsed("⌘F"), "shortcut.find"},
+        {parsed("⌃⌘Q"), "shortcut.lockScreen"},
+        {parsed("⌃⌘F"), "shortcut.fullScreen"},
+        {HotkeyGesture(opt | cmd, 53), "shortcut.forceQuit"}, // Esc
+        {parsed("⌥⌘D"), "shortcut.toggleDock"},
+        {parsed("⌘C"), "menu.copy"},
+        {parsed("⌘V"), "menu.paste"},
+        {parsed("⌘X"), "menu.cut"},
+        {parsed("⌘A"), "menu.selectAll"},
+        {parsed("⌘Z"), "menu.undo"},
+        {parsed("⇧⌘Z"), "menu.redo"},
+        {parsed("⌘S"), "shortcut.save"},
+        {parsed("⌘O"), "shortcut.open"},
+        {parsed("⌘N"), "shortcut.new"},
+        {parsed("⌘P"), "shortcut.print"},
+        {HotkeyGesture(cmd, 43), "shortcut.settings"}, // ","
+    };
+    for (const Case& c : rows) {
+        SCOPED_TRACE(c.gesture.description().toStdString());
+        EXPECT_EQ(c.gesture.reservedName(), ShortcutName(c.name));
+    }
+    EXPECT_EQ(HotkeyGesture::reservedShortcuts().size(), qsizetype(rows.size())); // no row beyond these
+    for (const char* free : {"⌥Q", "⇧⌘W", "⌘7", "⇧⌘2", "⌥⌘Z", "⌃⇧space", "⌥⌘F"}) {
+        SCOPED_TRACE(free);
+        EXPECT_EQ(parsed(free).reservedName(), std::nullopt);
+    }
 }
 
 TEST(ShortcutName, DescriptionSortsArguments)

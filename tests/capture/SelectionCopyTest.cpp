@@ -106,7 +106,8 @@ TEST(SelectionCopy, RestoresAtMostOnceAndNeverOverANewerWrite)
         EXPECT_FALSE(copy.restore()); // never twice
         ASSERT_EQ(keys->restoredValues.size(), c.restores ? 1u : 0u);
         if (c.restores) {
-            EXPECT_EQ(std::any_cast<QString>(keys->restoredValues[0]), QStringLiteral("previous clipboard"));
+            // the snapshot of before the keystroke, not the copied selection
+            EXPECT_EQ(keys->restoredValues[0], test::FakeSelectionKeys::textSnapshot("previous clipboard"));
         }
     }
 }

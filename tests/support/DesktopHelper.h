@@ -51,7 +51,7 @@ public:
     QStringList clipboardFormats();
     std::optional<QByteArray> clipboardData(const QString& mime);
     void ownClipboard(const QList<std::pair<QString, QByteArray>>& formats);
-    int count(const QByteArray& name); // "pastes", "copies" or "interrupts"
+    int count(const QByteArray& name); // "pastes", "copies", "interrupts" or "reads" (as a clipboard manager)
 
     static QByteArray encode(const QString& text);
 

@@ -1,9 +1,9 @@
 #include "support/DesktopKeys.h"
+#include "platform/x11/XcbReply.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace vantrop::test {
@@ -21,12 +21,12 @@ struct DesktopKeys::Private {
     {
         const xcb_setup_t* setup = xcb_get_setup(c);
         const int count = setup->max_keycode - setup->min_keycode + 1;
-        auto* reply = xcb_get_keyboard_mapping_reply(
-            c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<uint8_t>(count)), nullptr);
+        const platform::x11::XcbReply<xcb_get_keyboard_mapping_reply_t> reply(xcb_get_keyboard_mapping_reply(
+            c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<uint8_t>(count)), nullptr));
         if (!reply)
             throw std::runtime_error("DesktopKeys: no keyboard mapping");
         Key found;
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
         for (int l = 0; l < reply->keysyms_per_keycode && !found.code; ++l) {
             for (int k = 0; k < count; ++k) {
                 if (syms[k * reply->keysyms_per_keycode + l] == keysym) {
@@ -35,7 +35,6 @@ struct DesktopKeys::Private {
                 }
             }
         }
-        std::free(reply);
         if (!found.code)
             throw std::runtime_error("DesktopKeys: keysym not in the layout");
         return found;
@@ -44,7 +43,12 @@ struct DesktopKeys::Private {
     void fakeCode(uint8_t type, quint8 code)
     {
         xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, root, 0, 0, XCB_NONE);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip: processed
+        roundTrip();
+    }
+
+    void roundTrip() const
+    {
+        platform::x11::discardReply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // processed
     }
 
     void fake(uint8_t type, quint32 keysym) { fakeCode(type, key(keysym).code); }
@@ -100,6 +104,25 @@ void DesktopKeys::type(const QString& text)
         if (shift)
             d->fakeCode(XCB_KEY_RELEASE, shift);
     }
+}
+
+quint8 DesktopKeys::keycode(quint32 keysym) const
+{
+    return d->key(keysym).code;
+}
+
+bool DesktopKeys::grab(quint32 keysym, quint16 modifiers)
+{
+    const platform::x11::XcbReply<xcb_generic_error_t> error(xcb_request_check(
+        d->c, xcb_grab_key_checked(d->c, 1, d->root, modifiers, keycode(keysym), XCB_GRAB_MODE_ASYNC,
+                                   XCB_GRAB_MODE_ASYNC)));
+    return !error;
+}
+
+void DesktopKeys::ungrab(quint32 keysym, quint16 modifiers)
+{
+    xcb_ungrab_key(d->c, keycode(keysym), d->root, modifiers);
+    d->roundTrip();
 }
 
 } // namespace vantrop::test

@@ -26,6 +26,9 @@ public:
     static constexpr quint32 backspace = 0xff08;
     static constexpr quint32 up = 0xff52;
     static constexpr quint32 down = 0xff54;
+    // Raw X modifier masks, for grab().
+    static constexpr quint16 shiftMask = 1;
+    static constexpr quint16 controlMask = 4;
 
     DesktopKeys();
     ~DesktopKeys();
@@ -37,6 +40,13 @@ public:
     // Types printable ASCII, '\n' as Return and '\t' as Tab, holding Shift for the characters on its level; throws
     // std::invalid_argument for other characters.
     void type(const QString& text);
+
+    // The key code of a keysym in the session's layout; throws when the layout has none.
+    quint8 keycode(quint32 keysym) const;
+    // A passive grab of the key with raw modifiers on the root window, as another client holding a hot key would
+    // take it; true when the server granted it.
+    bool grab(quint32 keysym, quint16 modifiers);
+    void ungrab(quint32 keysym, quint16 modifiers);
 
 private:
     struct Private;

@@ -10,6 +10,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 
 namespace vantrop::test {
@@ -18,11 +19,13 @@ class FakeClipboard final : public platform::Clipboard {
 public:
     platform::ClipboardSnapshot content;
     qint64 count = 0;
-    int requests = 0;                    // contentRequestsSinceWrite()
+    int requests = 0;                    // contentRequestsSinceWrite() of any client
+    QList<quint32> requestors;           // requestor windows counted by contentRequestsSinceWrite(window)
     QStringList dataReads;               // formats whose content was read, in order
     int ownWrites = 0;                   // restore() and setText() calls
     bool notifies = false;               // whether setChangeHandler() promises notifications
     std::function<void()> changeHandler; // called by give()
+    std::optional<QString> primary;      // the PRIMARY selection
 
     // Another application takes the clipboard.
     void give(const QList<std::pair<QString, QByteArray>>& formats)
@@ -30,6 +33,7 @@ public:
         content.formats = formats;
         ++count;
         requests = 0;
+        requestors.clear();
         if (changeHandler)
             changeHandler();
     }
@@ -72,7 +76,18 @@ public:
         content.formats = {{QStringLiteral("text/plain"), text.toUtf8()}};
         ownWrite();
     }
-    int contentRequestsSinceWrite() override { return requests; }
+    // Clients by the X resource-id base of their windows (the mask of the usual server).
+    int contentRequestsSinceWrite(quint32 clientWindow) override
+    {
+        if (clientWindow == 0)
+            return requests + int(requestors.size());
+        return int(std::count_if(requestors.begin(), requestors.end(), [&](quint32 requestor) {
+            return (requestor & ~resourceIdMask) == (clientWindow & ~resourceIdMask);
+        }));
+    }
+    static constexpr quint32 resourceIdMask = 0x001fffff;
+    std::optional<QString> selectionText() override { return primary; }
+    void setSelectionText(const QString& text) override { primary = text; }
     bool setChangeHandler(std::function<void()> handler) override
     {
         changeHandler = std::move(handler);
@@ -85,6 +100,7 @@ private:
         ++count;
         ++ownWrites;
         requests = 0;
+        requestors.clear();
     }
 };
 

@@ -15,7 +15,7 @@
 
 #include <qcorotask.h>
 
-#include <any>
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -33,8 +33,10 @@ public:
     // The pasteboard's change count is baseCount plus the writes whose elapsed time has come.
     qint64 baseCount = 7;
     std::vector<Duration> writesAt;
-    // What snapshot() answers; an empty std::any stands for concealed content or an empty pasteboard.
-    std::any snapshotValue = QStringLiteral("previous clipboard");
+    // What snapshot() answers before the application's first write (std::nullopt: concealed content or an empty
+    // pasteboard), and once it has written the copied selection.
+    std::optional<platform::ClipboardSnapshot> snapshotValue = textSnapshot("previous clipboard");
+    std::optional<platform::ClipboardSnapshot> snapshotAfterWrite = textSnapshot("the copied selection");
     bool postSucceeds = true;
     // postCopy() schedules a write this long after the keystroke (std::nullopt: the application ignores it).
     std::optional<Duration> writeAfterPost;
@@ -42,7 +44,12 @@ public:
     int keysHeldCalls = 0, changeCountCalls = 0, snapshotCalls = 0, postCalls = 0;
     std::vector<std::chrono::milliseconds> sleeps;
     std::optional<size_t> sleepsBeforePost; // sleeps.size() when postCopy() was called
-    std::vector<std::any> restoredValues;
+    std::vector<platform::ClipboardSnapshot> restoredValues;
+
+    static platform::ClipboardSnapshot textSnapshot(const char* text)
+    {
+        return {{{QStringLiteral("text/plain"), QByteArray(text)}}};
+    }
 
     Duration elapsed() const { return m_clock.now() - m_start; }
 
@@ -54,20 +61,14 @@ public:
     qint64 changeCount() override
     {
         ++changeCountCalls;
-        qint64 count = baseCount;
-        for (Duration at : writesAt) {
-            if (elapsed() >= at) {
-                ++count;
-            }
-        }
-        return count;
+        return baseCount + writes();
     }
-    std::any snapshot() override
+    std::optional<platform::ClipboardSnapshot> snapshot() override
     {
         ++snapshotCalls;
-        return snapshotValue;
+        return writes() > 0 ? snapshotAfterWrite : snapshotValue;
     }
-    void restore(const std::any& saved) override { restoredValues.push_back(saved); }
+    void restore(const platform::ClipboardSnapshot& saved) override { restoredValues.push_back(saved); }
     bool postCopy() override
     {
         ++postCalls;
@@ -85,6 +86,11 @@ public:
     }
 
 private:
+    qint64 writes() const
+    {
+        return std::count_if(writesAt.begin(), writesAt.end(), [&](Duration at) { return elapsed() >= at; });
+    }
+
     ManualClock m_clock;
     std::chrono::steady_clock::time_point m_start;
 };

@@ -2,13 +2,16 @@
 // needed beyond the offscreen platform.
 //
 //   test::QuickViews views;
-//   auto view = views.show(u"import Vantrop.Ui\nVanButton { text: \"Save\" }"_qs);
+//   auto view = views.show(u"import Vantrop.Ui as Ui\nUi.VanButton { text: \"Save\" }"_qs);
 //   QObject* button = view->rootObject();
 //   QImage picture = view->grabWindow();
 #pragma once
 
 #include "app/ui/UiModule.h"
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -31,6 +34,12 @@ public:
     {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         prepareEngine(m_engine);
+        // Drawn in an interface face with a real semibold, as desktops have, when installed (fonts-inter).
+        if (QFontDatabase::hasFamily(QStringLiteral("Inter"))) {
+            QFont font(QStringLiteral("Inter"));
+            font.setPointSizeF(QGuiApplication::font().pointSizeF());
+            QGuiApplication::setFont(font);
+        }
     }
 
     QQmlEngine& engine() { return m_engine; }

@@ -12,6 +12,7 @@ namespace vantrop {
 namespace {
 
 namespace GestureModifier = platform::GestureModifier;
+using Front = DesktopSelectionKeys::Front;
 
 class DesktopSelectionKeysTest : public ::testing::Test {
 protected:
@@ -24,8 +25,8 @@ protected:
 
 TEST_F(DesktopSelectionKeysTest, HeldKeys)
 {
-    DesktopSelectionKeys keys(18, false, keyboard, clipboard, pasteBack);
-    DesktopSelectionKeys noKey(std::nullopt, false, keyboard, clipboard, pasteBack);
+    DesktopSelectionKeys keys(18, Front::application, keyboard, clipboard, pasteBack);
+    DesktopSelectionKeys noKey(std::nullopt, Front::application, keyboard, clipboard, pasteBack);
     EXPECT_FALSE(keys.keysHeld());
     keyboard.held.insert(18); // the hot key's "1", modifiers already up
     EXPECT_TRUE(keys.keysHeld());
@@ -35,34 +36,56 @@ TEST_F(DesktopSelectionKeysTest, HeldKeys)
     EXPECT_TRUE(noKey.keysHeld());
 }
 
-TEST_F(DesktopSelectionKeysTest, TerminalsGetCtrlShiftC)
+TEST_F(DesktopSelectionKeysTest, CopyFollowsWhatTheFrontApplicationBinds)
 {
-    DesktopSelectionKeys editor(std::nullopt, false, keyboard, clipboard, pasteBack);
-    DesktopSelectionKeys terminal(std::nullopt, true, keyboard, clipboard, pasteBack);
-    EXPECT_TRUE(editor.postCopy());
-    EXPECT_TRUE(terminal.postCopy());
-    EXPECT_EQ(keyboard.posted,
-              (std::vector<std::pair<quint32, quint32>>{{8, GestureModifier::command},
-                                                        {8, GestureModifier::command | GestureModifier::shift}}));
+    struct Case {
+        const char* identity;
+        Front front;
+        std::vector<std::pair<quint32, quint32>> posted;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"gedit", Front::application, {{8, GestureModifier::command}}},
+             {"gnome-terminal-server", Front::terminal, {{8, GestureModifier::command | GestureModifier::shift}}},
+             {"Konsole", Front::terminal, {{8, GestureModifier::command | GestureModifier::shift}}},
+             {"kitty", Front::terminal, {{8, GestureModifier::command | GestureModifier::shift}}},
+             {"XTerm", Front::selectionTerminal, {}},
+             {"UXTerm", Front::selectionTerminal, {}},
+             {"URxvt", Front::selectionTerminal, {}},
+             {"st-256color", Front::selectionTerminal, {}},
+         }) {
+        SCOPED_TRACE(c.identity);
+        keyboard.posted.clear();
+        clipboard.primary = QStringLiteral("selected in the terminal");
+        const Front front = DesktopSelectionKeys::frontOf(QString::fromLatin1(c.identity));
+        EXPECT_EQ(front, c.front);
+        DesktopSelectionKeys keys(std::nullopt, front, keyboard, clipboard, pasteBack);
+        EXPECT_TRUE(keys.postCopy());
+        EXPECT_EQ(keyboard.posted, c.posted);
+        if (front == Front::selectionTerminal) { // the PRIMARY selection is the copy: no ^C reaches the program
+            EXPECT_EQ(clipboard.text(), QStringLiteral("selected in the terminal"));
+        }
+    }
+    DesktopSelectionKeys xterm(std::nullopt, Front::selectionTerminal, keyboard, clipboard, pasteBack);
+    clipboard.primary.reset();
+    EXPECT_FALSE(xterm.postCopy()); // nothing selected
     keyboard.canPost = false;
+    DesktopSelectionKeys editor(std::nullopt, Front::application, keyboard, clipboard, pasteBack);
     EXPECT_FALSE(editor.postCopy());
 }
 
 TEST_F(DesktopSelectionKeysTest, SnapshotAndRestore)
 {
-    DesktopSelectionKeys keys(std::nullopt, false, keyboard, clipboard, pasteBack);
+    DesktopSelectionKeys keys(std::nullopt, Front::application, keyboard, clipboard, pasteBack);
     EXPECT_FALSE(keys.snapshot().has_value()); // empty clipboard: nothing to keep
 
     const QList<std::pair<QString, QByteArray>> old{{QStringLiteral("text/plain"), "old"},
                                                     {QStringLiteral("text/html"), "<b>old</b>"},
                                                     {QStringLiteral("application/x-app"), QByteArray("\0\1", 2)}};
     clipboard.give(old);
-    const std::any saved = keys.snapshot();
+    const std::optional<platform::ClipboardSnapshot> saved = keys.snapshot();
     ASSERT_TRUE(saved.has_value());
     clipboard.give({{QStringLiteral("text/plain"), "selection"}});
-    keys.restore(std::any(42)); // not a snapshot: ignored
-    EXPECT_EQ(clipboard.text(), QStringLiteral("selection"));
-    keys.restore(saved);
+    keys.restore(*saved);
     EXPECT_EQ(clipboard.content.formats, old);
 
     clipboard.give({{QStringLiteral("text/plain"), "pw"}, {QStringLiteral("org.nspasteboard.ConcealedType"), {}}});

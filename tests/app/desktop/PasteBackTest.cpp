@@ -26,13 +26,15 @@ protected:
     bool asked = false;
     int notices = 0;
     PasteBack pasteBack{clipboard, keyboard, windows, fields,
-                        PasteBack::Hooks{[](const QString& identity) { return identity == QStringLiteral("xterm"); },
-                                         [this] { return asked; }, [this] { asked = true; }, [this] { ++notices; }}};
+                        PasteBack::Hooks{[](const QString& identity) { return identity != QStringLiteral("editor"); },
+                                         [this] { return asked; }, [this] { asked = true; }, [this] { ++notices; },
+                                         [](const QString& identity) { return identity == QStringLiteral("xterm"); }}};
 
     void SetUp() override
     {
         windows.apps[7] = {QStringLiteral("Editor"), QStringLiteral("editor"), 100, 7};
         windows.apps[8] = {QStringLiteral("XTerm"), QStringLiteral("xterm"), 200, 8};
+        windows.apps[9] = {QStringLiteral("Konsole"), QStringLiteral("konsole"), 300, 9};
         windows.active = 7;
     }
 };
@@ -47,7 +49,7 @@ TEST_F(PasteBackTest, PasteKeysFollowTheActiveApplication)
         quint32 modifiers;
     };
     for (const Case& c : {Case{"editor", 7, 7, true, GestureModifier::command},
-                          Case{"terminal", 8, 8, true, GestureModifier::command | GestureModifier::shift},
+                          Case{"terminal", 9, 9, true, GestureModifier::command | GestureModifier::shift},
                           Case{"no target given", 7, 0, true, GestureModifier::command},
                           Case{"target no longer active", 8, 7, false, 0}}) {
         SCOPED_TRACE(c.name);
@@ -60,6 +62,17 @@ TEST_F(PasteBackTest, PasteKeysFollowTheActiveApplication)
             EXPECT_TRUE(keyboard.posted.empty());
         }
     }
+}
+
+TEST_F(PasteBackTest, SelectionTerminalsPasteThePrimarySelectionWithShiftInsert)
+{
+    windows.active = 8;
+    clipboard.setText(QStringLiteral("corrected text"));
+    EXPECT_TRUE(test::waitFor(pasteBack.paste(8)));
+    EXPECT_EQ(keyboard.posted,
+              (std::vector<std::pair<quint32, quint32>>{{platform::VirtualKey::insert, GestureModifier::shift}}));
+    EXPECT_EQ(clipboard.primary, QStringLiteral("corrected text"));
+    EXPECT_EQ(clipboard.text(), QStringLiteral("corrected text")); // the clipboard still goes back as usual
 }
 
 TEST_F(PasteBackTest, PasteWaitsForModifiersAtMostItsBound)
@@ -96,6 +109,41 @@ TEST_F(PasteBackTest, RestoreWaitsUntilThePasteWasRead)
     EXPECT_GE(elapsed.elapsed(), 680);
     EXPECT_EQ(clipboard.content, saved->content);
     EXPECT_EQ(noted, 1);
+}
+
+// A clipboard manager (another client) reads every new clipboard at once; only the target's client counts, and the
+// clipboard never goes back before restoreFloor.
+TEST_F(PasteBackTest, RestoreWaitsForTheTargetsOwnRead)
+{
+    constexpr quint32 target = 0x00400007;          // a window of the target's client
+    constexpr quint32 targetRequestor = 0x0040002a; // the window its toolkit reads the clipboard with
+    constexpr quint32 manager = 0x00600001;
+    struct Case {
+        const char* name;
+        int targetReadsAfter; // ms after the restore began; -1: never
+        int restoredAfterAtLeast;
+        int restoredBefore;
+    };
+    for (const Case& c : {Case{"target reads after 100 ms", 100, 490, 700}, Case{"after 300 ms", 300, 490, 700},
+                          Case{"after 800 ms", 800, 840, 1100}, Case{"at once", 0, 490, 700},
+                          Case{"never: the bound", -1, 1990, 2300}}) {
+        SCOPED_TRACE(c.name);
+        clipboard.give({{QStringLiteral("text/plain"), QByteArray("old")}});
+        const PasteBack::Snapshot saved = *pasteBack.capture();
+        clipboard.setText(QStringLiteral("pasted"));
+        const qint64 count = clipboard.count;
+        clipboard.requestors.append(manager);
+        QObject round; // a read still pending when the case ends dies with it
+        if (c.targetReadsAfter >= 0)
+            QTimer::singleShot(std::chrono::milliseconds(c.targetReadsAfter), &round,
+                               [this] { clipboard.requestors.append(targetRequestor); });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_TRUE(test::waitFor(pasteBack.restoreLater(saved, count, {}, target)));
+        EXPECT_GE(elapsed.elapsed(), c.restoredAfterAtLeast);
+        EXPECT_LT(elapsed.elapsed(), c.restoredBefore);
+        EXPECT_EQ(clipboard.text(), QStringLiteral("old"));
+    }
 }
 
 TEST_F(PasteBackTest, NoRestoreAfterANewerCopy)

@@ -16,17 +16,17 @@ using namespace vantrop;
 namespace {
 
 const char* const sheet = R"qml(
-import Vantrop.Ui
 import QtQuick
+import Vantrop.Ui as Ui
 
 Rectangle {
     id: sheet
     required property var icons
     width: 760
     height: column.implicitHeight + 32
-    color: Palette.window
+    color: Ui.Palette.window
 
-    component Caption: Text { color: Palette.textMuted; font.pixelSize: 11 }
+    component Caption: Text { color: Ui.Palette.textMuted; font.pixelSize: 11 }
 
     Column {
         id: column
@@ -40,64 +40,64 @@ Rectangle {
                 model: sheet.icons
                 delegate: Column {
                     width: 86; spacing: 2
-                    IconView { icon: modelData; size: 24; color: Palette.text; anchors.horizontalCenter: parent.horizontalCenter }
-                    Text { text: modelData; color: Palette.textSecondary; font.pixelSize: 9; anchors.horizontalCenter: parent.horizontalCenter }
+                    Ui.IconView { icon: modelData; size: 24; color: Ui.Palette.text; anchors.horizontalCenter: parent.horizontalCenter }
+                    Text { text: modelData; color: Ui.Palette.textSecondary; font.pixelSize: 9; anchors.horizontalCenter: parent.horizontalCenter }
                 }
             }
         }
         Caption { text: "Icons at 16, filled, accent; at 12" }
         Row {
             spacing: 6
-            Repeater { model: sheet.icons; delegate: IconView { icon: modelData; size: 16; filled: true; color: Palette.accent } }
+            Repeater { model: sheet.icons; delegate: Ui.IconView { icon: modelData; size: 16; filled: true; color: Ui.Palette.accent } }
         }
         Row {
             spacing: 8
-            Repeater { model: sheet.icons; delegate: IconView { icon: modelData; size: 12; color: Palette.text } }
+            Repeater { model: sheet.icons; delegate: Ui.IconView { icon: modelData; size: 12; color: Ui.Palette.text } }
         }
 
         Caption { text: "VanButton: primary, pressed, disabled; secondary, pressed, disabled; small" }
         Row {
             spacing: 8
-            VanButton { text: "Save" }
-            VanButton { text: "Save"; down: true }
-            VanButton { text: "Save"; enabled: false }
-            VanButton { text: "Cancel"; kind: VanButton.Secondary }
-            VanButton { text: "Cancel"; kind: VanButton.Secondary; down: true }
-            VanButton { text: "Cancel"; kind: VanButton.Secondary; enabled: false }
-            VanButton { text: "Small"; size: VanButton.Small }
-            VanButton { text: "Small"; size: VanButton.Small; kind: VanButton.Secondary }
+            Ui.VanButton { text: "Save" }
+            Ui.VanButton { text: "Save"; down: true }
+            Ui.VanButton { text: "Save"; enabled: false }
+            Ui.VanButton { text: "Cancel"; kind: Ui.VanButton.Secondary }
+            Ui.VanButton { text: "Cancel"; kind: Ui.VanButton.Secondary; down: true }
+            Ui.VanButton { text: "Cancel"; kind: Ui.VanButton.Secondary; enabled: false }
+            Ui.VanButton { text: "Small"; size: Ui.VanButton.Small }
+            Ui.VanButton { text: "Small"; size: Ui.VanButton.Small; kind: Ui.VanButton.Secondary }
         }
 
         Caption { text: "IconButton: idle, active, disabled, disabled active; Spinner" }
         Row {
             spacing: 8
-            IconButton { icon: "copy"; label: "Copy" }
-            IconButton { icon: "star"; label: "Star"; active: true }
-            IconButton { icon: "volume2"; label: "Speak"; enabled: false }
-            IconButton { icon: "bookmarkCheck"; label: "Saved"; active: true; enabled: false }
-            Spinner { anchors.verticalCenter: parent.verticalCenter }
+            Ui.IconButton { icon.name: "copy"; label: "Copy" }
+            Ui.IconButton { icon.name: "star"; label: "Star"; active: true }
+            Ui.IconButton { icon.name: "volume2"; label: "Speak"; enabled: false }
+            Ui.IconButton { icon.name: "bookmarkCheck"; label: "Saved"; active: true; enabled: false }
+            Ui.Spinner { anchors.verticalCenter: parent.verticalCenter }
         }
 
         Caption { text: "BrandTile at 28, 48 and 96" }
         Row {
             spacing: 12
-            BrandTile { size: 28 }
-            BrandTile { size: 48 }
-            BrandTile { size: 96 }
+            Ui.BrandTile { size: 28 }
+            Ui.BrandTile { size: 48 }
+            Ui.BrandTile { size: 96 }
         }
 
         Caption { text: "Snack pill (light shadow in every appearance)" }
         Rectangle {
-            width: pill.implicitWidth; height: pill.implicitHeight; color: Palette.subtle
-            SnackPill { id: pill; text: "Saved to your library" }
+            width: pill.implicitWidth; height: pill.implicitHeight; color: Ui.Palette.subtle
+            Ui.SnackPill { id: pill; text: "Saved to your library" }
         }
 
         Caption { text: "Sign-in buttons (the providers' marks are not drawn by us)" }
         Column {
             spacing: 8
-            BrandSignInButton { width: 280; brand: BrandSignInButton.Google; title: "Continue with Google" }
-            BrandSignInButton { width: 280; brand: BrandSignInButton.Apple; title: "Continue with Apple" }
-            BrandSignInButton { width: 280; brand: BrandSignInButton.Apple; title: "Disabled"; enabled: false }
+            Ui.BrandSignInButton { width: 280; brand: Ui.BrandSignInButton.Google; title: "Continue with Google" }
+            Ui.BrandSignInButton { width: 280; brand: Ui.BrandSignInButton.Apple; title: "Continue with Apple" }
+            Ui.BrandSignInButton { width: 280; brand: Ui.BrandSignInButton.Apple; title: "Disabled"; enabled: false }
         }
     }
 }

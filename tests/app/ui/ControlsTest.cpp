@@ -3,6 +3,8 @@
 
 #include "support/QuickViews.h"
 
+#include <QFont>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -43,9 +45,10 @@ TEST_F(ControlsTest, ButtonFillFollowsKindPressAndAppearance)
                   Palette::buttonSecondaryText},
              }) {
             SCOPED_TRACE(std::string(c.name) + (isDark(appearance) ? " dark" : " light"));
-            auto view = views.show(QStringLiteral("import Vantrop.Ui\nVanButton { text: \"Save\"; kind: VanButton.%1; "
-                                                  "down: %2 }")
-                                       .arg(QLatin1String(c.kind), c.down ? u"true"_qs : u"false"_qs));
+            auto view = views.show(
+                QStringLiteral("import Vantrop.Ui as Ui\nUi.VanButton { text: \"Save\"; kind: Ui.VanButton.%1; "
+                               "down: %2 }")
+                    .arg(QLatin1String(c.kind), c.down ? u"true"_qs : u"false"_qs));
             ASSERT_TRUE(view);
             QObject* button = view->rootObject();
             EXPECT_EQ(color(button, "fillColor"), c.fill.resolve(appearance));
@@ -59,30 +62,91 @@ TEST_F(ControlsTest, ButtonFillFollowsKindPressAndAppearance)
     }
 }
 
-TEST_F(ControlsTest, ButtonSizesAndDisabledOpacity)
+TEST_F(ControlsTest, ButtonWidthFollowsTheLabelUnlessSet)
 {
-    auto medium = views.show(u"import Vantrop.Ui\nVanButton { text: \"Save\" }"_qs);
-    auto small = views.show(u"import Vantrop.Ui\nVanButton { text: \"Save\"; size: VanButton.Small }"_qs);
-    auto disabled = views.show(u"import Vantrop.Ui\nVanButton { text: \"Save\"; enabled: false }"_qs);
-    ASSERT_TRUE(medium && small && disabled);
-    auto* m = qobject_cast<QQuickItem*>(medium->rootObject());
-    auto* s = qobject_cast<QQuickItem*>(small->rootObject());
-    EXPECT_EQ(m->height(), 34);
-    EXPECT_EQ(s->height(), 26);
-    EXPECT_EQ(m->property("leftPadding").toReal(), 16);
-    EXPECT_EQ(s->property("leftPadding").toReal(), 11);
-    EXPECT_GT(m->width(), s->width()); // the label's font and padding both shrink
-    EXPECT_EQ(m->opacity(), 1);
-    EXPECT_DOUBLE_EQ(qobject_cast<QQuickItem*>(disabled->rootObject())->opacity(), 0.45);
+    struct Case {
+        const char* name;
+        const char* wider;
+        const char* narrower;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"longer label", "Ui.VanButton { text: \"Save the changes\" }", "Ui.VanButton { text: \"Save\" }"},
+             {"medium over small", "Ui.VanButton { text: \"Save\" }",
+              "Ui.VanButton { text: \"Save\"; size: Ui.VanButton.Small }"},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto wide = views.show(u"import Vantrop.Ui as Ui\n"_qs + QLatin1String(c.wider));
+        auto narrow = views.show(u"import Vantrop.Ui as Ui\n"_qs + QLatin1String(c.narrower));
+        ASSERT_TRUE(wide && narrow);
+        auto* w = qobject_cast<QQuickItem*>(wide->rootObject());
+        auto* n = qobject_cast<QQuickItem*>(narrow->rootObject());
+        EXPECT_GT(w->width(), n->width());
+        EXPECT_GE(w->height(), n->height());
+        // The label is never cut: the button is at least as wide as its text.
+        for (QQuickItem* button : {w, n})
+            EXPECT_GE(button->width(), button->property("implicitContentWidth").toReal());
+    }
+    auto fixed = views.show(u"import Vantrop.Ui as Ui\nUi.VanButton { width: 300; text: \"Save\" }"_qs);
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->rootObject()->width(), 300);
+}
+
+TEST_F(ControlsTest, DisabledButtonsFadeAndTakeNoClick)
+{
+    for (const char* control :
+         {"Ui.VanButton { text: \"Save\"", "Ui.IconButton { icon.name: \"copy\"; label: \"Copy\""}) {
+        SCOPED_TRACE(control);
+        for (const bool enabled : {true, false}) {
+            auto view = views.show(u"import Vantrop.Ui as Ui\n"_qs + QLatin1String(control) +
+                                   u"; enabled: %1; property int clicks: 0; onClicked: clicks++ }"_qs.arg(
+                                       enabled ? u"true"_qs : u"false"_qs));
+            ASSERT_TRUE(view);
+            auto* button = qobject_cast<QQuickItem*>(view->rootObject());
+            QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                              QPoint(int(button->width() / 2), int(button->height() / 2)));
+            EXPECT_EQ(button->property("clicks").toInt(), enabled ? 1 : 0);
+            EXPECT_EQ(button->opacity() < 1, !enabled);
+        }
+    }
+}
+
+// Keyboard users reach both buttons with Tab, see where the focus is, and press them with Space and Enter.
+TEST_F(ControlsTest, ButtonsTakeKeyboardFocusAndKeys)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+    };
+    for (const char* control :
+         {"Ui.VanButton { id: b; text: \"Copy\"", "Ui.IconButton { id: b; icon.name: \"copy\"; label: \"Copy\""}) {
+        for (const Case& c : std::initializer_list<Case>{
+                 {"space", Qt::Key_Space}, {"return", Qt::Key_Return}, {"enter", Qt::Key_Enter}}) {
+            SCOPED_TRACE(std::string(control) + " " + c.name);
+            auto view = views.show(u"import Vantrop.Ui as Ui\nimport QtQuick\nItem { width: 120; height: 60\n"
+                                   u"property alias button: b\nproperty int clicks: 0\n"_qs +
+                                   QLatin1String(control) + u"; x: 20; y: 10; onClicked: parent.clicks++ } }"_qs);
+            ASSERT_TRUE(view);
+            view->requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+            auto* button = view->rootObject()->property("button").value<QQuickItem*>();
+            ASSERT_TRUE(button);
+            EXPECT_FALSE(button->hasActiveFocus());
+            QTest::keyClick(view.get(), Qt::Key_Tab);
+            EXPECT_TRUE(button->hasActiveFocus());
+            EXPECT_TRUE(button->property("visualFocus").toBool());
+            QTest::keyClick(view.get(), c.key);
+            EXPECT_EQ(view->rootObject()->property("clicks").toInt(), 1);
+        }
+    }
 }
 
 TEST_F(ControlsTest, IconButtonStates)
 {
     Theme::shared().setOverride(Appearance::light);
     const QString qml =
-        u"import Vantrop.Ui\nimport QtQuick\nItem { width: 100; height: 100\n"
+        u"import Vantrop.Ui as Ui\nimport QtQuick\nItem { width: 100; height: 100\n"
         u"property alias button: b\n"
-        u"IconButton { id: b; x: 50; y: 50; icon: \"copy\"; label: \"Copy\"; active: %1; tip: \"%2\" } }"_qs;
+        u"Ui.IconButton { id: b; x: 50; y: 50; icon.name: \"copy\"; label: \"Copy\"; active: %1; tip: \"%2\" } }"_qs;
     struct Case {
         const char* name;
         bool active;
@@ -119,12 +183,31 @@ TEST_F(ControlsTest, IconButtonStates)
     EXPECT_EQ(tipped->rootObject()->property("button").value<QObject*>()->property("tooltip"), u"Copy the text"_qs);
 }
 
+// Labels are set in the interface font of the desktop (the application's font), with their own weight, and follow
+// a change of it.
+TEST_F(ControlsTest, LabelsFollowTheInterfaceFont)
+{
+    const QFont before = QGuiApplication::font();
+    QFont interfaceFont(QStringLiteral("DejaVu Serif"));
+    interfaceFont.setPointSize(13);
+    QGuiApplication::setFont(interfaceFont);
+    auto view = views.show(u"import Vantrop.Ui as Ui\nUi.VanButton { text: \"Save\" }"_qs);
+    ASSERT_TRUE(view);
+    const auto font = [&] { return view->rootObject()->property("font").value<QFont>(); };
+    EXPECT_EQ(font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(font().weight(), QFont::DemiBold);
+    interfaceFont.setFamily(QStringLiteral("DejaVu Sans Mono"));
+    QGuiApplication::setFont(interfaceFont);
+    EXPECT_EQ(font().family(), QStringLiteral("DejaVu Sans Mono"));
+    QGuiApplication::setFont(before);
+}
+
 TEST_F(ControlsTest, SpinnerStaysStillWithReduceMotion)
 {
     for (const bool reduce : {false, true}) {
         SCOPED_TRACE(reduce ? "reduce motion" : "motion");
         Theme::shared().setReduceMotion(reduce);
-        auto view = views.show(u"import Vantrop.Ui\nSpinner {}"_qs);
+        auto view = views.show(u"import Vantrop.Ui as Ui\nUi.Spinner {}"_qs);
         ASSERT_TRUE(view);
         EXPECT_EQ(view->rootObject()->property("turning").toBool(), !reduce);
     }
@@ -152,7 +235,7 @@ TEST_F(ControlsTest, SignInButtonColours)
         SCOPED_TRACE(c.name);
         Theme::shared().setOverride(c.appearance);
         auto view = views.show(
-            u"import Vantrop.Ui\nBrandSignInButton { width: 240; brand: BrandSignInButton.%1; title: \"Sign in\" }"_qs
+            u"import Vantrop.Ui as Ui\nUi.BrandSignInButton { width: 240; brand: Ui.BrandSignInButton.%1; title: \"Sign in\" }"_qs
                 .arg(QLatin1String(c.brand)));
         ASSERT_TRUE(view);
         QObject* button = view->rootObject();

@@ -2,6 +2,8 @@
 #include "app/ui/IconView.h"
 #include "app/ui/SVGPath.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -60,6 +62,61 @@ TEST(IconView, StrokesTwoGridUnitsAtAnySize)
     EXPECT_EQ(IconView::lineWidth(24), 2);
     EXPECT_EQ(IconView::lineWidth(12), 1);
     EXPECT_EQ(IconView::lineWidth(16), 16.0 / 12);
+}
+
+// Pixels of an icon drawn on a transparent image.
+QImage drawn(Icon icon, const QRectF& rect, bool filled, QSize size = QSize(32, 32))
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    IconView::draw(painter, icon, rect, Qt::black, filled);
+    painter.end();
+    return image;
+}
+
+// A filled bookmark keeps its check mark and plus visible: cut out of the fill. Marks outside every outline (a
+// speaker's sound waves) are drawn as usual.
+TEST(IconView, FilledOutlinesKeepTheMarksInside)
+{
+    struct Case {
+        const char* name;
+        Icon icon;
+        QPoint onMark; // a pixel of the mark, in a 24 px icon at the origin
+        bool cut;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"check of a saved bookmark", Icon::bookmarkCheck, {10, 11}, true},
+             {"plus of a bookmark to save", Icon::bookmarkPlus, {12, 9}, true},
+             {"sound waves beside the speaker", Icon::volume2, {16, 12}, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        const QImage filled = drawn(c.icon, QRectF(0, 0, 24, 24), true);
+        EXPECT_EQ(qAlpha(filled.pixel(c.onMark)), c.cut ? 0 : 255);
+        EXPECT_GT(qAlpha(drawn(c.icon, QRectF(0, 0, 24, 24), false).pixel(c.onMark)), 200); // the mark itself
+    }
+    // The fill is still there around the mark.
+    EXPECT_EQ(qAlpha(drawn(Icon::bookmarkCheck, QRectF(0, 0, 24, 24), true).pixel(12, 5)), 255);
+}
+
+// Small icons sit on whole pixels: a box at a fractional position draws the same pixels as the whole-pixel one, and
+// one-pixel lines of a 12 px icon cover whole pixels rather than two half-covered rows.
+TEST(IconView, SmallIconsKeepToThePixelGrid)
+{
+    EXPECT_EQ(drawn(Icon::minimize2, QRectF(4.4, 4.4, 12, 12), false),
+              drawn(Icon::minimize2, QRectF(4, 4, 12, 12), false));
+    // "copy" at 12 px: most pixels its one-pixel lines touch are covered whole.
+    const QImage copy = drawn(Icon::copy, QRectF(0, 0, 12, 12), false, QSize(12, 12));
+    int solid = 0;
+    int partial = 0;
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            const int alpha = qAlpha(copy.pixel(x, y));
+            solid += alpha > 230;
+            partial += alpha > 25 && alpha <= 230;
+        }
+    }
+    EXPECT_GT(solid, partial) << solid << " solid, " << partial << " partial pixels";
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 #include "app/ui/Screens.h"
 #include "app/ui/Snack.h"
 #include "app/ui/UiModule.h"
-#include "app/ui/X11Window.h"
+#include "platform/x11/ScreenCapture.h"
+#include "platform/x11/X11Window.h"
+
+#include "support/AsyncTestHelpers.h"
 
 #include "support/DesktopHelper.h"
 
@@ -117,6 +120,27 @@ TEST_F(PanelsDesktopTest, FloatingPanelTakesFocusOnlyWhenClicked)
     EXPECT_TRUE(panel->isVisible()); // losing focus does not hide it
 }
 
+TEST_F(PanelsDesktopTest, AScreenCaptureGivesTheFocusBackWithoutResigning)
+{
+    auto panel = makePanel(QRect(900, 200, 340, 120));
+    int resigned = 0;
+    panel->onResignKey = [&] { ++resigned; };
+    panel->show();
+    ASSERT_TRUE(test::spinUntil([&] { return panel->isExposed(); }, 5s));
+    click(panel->geometry().center());
+    ASSERT_TRUE(test::spinUntil([&] { return panel->isActive(); }, 5s));
+
+    const std::vector<platform::ScreenFrame> frames = test::waitFor(platform::captureScreens(), 10s);
+    EXPECT_EQ(frames.size(), 2u);
+    EXPECT_TRUE(test::spinUntil([&] { return panel->isActive(); }, 5s)) << "the panel did not get the focus back";
+    EXPECT_EQ(activeWindow(), quint32(panel->winId()));
+    test::spinFor(200ms);
+    EXPECT_EQ(resigned, 0);
+
+    click(helperCentre()); // the user's own change of focus still counts
+    EXPECT_TRUE(test::spinUntil([&] { return resigned == 1; }, 5s));
+}
+
 TEST_F(PanelsDesktopTest, EscapeAndCloseGoToTheOwner)
 {
     auto panel = makePanel(QRect(900, 200, 340, 120));
@@ -203,7 +227,7 @@ TEST_F(PanelsDesktopTest, SnackTakesNoFocusAndLetsClicksThrough)
     EXPECT_EQ(pill.top(), 568); // 8 below the anchor
     EXPECT_TRUE(QRect(700, 500, 400, 200).contains(pill.center()));
     // openbox composites nothing: the pill's window is cut to its capsule (12 inside for the shadow).
-    ASSERT_FALSE(X11Window::compositing());
+    ASSERT_FALSE(platform::X11Window::compositing());
     const QRegion mask = snack.panel()->mask();
     EXPECT_TRUE(mask.contains(QPoint(pill.width() / 2, pill.height() / 2)));
     EXPECT_FALSE(mask.contains(QPoint(13, 13)));              // a corner of the capsule's bounds
@@ -310,8 +334,25 @@ TEST_F(PanelsDesktopTest, ScreenHelpersSeeBothMonitors)
     const QList<QScreen*> screens = QGuiApplication::screens();
     ASSERT_EQ(screens.size(), 2);
     QScreen* right = screens[0]->geometry().x() == 1920 ? screens[0] : screens[1];
-    EXPECT_EQ(screenContaining(QPointF(2500, 500)), right);
-    EXPECT_EQ(screenContaining(QPointF(-50, -50)), QGuiApplication::primaryScreen()); // on no screen
+    QScreen* left = right == screens[0] ? screens[1] : screens[0];
+    struct Case {
+        const char* name;
+        QPointF point;
+        QScreen* screen;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"inside the right one", {2500, 500}, right},
+             {"the right one's first column", {1920, 500}, right},
+             {"the left one's last column", {1919.5, 500}, left},
+             {"the left one's top left corner", {0, 0}, left},
+             {"the right one's last pixel", {3839.5, 1079.5}, right},
+             {"past the right edge: on no screen", {3840, 500}, QGuiApplication::primaryScreen()},
+             {"below the bottom edge: on no screen", {100, 1080}, QGuiApplication::primaryScreen()},
+             {"on no screen", {-50, -50}, QGuiApplication::primaryScreen()},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(screenContaining(c.point), c.screen);
+    }
     EXPECT_TRUE(right->geometry().contains(usableFrame(right).toRect()));
 
     run(u"xdotool"_qs, {u"mousemove"_qs, u"100"_qs, u"700"_qs});

@@ -65,6 +65,11 @@ TEST(OcrLayout, SplitLinesAtWideGaps)
              {"five words, one gap over four medians",
               {{0, 10}, {14, 10}, {28, 10}, {42, 10}, {88, 10}},
               {"1 2 3 4", "5"}},
+             // Gaps 8, 8, 8 and 32.5 or 32: just over four times the others' median, and exactly four times.
+             {"a gap just over four medians splits",
+              {{0, 10}, {18, 10}, {36, 10}, {54, 10}, {96.5, 10}},
+              {"1 2 3 4", "5"}},
+             {"a gap of exactly four medians stays", {{0, 10}, {18, 10}, {36, 10}, {54, 10}, {96, 10}}, {"1 2 3 4 5"}},
              // Gaps 1, 2, 10, 10, 30: the others' median is the upper middle value (10), so 30 stays.
              {"median of an even count is the upper middle",
               {{0, 10}, {11, 10}, {23, 10}, {43, 10}, {63, 10}, {103, 10}},

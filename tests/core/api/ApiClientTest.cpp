@@ -123,7 +123,7 @@ TEST_F(ApiClientTest, BuildsURLAndHeadersByTheRules)
     const FakeTransport::Recorded& post = transport->requests()[0];
     EXPECT_EQ(post.method, HTTPMethod::post);
     EXPECT_EQ(post.url, QUrl(QStringLiteral("https://api.example.test/api/v1/translate")));
-    EXPECT_EQ(post.headers.fields(), (QList<HTTPHeaders::Field>{{"X-QZ-Client", "vantrop-mac/1.2.3 (macos; test)"},
+    EXPECT_EQ(post.headers.fields(), (QList<HTTPHeaders::Field>{{"X-QZ-Client", "vantrop-linux/1.2.3 (linux; test)"},
                                                                 {"X-QZ-Lang", "es"},
                                                                 {"Authorization", "Bearer a1"},
                                                                 {"Content-Type", "application/json; charset=utf-8"}}));

@@ -15,10 +15,10 @@ TEST(ClientInfo, ClientStringNamesVersionAndBuildKind)
         const char* clientString;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"1.4.2", true, "vantrop-mac/1.4.2 (macos; release)"},
-             {"1.4.2", false, "vantrop-mac/1.4.2 (macos; test)"},
-             {"", false, "vantrop-mac/ (macos; test)"},
-             {" 2.0 beta ", true, "vantrop-mac/ 2.0 beta  (macos; release)"},
+             {"1.4.2", true, "vantrop-linux/1.4.2 (linux; release)"},
+             {"1.4.2", false, "vantrop-linux/1.4.2 (linux; test)"},
+             {"", false, "vantrop-linux/ (linux; test)"},
+             {" 2.0 beta ", true, "vantrop-linux/ 2.0 beta  (linux; release)"},
          }) {
         SCOPED_TRACE(c.clientString);
         EXPECT_EQ((ClientInfo{QString::fromUtf8(c.version), c.isRelease}.clientString()),
@@ -36,7 +36,7 @@ TEST(ClientInfo, CurrentIsThisBuild)
 #else
     EXPECT_FALSE(current.isRelease);
 #endif
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^vantrop-mac/\\d+\\.\\d+\\.\\d+ \\(macos; (release|test)\\)$"))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^vantrop-linux/\\d+\\.\\d+\\.\\d+ \\(linux; (release|test)\\)$"))
                     .match(current.clientString())
                     .hasMatch())
         << current.clientString().toStdString();

@@ -150,7 +150,10 @@ TEST(TextHelpers, PercentEncodeQuery)
              {"-._~AZaz09", "-._~AZaz09"},
              {"a=b/c?d+e%", "a%3Db%2Fc%3Fd%2Be%25"},
              {grin, "%F0%9F%98%80"},
-             {units({u'a', 0xD800}), units({u'a', 0xD800})}, // not representable in UTF-8: unchanged
+             // A lone surrogate has no UTF-8 form: U+FFFD in its place, the rest still encoded.
+             {units({u'a', 0xD800}), "a%EF%BF%BD"},
+             {units({0xDC00, u'&', u'?', u'#'}), "%EF%BF%BD%26%3F%23"},
+             {units({u'&', 0xD83D, u' '}) + grin, "%26%EF%BF%BD%20%F0%9F%98%80"},
          }) {
         SCOPED_TRACE(c.in.toStdString());
         EXPECT_EQ(percentEncodeQuery(c.in), c.out);

@@ -298,6 +298,76 @@ TEST_F(PreferencesSyncTest, PushIsBoundToTheAccountItStartedWith)
     }
 }
 
+// Two users the client cannot tell apart (no id, no e-mail) are still two sessions: the change of session alone
+// keeps the first one's push and pull away from the second. A renewal of the same session is no change.
+TEST_F(PreferencesSyncTest, PushAndPullAreBoundToTheirSession)
+{
+    const auto unknownUser = [&](const char* token) {
+        server.api.storeSession(ApiClient::AuthData{QLatin1String(token), QStringLiteral("r"), std::nullopt},
+                                QString());
+    };
+    struct Case {
+        const char* name;
+        bool startUnknown;            // the session the work starts with has an unknown user
+        std::function<void()> change; // while the GET is under way
+        bool holds;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"an unknown user replaced by another unknown user", true,
+              [&] {
+                  server.api.clearSession();
+                  unknownUser("second");
+              },
+              false},
+             {"an unknown user signed in anew", true, [&] { unknownUser("again"); }, false},
+             {"signed out", false, [&] { server.api.clearSession(); }, false},
+             {"the session renewed", false,
+              [&] {
+                  Session renewed = *server.sessions->load();
+                  renewed.accessToken = QStringLiteral("renewed");
+                  server.sessions->save(renewed);
+              },
+              true},
+         }) {
+        for (const bool pushing : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (pushing ? ", push" : ", pull"));
+            server.api.clearSession();
+            if (c.startUnknown)
+                unknownUser("first");
+            else
+                server.api.storeSession(ApiClient::AuthData{QStringLiteral("a"), QStringLiteral("r"),
+                                                            user(QUuid::createUuid(), QStringLiteral("a@x.com"))},
+                                        QStringLiteral("a@x.com"));
+            store.setSettings(baseSettings());
+            const qsizetype before = server.transport->requests(path).size();
+            const FakeTransport::Release release = server.transport->hold(
+                path, FakeTransport::ok(reply(JSONValue(QStringLiteral(R"({"usageMode":"work"})")))));
+            if (pushing) {
+                Preferences::markPending({QStringLiteral("usageMode")}, store);
+                if (c.holds)
+                    server.transport->enqueue(path, FakeTransport::ok()); // the PUT
+                QCoro::Task<bool> task = Preferences::pushPending(server.api, store);
+                c.change();
+                release();
+                if (c.holds) {
+                    EXPECT_TRUE(waitFor(std::move(task)));
+                    EXPECT_EQ(server.transport->requests(path).size() - before, 2); // the GET and the PUT
+                } else {
+                    EXPECT_THROW(waitFor(std::move(task)), CancellationError);
+                    EXPECT_EQ(server.transport->requests(path).size() - before, 1); // no PUT
+                    EXPECT_EQ(store.settings().pendingPreferences, QStringList{QStringLiteral("usageMode")});
+                }
+            } else {
+                QCoro::Task<Preferences::PullResult> task = Preferences::pull(server.api, store);
+                c.change();
+                release();
+                EXPECT_EQ(waitFor(std::move(task)).changed, c.holds);
+                EXPECT_EQ(store.settings().usageMode == QStringLiteral("work"), c.holds);
+            }
+        }
+    }
+}
+
 TEST_F(PreferencesSyncTest, PullAppliesInMemoryAndReportsTheUsageMode)
 {
     server.transport->enqueue(path, FakeTransport::ok(reply(JSONValue(QStringLiteral(R"({"usageMode":"work"})")))));

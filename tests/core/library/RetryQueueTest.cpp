@@ -310,21 +310,33 @@ TEST_F(RetryQueueTest, SecondFlushCoalescesAndSettledWaits)
 
 TEST_F(RetryQueueTest, ClearDuringAFlushWins)
 {
-    auto queue = open();
-    fill(*queue, 3);
-    RetryQueue::Send sending = send({Answer::held});
-    script->gate = OneShot<>();
-    QCoro::Task<FlushResult> running = queue->flush(sending);
-    int changes = 0;
-    queue->changed().subscribe([&] { ++changes; });
+    struct Case {
+        const char* name;
+        std::initializer_list<Answer> answers; // the first is held until after the clear
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"every item sent", {Answer::held}},
+             {"items the flush keeps for another attempt", {Answer::held, Answer::busy, Answer::busy}},
+             {"items the flush keeps unoffered after a stop", {Answer::held, Answer::noSession}},
+         }) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file());
+        auto queue = open();
+        fill(*queue, 3);
+        RetryQueue::Send sending = send(c.answers);
+        script->gate = OneShot<>();
+        QCoro::Task<FlushResult> running = queue->flush(sending);
+        int changes = 0;
+        queue->changed().subscribe([&] { ++changes; });
 
-    queue->clear();
-    script->gate->setValue();
-    const FlushResult result = waitFor(std::move(running));
-    EXPECT_EQ(result.remaining, 0);
-    EXPECT_EQ(queue->count(), 0);
-    EXPECT_EQ(test::readBytes(file()), "[]");
-    EXPECT_EQ(changes, 2);
+        queue->clear();
+        script->gate->setValue();
+        const FlushResult result = waitFor(std::move(running));
+        EXPECT_EQ(result.remaining, 0);
+        EXPECT_EQ(queue->count(), 0);
+        EXPECT_EQ(test::readBytes(file()), "[]");
+        EXPECT_EQ(changes, 2);
+    }
 }
 
 TEST_F(RetryQueueTest, ItemsEnqueuedDuringAFlushFollowTheKeptOnes)

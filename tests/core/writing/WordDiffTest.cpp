@@ -99,11 +99,36 @@ TEST(WordDiff, KeysAndNearWords)
              {u"a", u"an", false},
              {u"Paris", u"paris", true},
              {u"its", u"it's", true},
+             // at most a third of the shorter word's length in edits, rounded down
+             {u"cat", u"cut", true},
+             {u"house", u"horse", true},
+             {u"house", u"hxxse", false},
+             {u"planet", u"plxnxt", true},
+             {u"planet", u"pxxnxt", false},
+             {u"there", u"theirs", false},
          }) {
         SCOPED_TRACE(QString::fromUtf16(c.a).toStdString() + " / " + QString::fromUtf16(c.b).toStdString());
         EXPECT_EQ(WordDiff::isNearWord(c.a, c.b), c.near);
         EXPECT_EQ(WordDiff::isNearWord(c.b, c.a), c.near);
     }
+}
+
+// When the next match is as far ahead on both sides, the alignment takes the insertion first.
+TEST(WordDiff, AlignmentLookAheadTieTakesTheInsertion)
+{
+    const std::u16string_view before = u"apple yellow", after = u"yellow apple";
+    const std::vector<WordDiff::Token> deleted = WordDiff::tokenize(before), inserted = WordDiff::tokenize(after);
+    const auto text = [](std::span<const WordDiff::Token> tokens) {
+        QStringList words;
+        for (const WordDiff::Token& token : tokens)
+            words.append(QString::fromUtf16(token.text.data(), qsizetype(token.text.size())));
+        return words.join(u' ').toStdString();
+    };
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const WordDiff::AlignedPair& pair : WordDiff::align(deleted, inserted))
+        pairs.emplace_back(text(pair.oldTokens), text(pair.newTokens));
+    EXPECT_EQ(pairs,
+              (std::vector<std::pair<std::string, std::string>>{{"", "yellow"}, {"apple", "apple"}, {"yellow", ""}}));
 }
 
 TEST(WordDiff, HunksOfTheExamples)

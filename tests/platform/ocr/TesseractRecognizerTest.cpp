@@ -30,9 +30,15 @@ const QString secondText = u"Every morning the baker opens his small shop near t
                            u"to the people walking by."_s;
 
 // One recogniser for the whole test program: its engines take a while to start.
+// Eight workers on every machine: an image is cut into as many bands as the recogniser has workers, and the
+// engine's boxes depend a little on where a band starts, so a machine with fewer cores would see other boxes.
 platform::TextRecognizer& recognizer()
 {
-    static const std::unique_ptr<platform::TextRecognizer> shared = platform::makeTesseractRecognizer();
+    static const std::unique_ptr<platform::TextRecognizer> shared = [] {
+        platform::TesseractOptions options;
+        options.threads = 8;
+        return platform::makeTesseractRecognizer(options);
+    }();
     return *shared;
 }
 

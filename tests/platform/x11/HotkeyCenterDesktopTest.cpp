@@ -7,10 +7,7 @@
 
 #include <QProcess>
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace vantrop::platform {
@@ -20,63 +17,11 @@ using namespace std::chrono_literals;
 using test::spinFor;
 using test::spinUntil;
 using Kind = HotkeyCenter::Kind;
+using test::DesktopKeys;
 
 constexpr quint32 keyJ = 38;
 constexpr quint32 keyK = 40;
 constexpr quint32 shiftCommand = GestureModifier::shift | GestureModifier::command;
-
-// A second X client of its own, to hold keys and to post Num Lock.
-class OtherClient {
-public:
-    OtherClient() : m_c(xcb_connect(nullptr, nullptr))
-    {
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-    }
-    ~OtherClient() { xcb_disconnect(m_c); }
-
-    // Grabs a raw key code with raw modifiers; true when the server accepted it.
-    bool grab(quint8 keycode, quint16 modifiers)
-    {
-        xcb_generic_error_t* error = xcb_request_check(
-            m_c, xcb_grab_key_checked(m_c, 1, m_root, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        std::free(error);
-        return error == nullptr;
-    }
-    void ungrab(quint8 keycode, quint16 modifiers)
-    {
-        xcb_ungrab_key(m_c, keycode, m_root, modifiers);
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); // processed before we go on
-    }
-    quint8 keycode(xcb_keysym_t keysym)
-    {
-        const xcb_setup_t* setup = xcb_get_setup(m_c);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        auto* reply = xcb_get_keyboard_mapping_reply(
-            m_c, xcb_get_keyboard_mapping(m_c, setup->min_keycode, static_cast<uint8_t>(count)), nullptr);
-        quint8 found = 0;
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
-        for (int k = 0; k < count && !found; ++k) {
-            for (int l = 0; l < reply->keysyms_per_keycode; ++l) {
-                if (syms[k * reply->keysyms_per_keycode + l] == keysym) {
-                    found = static_cast<quint8>(setup->min_keycode + k);
-                    break;
-                }
-            }
-        }
-        std::free(reply);
-        return found;
-    }
-    void tap(quint8 keycode)
-    {
-        xcb_test_fake_input(m_c, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, m_root, 0, 0, XCB_NONE);
-        xcb_test_fake_input(m_c, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, m_root, 0, 0, XCB_NONE);
-        xcb_flush(m_c);
-    }
-
-private:
-    xcb_connection_t* m_c;
-    xcb_window_t m_root;
-};
 
 TEST(HotkeyCenterDesktop, PressesReachTheirKindWithAndWithoutNumLock)
 {
@@ -86,22 +31,20 @@ TEST(HotkeyCenterDesktop, PressesReachTheirKindWithAndWithoutNumLock)
     ASSERT_TRUE(center.registerKey(Kind::writeBox, keyK, shiftCommand));
     ASSERT_TRUE(center.isRegistered(Kind::clipboard));
     const auto keyboard = makeX11Keyboard();
-    OtherClient other;
-    const quint8 numLock = other.keycode(0xff7f);
-    ASSERT_NE(numLock, 0);
+    DesktopKeys other; // a second client of its own, to post Num Lock
 
     for (const bool withNumLock : {false, true}) {
         SCOPED_TRACE(withNumLock ? "Num Lock on" : "Num Lock off");
         presses.clear();
         if (withNumLock)
-            other.tap(numLock);
+            other.tap(DesktopKeys::numLock);
         spinFor(50ms);
         ASSERT_TRUE(keyboard->post(keyJ, shiftCommand));
         ASSERT_TRUE(keyboard->post(keyK, shiftCommand));
         ASSERT_TRUE(spinUntil([&] { return presses.size() >= 2; }, 2s));
         EXPECT_EQ(presses, (std::vector<Kind>{Kind::clipboard, Kind::writeBox}));
     }
-    other.tap(numLock);
+    other.tap(DesktopKeys::numLock);
     spinFor(50ms);
 
     // A key without its modifiers is not the hot key.
@@ -111,16 +54,40 @@ TEST(HotkeyCenterDesktop, PressesReachTheirKindWithAndWithoutNumLock)
     EXPECT_TRUE(presses.empty());
 }
 
+TEST(HotkeyCenterDesktop, AHeldHotKeyFiresOnce)
+{
+    // The server repeats a held key as release and press pairs: here after 300 ms, 30 times a second.
+    QProcess::execute(QStringLiteral("xset"),
+                      {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("300"), QStringLiteral("30")});
+    std::vector<Kind> presses;
+    HotkeyCenter center([&](Kind kind) { presses.push_back(kind); });
+    ASSERT_TRUE(center.registerKey(Kind::clipboard, keyJ, shiftCommand));
+    DesktopKeys keys;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first hold" : "held again after its release");
+        keys.press(DesktopKeys::shiftL);
+        keys.press(DesktopKeys::controlL);
+        keys.press('j');
+        spinFor(1500ms);
+        keys.release('j');
+        keys.release(DesktopKeys::controlL);
+        keys.release(DesktopKeys::shiftL);
+        spinFor(100ms);
+        EXPECT_EQ(presses.size(), std::size_t(round + 1));
+        EXPECT_EQ(presses.back(), Kind::clipboard);
+    }
+    QProcess::execute(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("rate")}); // the defaults
+}
+
 TEST(HotkeyCenterDesktop, KeyHeldByAnotherClientIsRefused)
 {
-    OtherClient other;
-    const quint8 j = other.keycode('j');
-    ASSERT_TRUE(other.grab(j, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL));
+    DesktopKeys other;
+    ASSERT_TRUE(other.grab('j', DesktopKeys::shiftMask | DesktopKeys::controlMask));
     HotkeyCenter center([](Kind) {});
     EXPECT_FALSE(center.registerKey(Kind::clipboard, keyJ, shiftCommand));
     EXPECT_FALSE(center.isRegistered(Kind::clipboard));
     EXPECT_FALSE(center.borrowKey(true, keyJ, shiftCommand));
-    other.ungrab(j, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL);
+    other.ungrab('j', DesktopKeys::shiftMask | DesktopKeys::controlMask);
     EXPECT_TRUE(center.registerKey(Kind::clipboard, keyJ, shiftCommand));
 }
 
@@ -132,9 +99,9 @@ TEST(HotkeyCenterDesktop, NoGrabRemainsAfterDestruction)
         ASSERT_TRUE(center.borrowKey(true, keyK, GestureModifier::command));
     }
     spinFor(20ms);
-    OtherClient other;
-    EXPECT_TRUE(other.grab(other.keycode('j'), XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL));
-    EXPECT_TRUE(other.grab(other.keycode('k'), XCB_MOD_MASK_CONTROL));
+    DesktopKeys other;
+    EXPECT_TRUE(other.grab('j', DesktopKeys::shiftMask | DesktopKeys::controlMask));
+    EXPECT_TRUE(other.grab('k', DesktopKeys::controlMask));
 }
 
 TEST(HotkeyCenterDesktop, TwoOwnersNeverAnswerForEachOther)
@@ -184,12 +151,12 @@ TEST(HotkeyCenterDesktop, GrabsFollowALayoutChange)
         ASSERT_TRUE(center.registerKey(Kind::screenshot, c.keyCode, shiftCommand));
         const Layout layout(QString::fromLatin1(c.layout));
         EXPECT_TRUE(center.isRegistered(Kind::screenshot));
-        test::DesktopKeys keys;
-        keys.press(test::DesktopKeys::shiftL);
-        keys.press(test::DesktopKeys::controlL);
+        DesktopKeys keys;
+        keys.press(DesktopKeys::shiftL);
+        keys.press(DesktopKeys::controlL);
         keys.tap(c.keysymThere);
-        keys.release(test::DesktopKeys::controlL);
-        keys.release(test::DesktopKeys::shiftL);
+        keys.release(DesktopKeys::controlL);
+        keys.release(DesktopKeys::shiftL);
         EXPECT_TRUE(spinUntil([&] { return !presses.empty(); }, 2s));
         EXPECT_EQ(presses, std::vector<Kind>{Kind::screenshot});
     }

@@ -15,7 +15,9 @@
 //   clipboard-data <mime>              -> ok <data>, or error none
 //   own-clipboard <mime> <data> ...    take the clipboard with these formats
 //   paste-delay <ms>                   a paste key reads the clipboard only after that delay
-//   counts                             -> ok pastes=<n> copies=<n> interrupts=<n>
+//   clipboard-manager                  from now on reads every format of every new clipboard at once, as
+//                                      clipboard managers do -> later: counts' reads=<n>
+//   counts                             -> ok pastes=<n> copies=<n> interrupts=<n> reads=<n>
 //   quit
 //
 // With --terminal the window behaves like a terminal emulator: Ctrl+Shift+C copies, Ctrl+Shift+V pastes and
@@ -206,13 +208,24 @@ private:
             QGuiApplication::clipboard()->setMimeData(data);
             return "ok";
         }
+        if (command == "clipboard-manager") {
+            connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+                if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) {
+                    for (const QString& format : data->formats()) {
+                        if (!data->data(format).isNull())
+                            ++m_managerReads;
+                    }
+                }
+            });
+            return "ok";
+        }
         if (command == "paste-delay") {
             m_pasteDelay = arg(1).toInt();
             return "ok";
         }
         if (command == "counts") {
             return "ok pastes=" + QByteArray::number(m_pastes) + " copies=" + QByteArray::number(m_copies) +
-                   " interrupts=" + QByteArray::number(m_interrupts);
+                   " interrupts=" + QByteArray::number(m_interrupts) + " reads=" + QByteArray::number(m_managerReads);
         }
         if (command == "type") {
             QWidget* focused = QApplication::focusWidget();
@@ -288,6 +301,7 @@ private:
     int m_pastes = 0;
     int m_copies = 0;
     int m_interrupts = 0;
+    int m_managerReads = 0;
 };
 
 } // namespace

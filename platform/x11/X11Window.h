@@ -3,7 +3,7 @@
 
 class QWindow;
 
-namespace vantrop::X11Window {
+namespace vantrop::platform::X11Window {
 
 // Keeps the window out of taskbars and pagers (_NET_WM_STATE_SKIP_TASKBAR, _NET_WM_STATE_SKIP_PAGER), before it is
 // mapped and while it is. Nothing off X11.
@@ -13,4 +13,4 @@ void skipTaskbarAndPager(QWindow& window);
 // X11, where no mask is needed.
 bool compositing();
 
-} // namespace vantrop::X11Window
+} // namespace vantrop::platform::X11Window

@@ -1,0 +1,147 @@
+// scripts/check-layers.sh on a scratch copy of the tree: the copy as committed passes, and each planted file that
+// crosses the layer order is refused with its own path named. (The planted kit imports are split literals, so this
+// file itself passes the check.)
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CheckRun {
+    int exitCode = -1;
+    QString output;
+};
+
+class CheckLayersTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        copy = new QTemporaryDir;
+        ASSERT_TRUE(copy->isValid());
+        QStringList arguments{QStringLiteral("-r")};
+        for (const char* folder : {"core", "capture", "platform", "app", "tests", "bench", "fuzz", "scripts"})
+            arguments.append(QStringLiteral(VANTROP_SOURCE_DIR "/") + QLatin1String(folder));
+        arguments.append(copy->path());
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), arguments), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        delete copy;
+        copy = nullptr;
+    }
+
+    static CheckRun check()
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("bash"), {copy->filePath(QStringLiteral("scripts/check-layers.sh"))});
+        process.waitForFinished(60000);
+        return {process.exitCode(), QString::fromUtf8(process.readAll())};
+    }
+
+    // Runs the check with one file planted in the copy, and takes the file out again.
+    static CheckRun checkWith(const char* relativePath, const char* content)
+    {
+        const QString path = copy->filePath(QLatin1String(relativePath));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(content);
+        file.close();
+        const CheckRun run = check();
+        QFile::remove(path);
+        return run;
+    }
+
+    static inline QTemporaryDir* copy = nullptr;
+};
+
+struct Planted {
+    const char* name;
+    const char* path;
+    const char* content;
+};
+
+TEST_F(CheckLayersTest, TheTreeAsItIsPasses)
+{
+    const CheckRun run = check();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
+
+TEST_F(CheckLayersTest, PlantedCrossingsAreRefused)
+{
+    for (const Planted& c : std::initializer_list<Planted>{
+             {"a GUI header reached through a platform header", "core/foundation/Planted.cpp",
+              "#include \"platform/x11/ScreenCapture.h\"\n"},
+             {"a GUI header reached through a platform header, in capture", "capture/Planted.h",
+              "#pragma once\n#include \"platform/ocr/TextRecognizer.h\"\n"},
+             {"an xcb header reached through a platform header", "capture/Planted.cpp",
+              "#include \"platform/x11/XcbXkb.h\"\n"},
+             {"a whole GUI module", "core/api/Planted.cpp", "#include <QtGui>\n"},
+             {"a lower-case GUI header", "core/language/Planted.cpp", "#include <qimage.h>\n"},
+             {"QFont", "capture/ocr/Planted.cpp", "#include <QFont>\n"},
+             {"a prefixed GUI header", "core/writing/Planted.cpp", "#include <QtGui/QImage>\n"},
+             {"Multimedia", "core/library/Planted.cpp", "#include <QMediaPlayer>\n"},
+             {"a relative path", "core/foundation/Planted2.cpp", "#include \"../api/ApiClient.h\"\n"},
+             {"a relative path in the application", "app/ui/Planted.cpp", "#include \"../desktop/PasteBack.h\"\n"},
+             {"xcb in the application", "app/desktop/Planted.cpp", "#include <xcb/xcb.h>\n"},
+             {"xcb in a test outside tests/support", "tests/platform/x11/Planted.cpp", "#include <xcb/xtest.h>\n"},
+             {"a system library in a platform header", "platform/spell/Planted.h",
+              "#pragma once\n#include <hunspell/hunspell.hxx>\n"},
+             {"an internal platform header outside its folder", "platform/ocr/Planted.cpp",
+              "#include \"platform/x11/X11EventRouter.h\"\n"},
+             {"an internal core header outside its folder", "core/writing/Planted2.cpp",
+              "#include \"core/library/LibraryWire.h\"\n"},
+             {"platform reaching up", "platform/x11/Planted.cpp", "#include \"core/foundation/Log.h\"\n"},
+             {"core reaching up", "core/foundation/Planted3.cpp", "#include \"capture/SelectionCopy.h\"\n"},
+             {"a lower core layer reaching a higher one", "core/api/Planted2.cpp",
+              "#include \"core/writing/WriteService.h\"\n"},
+             {"the application reaching tests", "app/desktop/Planted2.cpp", "#include \"support/FakeClipboard.h\"\n"},
+             {"one view folder including another", "app/bubble/Planted.cpp", "#include \"app/ask/AskModel.h\"\n"},
+             {"a view folder including the shell", "app/cards/Planted.cpp", "#include \"app/shell/AppDelegate.h\"\n"},
+             {"the kit including a view", "app/ui/Planted2.cpp", "#include \"app/panel/PanelModel.h\"\n"},
+             {"the kit imported without its namespace", "app/ui/Planted.qml",
+              "import QtQuick\nimport Vantrop"
+              ".Ui\nItem {}\n"},
+             {"a view importing another view's module", "app/bubble/Planted.qml",
+              "import QtQuick\nimport Vantrop.Ui as Ui\nimport Vantrop.Ask\nItem {}\n"},
+             {"a view importing the shell's module", "app/settings/Planted.qml", "import Vantrop.Shell\nItem {}\n"},
+             {"the kit importing a view's module", "app/ui/Planted2.qml", "import Vantrop.Cards\nItem {}\n"},
+             {"a QML snippet in a test", "tests/app/ui/Planted.cpp",
+              "const char* qml = \"import Vantrop"
+              ".Ui\\nVanButton {}\";\n"},
+         }) {
+        SCOPED_TRACE(c.name);
+        const CheckRun run = checkWith(c.path, c.content);
+        EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QLatin1String(c.path) + u':')) << run.output.toStdString();
+    }
+    EXPECT_EQ(check().exitCode, 0); // every planted file is gone again
+}
+
+TEST_F(CheckLayersTest, AllowedIncludesPass)
+{
+    for (const Planted& c : std::initializer_list<Planted>{
+             {"a view using the kit, the desktop layer and core", "app/bubble/Allowed.cpp",
+              "#include \"app/ui/Palette.h\"\n#include \"app/desktop/PasteBack.h\"\n#include "
+              "\"core/foundation/Log.h\"\n"},
+             {"a view importing its own module and the kit", "app/bubble/Allowed.qml",
+              "import QtQuick\nimport Vantrop.Ui as Ui\nimport Vantrop.Bubble\nItem {}\n"},
+             {"xcb in a platform source", "platform/x11/Allowed.cpp", "#include <xcb/xcb.h>\n"},
+             {"an internal header in its own folder", "platform/x11/Allowed2.cpp",
+              "#include \"platform/x11/XcbXkb.h\"\n"},
+             {"xcb in the tests' support", "tests/support/Allowed.cpp", "#include <xcb/xtest.h>\n"},
+             {"core's own Qt headers", "core/foundation/Allowed.cpp", "#include <QString>\n#include <QtCore/QHash>\n"},
+         }) {
+        SCOPED_TRACE(c.name);
+        const CheckRun run = checkWith(c.path, c.content);
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    }
+}
+
+} // namespace
