@@ -354,8 +354,14 @@ TEST(StandIn, DemoAnswersDecodeThroughTheServices)
     const QList<CategorySuggestion> suggested = waitFor(suggestCategories(c.api, {saved.singleEntry()->id}));
     ASSERT_EQ(suggested.size(), 1);
     EXPECT_EQ(suggested[0].candidates, QList<QUuid>{rows[0].id});
-    EXPECT_FALSE(waitFor(library.pushAnalyses(JSONArray{LibraryService::analysisRecord(
-        saved.singleEntry()->id, QStringLiteral("{}"), QStringLiteral("2026-01-01T00:00:00Z"))})));
+    const QString at = QStringLiteral("2026-01-01T00:00:00Z");
+    const JSONValue analysis =
+        JSONValue::object({{QStringLiteral("entryId"), JSONValue::fromUUID(saved.singleEntry()->id)},
+                           {QStringLiteral("sections"), QStringLiteral("{}")},
+                           {QStringLiteral("schemaVersion"), QStringLiteral("1.0")},
+                           {QStringLiteral("analyzedAt"), at},
+                           {QStringLiteral("updatedAt"), at}});
+    EXPECT_FALSE(waitFor(library.pushAnalyses(JSONArray{analysis})));
     EXPECT_EQ(queue.count(), 0);
 
     AskService ask(c.api, 8);
