@@ -39,7 +39,6 @@ class AskService;
 class CategoryCache;
 class DesktopSignIn;
 class ExpressService;
-class HotkeyGesture;
 class LibraryService;
 class Notifier;
 class RecentSaves;
