@@ -113,9 +113,9 @@ quint8 DesktopKeys::keycode(quint32 keysym) const
 
 bool DesktopKeys::grab(quint32 keysym, quint16 modifiers)
 {
-    const platform::x11::XcbReply<xcb_generic_error_t> error(xcb_request_check(
-        d->c, xcb_grab_key_checked(d->c, 1, d->root, modifiers, keycode(keysym), XCB_GRAB_MODE_ASYNC,
-                                   XCB_GRAB_MODE_ASYNC)));
+    const platform::x11::XcbReply<xcb_generic_error_t> error(
+        xcb_request_check(d->c, xcb_grab_key_checked(d->c, 1, d->root, modifiers, keycode(keysym), XCB_GRAB_MODE_ASYNC,
+                                                     XCB_GRAB_MODE_ASYNC)));
     return !error;
 }
 
