@@ -25,7 +25,8 @@ packages=(
     libdtl-dev
     libtesseract-dev tesseract-ocr-eng fonts-dejavu-core fonts-liberation
     qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
-    qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-layouts qt6-declarative-dev-tools
+    qml6-module-qtquick-window qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
+    qml6-module-qtquick-layouts qt6-declarative-dev-tools
     qt6-multimedia-dev libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     libespeak-ng-dev espeak-ng-data
     xvfb xauth xdotool trayer dunst dconf-service

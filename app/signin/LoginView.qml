@@ -38,7 +38,14 @@ FocusScope {
 
     Connections {
         target: root.model
-        function onPageChanged() { Qt.callLater(root.focusFirstEmpty) }
+        function onPageChanged() { pageFocus.restart() }
+    }
+
+    // The first empty field of a new page takes the focus once the page is laid out.
+    Timer {
+        id: pageFocus
+        interval: 0
+        onTriggered: root.focusFirstEmpty()
     }
 
     Shortcut {

@@ -62,11 +62,11 @@ T.AbstractButton {
         // The keyboard focus ring, just outside the button.
         Rectangle {
             anchors.fill: parent
-            anchors.margins: -3
-            radius: parent.radius + 3
+            anchors.margins: -Ui.Metrics.focusWidth - 1
+            radius: parent.radius + Ui.Metrics.focusWidth + 1
             color: "transparent"
-            border.width: 2
-            border.color: Palette.focusBorder
+            border.width: Ui.Metrics.focusWidth
+            border.color: Ui.Palette.focusBorder
             visible: control.visualFocus
         }
     }
