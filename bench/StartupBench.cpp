@@ -101,9 +101,9 @@ double threadCpuMs(qint64 pid)
 }
 
 std::optional<Figures> measure(X11Desktop& desktop, const QString& program, const QStringList& arguments,
-                               const Options& options)
+                               const Options& options, const std::shared_ptr<vantrop::test::AppHome>& home)
 {
-    AppProcess app(program, arguments);
+    AppProcess app(program, arguments, home);
     QElapsedTimer clock;
     clock.start();
     app.start();
@@ -266,6 +266,9 @@ int main(int argc, char** argv)
     std::printf("StartupBench: %s%s against %s, %d runs, RSS after %d s, CPU over %d s\n", qPrintable(options->program),
                 options->signedIn ? " (signed in, as the login item)" : "", qPrintable(anchor), options->runs,
                 options->settleSeconds, options->idleSeconds);
+    // Each program keeps its folders from run to run, as on a user's machine: only its first run is a first start.
+    const auto measuredHome = std::make_shared<vantrop::test::AppHome>();
+    const auto bareHome = std::make_shared<vantrop::test::AppHome>();
     std::vector<Figures> measured, bare;
     for (int run = 0; run < options->runs; ++run) {
         std::printf("run %d\n", run + 1);
@@ -273,9 +276,9 @@ int main(int argc, char** argv)
         // Alternate which goes first, so neither always finds the caches warm.
         for (int k = 0; k < 2; ++k) {
             const bool candidateTurn = (run + k) % 2 == 0;
-            const std::optional<Figures> f = candidateTurn
-                                                 ? measure(*desktop, launched.program, launched.arguments, *options)
-                                                 : measure(*desktop, anchor, {}, *options);
+            const std::optional<Figures> f =
+                candidateTurn ? measure(*desktop, launched.program, launched.arguments, *options, measuredHome)
+                              : measure(*desktop, anchor, {}, *options, bareHome);
             if (!f)
                 return 1;
             (candidateTurn ? measured : bare).push_back(*f);

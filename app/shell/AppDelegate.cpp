@@ -185,8 +185,10 @@ std::optional<int> AppDelegate::start()
     m_recent = std::make_unique<RecentSaves>(m_paths->recentFile());
     // The local data of one server is never sent to or shown with another.
     if (m_settings->settings().server != m_server.choice) {
-        m_queue->clear();
-        m_recent->clear();
+        if (m_queue->count() > 0)
+            m_queue->clear();
+        if (!m_recent->list().isEmpty())
+            m_recent->clear();
         m_settings->update([&](AppSettings& settings) {
             settings.server = m_server.choice;
             settings.dataOwner.reset();
