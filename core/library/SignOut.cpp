@@ -10,7 +10,7 @@ namespace vantrop {
 
 namespace {
 
-QCoro::Task<> runThenResume(std::function<QCoro::Task<>()> operation, OneShot<> waiter)
+QCoro::Task<> runThenResume(std::function<QCoro::Task<>()> operation, OneShot<> waiter, std::stop_source sleeper)
 {
     try {
         QCoro::Task<> running = operation();
@@ -18,13 +18,14 @@ QCoro::Task<> runThenResume(std::function<QCoro::Task<>()> operation, OneShot<> 
     } catch (...) {
         Log::error(QStringLiteral("signout.wait"), std::current_exception());
     }
-    waiter.setValue(); // only the first of the two counts
+    waiter.setValue();      // only the first of the two counts
+    sleeper.request_stop(); // the limit's timer has nothing left to wait for
 }
 
-QCoro::Task<> sleepThenResume(std::chrono::milliseconds limit, OneShot<> waiter)
+QCoro::Task<> sleepThenResume(std::chrono::milliseconds limit, OneShot<> waiter, std::stop_token stop)
 {
     try {
-        co_await sleepFor(limit);
+        co_await sleepFor(limit, stop);
     } catch (...) {
     }
     waiter.setValue();
@@ -55,8 +56,9 @@ SignOut::Step SignOut::step(int unsyncedCount, bool offline, bool failed)
 QCoro::Task<> waitAtMost(std::chrono::duration<double> limit, std::function<QCoro::Task<>()> operation)
 {
     OneShot<> waiter;
-    spawnOnMain(runThenResume(std::move(operation), waiter));
-    spawnOnMain(sleepThenResume(clampedLimit(limit), waiter));
+    std::stop_source sleeper;
+    spawnOnMain(runThenResume(std::move(operation), waiter, sleeper));
+    spawnOnMain(sleepThenResume(clampedLimit(limit), waiter, sleeper.get_token()));
     co_await waiter;
 }
 

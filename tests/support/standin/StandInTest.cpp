@@ -105,7 +105,7 @@ TEST(StandIn, ActionRequestRenewsTheSessionAfterAScripted401)
         const JSONValue headers = line.member("headers").value_or(JSONValue());
         EXPECT_EQ(text(headers, "X-QZ-Action"), QStringLiteral("act-0001"));
         EXPECT_EQ(text(headers, "X-QZ-Lang"), QStringLiteral("ja"));
-        EXPECT_TRUE(text(headers, "X-QZ-Client").startsWith(QStringLiteral("vantrop-mac/1.0")));
+        EXPECT_TRUE(text(headers, "X-QZ-Client").startsWith(QStringLiteral("vantrop-linux/1.0")));
         EXPECT_EQ(text(line, "authorization"), QStringLiteral("Bearer ***"));
     }
 }
