@@ -5,8 +5,11 @@
 
 #include <QtEndian>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace vantrop::platform {
 
@@ -42,6 +45,39 @@ std::mutex& engineLock()
     return lock;
 }
 
+// The few calls of espeak-ng, loaded with the library when the first text is spoken: the library brings the whole
+// audio stack (PulseAudio, ALSA, sound file codecs) that a process which never speaks should not load.
+struct EspeakApi {
+    decltype(&espeak_Initialize) initialize = nullptr;
+    decltype(&espeak_SetSynthCallback) setSynthCallback = nullptr;
+    decltype(&espeak_SetVoiceByProperties) setVoiceByProperties = nullptr;
+    decltype(&espeak_Synth) synth = nullptr;
+    decltype(&espeak_Synchronize) synchronize = nullptr;
+
+    // The library's calls, or nullptr when it is not installed. Under engineLock().
+    static const EspeakApi* load()
+    {
+        static const std::optional<EspeakApi> api = []() -> std::optional<EspeakApi> {
+            void* library = ::dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
+            if (!library)
+                return std::nullopt;
+            EspeakApi calls;
+            calls.initialize = reinterpret_cast<decltype(calls.initialize)>(::dlsym(library, "espeak_Initialize"));
+            calls.setSynthCallback =
+                reinterpret_cast<decltype(calls.setSynthCallback)>(::dlsym(library, "espeak_SetSynthCallback"));
+            calls.setVoiceByProperties =
+                reinterpret_cast<decltype(calls.setVoiceByProperties)>(::dlsym(library, "espeak_SetVoiceByProperties"));
+            calls.synth = reinterpret_cast<decltype(calls.synth)>(::dlsym(library, "espeak_Synth"));
+            calls.synchronize = reinterpret_cast<decltype(calls.synchronize)>(::dlsym(library, "espeak_Synchronize"));
+            if (!calls.initialize || !calls.setSynthCallback || !calls.setVoiceByProperties || !calls.synth ||
+                !calls.synchronize)
+                return std::nullopt; // the library stays loaded: it may run code at unload
+            return calls;
+        }();
+        return api ? &*api : nullptr;
+    }
+};
+
 int collect(short* samples, int count, espeak_EVENT* events)
 {
     if (samples && count > 0 && events && events->user_data) {
@@ -56,32 +92,33 @@ public:
     std::optional<PcmAudio> synthesize(const QString& text, const QString& languageTag) override
     {
         std::lock_guard guard(engineLock());
-        if (!initialise())
+        const EspeakApi* espeak = EspeakApi::load();
+        if (!espeak || !initialise(*espeak))
             return std::nullopt;
         const QByteArray language = languageTag.toLower().toUtf8();
         espeak_VOICE wanted{};
         wanted.languages = language.constData();
-        if (espeak_SetVoiceByProperties(&wanted) != EE_OK)
+        if (espeak->setVoiceByProperties(&wanted) != EE_OK)
             return std::nullopt;
 
         const QByteArray utf8 = text.toUtf8();
         QByteArray samples;
-        const espeak_ERROR status = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
-                                                 espeakCHARS_UTF8, nullptr, &samples);
+        const espeak_ERROR status = espeak->synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                                                  espeakCHARS_UTF8, nullptr, &samples);
         if (status != EE_OK)
             return std::nullopt;
-        espeak_Synchronize();
+        espeak->synchronize();
         return PcmAudio{samples, s_sampleRate};
     }
 
 private:
-    static bool initialise()
+    static bool initialise(const EspeakApi& espeak)
     {
         if (s_sampleRate == 0) {
-            const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+            const int rate = espeak.initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
             if (rate <= 0)
                 return false;
-            espeak_SetSynthCallback(collect);
+            espeak.setSynthCallback(collect);
             s_sampleRate = rate;
         }
         return true;
