@@ -1,5 +1,6 @@
 #include "platform/autostart/LoginItem.h"
 
+#include "platform/posix/KeyFileEscapes.h"
 #include "platform/posix/ReplaceFile.h"
 #include "platform/posix/XdgFolders.h"
 
@@ -87,39 +88,6 @@ QString escapeValue(const QString& text)
             break;
         default:
             out.append(c);
-        }
-    }
-    return out;
-}
-
-QString unescapeValue(const QString& value)
-{
-    QString out;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] != u'\\' || i + 1 == value.size()) {
-            out.append(value[i]);
-            continue;
-        }
-        const QChar next = value[++i];
-        switch (next.unicode()) {
-        case u's':
-            out.append(QLatin1Char(' '));
-            break;
-        case u'n':
-            out.append(QLatin1Char('\n'));
-            break;
-        case u't':
-            out.append(QLatin1Char('\t'));
-            break;
-        case u'r':
-            out.append(QLatin1Char('\r'));
-            break;
-        case u'\\':
-            out.append(QLatin1Char('\\'));
-            break;
-        default: // not an escape: kept as written
-            out.append(QLatin1Char('\\'));
-            out.append(next);
         }
     }
     return out;
@@ -278,7 +246,7 @@ QString desktopExecValue(const QStringList& arguments)
 
 QStringList desktopExecArguments(const QString& value)
 {
-    const QString unescaped = unescapeValue(value);
+    const QString unescaped = unescapeKeyFileValue(value);
     QStringList arguments;
     QString current;
     bool inArgument = false;

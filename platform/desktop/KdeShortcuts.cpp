@@ -1,45 +1,12 @@
 // KDE's global shortcuts from kglobalshortcutsrc, and the choice of reader for the running desktop.
 #include "platform/desktop/DesktopShortcuts.h"
+#include "platform/posix/KeyFileEscapes.h"
 #include "platform/posix/XdgFolders.h"
 
 #include <QFile>
 
 namespace vantrop::platform {
 namespace {
-
-// KConfig value escapes: \t, \n, \r, \s, \\ (others kept as written).
-QString unescapeKConfig(QStringView value)
-{
-    QString out;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] != u'\\' || i + 1 == value.size()) {
-            out.append(value[i]);
-            continue;
-        }
-        const QChar next = value[++i];
-        switch (next.unicode()) {
-        case u't':
-            out.append(QLatin1Char('\t'));
-            break;
-        case u'n':
-            out.append(QLatin1Char('\n'));
-            break;
-        case u'r':
-            out.append(QLatin1Char('\r'));
-            break;
-        case u's':
-            out.append(QLatin1Char(' '));
-            break;
-        case u'\\':
-            out.append(QLatin1Char('\\'));
-            break;
-        default:
-            out.append(QLatin1Char('\\'));
-            out.append(next);
-        }
-    }
-    return out;
-}
 
 // "[kwin]" gives "kwin"; "[services][org.kde.konsole.desktop]" gives "services/org.kde.konsole.desktop".
 QString groupName(QStringView header)
@@ -98,7 +65,7 @@ public:
             const QString action = group + QLatin1Char('/') + key;
             if (group.startsWith(QLatin1String("services/"))) {
                 // An application's shortcut: the value is only the keys.
-                addKeys(out, action, group.mid(9), unescapeKConfig(value));
+                addKeys(out, action, group.mid(9), unescapeKeyFileValue(value));
                 continue;
             }
             // "current,default,friendly name": the keys in use are the first field. A value whose fields cannot
@@ -106,8 +73,8 @@ public:
             const QStringList fields = value.split(QLatin1Char(','));
             if (fields.size() != 3)
                 continue;
-            const QString name = unescapeKConfig(fields[2]).trimmed();
-            addKeys(out, action, name.isEmpty() ? key : name, unescapeKConfig(fields[0]));
+            const QString name = unescapeKeyFileValue(fields[2]).trimmed();
+            addKeys(out, action, name.isEmpty() ? key : name, unescapeKeyFileValue(fields[0]));
         }
         return out;
     }
