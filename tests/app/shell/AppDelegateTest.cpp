@@ -56,6 +56,17 @@ protected:
         ASSERT_EQ(delegate->start(), std::nullopt);
     }
 
+    // User A signed in, owning the local data, after the start-up's round (its preference pull answered).
+    void startSignedInAsOwner()
+    {
+        JSONObject settings;
+        settings.setValue(JSONValue(userA.toString(QUuid::WithoutBraces).toLower()), u"dataOwner"_qs);
+        settings.setValue(JSONValue(true), u"firstRunDone"_qs);
+        transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(JSONObject{})));
+        start(sessionOf(userA, u"a@example.com"_qs), settings);
+        settle();
+    }
+
     // Lets the tasks started so far run to their end.
     static void settle()
     {
@@ -147,12 +158,7 @@ TEST_F(AppDelegateTest, FlushReportsSentAndDroppedByReason)
          }) {
         SCOPED_TRACE(c.name);
         renew();
-        JSONObject settings;
-        settings.setValue(JSONValue(userA.toString(QUuid::WithoutBraces).toLower()), u"dataOwner"_qs);
-        settings.setValue(JSONValue(true), u"firstRunDone"_qs);
-        transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(JSONObject{})));
-        start(sessionOf(userA, u"a@example.com"_qs), settings);
-        settle();
+        startSignedInAsOwner();
         for (int i = 0; i < 3; ++i)
             delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{{u"n"_qs, JSONValue(i)}}));
         transport->enqueue(u"/api/v1/entries"_qs, test::FakeTransport::ok());
@@ -169,12 +175,7 @@ TEST_F(AppDelegateTest, FlushReportsSentAndDroppedByReason)
 
 TEST_F(AppDelegateTest, SignOutKeepsTheQueueAndLogsWhatWasKept)
 {
-    JSONObject settings;
-    settings.setValue(JSONValue(userA.toString(QUuid::WithoutBraces).toLower()), u"dataOwner"_qs);
-    settings.setValue(JSONValue(true), u"firstRunDone"_qs);
-    transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(JSONObject{})));
-    start(sessionOf(userA, u"a@example.com"_qs), settings);
-    settle();
+    startSignedInAsOwner();
     transport->enqueue(u"/api/v1/auth/logout"_qs, test::FakeTransport::ok());
     delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
     delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
@@ -203,12 +204,7 @@ TEST_F(AppDelegateTest, RequestedSignOutAsksOnlyWhenSavesWait)
          }) {
         SCOPED_TRACE(c.name);
         renew();
-        JSONObject settings;
-        settings.setValue(JSONValue(userA.toString(QUuid::WithoutBraces).toLower()), u"dataOwner"_qs);
-        settings.setValue(JSONValue(true), u"firstRunDone"_qs);
-        transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(JSONObject{})));
-        start(sessionOf(userA, u"a@example.com"_qs), settings);
-        settle();
+        startSignedInAsOwner();
         std::optional<SignOut::Step> shown;
         delegate->windows().showSignOut = [&](std::optional<SignOut::Step> step) { shown = step; };
         delegate->windows().signOutShowing = [] { return false; };
