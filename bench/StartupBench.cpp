@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QUrl>
 
@@ -87,16 +88,26 @@ std::optional<double> cpuMs(qint64 pid)
     return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-// Run time of the live threads in milliseconds, from schedstat's nanoseconds.
-double threadCpuMs(qint64 pid)
+// Run time of each live thread in milliseconds, from schedstat's nanoseconds.
+QHash<QString, double> threadCpuMs(qint64 pid)
 {
-    double total = 0;
+    QHash<QString, double> threads;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile schedstat(tasks.filePath(task) + QStringLiteral("/schedstat"));
         if (schedstat.open(QIODevice::ReadOnly))
-            total += schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
+            threads.insert(task, schedstat.readAll().split(' ').value(0).toDouble() / 1e6);
     }
+    return threads;
+}
+
+// What the threads ran between two readings: a thread that ended meanwhile (a pool thread expiring) takes its run
+// time with it, so threads are compared one by one, and one started meanwhile counts whole.
+double threadCpuDelta(const QHash<QString, double>& before, const QHash<QString, double>& after)
+{
+    double total = 0;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        total += it.value() - before.value(it.key(), 0);
     return total;
 }
 
@@ -125,17 +136,17 @@ std::optional<Figures> measure(X11Desktop& desktop, const QString& program, cons
     vantrop::test::spinFor(std::chrono::seconds(options.settleSeconds));
     const std::optional<double> rss = rssMiB(app.pid());
     const std::optional<double> cpuBefore = cpuMs(app.pid());
-    const double threadsBefore = threadCpuMs(app.pid());
+    const QHash<QString, double> threadsBefore = threadCpuMs(app.pid());
     vantrop::test::spinFor(std::chrono::seconds(options.idleSeconds));
     const std::optional<double> cpuAfter = cpuMs(app.pid());
-    const double threadsAfter = threadCpuMs(app.pid());
+    const QHash<QString, double> threadsAfter = threadCpuMs(app.pid());
     if (!rss || !cpuBefore || !cpuAfter || !app.running()) {
         std::fprintf(stderr, "StartupBench: %s ended while idle\n", qPrintable(program));
         return std::nullopt;
     }
     figures.rssMiB = *rss;
     figures.cpuMs = *cpuAfter - *cpuBefore;
-    figures.threadCpuMs = threadsAfter - threadsBefore;
+    figures.threadCpuMs = threadCpuDelta(threadsBefore, threadsAfter);
     app.stop();
     return figures;
 }
