@@ -183,8 +183,8 @@ std::optional<int> AppDelegate::start()
 
     m_queue = std::make_unique<RetryQueue>(m_paths->queueFile());
     m_recent = std::make_unique<RecentSaves>(m_paths->recentFile());
-    // The local data of one server is never sent to or shown with another.
-    if (m_settings->settings().server != m_server.choice) {
+    // The local data of one server is never sent to or shown with another (the self-test changes nothing).
+    if (!m_smoke && m_settings->settings().server != m_server.choice) {
         if (m_queue->count() > 0)
             m_queue->clear();
         if (!m_recent->list().isEmpty())
