@@ -20,14 +20,21 @@ standin="$root/build/tests/support/standin/vantrop-api-stand-in"
 tmp=$(mktemp -d)
 standin_pid=
 cleanup() {
-    [ -n "$standin_pid" ] && kill "$standin_pid" 2>/dev/null && wait "$standin_pid" 2>/dev/null
+    if [ -n "$standin_pid" ]; then
+        kill "$standin_pid" 2>/dev/null || true
+        wait "$standin_pid" 2>/dev/null || true
+    fi
     rm -rf "$tmp"
 }
 trap cleanup EXIT
-mkfifo "$tmp/out"
 "$standin" --demo >"$tmp/out" 2>"$tmp/standin.log" &
 standin_pid=$!
-read -r first <"$tmp/out" || true
+first=
+for _ in $(seq 100); do
+    first=$(head -n 1 "$tmp/out" 2>/dev/null || true)
+    [[ "$first" == port\ * ]] && break
+    sleep 0.1
+done
 port=${first#port }
 if ! [[ "$port" =~ ^[0-9]+$ ]]; then
     echo "run: the API stand-in did not start" >&2
