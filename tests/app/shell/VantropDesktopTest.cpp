@@ -127,8 +127,8 @@ TEST(VantropStart, FirstRunRegistersTheLoginItemAndASecondLaunchHandsOver)
 
     Launch second(standIn, {}, first.app.home());
     second.app.start();
-    EXPECT_EQ(second.app.waitForExit(15s), 0);
-    EXPECT_TRUE(first.app.running());
+    EXPECT_EQ(second.app.waitForExit(15s), 0) << second.app.standardError().toStdString();
+    EXPECT_TRUE(first.app.running()) << first.app.standardError().toStdString();
 
     // The end of the session (SIGTERM) quits as the menu's Quit does.
     first.app.stop();
