@@ -537,7 +537,7 @@ QCoro::Task<> AppDelegate::checkDataOwner(AppSettings snapshot)
         co_return;
     const bool wipe = action == LocalDataOwner::Action::wipe;
     if (wipe) {
-        co_await clearLocalData();
+        clearLocalData();
         Log::info(QStringLiteral("data.otherAccount"));
     }
     const std::optional<QString> key = ownerKey(session->user);
@@ -550,14 +550,14 @@ QCoro::Task<> AppDelegate::checkDataOwner(AppSettings snapshot)
     co_await refreshStatus();
 }
 
-QCoro::Task<> AppDelegate::clearLocalData()
+void AppDelegate::clearLocalData()
 {
     // What a sign-out leaves behind for the same account must not survive another account's sign-in: the queue,
     // the recent saves and every cache of answers.
     m_queue->clear();
     m_recent->clear();
     m_categoryCache->invalidate();
-    co_await clearServiceCaches();
+    clearServiceCaches();
     if (m_windows.localDataCleared)
         m_windows.localDataCleared();
 }
@@ -575,7 +575,7 @@ QCoro::Task<> AppDelegate::useServer(ServerChoice choice)
 {
     if (m_settings->settings().server == choice)
         co_return;
-    co_await clearLocalData();
+    clearLocalData();
     m_settings->update([&](AppSettings& settings) {
         settings.server = choice;
         settings.dataOwner.reset();
@@ -710,11 +710,14 @@ QCoro::Task<> AppDelegate::checkThenSignOut()
 
 QCoro::Task<std::optional<AccountInfo>> AppDelegate::accountInfo()
 {
+    QPointer<AppDelegate> self(this);
     try {
         co_return co_await m_api->accountInfo();
     } catch (...) {
         Log::warn(QStringLiteral("account.read"), errorTypeName(std::current_exception()));
     }
+    if (!self)
+        co_return std::nullopt;
     const std::optional<Session> session = m_api->currentSession();
     if (!session || !session->user.hasPassword)
         co_return std::nullopt;
@@ -799,13 +802,12 @@ bool AppDelegate::setLanguages(const std::optional<QString>& ui, const std::opti
     return nativeChanged;
 }
 
-QCoro::Task<> AppDelegate::clearServiceCaches()
+void AppDelegate::clearServiceCaches()
 {
     m_translator->clearCache();
     m_writer->clear();
     m_expresser->clearCaches();
     m_asker->clearCaches();
-    co_return;
 }
 
 // ---- first window

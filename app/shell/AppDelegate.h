@@ -135,7 +135,8 @@ public:
     QCoro::Task<bool> setUsageMode(QString mode);
     void chooseUsageMode(const QString& mode);
     bool setLanguages(const std::optional<QString>& ui, const std::optional<QString>& native);
-    QCoro::Task<> clearServiceCaches();
+    // Empties the answer caches of the translate, write, express and ask services.
+    void clearServiceCaches();
 
     // The status menu's inputs were read again.
     QCoro::Task<> refreshStatus();
@@ -196,7 +197,7 @@ private:
     void installSubscriptions();
     void startNetworkMonitor();
     void notify(const QString& text);
-    QCoro::Task<> clearLocalData();
+    void clearLocalData();
     QCoro::Task<> checkThenSignOut();
     QCoro::Task<> runSmokeTest();
     QCoro::Task<> finalSync();
