@@ -109,8 +109,9 @@ struct StandInServer::Connection {
     bool closeAfter = false;
 };
 
-StandInServer::StandInServer(std::chrono::milliseconds tokenLifetime, std::optional<QString> logFile)
-    : m_demo(tokenLifetime)
+StandInServer::StandInServer(std::chrono::milliseconds tokenLifetime, std::optional<QString> logFile,
+                             std::optional<QString> libraryFile)
+    : m_demo(tokenLifetime, std::move(libraryFile))
 {
     if (logFile) {
         m_logFile.emplace(*logFile);
