@@ -23,9 +23,11 @@
 // one whose words the entry holds, then Daily life.
 //
 // Script (JSON):
-//     {"replies": {"[METHOD ]/path": reply or [reply, ...], ...}, "unscripted": "demo" | "notFound"}
-// Paths are below "/api/v1", without the query; "*" matches one segment, a final "**" the rest. A request takes
-// the next reply of its entry (the last one repeats); entries with a method win over those without. A reply:
+//     {"replies": {"[METHOD ]/path[?member=value&...]": reply or [reply, ...], ...}, "unscripted": "demo" | "notFound"}
+// Paths are below "/api/v1", without the query; "*" matches one segment, a final "**" the rest. The conditions
+// after "?" hold when the JSON body has each member as that text: "POST /ai/express?part=more" is the second part
+// only, "POST /translate?target=en" the translation into English. A request takes the next reply of its entry (the
+// last one repeats); entries with conditions win over those without, then entries with a method. A reply:
 //     "data"     the envelope's data (success)
 //     "status"   the HTTP status (200; 400 for a reply with "code" or "message" and no "data")
 //     "code", "message"  the envelope's error code and message (a failure from status 400 on)

@@ -274,6 +274,8 @@ TEST(StandIn, ScriptsAreCheckedAndUnscriptedPathsCanBeRefused)
         R"({"replies": {"/translate": {"delay": 5}}})",
         R"({"replies": {"/translate": []}})",
         R"({"unscripted": "maybe"})",
+        R"({"replies": {"/translate?": {}}})",
+        R"({"replies": {"/translate?=en": {}}})",
     };
     for (const char* script : bad) {
         SCOPED_TRACE(script);
@@ -471,6 +473,42 @@ TEST(StandIn, DemoExpressAnswersBothStages)
         parts.append(text(line.member("body").value_or(JSONValue()), "part"));
     parts.sort();
     EXPECT_EQ(parts, (QStringList{QStringLiteral("best"), QStringLiteral("more")}));
+}
+
+// Conditions on the body tell the two parts of one endpoint apart: the first part held, the second answered (or
+// refused) meanwhile; a translation into English scripted while other targets keep the demo's.
+TEST(StandIn, ScriptConditionsSelectByBodyMembers)
+{
+    Connected c(StandIn::Mode::script);
+    c.standIn.loadScript(json(R"({"replies": {
+        "POST /ai/express?part=best": {"hold": true, "data": {"language": "zh", "best": "Thanks a lot."}},
+        "POST /ai/express?part=more": [{"data": {"alternatives": [{"english": "Many thanks.", "tag": "formal"}]}},
+                                       {"status": 500, "code": "BUSY", "message": "busy"}],
+        "/ai/express": {"data": {"best": "unconditioned"}},
+        "POST /translate?target=en&text=%E8%B0%A2%E8%B0%A2": {"data": {"translated": "thanks, scripted"
+}
+}
+}
+})"));
+    waitFor(c.api.login(email, password));
+    ExpressService express(c.api, 8);
+
+    QCoro::Task<ExpressBest> best = express.best(QStringLiteral("谢谢"));
+    ASSERT_TRUE(c.standIn.waitForHeld(1));
+    const ExpressMore more = waitFor(express.more(QStringLiteral("谢谢")));
+    EXPECT_EQ(more.alternatives, (QList<ExpressAlternative>{{u"Many thanks."_s, u"formal"_s}}));
+    EXPECT_FALSE(best.isReady());
+    EXPECT_EQ(c.standIn.release(QStringLiteral("/ai/express")), 1);
+    EXPECT_EQ(waitFor(std::move(best)).best, QStringLiteral("Thanks a lot."));
+    EXPECT_THROW(waitFor(express.more(QStringLiteral("谢谢谢谢"))), ApiError); // the entry's next reply
+
+    TranslateService translate(c.api, 8);
+    EXPECT_EQ(waitFor(translate.translate(QStringLiteral("谢谢"), QStringLiteral("en"))).translated,
+              QStringLiteral("thanks, scripted"));
+    EXPECT_EQ(waitFor(translate.translate(QStringLiteral("谢谢"), QStringLiteral("de"))).translated,
+              QStringLiteral("[stand-in] 谢谢")); // unscripted: the demo's
+    EXPECT_EQ(waitFor(translate.translate(QStringLiteral("hello"), QStringLiteral("en"))).translated,
+              QStringLiteral("[stand-in] hello"));
 }
 
 TEST(StandIn, DemoSpeechIsPlayableAudioAndScriptedFailuresReachTheClient)
