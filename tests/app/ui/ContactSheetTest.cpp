@@ -87,10 +87,17 @@ Rectangle {
             Ui.BrandTile { size: 96 }
         }
 
-        Caption { text: "Snack pill (light shadow in every appearance)" }
-        Rectangle {
-            width: pill.implicitWidth; height: pill.implicitHeight; color: Ui.Palette.subtle
-            Ui.SnackPill { id: pill; text: "Saved to your library" }
+        Caption { text: "Snack pill (light shadow in every appearance); cut to its pixels, as without a compositor" }
+        Row {
+            spacing: 16
+            Rectangle {
+                width: pill.implicitWidth; height: pill.implicitHeight; color: Ui.Palette.subtle
+                Ui.SnackPill { id: pill; text: "Saved to your library" }
+            }
+            Rectangle {
+                width: cut.implicitWidth; height: cut.implicitHeight; color: Ui.Palette.subtle
+                Ui.SnackPill { id: cut; text: "Saved to your library"; cutToCapsule: true }
+            }
         }
 
         Caption { text: "Sign-in buttons (the providers' marks are not drawn by us)" }
