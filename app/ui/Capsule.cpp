@@ -20,12 +20,12 @@ Capsule::Capsule(QQuickItem* parent) : QQuickPaintedItem(parent)
 std::vector<std::pair<int, int>> Capsule::rows(QSize size)
 {
     std::vector<std::pair<int, int>> result(std::max(0, size.height()), {0, 0});
-    const double r = size.height() / 2.0;
-    if (size.width() < size.height())
-        return result; // no room for the ends
+    // A rounded rectangle whose corner radius is half its shorter side.
+    const double r = std::min(size.width(), size.height()) / 2.0;
     for (int y = 0; y < size.height(); ++y) {
-        const double dy = y + 0.5 - r;
-        const double half = std::sqrt(std::max(0.0, r * r - dy * dy)); // the half chord at the pixel centre
+        const double centre = y + 0.5;
+        const double dy = centre - std::clamp(centre, r, size.height() - r);
+        const double half = std::sqrt(std::max(0.0, r * r - dy * dy)); // the half chord at the pixel centres
         // Columns whose centres x + 0.5 lie within [r - half, width - r + half].
         const int first = int(std::ceil(r - half - 0.5));
         const int end = int(std::floor(size.width() - r + half - 0.5)) + 1;
@@ -53,11 +53,12 @@ void Capsule::paint(QPainter* painter)
         painter->setRenderHint(QPainter::Antialiasing);
         const QRectF outer(0, 0, width(), height());
         const QRectF inner = outer.adjusted(1, 1, -1, -1);
+        const qreal r = std::min(width(), height()) / 2;
         // The body over the whole capsule in the border's colour, so no seam shows between them.
         QPainterPath whole;
-        whole.addRoundedRect(outer, outer.height() / 2, outer.height() / 2);
+        whole.addRoundedRect(outer, r, r);
         QPainterPath body;
-        body.addRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+        body.addRoundedRect(inner, r - 1, r - 1);
         painter->fillPath(whole, m_borderColor);
         painter->fillPath(body, m_color);
         return;

@@ -12,8 +12,8 @@
 
 namespace vantrop {
 
-// Fills a capsule the size of the item (its ends half circles) with `color` inside a one-pixel border of
-// `borderColor`. Anti-aliased; or, with `pixelExact`, as whole logical pixels, exactly those of pixels(), the
+// Fills a capsule the size of the item (its ends half circles of its shorter side) with `color` inside a one-pixel
+// border of `borderColor`. Anti-aliased; or, with `pixelExact`, as whole logical pixels, exactly those of pixels(), the
 // border on the outermost of them, so that a window cut to pixels() shows no edge blended with what is not drawn.
 class Capsule : public QQuickPaintedItem {
     Q_OBJECT
