@@ -812,7 +812,8 @@ constexpr size_t kStepVectors = kLanes / 8;
 struct Lanes {
     std::array<Steps, kStepVectors> v{};
 
-    qint16& operator[](size_t lane) { return v[lane / 8][lane % 8]; }
+    qint16 at(size_t lane) const { return v[lane / 8][lane % 8]; }
+    void set(size_t lane, qint16 value) { v[lane / 8][lane % 8] = value; }
 };
 
 // The least of eight lanes, in every lane.
@@ -839,15 +840,15 @@ void scoreManyWord(const Profiles& p, const Lanes& excluded, const std::vector<q
     Lanes unstored; // 0x00FF in the lanes past the profiles' languages: they read as absent
     Lanes asked;    // -1 in the lanes of the languages asked for
     for (size_t l = 0; l < kLanes; ++l) {
-        unstored[l] = l < size_t(p.codes.size()) ? 0 : GramTable::kAbsent;
-        asked[l] = excluded.v[l / 8][l % 8] == 0 ? -1 : 0;
+        unstored.set(l, l < size_t(p.codes.size()) ? 0 : GramTable::kAbsent);
+        asked.set(l, excluded.at(l) == 0 ? -1 : 0);
     }
     total.fill(0);
     Lanes sum;
     size_t summed = 0;
     const auto flush = [&] {
         for (size_t l = 0; l < kLanes; ++l)
-            total[l] += sum[l];
+            total[l] += sum.at(l);
         sum = Lanes{};
         summed = 0;
     };
@@ -1054,9 +1055,9 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
     const bool many = k > kScoredAtMost;
     Lanes excluded;
     for (size_t l = 0; l < kLanes; ++l)
-        excluded[l] = 1024;
+        excluded.set(l, 1024);
     for (const int l : languages)
-        excluded[size_t(l)] = 0;
+        excluded.set(size_t(l), 0);
     // Two languages go through the table of their pair, kept once for either order.
     const bool swapped = k == 2 && languages[0] > languages[1];
     const std::vector<int> ordered = swapped ? std::vector<int>{languages[1], languages[0]} : languages;
