@@ -46,8 +46,9 @@ constexpr double kStretch = 0.13;        // shares up to this are noise; the res
 constexpr double kWordMiss = 2.0;        // nats against a language whose word list lacks a word that another has
 constexpr double kFunctionMiss = 4.0;    // nats against a language with function words, for another's
 
-// Among more than kScoredAtMost languages, a first pass over the text's n-grams alone keeps those within kPruneMargin
-// nats of the best (at most kScoredAtMost); only they are scored in full, the others get no share.
+// Among more than kScoredAtMost languages, the n-grams and function words of every word are scored first; only the
+// languages within kPruneMargin nats of the best over the text (at most kScoredAtMost) consult the word lists and share
+// the text, the others get no share.
 constexpr size_t kScoredAtMost = 4;
 constexpr double kPruneMargin = 12.0;
 constexpr size_t kLanes = 32; // the most languages of the profiles: sets of languages are 32-bit masks
