@@ -4,7 +4,7 @@
 
 namespace vantrop::platform {
 
-bool isAlphabeticPastAscii(char32_t scalar)
+bool isAlphabeticPastLatin(char32_t scalar)
 {
     return scalar <= 0x10FFFF && u_hasBinaryProperty(UChar32(scalar), UCHAR_ALPHABETIC);
 }
