@@ -1,12 +1,14 @@
 // Native / mixed / English judgement of real translated text that the recogniser was not tuned on: ours (through the
-// text classifier) against CLD2 hinted with the native language, per language and in total, the open-set top-1
-// accuracy, the time per text by length band, all in one run, and the memory a day's worth of texts leaves behind,
-// each recogniser alone in a child process (`--memory=ours` or `--memory=cld2` runs one of those alone).
+// text classifier) against CLD2 hinted with the native language, per language and in total, the short mixed texts
+// (60-99 characters) apart, the open-set top-1 accuracy, the time per text by length band and among all languages, in
+// one run and again with each recogniser timed alone in a child process (`--alone=ours` or `--alone=cld2` runs one of
+// those), and the memory a day's worth of texts leaves behind, each recogniser alone in a child process
+// (`--memory=ours` or `--memory=cld2` runs one of those alone).
 //
 // The texts come from scripts/make-langid-eval.py (not in the repository): the test half by default,
 // `--half=tune` for the tuning half; `--misses=KIND:LANGUAGE` lists the texts of one kind and language that ours
-// judged wrong, with the English probability (KIND: native, english, mixed or phrase; or open, for the texts whose
-// top language among all is wrong). `VANTROP_LANGID_EVAL` names
+// judged wrong, with the English probability (KIND: native, english, mixed, short (mixed of 60-99 characters) or
+// phrase; or open, for the texts whose top language among all is wrong). `VANTROP_LANGID_EVAL` names
 // their folder (default $XDG_CACHE_HOME/vantrop/langid-eval, or ~/.cache/vantrop/langid-eval).
 #include "core/language/TextKindClassifier.h"
 #include "platform/langid/LanguageRecognizer.h"
@@ -177,8 +179,17 @@ struct Share {
     double percent() const { return all ? 100.0 * hit / all : 0.0; }
 };
 
+// Mixed texts of this many characters are short: one clause in each language.
+constexpr qsizetype kShortMixedFrom = 60;
+constexpr qsizetype kShortMixedTo = 99;
+
+bool isShortMixed(const Text& t)
+{
+    return t.text.size() >= kShortMixedFrom && t.text.size() <= kShortMixedTo;
+}
+
 struct Row {
-    Share native[2], english[2], mixed[2], phrase[2], open[2]; // [ours, cld2]
+    Share native[2], english[2], mixed[2], shortMixed[2], phrase[2], open[2]; // [ours, cld2]
 };
 
 template <typename Pick> Share total(const std::map<QString, Row>& rows, Pick pick)
@@ -194,10 +205,11 @@ template <typename Pick> Share total(const std::map<QString, Row>& rows, Pick pi
 
 void printRow(const char* name, const Row& r)
 {
-    std::printf("%-6s %5d  %6.2f %6.2f   %6.2f %6.2f   %6.2f %6.2f   %6.2f %6.2f   %6.2f %6.2f\n", name,
-                r.native[0].all, r.native[0].percent(), r.native[1].percent(), r.english[0].percent(),
-                r.english[1].percent(), r.mixed[0].percent(), r.mixed[1].percent(), r.phrase[0].percent(),
-                r.phrase[1].percent(), r.open[0].percent(), r.open[1].percent());
+    std::printf("%-6s %5d  %6.2f %6.2f   %6.2f %6.2f   %6.2f %6.2f   %4d %6.2f %6.2f   %6.2f %6.2f   %6.2f %6.2f\n",
+                name, r.native[0].all, r.native[0].percent(), r.native[1].percent(), r.english[0].percent(),
+                r.english[1].percent(), r.mixed[0].percent(), r.mixed[1].percent(), r.shortMixed[0].all,
+                r.shortMixed[0].percent(), r.shortMixed[1].percent(), r.phrase[0].percent(), r.phrase[1].percent(),
+                r.open[0].percent(), r.open[1].percent());
 }
 
 struct Goal {
@@ -230,8 +242,14 @@ int printAccuracy(const EvalSet& set)
             row.english[1].add(cldKind(t) == TextKind::english);
         }
         for (const Text& t : l.mixed) {
-            row.mixed[0].add(oursKind(t) == TextKind::mixed);
-            row.mixed[1].add(cldKind(t) == TextKind::mixed);
+            const bool ours = oursKind(t) == TextKind::mixed;
+            const bool cld = cldKind(t) == TextKind::mixed;
+            row.mixed[0].add(ours);
+            row.mixed[1].add(cld);
+            if (isShortMixed(t)) {
+                row.shortMixed[0].add(ours);
+                row.shortMixed[1].add(cld);
+            }
         }
         for (const Text& t : l.phrase) {
             row.phrase[0].add(oursKind(t) != TextKind::english);
@@ -240,8 +258,8 @@ int printAccuracy(const EvalSet& set)
     }
 
     std::printf("%zu English texts; per native language, %% of texts judged right (ours, cld2):\n", set.english.size());
-    std::printf("%-6s %5s  %-13s   %-13s   %-13s   %-13s   %-13s\n", "lang", "texts", "native", "english", "mixed",
-                "phrase!=en", "open top-1");
+    std::printf("%-6s %5s  %-13s   %-13s   %-13s   %-18s   %-13s   %-13s\n", "lang", "texts", "native", "english",
+                "mixed", "mixed 60-99", "phrase!=en", "open top-1");
     for (const auto& [tag, row] : rows)
         printRow(tag.toLatin1().constData(), row);
     Row all;
@@ -249,6 +267,7 @@ int printAccuracy(const EvalSet& set)
         all.native[w] = total(rows, [w](const Row& r) -> const Share& { return r.native[w]; });
         all.english[w] = total(rows, [w](const Row& r) -> const Share& { return r.english[w]; });
         all.mixed[w] = total(rows, [w](const Row& r) -> const Share& { return r.mixed[w]; });
+        all.shortMixed[w] = total(rows, [w](const Row& r) -> const Share& { return r.shortMixed[w]; });
         all.phrase[w] = total(rows, [w](const Row& r) -> const Share& { return r.phrase[w]; });
         all.open[w] = total(rows, [w](const Row& r) -> const Share& { return r.open[w]; });
     }
@@ -260,6 +279,7 @@ int printAccuracy(const EvalSet& set)
         {"pure native judged native", 98.0, [](const Row& r) -> const Share& { return r.native[0]; }},
         {"pure English judged english", 98.5, [](const Row& r) -> const Share& { return r.english[0]; }},
         {"mixed judged mixed", 95.0, [](const Row& r) -> const Share& { return r.mixed[0]; }},
+        {"mixed of 60-99 judged mixed", 95.0, [](const Row& r) -> const Share& { return r.shortMixed[0]; }},
         {"native phrase not english", 97.0, [](const Row& r) -> const Share& { return r.phrase[0]; }},
     };
     int missed = 0;
@@ -281,44 +301,57 @@ int printAccuracy(const EvalSet& set)
     return missed;
 }
 
-// Timing: the texts of each length band (in characters), native, mixed and English alike.
+// Timing: the texts of each length band (in characters), native, mixed and English alike, through the text
+// classifier (CLD2 hinted); and the open set: native and English texts, the top language among all (CLD2 unhinted).
 struct Band {
     const char* name;
     qsizetype from, to;
     std::vector<Text> texts;
+    bool open = false;
 };
 
 std::vector<Band>& bands()
 {
-    static std::vector<Band> all = {{"30-49", 30, 49, {}}, {"50-99", 50, 99, {}}, {"100+", 100, 1 << 20, {}}};
+    static std::vector<Band> all = {
+        {"30-49", 30, 49, {}}, {"50-99", 50, 99, {}}, {"100+", 100, 1 << 20, {}}, {"open", 0, 1 << 20, {}, true}};
     return all;
 }
 
 void fillBands(const EvalSet& set)
 {
-    const auto put = [](const Text& t) {
+    const auto put = [](const Text& t, bool open) {
         for (Band& b : bands()) {
-            if (t.text.size() >= b.from && t.text.size() <= b.to)
+            if (b.open == open && t.text.size() >= b.from && t.text.size() <= b.to)
                 b.texts.push_back(t);
         }
     };
     for (const Language& l : set.languages) {
-        for (const Text& t : l.native)
-            put(t);
+        for (const Text& t : l.native) {
+            put(t, false);
+            put(t, true);
+        }
         for (const Text& t : l.mixed)
-            put(t);
+            put(t, false);
     }
     for (size_t i = 0; i < set.english.size(); ++i) {
         const Language& l = set.languages[i % set.languages.size()];
-        put({set.english[i], set.english[i].toUtf8(), l.tag, l.hint});
+        const Text t{set.english[i], set.english[i].toUtf8(), l.tag, l.hint};
+        put(t, false);
+        put(t, true);
     }
 }
 
-void timeTexts(benchmark::State& state, const Band* band, TextKind (*classify)(const Text&))
+void timeTexts(benchmark::State& state, const Band* band, bool ours)
 {
     for (auto _ : state) {
-        for (const Text& t : band->texts)
-            benchmark::DoNotOptimize(classify(t));
+        for (const Text& t : band->texts) {
+            if (band->open && ours)
+                benchmark::DoNotOptimize(oursTop(t.text));
+            else if (band->open)
+                benchmark::DoNotOptimize(cldTop(t.utf8));
+            else
+                benchmark::DoNotOptimize(ours ? oursKind(t) : cldKind(t));
+        }
     }
     state.counters["per_text"] = benchmark::Counter(
         double(band->texts.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -368,9 +401,12 @@ void printMisses(const EvalSet& set, const QString& spec)
     for (const Language& l : set.languages) {
         if (l.tag != tag)
             continue;
-        std::vector<Text> texts = kind == QLatin1String("native")  ? l.native
-                                  : kind == QLatin1String("mixed") ? l.mixed
-                                                                   : l.phrase;
+        const bool shortMixed = kind == QLatin1String("short");
+        std::vector<Text> texts = kind == QLatin1String("native")                ? l.native
+                                  : kind == QLatin1String("mixed") || shortMixed ? l.mixed
+                                                                                 : l.phrase;
+        if (shortMixed)
+            std::erase_if(texts, [](const Text& t) { return !isShortMixed(t); });
         if (kind == QLatin1String("english")) {
             texts.clear();
             for (const QString& e : set.english)
@@ -378,8 +414,9 @@ void printMisses(const EvalSet& set, const QString& spec)
         }
         for (const Text& t : texts) {
             const TextKind got = oursKind(t);
-            const bool right =
-                kind == QLatin1String("phrase") ? got != TextKind::english : vantrop::rawLatin1(got) == kind.toLatin1();
+            const bool right = kind == QLatin1String("phrase") ? got != TextKind::english
+                               : shortMixed                    ? got == TextKind::mixed
+                                                               : vantrop::rawLatin1(got) == kind.toLatin1();
             if (right)
                 continue;
             double english = 0;
@@ -479,6 +516,28 @@ std::pair<double, double> memoryGrowth(const char* self, const char* who)
     return {double(grewPrivate) / 1024, double(grewAll) / 1024};
 }
 
+// Times one contender alone in a child process (`--alone=ours|cld2`): its time per text, by benchmark name.
+std::map<std::string, double> timeAlone(const char* self, const QString& half, const char* who)
+{
+    const std::string command =
+        std::string("'") + self + "' --half=" + half.toStdString() + " --alone=" + who + " --benchmark_color=false";
+    std::map<std::string, double> out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    char line[256];
+    char name[64];
+    double seconds = 0;
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        const char* at = std::strstr(line, "alone-per-text ");
+        if (at != nullptr && std::sscanf(at, "alone-per-text %63s %lf", name, &seconds) == 2)
+            out[name] = seconds;
+    }
+    if (pclose(pipe) != 0)
+        out.clear();
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -491,6 +550,7 @@ int main(int argc, char** argv)
     QString half = QStringLiteral("test");
     QString misses;
     QString memory;
+    QString alone;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--half=", 7) == 0)
@@ -499,6 +559,8 @@ int main(int argc, char** argv)
             misses = QString::fromLatin1(argv[i] + 9);
         else if (std::strncmp(argv[i], "--memory=", 9) == 0)
             memory = QString::fromLatin1(argv[i] + 9);
+        else if (std::strncmp(argv[i], "--alone=", 8) == 0)
+            alone = QString::fromLatin1(argv[i] + 8);
         else
             rest.push_back(argv[i]);
     }
@@ -527,22 +589,34 @@ int main(int argc, char** argv)
     }
     if (!memory.isEmpty())
         return memoryChild(set, memory);
-    std::printf("evaluation set: %s\n", path.toLocal8Bit().constData());
-    const int missed = printAccuracy(set);
-    std::printf("first call (profile load): %.2f ms (goal < 20 ms)\n", firstMs);
-    // Each contender alone in a child process of its own.
+    // Alone: only the benchmarks of one contender in this process (a filter given after it wins).
+    static std::string filter;
+    if (!alone.isEmpty()) {
+        filter = std::string("--benchmark_filter=^") + (alone == QLatin1String("ours") ? "Ours/" : "Cld2/");
+        rest.insert(rest.begin() + 1, filter.data());
+        restCount = int(rest.size());
+    }
+    int missed = 0;
     const QByteArray self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toLocal8Bit();
-    const auto [oursGrew, oursGrewAll] = memoryGrowth(self.constData(), "ours");
-    const auto [cldGrew, cldGrewAll] = memoryGrowth(self.constData(), "cld2");
-    const bool memoryMet = oursGrew >= 0 && oursGrew <= 8;
-    std::printf("memory after a day's texts, each alone in its own process: private ours +%.1f MiB, cld2 +%.1f MiB "
-                "(goal at most +8 MiB) %s; with the pages of mapped tables, ours +%.1f MiB, cld2 +%.1f MiB\n",
-                oursGrew, cldGrew, memoryMet ? "met" : "MISSED", oursGrewAll, cldGrewAll);
+    if (alone.isEmpty()) {
+        std::printf("evaluation set: %s\n", path.toLocal8Bit().constData());
+        missed = printAccuracy(set);
+        std::printf("first call (profile load): %.2f ms (goal < 20 ms)\n", firstMs);
+        missed += firstMs < 20.0 ? 0 : 1;
+        // Each contender alone in a child process of its own.
+        const auto [oursGrew, oursGrewAll] = memoryGrowth(self.constData(), "ours");
+        const auto [cldGrew, cldGrewAll] = memoryGrowth(self.constData(), "cld2");
+        const bool memoryMet = oursGrew >= 0 && oursGrew <= 8;
+        std::printf("memory after a day's texts, each alone in its own process: private ours +%.1f MiB, cld2 +%.1f MiB "
+                    "(goal at most +8 MiB) %s; with the pages of mapped tables, ours +%.1f MiB, cld2 +%.1f MiB\n",
+                    oursGrew, cldGrew, memoryMet ? "met" : "MISSED", oursGrewAll, cldGrewAll);
+        missed += memoryMet ? 0 : 1;
+    }
 
     fillBands(set);
     for (const Band& b : bands()) {
-        benchmark::RegisterBenchmark((std::string("Ours/") + b.name).c_str(), timeTexts, &b, oursKind);
-        benchmark::RegisterBenchmark((std::string("Cld2/") + b.name).c_str(), timeTexts, &b, cldKind);
+        benchmark::RegisterBenchmark((std::string("Ours/") + b.name).c_str(), timeTexts, &b, true);
+        benchmark::RegisterBenchmark((std::string("Cld2/") + b.name).c_str(), timeTexts, &b, false);
     }
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
@@ -550,19 +624,39 @@ int main(int argc, char** argv)
     Collecting reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    if (!alone.isEmpty()) {
+        for (const auto& [name, seconds] : reporter.perText)
+            std::printf("alone-per-text %s %.9g\n", name.c_str(), seconds);
+        return 0;
+    }
 
-    std::printf("time per text by length band (ours through the text classifier, cld2 hinted):\n");
+    // The same again with each contender alone in a child process of its own.
+    const std::map<std::string, double> oursAlone = timeAlone(self.constData(), half, "ours");
+    const std::map<std::string, double> cldAlone = timeAlone(self.constData(), half, "cld2");
+    std::printf("time per text (bands: ours through the text classifier, cld2 hinted; open: the top language among "
+                "all, cld2 unhinted), in one run | each alone in its own process:\n");
     int slower = 0;
     for (const Band& b : bands()) {
-        const auto ours = reporter.perText.find(std::string("Ours/") + b.name);
-        const auto cld = reporter.perText.find(std::string("Cld2/") + b.name);
-        if (ours == reporter.perText.end() || cld == reporter.perText.end())
+        const std::string ours = std::string("Ours/") + b.name;
+        const std::string cld = std::string("Cld2/") + b.name;
+        const auto perText = [](const std::map<std::string, double>& times, const std::string& name) {
+            const auto found = times.find(name);
+            return found == times.end() ? -1.0 : found->second;
+        };
+        const double oursTogether = perText(reporter.perText, ours), cldTogether = perText(reporter.perText, cld);
+        const double oursApart = perText(oursAlone, ours), cldApart = perText(cldAlone, cld);
+        if (oursTogether <= 0 || cldTogether <= 0)
             continue;
-        const bool met = ours->second <= cld->second;
+        const double goal = b.open ? 2.0 : 1.0;
+        const double together = oursTogether / cldTogether;
+        const double apart = oursApart > 0 && cldApart > 0 ? oursApart / cldApart : -1.0;
+        const bool met = together <= goal && apart >= 0 && apart <= goal;
         slower += met ? 0 : 1;
-        std::printf("  %-6s %5zu texts  ours %7.2f us  cld2 %7.2f us  ratio %.2f  %s\n", b.name, b.texts.size(),
-                    ours->second * 1e6, cld->second * 1e6, ours->second / cld->second, met ? "met" : "MISSED");
+        std::printf("  %-6s %5zu texts  ours %7.2f us  cld2 %7.2f us  ratio %.2f | ours %7.2f us  cld2 %7.2f us  "
+                    "ratio %.2f  (goal at most %.1f) %s\n",
+                    b.name, b.texts.size(), oursTogether * 1e6, cldTogether * 1e6, together, oursApart * 1e6,
+                    cldApart * 1e6, apart, goal, met ? "met" : "MISSED");
     }
-    std::printf("goals missed: %d\n", missed + slower + (firstMs < 20.0 ? 0 : 1) + (memoryMet ? 0 : 1));
+    std::printf("goals missed: %d\n", missed + slower);
     return 0;
 }

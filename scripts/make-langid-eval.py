@@ -11,7 +11,8 @@ Output in the cache folder, one text a line, tab-separated "kind<TAB>language<TA
   langid-tune.tsv   the tuning half
   langid-test.tsv   the test half (the benchmark reads it; tuning never looks at it)
 Kinds: "native" (a whole native string), "english" (a whole English string, language "en"), "phrase" (2-4 words
-cut from a native string of the same half), "mixed" (an English and a native string of similar length joined).
+cut from a native string of the same half), "mixed" (an English and a native string of similar length joined; in the
+tuning half also short ones of 60-99 characters, one English and one native clause).
 
 Usage: make-langid-eval.py [CACHE_DIR]   (default $XDG_CACHE_HOME/vantrop/langid-eval, or ~/.cache/...)
 Needs root (or sudo) for apt-get update into the private lists folder; needs gettext (msgunfmt) and dpkg-deb.
@@ -46,6 +47,8 @@ CATALOGUE_PACKAGES = ["vlc-l10n", "cinnamon-l10n", "gimp-data", "mate-desktop-co
                       "audacity-data", "gnucash-common", "evolution-common", "tuxpaint-data", "wesnoth-1.16-data"]
 
 MIN_CHARS, MAX_CHARS = 30, 300
+SHORT_MIXED = (60, 99)  # characters of a short mixed text: one clause in each language
+CLAUSE_CHARS = (20, 70)
 
 
 def run(args, **kwargs):
@@ -205,6 +208,42 @@ def phrase_of(text, rng):
     return phrase if len(phrase) >= 6 else None
 
 
+def clauses(text):
+    """The clauses of a text: its pieces between clause marks, of CLAUSE_CHARS and at least three words."""
+    out = []
+    for piece in re.split(r"(?<=[,;:.!?])\s+|\s+[-–—]\s+", text):
+        piece = piece.strip().rstrip(",;:")
+        if CLAUSE_CHARS[0] <= len(piece) <= CLAUSE_CHARS[1] and len(re.findall(r"[^\W\d_]+", piece)) >= 3:
+            out.append(piece)
+    return out
+
+
+def short_mixed(native_texts, english_texts, rng):
+    """One English and one native clause joined as a person writes them, 60-99 characters, one per native text."""
+    pool = [c for t in english_texts for c in clauses(t)]
+    out = []
+    for t in native_texts:
+        own = clauses(t)
+        if not own or not pool:
+            continue
+        native = rng.choice(own)
+        fitting = [e for e in pool if SHORT_MIXED[0] <= len(native) + 2 + len(e) <= SHORT_MIXED[1]]
+        if not fitting:
+            continue
+        english = rng.choice(fitting)
+        first, second = (english, native) if rng.random() < 0.5 else (native, english)
+        joint = rng.choice([", ", ". ", "; ", " - ", " "])
+        if first[-1] in "!?":
+            joint = " "
+        first = first.rstrip(",;:.")
+        if joint == ". ":
+            second = second[:1].upper() + second[1:]
+        text = f"{first}{joint}{second}"
+        if SHORT_MIXED[0] <= len(text) <= SHORT_MIXED[1]:
+            out.append(text)
+    return out
+
+
 def main(argv):
     default = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "vantrop",
                            "langid-eval")
@@ -285,6 +324,9 @@ def main(argv):
                 used.add(lo)
                 e = pool[lo]
                 split[half].append(("mixed", language, f"{e} {t}" if rng.random() < 0.5 else f"{t} {e}"))
+            if half == "tune":  # for tuning the judgement of short mixed texts; the test half keeps its own kinds
+                short_rng = random.Random(f"{SEED}:{language}:{half}:short")
+                split[half] += [("mixed", language, m) for m in short_mixed(texts, english_halves[half], short_rng)]
             counts.append(f"{language}:{half}={len(texts)}")
     for half, rows in split.items():
         path = os.path.join(cache, f"langid-{half}.tsv")

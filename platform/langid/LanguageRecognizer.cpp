@@ -46,6 +46,13 @@ constexpr double kStretch = 0.13;        // shares up to this are noise; the res
 constexpr double kWordMiss = 2.0;        // nats against a language whose word list lacks a word that another has
 constexpr double kFunctionMiss = 4.0;    // nats against a language with function words, for another's
 
+// Among more than kScoredAtMost languages, the n-grams and function words of every word are scored first; only the
+// languages within kPruneMargin nats of the best over the text (at most kScoredAtMost) consult the word lists and share
+// the text, the others get no share.
+constexpr size_t kScoredAtMost = 4;
+constexpr double kPruneMargin = 12.0;
+constexpr size_t kLanes = 32; // the most languages of the profiles: sets of languages are 32-bit masks
+
 constexpr int kMinGram = 2;
 constexpr int kMaxGram = 3;
 constexpr int kOrders = kMaxGram - kMinGram + 1;
@@ -123,7 +130,7 @@ public:
             size *= 2;
         m_mask = size - 1;
         m_stride = (sizeof(quint32) + languages + 3) / 4 * 4;
-        m_slots.assign(size * m_stride, 0);
+        m_slots.assign(size * m_stride + kLanes, 0); // a row may be read kLanes bytes wide
         for (size_t row = 0; row < keys.size(); ++row) {
             size_t slot = hash(keys[row]);
             while (keyAt(slot) != 0)
@@ -278,8 +285,9 @@ private:
 // The profiles as loaded.
 struct Profiles {
     QStringList codes;
-    std::vector<double> unseen;   // per language and order: log probability of an unlisted gram
-    std::vector<quint16> symbols; // by character: its symbol (kNoSymbol past the end)
+    std::vector<double> unseen; // per language and order: log probability of an unlisted gram
+    std::array<std::array<qint16, kLanes>, kOrders> unseenSteps{}; // the same in quantisation steps, by order
+    std::vector<quint16> symbols;                                  // by character: its symbol (kNoSymbol past the end)
     GramTable grams;
     QByteArray wordData;           // the word lists' bytes, which `words` points into
     std::vector<WordFilter> words; // per language; an unknown filter where no list was packed
@@ -288,6 +296,18 @@ struct Profiles {
 
     quint16 symbol(char32_t c) const { return c < symbols.size() ? symbols[c] : kNoSymbol; }
     int languageIndex(const QString& code) const { return int(codes.indexOf(code)); }
+
+    // languageIndex() of a code in any letter case, through a table for two ASCII letters.
+    int languageIndexOf(const QString& code) const
+    {
+        const auto letter = [&](qsizetype i) { return code[i].unicode() | 0x20; }; // lower case of an ASCII letter
+        if (code.size() != 2 || letter(0) < u'a' || letter(0) > u'z' || letter(1) < u'a' || letter(1) > u'z')
+            return languageIndex(code.toLower());
+        if (twoLetters.empty()) // not filled yet: while loading
+            return languageIndex(code.toLower());
+        return twoLetters[size_t(letter(0) - u'a') * 26 + size_t(letter(1) - u'a')];
+    }
+    std::vector<qint8> twoLetters; // by two lower-case letters: the language index, or -1
 };
 
 // The evidence of one gram for the first of two languages over the second, in nats: the difference of their log
@@ -500,6 +520,12 @@ struct CharTable {
     }
 };
 
+const CharTable& charTable(const Profiles& p)
+{
+    static const CharTable table(p);
+    return table;
+}
+
 class Reader {
 public:
     explicit Reader(const QByteArray& data) : m_data(data) {}
@@ -657,6 +683,8 @@ bool parseProfiles(const QByteArray& data, Profiles& out)
             const double total = totals[size_t(l)][size_t(n)];
             const double rare = std::isfinite(rarest[size_t(l)][size_t(n)]) ? rarest[size_t(l)][size_t(n)] : 1.0;
             out.unseen[size_t(l) * kOrders + size_t(n)] = std::log(kUnseenShare * rare / std::max(total, 1.0));
+            out.unseenSteps[size_t(n)][size_t(l)] = qint16(
+                std::clamp(std::lround(-out.unseen[size_t(l) * kOrders + size_t(n)] / GramTable::kStep), 0L, 4096L));
         }
     }
     return true;
@@ -708,6 +736,12 @@ const Profiles& profiles()
             qWarning("langid: the language profiles are missing or damaged");
             return Profiles{};
         }
+        p.twoLetters.assign(26 * 26, -1);
+        for (qsizetype l = 0; l < p.codes.size(); ++l) {
+            const QString& code = p.codes[l];
+            if (code.size() == 2 && code[0] >= u'a' && code[0] <= u'z' && code[1] >= u'a' && code[1] <= u'z')
+                p.twoLetters[size_t(code[0].unicode() - u'a') * 26 + size_t(code[1].unicode() - u'a')] = qint8(l);
+        }
         const std::string_view words = langIdWordData();
         p.wordData = QByteArray::fromRawData(words.data(), qsizetype(words.size()));
         if (!parseWords(p)) {
@@ -726,42 +760,150 @@ public:
     QList<LanguageHypothesis> hypotheses(QStringView text, const QStringList& constraints, int maximum) const override;
 };
 
-// Adds each language's evidence for one word (lower-case letters, padded with a blank at each end) to `score`;
-// `values` is scratch space of one double per language.
-void scoreWord(const Profiles& p, const std::vector<int>& languages, const std::vector<quint16>& padded, double* score,
-               double* values)
+// Calls `use(order, row)` for each of the word's grams (padded with a blank at each end) that the table lists, 2-grams
+// first, with the row of its quantised values.
+template <class Use> void forEachListedGram(const Profiles& p, const std::vector<quint16>& padded, Use&& use)
 {
-    const size_t k = languages.size();
     // The lookups are independent: start them all before using any.
     for (int order = kMinGram; order <= kMaxGram; ++order) {
         for (size_t at = 0; at + size_t(order) <= padded.size(); ++at)
             p.grams.prefetch(gramKey(padded.data() + at, order));
     }
     for (int order = kMinGram; order <= kMaxGram; ++order) {
-        const double* unseen = p.unseen.data() + (order - kMinGram);
         for (size_t at = 0; at + size_t(order) <= padded.size(); ++at) {
             const quint16* gram = padded.data() + at;
             if (gram[0] == kNoSymbol || gram[1] == kNoSymbol || (order == 3 && gram[2] == kNoSymbol))
                 continue;
-            const quint8* row = p.grams.find(gramKey(gram, order));
-            if (row == nullptr)
-                continue;
-            bool listed = false;
-            double best = -std::numeric_limits<double>::infinity();
-            for (size_t i = 0; i < k; ++i) {
-                const int language = languages[i];
-                const quint8 q = row[language];
-                listed = listed || q != GramTable::kAbsent;
-                values[i] = q == GramTable::kAbsent ? unseen[size_t(language) * kOrders] : -GramTable::kStep * q;
-                best = std::max(best, values[i]);
-            }
-            if (!listed)
-                continue; // no constraint language knows the gram: no evidence
-            for (size_t i = 0; i < k; ++i)
-                score[i] += std::max(values[i] - best, -kGramEvidenceCap) * (1.0 / kTemperature);
+            if (const quint8* row = p.grams.find(gramKey(gram, order)))
+                use(order, row);
         }
     }
 }
+
+// Adds each language's evidence for one word (lower-case letters, padded with a blank at each end) to `score`;
+// `values` is scratch space of one double per language.
+void scoreWord(const Profiles& p, const std::vector<int>& languages, const std::vector<quint16>& padded, double* score,
+               double* values)
+{
+    const size_t k = languages.size();
+    forEachListedGram(p, padded, [&](int order, const quint8* row) {
+        const double* unseen = p.unseen.data() + (order - kMinGram);
+        bool listed = false;
+        double best = -std::numeric_limits<double>::infinity();
+        for (size_t i = 0; i < k; ++i) {
+            const int language = languages[i];
+            const quint8 q = row[language];
+            listed = listed || q != GramTable::kAbsent;
+            values[i] = q == GramTable::kAbsent ? unseen[size_t(language) * kOrders] : -GramTable::kStep * q;
+            best = std::max(best, values[i]);
+        }
+        if (!listed)
+            return; // no constraint language knows the gram: no evidence
+        for (size_t i = 0; i < k; ++i)
+            score[i] += std::max(values[i] - best, -kGramEvidenceCap) * (1.0 / kTemperature);
+    });
+}
+
+// Quantisation steps of every language of the profiles side by side: kLanes 16-bit lanes in four vectors of eight,
+// which every x86-64 processor has registers for.
+using Steps = qint16 __attribute__((vector_size(16)));
+using StepBytes = quint8 __attribute__((vector_size(16)));
+using StepWords = quint64 __attribute__((vector_size(16)));
+constexpr size_t kStepVectors = kLanes / 8;
+struct Lanes {
+    std::array<Steps, kStepVectors> v{};
+
+    qint16 at(size_t lane) const { return v[lane / 8][lane % 8]; }
+    void set(size_t lane, qint16 value) { v[lane / 8][lane % 8] = value; }
+};
+
+// The least of eight lanes, in every lane.
+[[gnu::always_inline]] inline Steps leastOf(Steps m)
+{
+    Steps t = __builtin_shufflevector(m, m, 4, 5, 6, 7, 0, 1, 2, 3);
+    m = m < t ? m : t;
+    t = __builtin_shufflevector(m, m, 2, 3, 0, 1, 6, 7, 4, 5);
+    m = m < t ? m : t;
+    t = __builtin_shufflevector(m, m, 1, 0, 3, 2, 5, 4, 7, 6);
+    return m < t ? m : t;
+}
+
+// scoreWord for many languages at once, in quantisation steps over every language of the profiles side by side;
+// `excluded` is 0 in the lane of a language asked for and large in any other (which then never sets the best nor lists
+// a gram). The unseen values are rounded to whole steps.
+void scoreManyWord(const Profiles& p, const Lanes& excluded, const std::vector<quint16>& padded,
+                   std::array<qint32, kLanes>& total)
+{
+    constexpr qint16 kCap = qint16(kGramEvidenceCap / GramTable::kStep + 0.5);
+    constexpr size_t kFlushEvery = 512; // grams: kCap times this stays within a lane
+    const Steps zero = {};
+    const Steps cap = zero + kCap;
+    Lanes unstored; // 0x00FF in the lanes past the profiles' languages: they read as absent
+    Lanes asked;    // -1 in the lanes of the languages asked for
+    for (size_t l = 0; l < kLanes; ++l) {
+        unstored.set(l, l < size_t(p.codes.size()) ? 0 : GramTable::kAbsent);
+        asked.set(l, excluded.at(l) == 0 ? -1 : 0);
+    }
+    total.fill(0);
+    Lanes sum;
+    size_t summed = 0;
+    const auto flush = [&] {
+        for (size_t l = 0; l < kLanes; ++l)
+            total[l] += sum.at(l);
+        sum = Lanes{};
+        summed = 0;
+    };
+    Lanes unseen[kOrders];
+    for (size_t n = 0; n < kOrders; ++n)
+        std::memcpy(unseen[n].v.data(), p.unseenSteps[n].data(), sizeof unseen[n].v);
+    forEachListedGram(p, padded, [&](int order, const quint8* found) {
+        const Lanes& orderUnseen = unseen[order - kMinGram];
+        Lanes value;
+        Steps listed = zero, best = zero + std::numeric_limits<qint16>::max();
+        for (size_t h = 0; h < kStepVectors / 2; ++h) {
+            StepBytes bytes;
+            std::memcpy(&bytes, found + 16 * h, sizeof bytes); // the table is padded: past the last row too
+            const StepBytes none = {};
+            for (size_t half = 0; half < 2; ++half) {
+                const size_t i = 2 * h + half;
+                Steps q = half == 0 ? Steps(__builtin_shufflevector(bytes, none, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5,
+                                                                    21, 6, 22, 7, 23))
+                                    : Steps(__builtin_shufflevector(bytes, none, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                                                    13, 29, 14, 30, 15, 31));
+                q |= unstored.v[i];
+                const Steps absent = q == GramTable::kAbsent;
+                value.v[i] = ((q & ~absent) | (orderUnseen.v[i] & absent)) + excluded.v[i];
+                listed |= ~absent & asked.v[i];
+                best = value.v[i] < best ? value.v[i] : best;
+            }
+        }
+        const StepWords any = StepWords(listed);
+        if ((any[0] | any[1]) == 0)
+            return; // no language asked for knows the gram: no evidence
+        best = leastOf(best);
+        for (size_t i = 0; i < kStepVectors; ++i) {
+            const Steps below = value.v[i] - best;
+            sum.v[i] += below < cap ? below : cap;
+        }
+        if (++summed == kFlushEvery)
+            flush();
+    });
+    flush();
+}
+
+// The n-gram evidence of recent words for many languages, per thread, by language (scoreManyWord's totals); indexed
+// by the word's key, for one set of languages asked for.
+struct ManyWordCache {
+    struct Entry {
+        quint64 key = 0;
+        quint32 asked = 0; // 0 for none
+        std::array<qint32, kLanes> total;
+    };
+    static constexpr size_t kSize = 1024;
+    std::vector<Entry> entries = std::vector<Entry>(kSize);
+
+    Entry& slot(quint64 key) { return entries[size_t(key >> 48) & (kSize - 1)]; }
+};
 
 // Word-list evidence: where some languages list the word and others do not, those that do not lose kWordMiss nats
 // (half that for a language without a list).
@@ -800,6 +942,7 @@ struct Words {
     Scratch<double> letters;
     Scratch<double> weight;
     Scratch<double> emission;   // word * k + language
+    Scratch<quint64> keys;      // the word's key, where the word lists are consulted after the n-grams
     std::vector<bool> boundary; // whether the word opens a clause or starts with a capital
     std::vector<bool> clause;   // whether the word opens a clause
     std::vector<bool> noun;     // whether the word may be a German noun rather than a name
@@ -820,15 +963,77 @@ struct PairWordCache {
     Entry& slot(quint64 key) { return entries[size_t(key >> 48) & (kSize - 1)]; }
 };
 
+// After scoreManyWord and the function words: the languages within kPruneMargin of the best over the text's words (each
+// word's evidence weighted as its emission will be), at most kScoredAtMost, in the order asked. Narrows the emissions
+// to them and adds their word-list evidence.
+std::vector<int> keepLikely(const Profiles& p, const std::vector<int>& languages, Words& out)
+{
+    const size_t k = languages.size();
+    const size_t n = out.weight.size();
+    std::vector<double> total(k, 0.0);
+    for (size_t w = 0; w < n; ++w) {
+        const double* e = out.emission.data() + w * k;
+        const double top = *std::max_element(e, e + k);
+        for (size_t i = 0; i < k; ++i)
+            total[i] += out.weight[w] * std::max(e[i] - top, -kWordEvidenceCap);
+    }
+    const double best = *std::max_element(total.begin(), total.end());
+    std::array<bool, kLanes> keep{};
+    for (size_t kept = 0; kept < kScoredAtMost; ++kept) { // the best not yet kept, the first of equals
+        size_t next = k;
+        for (size_t i = 0; i < k; ++i) {
+            if (!keep[i] && total[i] >= best - kPruneMargin && (next == k || total[i] > total[next]))
+                next = i;
+        }
+        if (next == k)
+            break;
+        keep[next] = true;
+    }
+    std::vector<int> kept;
+    std::vector<size_t> from;
+    for (size_t i = 0; i < k; ++i) {
+        if (keep[i]) {
+            kept.push_back(languages[i]);
+            from.push_back(i);
+        }
+    }
+    const size_t c = kept.size();
+    for (size_t w = 0; w < n; ++w) { // in place: a word's narrowed row never starts after its old one
+        for (size_t j = 0; j < c; ++j)
+            out.emission[w * c + j] = out.emission[w * k + from[j]];
+    }
+    out.emission.resize(n * c);
+    std::vector<const WordFilter*> filters(c);
+    for (size_t j = 0; j < c; ++j)
+        filters[j] = &p.words[size_t(kept[j])];
+    constexpr size_t kAhead = 4; // words whose filter blocks are on their way
+    const auto prefetch = [&](size_t w) {
+        for (const WordFilter* filter : filters)
+            filter->prefetch(out.keys[w]);
+    };
+    for (size_t w = 0; w < std::min(n, kAhead); ++w)
+        prefetch(w);
+    for (size_t w = 0; w < n; ++w) {
+        if (w + kAhead < n)
+            prefetch(w + kAhead);
+        double* score = out.emission.data() + w * c;
+        scoreListedWord(filters, out.keys[w], score);
+    }
+    return kept;
+}
+
 // Splits the text into words (runs of letters) and scores them. In text with lower-case letters, a name is a word
 // with a capital after its first letter, one beginning with two capitals, or a capitalised word inside a sentence
 // (not first in the text, nor after a sentence or clause mark; where German is asked for, one that looks German
 // counts in full as a noun); a word in a blank-separated token with digits or code marks (_ / \\ @ + =, a dot
 // inside), or in a token without capitals of three or more hyphenated parts (a package name), is code. Names and
 // code count kNameWeight of their evidence.
-void scoreWords(const Profiles& p, const std::vector<int>& languages, const ScratchText& scalars, Words& out)
+// Among more than kScoredAtMost languages, the n-grams of every word are scored first, then only the languages within
+// kPruneMargin of the best over the text (weighted as above) are kept, and only they consult the word lists. Returns
+// the languages that the emissions are for, in the order asked.
+std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const ScratchText& scalars, Words& out)
 {
-    static const CharTable known(p);
+    const CharTable& known = charTable(p);
     thread_local Scratch<CharInfo> info; // kept between calls
     info.resize(scalars.size());
     bool hasLower = false;
@@ -838,15 +1043,22 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const Scra
     }
     const auto is = [&](size_t i, quint8 flag) { return i < info.size() && (info[i].flags & flag) != 0; };
 
-    const size_t k = languages.size();
+    size_t k = languages.size();
     out.letters.clear();
     out.weight.clear();
     out.emission.clear();
     out.boundary.clear();
     out.clause.clear();
     out.noun.clear();
+    out.keys.clear();
     thread_local std::vector<quint16> padded;
     std::vector<double> values(k);
+    const bool many = k > kScoredAtMost;
+    Lanes excluded;
+    for (size_t l = 0; l < kLanes; ++l)
+        excluded.set(l, 1024);
+    for (const int l : languages)
+        excluded.set(size_t(l), 0);
     // Two languages go through the table of their pair, kept once for either order.
     const bool swapped = k == 2 && languages[0] > languages[1];
     const std::vector<int> ordered = swapped ? std::vector<int>{languages[1], languages[0]} : languages;
@@ -915,7 +1127,20 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const Scra
         out.emission.resize(base + k, 0.0);
         double* score = out.emission.data() + base;
         PairWordCache::Entry* cached = pair != nullptr ? &pairWords.slot(key) : nullptr;
-        if (cached != nullptr && cached->key == key && cached->pair == pairTag) {
+        if (many) {
+            p.functionWords.prefetch(key);
+            thread_local ManyWordCache manyWords;
+            ManyWordCache::Entry& entry = manyWords.slot(key);
+            if (entry.key != key || entry.asked != asked) {
+                scoreManyWord(p, excluded, padded, entry.total);
+                entry.key = key;
+                entry.asked = asked;
+            }
+            for (size_t i = 0; i < k; ++i)
+                score[i] = -double(entry.total[size_t(languages[i])]) * (GramTable::kStep / kTemperature);
+            scoreFunctionWord(p, languages, asked, key, score);
+            out.keys.push_back(key);
+        } else if (cached != nullptr && cached->key == key && cached->pair == pairTag) {
             score[0] = cached->first;
             score[1] = cached->second;
         } else {
@@ -939,6 +1164,10 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const Scra
     }
     endToken();
     releaseIfLarge(info);
+    if (many) {
+        languages = keepLikely(p, languages, out);
+        k = languages.size();
+    }
     for (size_t w = 0; w < out.weight.size(); ++w) {
         double* e = out.emission.data() + w * k;
         const double* best = std::max_element(e, e + k);
@@ -948,13 +1177,16 @@ void scoreWords(const Profiles& p, const std::vector<int>& languages, const Scra
         for (size_t i = 0; i < k; ++i)
             e[i] = std::exp(weight * std::max(e[i] - top, -kWordEvidenceCap));
     }
+    return languages;
 }
 
 // Per language, the expected share of the letters of the text in it under the segment model, by forward-backward
 // over the words. States: language x run length (1..kMinRun, the last meaning "at least") x whether the text has
 // switched before; a text may end only in a full run unless it never switched.
 // K is the number of languages when known at compile time (the common two), else 0 and `languages` holds it.
-template <size_t K> std::vector<double> letterShares(const Words& words, size_t languages)
+// `alternatives` is the number of languages a switch may go to: one less than the languages asked for, also where only
+// some of them are scored (the others taken as unlikely throughout).
+template <size_t K> std::vector<double> letterShares(const Words& words, size_t languages, size_t alternatives)
 {
     const size_t k = K > 0 ? K : languages;
     const size_t n = words.letters.size();
@@ -967,8 +1199,8 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
     };
     // In a short text a capital is too weak a sign of a switch (it may be a German noun): only clause marks count.
     const std::vector<bool>& boundary = shortText ? words.clause : words.boundary;
-    const double moveAtBoundary = k > 1 ? std::exp(-(switchCost - kClauseBonus)) / double(k - 1) : 0.0;
-    const double moveInside = k > 1 ? std::exp(-(switchCost + kClauseBonus)) / double(k - 1) : 0.0;
+    const double moveAtBoundary = k > 1 ? std::exp(-(switchCost - kClauseBonus)) / double(alternatives) : 0.0;
+    const double moveInside = k > 1 ? std::exp(-(switchCost + kClauseBonus)) / double(alternatives) : 0.0;
     const auto moveInto = [&](size_t w) { return boundary[w] ? moveAtBoundary : moveInside; };
     // A word scales the mass by e^-kWordEvidenceCap at the least: scaling it back now and then keeps it in range.
     constexpr size_t kNormaliseEvery = 8;
@@ -1080,7 +1312,7 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
     const Profiles& p = profiles();
     std::vector<int> languages;
     for (const QString& code : constraints) {
-        const int index = p.languageIndex(code.toLower());
+        const int index = p.languageIndexOf(code);
         if (index >= 0 && std::find(languages.begin(), languages.end(), index) == languages.end())
             languages.push_back(index);
     }
@@ -1123,10 +1355,31 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
             releaseIfLarge(words.emission);
         }
     } release;
-    scoreWords(p, languages, scalars, words);
+    const std::vector<int> scored = scoreWords(p, languages, scalars, words);
     if (words.letters.empty())
         return {};
-    std::vector<double> share = k == 2 ? letterShares<2>(words, k) : letterShares<0>(words, k);
+    std::vector<double> scoredShare;
+    switch (scored.size()) {
+    case 1:
+        scoredShare = {1.0};
+        break;
+    case 2:
+        scoredShare = letterShares<2>(words, 2, k - 1);
+        break;
+    case 3:
+        scoredShare = letterShares<3>(words, 3, k - 1);
+        break;
+    case 4:
+        scoredShare = letterShares<4>(words, 4, k - 1);
+        break;
+    default:
+        scoredShare = letterShares<0>(words, scored.size(), k - 1);
+    }
+    std::vector<double> share(k, 0.0); // a language left out has none
+    for (size_t i = 0, j = 0; i < k && j < scored.size(); ++i) {
+        if (languages[i] == scored[j])
+            share[i] = scoredShare[j++];
+    }
 
     std::vector<double> stretched(k);
     double total = 0;

@@ -245,6 +245,63 @@ TEST(LanguageRecognizer, SameAnswerFromManyThreads)
         EXPECT_EQ(one, expected);
 }
 
+TEST(LanguageRecognizer, ManyConstraintsAnswerForEachSetAndThread)
+{
+    // Among many languages the recogniser scores the likely few in full and keeps recent words' n-gram evidence per
+    // thread: sets of constraints that share words must not see each other's, every language asked for is answered
+    // (those left out with nothing), and threads agree with a thread that met each set afresh.
+    const QStringList all = {"en", "es", "pt", "fr", "de", "it", "nl", "id", "vi", "tr",
+                             "pl", "sv", "da", "nb", "fi", "cs", "ro", "hu", "tl", "sw"};
+    const std::vector<QStringList> sets = {all,
+                                           {"es", "pt", "it", "fr", "ro"},
+                                           {"da", "nb", "sv", "de", "nl", "en"},
+                                           {"pt", "es", "en", "id", "tl", "sw", "fi"}};
+    const std::vector<QString> texts = {
+        QString::fromUtf8("Vi ses i morgon vid stationen, så kan vi ta tåget tillsammans in till staden."),
+        QString::fromUtf8("O comboio parte amanhã de manhã e chegamos à cidade antes do almoço."),
+        QString::fromUtf8("El tren sale mañana por la mañana y llegamos a la ciudad antes de comer."),
+        QString::fromUtf8("We will take the early train tomorrow and arrive before lunch."),
+    };
+    const auto answers = [&] {
+        std::vector<QList<LanguageHypothesis>> out;
+        for (const QStringList& set : sets) {
+            for (const QString& text : texts)
+                out.push_back(ngramLanguageRecognizer().hypotheses(text, set, int(set.size())));
+        }
+        return out;
+    };
+    std::vector<QList<LanguageHypothesis>> fresh; // each set alone in a thread of its own, in turn
+    for (const QStringList& set : sets) {
+        std::thread([&] {
+            for (const QString& text : texts)
+                fresh.push_back(ngramLanguageRecognizer().hypotheses(text, set, int(set.size())));
+        }).join();
+    }
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        const QStringList& set = sets[i / texts.size()];
+        SCOPED_TRACE(texts[i % texts.size()].toStdString() + " among " + set.join(u',').toStdString());
+        ASSERT_EQ(fresh[i].size(), set.size());
+        double sum = 0;
+        for (const LanguageHypothesis& h : fresh[i]) {
+            EXPECT_TRUE(set.contains(h.language));
+            sum += h.probability;
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-9);
+    }
+    std::vector<std::vector<QList<LanguageHypothesis>>> got(4);
+    std::vector<std::thread> threads;
+    for (auto& one : got)
+        threads.emplace_back([&] { one = answers(); });
+    for (std::thread& t : threads)
+        t.join();
+    for (const auto& one : got)
+        EXPECT_EQ(one, fresh);
+    EXPECT_EQ(fresh[0].front().language, "sv");
+    EXPECT_EQ(fresh[1].front().language, "pt");
+    EXPECT_EQ(fresh[2].front().language, "es");
+    EXPECT_EQ(fresh[3].front().language, "en");
+}
+
 TEST(LanguageRecognizer, FixedAnswers)
 {
     // Answers recorded from the recogniser as it stands: a change to how it is built, cached or stored must leave
