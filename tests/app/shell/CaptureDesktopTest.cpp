@@ -201,11 +201,23 @@ protected:
         return logs;
     }
 
+    // The stand-in's requests to a path below /api/v1, in order.
+    QList<JSONValue> requests(const QString& path)
+    {
+        QList<JSONValue> found;
+        for (const JSONValue& line : standIn.logLines()) {
+            const OptionalRef<JSONValue> logged = line.member(QLatin1StringView("path"));
+            if (logged && logged->stringValue() && logged->stringValue()->endsWith(path))
+                found.append(line);
+        }
+        return found;
+    }
+
     // The translation requests whose text is `text`.
     int translationsOf(const QString& text)
     {
         int count = 0;
-        for (const JSONValue& line : standIn.requests(QStringLiteral("/translate")))
+        for (const JSONValue& line : requests(QStringLiteral("/translate")))
             if (bodyText(line, "text") == text)
                 ++count;
         return count;
@@ -229,10 +241,8 @@ TEST_F(CaptureDesktopTest, TheHotKeyTranslatesTheSelectionBesideTheFieldAndPutsT
     const QRect field = helper.geometry("line");
 
     pressHotkey('1');
-    ASSERT_TRUE(standIn.waitForRequest(
-        QStringLiteral("/translate"), [](const JSONValue&) { return true; }, 10s))
+    ASSERT_TRUE(test::spinUntil([&] { return translationsOf(QStringLiteral("plane")) == 1; }, 10s))
         << standIn.logText().toStdString() << appLog().toStdString();
-    EXPECT_EQ(translationsOf(QStringLiteral("plane")), 1) << standIn.logText().toStdString();
 
     const std::optional<test::X11Desktop::Window> bubble = waitForBubble();
     ASSERT_TRUE(bubble) << appLog().toStdString();
@@ -268,7 +278,7 @@ TEST_F(CaptureDesktopTest, APasswordFieldIsNeverCopied)
     EXPECT_TRUE(showing(L::text(QStringLiteral("capture.clipboardEmpty")))) << dump();
     EXPECT_EQ(helper.count("copies"), 0);
     EXPECT_EQ(helper.clipboardFormats(), QStringList{QStringLiteral("image/png")});
-    EXPECT_TRUE(standIn.requests(QStringLiteral("/translate")).isEmpty());
+    EXPECT_TRUE(requests(QStringLiteral("/translate")).isEmpty());
     EXPECT_TRUE(appLog().contains("INFO capture.selection unchanged")) << appLog().toStdString();
 }
 
