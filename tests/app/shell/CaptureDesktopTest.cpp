@@ -347,7 +347,8 @@ TEST_F(CaptureDesktopTest, AHeldHotKeyMakesOneBubble)
     keys.press(test::DesktopKeys::controlL);
     keys.press(test::DesktopKeys::shiftL);
     keys.press('1');
-    test::spinFor(1500ms); // well past the auto-repeat delay
+    // Past the auto-repeat delay, within the second the copy waits for the keys to be released.
+    test::spinFor(850ms);
     keys.release('1');
     keys.release(test::DesktopKeys::shiftL);
     keys.release(test::DesktopKeys::controlL);
