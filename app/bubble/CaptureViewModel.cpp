@@ -56,7 +56,7 @@ CaptureViewModel::CaptureViewModel(const CaptureRequest& request, QObject* paren
       m_state(request.start), m_source(request.source), m_notice(request.notice), m_canRetake(request.canRetake),
       m_opensSystemSettings(request.opensSystemSettings), m_context(request.context),
       m_tab(request.grammar ? BubbleTab::Grammar : BubbleTab::Translate), m_quick(request.quick),
-      m_target(request.target)
+      m_target(request.target), m_express(new ExpressModel(this))
 {}
 
 CaptureViewModel::~CaptureViewModel() = default;

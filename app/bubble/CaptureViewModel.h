@@ -202,7 +202,7 @@ private:
     bool m_showToGrammar = false;
     bool m_quick = false;
     std::optional<platform::RunningApplication> m_target;
-    ExpressModel* m_express; // a child of this model
+    ExpressModel* m_express = nullptr; // a child of this model
     BubbleActions m_actions;
 };
 
