@@ -101,7 +101,11 @@ protected:
         app = std::make_unique<test::AppProcess>(vantropProgram, QStringList{}, home);
         app->setEnvironment(QStringLiteral("VANTROP_API_URL"), standIn.baseURL().toString());
         app->start();
-        ASSERT_TRUE(test::spinUntil([&] { return holdsKey('1'); }, 20s)) << app->standardError().toStdString();
+        // The hot keys are registered before the start-up's sync round begins; probing earlier could take the key
+        // from under the registration.
+        ASSERT_TRUE(test::spinUntil([&] { return appLog().contains("INFO sync.round start"); }, 20s))
+            << app->standardError().toStdString();
+        ASSERT_TRUE(holdsKey('1')) << appLog().toStdString();
     }
 
     // Whether another client holds Ctrl+Shift+<key>: the server refuses it to us.
@@ -146,6 +150,20 @@ protected:
             if (window.geometry.width() > 100)
                 found.push_back(window);
         return found;
+    }
+
+    std::string windowList()
+    {
+        std::string text;
+        for (const test::X11Desktop::Window& w : desktop.windows(test::X11Desktop::Query::ofProcess(app->pid())))
+            text += QStringLiteral("window %1 at %2,%3 %4x%5\n")
+                        .arg(w.title)
+                        .arg(w.geometry.x())
+                        .arg(w.geometry.y())
+                        .arg(w.geometry.width())
+                        .arg(w.geometry.height())
+                        .toStdString();
+        return text;
     }
 
     std::optional<test::X11Desktop::Window> waitForBubble()
@@ -213,12 +231,12 @@ protected:
         return found;
     }
 
-    // The translation requests whose text is `text`.
+    // The translation requests of `text` into the native language.
     int translationsOf(const QString& text)
     {
         int count = 0;
         for (const JSONValue& line : requests(QStringLiteral("/translate")))
-            if (bodyText(line, "text") == text)
+            if (bodyText(line, "text") == text && bodyText(line, "target") == QStringLiteral("zh"))
                 ++count;
         return count;
     }
@@ -328,7 +346,7 @@ TEST_F(CaptureDesktopTest, QuickTranslateOpensOnTheMonitorUnderThePointer)
                 return true;
             },
             15s))
-            << appLog().toStdString();
+            << appLog().toStdString() << windowList();
         EXPECT_TRUE(c.monitor.contains(bubble->geometry)) << bubble->geometry.x() << "," << bubble->geometry.y();
         // Centred on that monitor, near its top.
         EXPECT_NEAR(bubble->geometry.center().x(), c.monitor.center().x(), 40);
@@ -356,7 +374,7 @@ TEST_F(CaptureDesktopTest, AHeldHotKeyMakesOneBubble)
     ASSERT_TRUE(test::spinUntil([&] { return translationsOf(QStringLiteral("hold")) >= 1; }, 10s))
         << standIn.logText().toStdString() << appLog().toStdString();
     test::spinFor(1500ms);
-    EXPECT_EQ(translationsOf(QStringLiteral("hold")), 1);
+    EXPECT_EQ(translationsOf(QStringLiteral("hold")), 1) << standIn.logText().toStdString();
     EXPECT_EQ(appWindows().size(), 1u);
     int selections = 0;
     for (const QByteArray& line : appLog().split('\n'))
