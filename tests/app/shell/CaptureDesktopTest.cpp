@@ -22,6 +22,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 using namespace vantrop;
 using namespace std::chrono_literals;
@@ -47,6 +48,44 @@ QString bodyText(const JSONValue& line, const char* member)
         return {};
     const OptionalRef<JSONValue> value = body->member(QLatin1StringView(member));
     return value && value->stringValue() ? *value->stringValue() : QString();
+}
+
+// How many windows of the process are mapped outside the window manager's care (override-redirect), as the snack
+// pill is.
+int unmanagedWindows(qint64 pid)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return -1;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char name[] = "_NET_WM_PID";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    const xcb_atom_t pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(atom);
+    int count = 0;
+    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t* attributes =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+            const bool unmanaged =
+                attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attributes);
+            if (!unmanaged)
+                continue;
+            xcb_get_property_reply_t* property = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+            if (property && xcb_get_property_value_length(property) == 4 &&
+                *static_cast<const quint32*>(xcb_get_property_value(property)) == quint32(pid))
+                ++count;
+            free(property);
+        }
+        free(tree);
+    }
+    xcb_disconnect(c);
+    return count;
 }
 
 class CaptureDesktopTest : public ::testing::Test {
@@ -204,10 +243,18 @@ protected:
         return found;
     }
 
+    // The tree, and the texts of the objects that have one.
     std::string dump()
     {
         const std::optional<test::AccessibleObject> tree = test::AccessibleTree::application(app->pid());
-        return tree ? tree->dump().toStdString() : std::string("(no accessible application)");
+        if (!tree)
+            return "(no accessible application)";
+        QString text = tree->dump();
+        for (const test::AccessibleObject& object : tree->findAll({}))
+            if (!object.text().isEmpty())
+                text += object.role() + QStringLiteral(" \"") + object.name() + QStringLiteral("\" holds \"") +
+                        object.text() + QStringLiteral("\"\n");
+        return text.toStdString();
     }
 
     QByteArray appLog() const
@@ -380,6 +427,83 @@ TEST_F(CaptureDesktopTest, AHeldHotKeyMakesOneBubble)
     for (const QByteArray& line : appLog().split('\n'))
         selections += line.contains("capture.selection") ? 1 : 0;
     EXPECT_EQ(selections, 1) << appLog().toStdString();
+}
+
+TEST_F(CaptureDesktopTest, TextInTheNativeLanguageGetsTheExpressAnswer)
+{
+    signIn(QStringLiteral("zh"));
+    launch();
+    test::DesktopHelper helper;
+    const QString chinese = QStringLiteral("我们明天去公园散步吧");
+    prepare(helper, chinese, 0, int(chinese.size()));
+
+    pressHotkey('1');
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            for (const JSONValue& line : requests(QStringLiteral("/ai/express")))
+                if (bodyText(line, "text") == chinese)
+                    return true;
+            return false;
+        },
+        10s))
+        << standIn.logText().toStdString() << appLog().toStdString();
+    EXPECT_EQ(translationsOf(chinese), 0) << "native text is phrased, not translated";
+    ASSERT_TRUE(waitForBubble());
+    EXPECT_TRUE(showing(QStringLiteral("[stand-in]"))) << dump();
+}
+
+// Saves from the bubble: the library's request, then the saved toast with the stand-in's categories, or the failure
+// as a snack and never the toast.
+TEST_F(CaptureDesktopTest, ASaveShowsTheToastAndAFailedSaveOnlyItsSnack)
+{
+    struct Case {
+        const char* name;
+        bool refused;
+        int start; // the selected word of "a ticket for the train"
+        int length;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"saved", false, 2, 6}, {"refused", true, 17, 5}}) {
+        SCOPED_TRACE(c.name);
+        if (app)
+            app->stop();
+        home = std::make_shared<test::AppHome>();
+        standIn.loadScript(JSONValue(JSONObject{}));
+        if (c.refused)
+            standIn.refuseSaves();
+        signIn();
+        launch();
+        test::DesktopHelper helper;
+        const QString sentence = QStringLiteral("a ticket for the train");
+        const QString word = sentence.mid(c.start, c.length);
+        prepare(helper, sentence, c.start, c.length);
+        pressHotkey('1');
+        ASSERT_TRUE(test::spinUntil([&] { return translationsOf(word) == 1; }, 10s)) << appLog().toStdString();
+        const std::optional<test::AccessibleObject> save =
+            showing(L::text(QStringLiteral("action.saveToLibrary")), 10s);
+        ASSERT_TRUE(save) << dump();
+        ASSERT_TRUE(test::spinUntil([&] { return save->enabled(); }, 5s)) << dump();
+        ASSERT_TRUE(save->doDefaultAction());
+
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                for (const JSONValue& line : requests(QStringLiteral("/entries")))
+                    if (bodyText(line, "text") == word)
+                        return true;
+                return false;
+            },
+            10s))
+            << standIn.logText().toStdString();
+        if (c.refused) {
+            // The snack pill, and no toast: no window beside the bubble names a category.
+            EXPECT_TRUE(test::spinUntil([&] { return unmanagedWindows(app->pid()) == 1; }, 5s));
+            test::spinFor(1s);
+            for (const QString& category : {QStringLiteral("Daily life"), QStringLiteral("Travel")})
+                EXPECT_FALSE(showing(category, 200ms)) << dump();
+            EXPECT_EQ(appWindows().size(), 1u) << windowList();
+        } else {
+            EXPECT_TRUE(showing(QStringLiteral("Daily life"), 10s)) << dump();
+        }
+    }
 }
 
 } // namespace
