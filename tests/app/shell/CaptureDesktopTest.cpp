@@ -22,7 +22,6 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
 
 using namespace vantrop;
 using namespace std::chrono_literals;
@@ -48,44 +47,6 @@ QString bodyText(const JSONValue& line, const char* member)
         return {};
     const OptionalRef<JSONValue> value = body->member(QLatin1StringView(member));
     return value && value->stringValue() ? *value->stringValue() : QString();
-}
-
-// How many windows of the process are mapped outside the window manager's care (override-redirect), as the snack
-// pill is.
-int unmanagedWindows(qint64 pid)
-{
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return -1;
-    }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const char name[] = "_NET_WM_PID";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
-    const xcb_atom_t pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(atom);
-    int count = 0;
-    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-            xcb_get_window_attributes_reply_t* attributes =
-                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
-            const bool unmanaged =
-                attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            free(attributes);
-            if (!unmanaged)
-                continue;
-            xcb_get_property_reply_t* property = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-            if (property && xcb_get_property_value_length(property) == 4 &&
-                *static_cast<const quint32*>(xcb_get_property_value(property)) == quint32(pid))
-                ++count;
-            free(property);
-        }
-        free(tree);
-    }
-    xcb_disconnect(c);
-    return count;
 }
 
 class CaptureDesktopTest : public ::testing::Test {
@@ -495,7 +456,7 @@ TEST_F(CaptureDesktopTest, ASaveShowsTheToastAndAFailedSaveOnlyItsSnack)
             << standIn.logText().toStdString();
         if (c.refused) {
             // The snack pill, and no toast: no window beside the bubble names a category.
-            EXPECT_TRUE(test::spinUntil([&] { return unmanagedWindows(app->pid()) == 1; }, 5s));
+            EXPECT_TRUE(test::spinUntil([&] { return desktop.unmanagedWindows(app->pid()).size() == 1; }, 5s));
             test::spinFor(1s);
             for (const QString& category : {QStringLiteral("Daily life"), QStringLiteral("Travel")})
                 EXPECT_FALSE(showing(category, 200ms)) << dump();
