@@ -19,6 +19,7 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QQmlEngine>
 #include <QScreen>
 #include <QTimer>
@@ -103,7 +104,10 @@ protected:
                 delayed.push_back({clock.now() + delay, QPointer<QObject>(context), std::move(work)});
             }
         };
-        setup.makeClickMonitor = [this] {
+        setup.makeClickMonitor = [this]() -> std::unique_ptr<platform::ClickMonitor> {
+            if (realClicks) {
+                return platform::makeX11ClickMonitor();
+            }
             auto monitor = std::make_unique<test::FakeClickMonitor>();
             clicks = monitor.get();
             return monitor;
@@ -145,6 +149,7 @@ protected:
     std::vector<std::tuple<std::chrono::steady_clock::time_point, QPointer<QObject>, std::function<void()>>> delayed;
     test::FakeClickMonitor* clicks = nullptr;
     bool fades = false;
+    bool realClicks = false; // XInput2 presses of the desktop session instead of the fake
     QPointF pointer{200, 200};
     std::vector<std::unique_ptr<CaptureWindowController>> windows;
 };
@@ -622,6 +627,51 @@ TEST_F(CaptureWindowDesktopTest, AMovedBubbleKeepsItsPlace)
     ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
     test::drainEvents();
     EXPECT_EQ(window.panel().position(), QPoint(700, 120)); // it grows downwards from where it was put
+}
+
+void xdotool(const QStringList& arguments)
+{
+    QProcess::execute(QStringLiteral("xdotool"), arguments);
+}
+
+void clickAt(QPoint at)
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+}
+
+// The real routes through the X server: the bubble takes the focus when shown, Escape closes it, a click on it
+// keeps it, a click on the bare desktop (which moves no focus) closes it through the XInput2 presses.
+TEST_F(CaptureWindowDesktopTest, TheShownBubbleClosesOnEscapeOrAClickElsewhere)
+{
+    realClicks = true;
+    struct Case {
+        const char* name;
+        std::function<void(CaptureWindowController&)> act;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"Escape",
+              [](CaptureWindowController&) {
+                  xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+              }},
+             {"a click on the desktop", [](CaptureWindowController&) { clickAt(QPoint(1700, 950)); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        host.server.transport->enqueue(translatePath, translated(QStringLiteral("echt")));
+        CaptureWindowController& window = open(captured(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
+        ASSERT_TRUE(settle([&] { return window.panel().isActive(); })) << "the bubble did not take the focus";
+        test::spinFor(200ms);
+
+        clickAt(window.panel().geometry().center());
+        test::spinFor(300ms);
+        EXPECT_FALSE(window.isClosed()) << "a click on the bubble closed it";
+
+        c.act(window);
+        EXPECT_TRUE(settle([&] { return window.isClosed(); }));
+        EXPECT_EQ(host.closed.size(), 1u);
+        host.closed.clear();
+    }
 }
 
 } // namespace
