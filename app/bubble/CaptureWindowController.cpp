@@ -130,6 +130,7 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
             self->dismissFromOutside();
         }
     };
+    connect(m_model, &CaptureViewModel::isPinnedChanged, this, [this] { pinChanged(m_model->isPinned()); });
     connect(m_panel.get(), &QWindow::xChanged, this, &CaptureWindowController::panelMoved);
     connect(m_panel.get(), &QWindow::yChanged, this, &CaptureWindowController::panelMoved);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &CaptureWindowController::screensChanged);
@@ -580,6 +581,8 @@ QCoro::Task<> CaptureWindowController::runSave(QPointer<CaptureWindowController>
         translation = card.askedText();
         type = card.best()->termType;
     }
+    // The window may close, or go, while the host saves: its message still shows where the window was.
+    QRectF frame = self->currentFrame();
     std::exception_ptr failure;
     SaveResult result;
     try {
@@ -591,24 +594,25 @@ QCoro::Task<> CaptureWindowController::runSave(QPointer<CaptureWindowController>
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
-        co_return;
+    if (self) {
+        self->m_model->setSaving(false);
+        frame = self->currentFrame();
     }
-    self->m_model->setSaving(false);
     if (failure) {
-        if (isCancellation(failure)) {
-            co_return;
+        if (!isCancellation(failure)) {
+            const QString error = errorText(failure, localized("error.unknown"));
+            host->showSnack(
+                localized(quick ? "snack.quickSaveFailed" : "snack.saveFailed", {{QStringLiteral("error"), error}}),
+                frame);
         }
-        const QString error = errorText(failure, localized("error.unknown"));
-        host->showSnack(
-            localized(quick ? "snack.quickSaveFailed" : "snack.saveFailed", {{QStringLiteral("error"), error}}),
-            self->currentFrame());
         co_return;
     }
-    self->showSaveMessage(localized(result.queued ? "snack.queued"
-                                    : quick       ? "snack.quickSaved"
-                                                  : "snack.saved"),
-                          result);
+    const QString message = localized(result.queued ? "snack.queued" : quick ? "snack.quickSaved" : "snack.saved");
+    if (self) {
+        self->showSaveMessage(message, result);
+    } else {
+        host->announceSave(result, message, frame);
+    }
 }
 
 void CaptureWindowController::showSaveMessage(const QString& message, const SaveResult& result)
@@ -639,6 +643,7 @@ QCoro::Task<> CaptureWindowController::runSaveTerm(QPointer<CaptureWindowControl
                                                    QString saved, std::optional<QString> translation,
                                                    std::optional<QString> type, std::function<void()> done)
 {
+    QRectF frame = self ? self->currentFrame() : QRectF();
     std::exception_ptr failure;
     SaveResult result;
     try {
@@ -646,23 +651,23 @@ QCoro::Task<> CaptureWindowController::runSaveTerm(QPointer<CaptureWindowControl
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
-        co_return;
+    if (self) {
+        frame = self->currentFrame();
     }
     if (failure) {
         if (!isCancellation(failure)) {
             host->showSnack(localized("snack.saveFailed",
                                       {{QStringLiteral("error"), errorText(failure, localized("error.unknown"))}}),
-                            self->currentFrame());
+                            frame);
         }
         co_return;
     }
     if (done) {
-        done();
+        done(); // holds what it marks weakly
     }
     const QString message =
         result.queued ? localized("snack.queued") : localized("snack.savedTerm", {{QStringLiteral("term"), saved}});
-    host->announceSave(result, message, self->currentFrame());
+    host->announceSave(result, message, frame);
 }
 
 void CaptureWindowController::copyText(const QString& copied)
@@ -867,6 +872,13 @@ void CaptureWindowController::panelMoved()
     m_anchor.reset();
     m_placedAt.clear();
     m_lastFrame = QRectF(m_panel->geometry());
+}
+
+void CaptureWindowController::pinChanged(bool pinned)
+{
+    if (!m_closed) {
+        platform::X11Window::setOnAllDesktops(*m_panel, pinned);
+    }
 }
 
 void CaptureWindowController::screensChanged()

@@ -148,6 +148,8 @@ public:
     QSizeF squeeze(qreal width, qreal height, qreal available);
     // The user moved the panel: the bubble keeps its place from now on.
     void panelMoved();
+    // A pinned bubble stays on screen on every virtual desktop; an unpinned one only on its own.
+    void pinChanged(bool pinned);
     // The screens changed: lay out again.
     void screensChanged();
 
