@@ -130,6 +130,7 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
             self->dismissFromOutside();
         }
     };
+    connect(m_model, &CaptureViewModel::isPinnedChanged, this, [this] { pinChanged(m_model->isPinned()); });
     connect(m_panel.get(), &QWindow::xChanged, this, &CaptureWindowController::panelMoved);
     connect(m_panel.get(), &QWindow::yChanged, this, &CaptureWindowController::panelMoved);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &CaptureWindowController::screensChanged);
@@ -382,8 +383,12 @@ QCoro::Task<> CaptureWindowController::runTranslation(QPointer<CaptureWindowCont
     std::exception_ptr failure;
     Translation reply;
     try {
-        reply = toEnglish ? co_await translator.translate(sent, TranslateService::english)
-                          : co_await translator.translate(sent);
+        // One co_await per statement: the compiler mishandles one in each arm of a conditional.
+        if (toEnglish) {
+            reply = co_await translator.translate(sent, TranslateService::english);
+        } else {
+            reply = co_await translator.translate(sent);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -576,31 +581,38 @@ QCoro::Task<> CaptureWindowController::runSave(QPointer<CaptureWindowController>
         translation = card.askedText();
         type = card.best()->termType;
     }
+    // The window may close, or go, while the host saves: its message still shows where the window was.
+    QRectF frame = self->currentFrame();
     std::exception_ptr failure;
     SaveResult result;
     try {
-        result = quick ? co_await host->quickSave(saved) : co_await host->saveToLibrary(saved, translation, type);
+        if (quick) {
+            result = co_await host->quickSave(saved);
+        } else {
+            result = co_await host->saveToLibrary(saved, translation, type);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
-        co_return;
+    if (self) {
+        self->m_model->setSaving(false);
+        frame = self->currentFrame();
     }
-    self->m_model->setSaving(false);
     if (failure) {
-        if (isCancellation(failure)) {
-            co_return;
+        if (!isCancellation(failure)) {
+            const QString error = errorText(failure, localized("error.unknown"));
+            host->showSnack(
+                localized(quick ? "snack.quickSaveFailed" : "snack.saveFailed", {{QStringLiteral("error"), error}}),
+                frame);
         }
-        const QString error = errorText(failure, localized("error.unknown"));
-        host->showSnack(
-            localized(quick ? "snack.quickSaveFailed" : "snack.saveFailed", {{QStringLiteral("error"), error}}),
-            self->currentFrame());
         co_return;
     }
-    self->showSaveMessage(localized(result.queued ? "snack.queued"
-                                    : quick       ? "snack.quickSaved"
-                                                  : "snack.saved"),
-                          result);
+    const QString message = localized(result.queued ? "snack.queued" : quick ? "snack.quickSaved" : "snack.saved");
+    if (self) {
+        self->showSaveMessage(message, result);
+    } else {
+        host->announceSave(result, message, frame);
+    }
 }
 
 void CaptureWindowController::showSaveMessage(const QString& message, const SaveResult& result)
@@ -631,6 +643,7 @@ QCoro::Task<> CaptureWindowController::runSaveTerm(QPointer<CaptureWindowControl
                                                    QString saved, std::optional<QString> translation,
                                                    std::optional<QString> type, std::function<void()> done)
 {
+    QRectF frame = self ? self->currentFrame() : QRectF();
     std::exception_ptr failure;
     SaveResult result;
     try {
@@ -638,23 +651,23 @@ QCoro::Task<> CaptureWindowController::runSaveTerm(QPointer<CaptureWindowControl
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
-        co_return;
+    if (self) {
+        frame = self->currentFrame();
     }
     if (failure) {
         if (!isCancellation(failure)) {
             host->showSnack(localized("snack.saveFailed",
                                       {{QStringLiteral("error"), errorText(failure, localized("error.unknown"))}}),
-                            self->currentFrame());
+                            frame);
         }
         co_return;
     }
     if (done) {
-        done();
+        done(); // holds what it marks weakly
     }
     const QString message =
         result.queued ? localized("snack.queued") : localized("snack.savedTerm", {{QStringLiteral("term"), saved}});
-    host->announceSave(result, message, self->currentFrame());
+    host->announceSave(result, message, frame);
 }
 
 void CaptureWindowController::copyText(const QString& copied)
@@ -822,7 +835,10 @@ void CaptureWindowController::layoutBubble()
     const QRect frame(QPoint(qRound(origin.x()), qRound(origin.y())),
                       QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))));
     m_placing = true;
-    m_placedAt = frame.topLeft();
+    m_placedAt.append(frame.topLeft());
+    while (m_placedAt.size() > placementsKept) {
+        m_placedAt.removeFirst();
+    }
     m_placed = true;
     m_panel->setGeometry(frame);
     m_placing = false;
@@ -849,13 +865,20 @@ void CaptureWindowController::panelMoved()
     if (m_placing || m_closed || !m_placed) {
         return;
     }
-    // The window manager reports our own moves later, at the position we asked for.
-    if (m_panel->position() == m_placedAt) {
+    // The window manager reports our own moves later, each at a position we asked for.
+    if (m_placedAt.contains(m_panel->position())) {
         return;
     }
     m_anchor.reset();
-    m_placedAt = m_panel->position();
+    m_placedAt.clear();
     m_lastFrame = QRectF(m_panel->geometry());
+}
+
+void CaptureWindowController::pinChanged(bool pinned)
+{
+    if (!m_closed) {
+        platform::X11Window::setOnAllDesktops(*m_panel, pinned);
+    }
 }
 
 void CaptureWindowController::screensChanged()

@@ -10,7 +10,9 @@
 #include "core/foundation/Clock.h"
 #include "platform/x11/ClickMonitor.h"
 
+#include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -146,6 +148,8 @@ public:
     QSizeF squeeze(qreal width, qreal height, qreal available);
     // The user moved the panel: the bubble keeps its place from now on.
     void panelMoved();
+    // A pinned bubble stays on screen on every virtual desktop; an unpinned one only on its own.
+    void pinChanged(bool pinned);
     // The screens changed: lay out again.
     void screensChanged();
 
@@ -186,8 +190,9 @@ private:
     bool m_closed = false;
     QRectF m_lastFrame;
     bool m_layoutQueued = false;
-    bool m_placed = false; // the controller has placed the panel once
-    QPoint m_placedAt;     // where it put the panel last
+    bool m_placed = false;    // the controller has placed the panel once
+    QList<QPoint> m_placedAt; // where it put the panel lately, oldest first
+    static constexpr qsizetype placementsKept = 4;
 };
 
 } // namespace vantrop
