@@ -382,8 +382,12 @@ QCoro::Task<> CaptureWindowController::runTranslation(QPointer<CaptureWindowCont
     std::exception_ptr failure;
     Translation reply;
     try {
-        reply = toEnglish ? co_await translator.translate(sent, TranslateService::english)
-                          : co_await translator.translate(sent);
+        // One co_await per statement: the compiler mishandles one in each arm of a conditional.
+        if (toEnglish) {
+            reply = co_await translator.translate(sent, TranslateService::english);
+        } else {
+            reply = co_await translator.translate(sent);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -579,7 +583,11 @@ QCoro::Task<> CaptureWindowController::runSave(QPointer<CaptureWindowController>
     std::exception_ptr failure;
     SaveResult result;
     try {
-        result = quick ? co_await host->quickSave(saved) : co_await host->saveToLibrary(saved, translation, type);
+        if (quick) {
+            result = co_await host->quickSave(saved);
+        } else {
+            result = co_await host->saveToLibrary(saved, translation, type);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -822,7 +830,10 @@ void CaptureWindowController::layoutBubble()
     const QRect frame(QPoint(qRound(origin.x()), qRound(origin.y())),
                       QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))));
     m_placing = true;
-    m_placedAt = frame.topLeft();
+    m_placedAt.append(frame.topLeft());
+    while (m_placedAt.size() > placementsKept) {
+        m_placedAt.removeFirst();
+    }
     m_placed = true;
     m_panel->setGeometry(frame);
     m_placing = false;
@@ -849,12 +860,12 @@ void CaptureWindowController::panelMoved()
     if (m_placing || m_closed || !m_placed) {
         return;
     }
-    // The window manager reports our own moves later, at the position we asked for.
-    if (m_panel->position() == m_placedAt) {
+    // The window manager reports our own moves later, each at a position we asked for.
+    if (m_placedAt.contains(m_panel->position())) {
         return;
     }
     m_anchor.reset();
-    m_placedAt = m_panel->position();
+    m_placedAt.clear();
     m_lastFrame = QRectF(m_panel->geometry());
 }
 

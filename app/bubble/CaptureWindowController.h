@@ -10,7 +10,9 @@
 #include "core/foundation/Clock.h"
 #include "platform/x11/ClickMonitor.h"
 
+#include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -186,8 +188,9 @@ private:
     bool m_closed = false;
     QRectF m_lastFrame;
     bool m_layoutQueued = false;
-    bool m_placed = false; // the controller has placed the panel once
-    QPoint m_placedAt;     // where it put the panel last
+    bool m_placed = false;    // the controller has placed the panel once
+    QList<QPoint> m_placedAt; // where it put the panel lately, oldest first
+    static constexpr qsizetype placementsKept = 4;
 };
 
 } // namespace vantrop
