@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Vantrop.Ui as Ui
+import Vantrop.Cards as Cards
 import Vantrop.Bubble
 
 // The bubble's working area on the translate tab: the language chip, the editable text, the translation or its
@@ -86,48 +87,64 @@ Column {
         }
     }
 
-    Item {
-        id: expressSlot
-        visible: root.state === Bubble.Translated && root.viewModel.isExpress
+    Cards.ExpressCardView {
+        visible: root.state === Bubble.Translated && root.viewModel.isExpress && express.hasBest
         width: root.width
+        express: root.viewModel.express
+        keepsLibrary: root.viewModel.keepsLibrary
     }
 
-    Flickable {
-        id: translationScroll
+    Item {
         visible: root.state === Bubble.Translated && !root.viewModel.isExpress
         width: root.width
         height: Math.min(translation.implicitHeight, root.metrics.translationMaxHeight)
-        contentWidth: width
-        contentHeight: translation.implicitHeight
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        interactive: contentHeight > height
 
-        TextEdit {
-            id: translation
-            width: translationScroll.width
-            readOnly: true
-            selectByMouse: true
-            activeFocusOnTab: true
-            wrapMode: TextEdit.Wrap
-            text: root.viewModel.translation
-            color: Ui.Palette.textSecondary
-            selectionColor: Ui.Palette.accent
-            selectedTextColor: Ui.Palette.selectedText
-            font.family: Ui.Theme.fontFamily
-            font.pixelSize: Ui.Metrics.bubbleText
-            Accessible.name: Ui.L.text("bubble.translation.aria")
+        Flickable {
+            id: translationScroll
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: translation.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentHeight > height
+
+            TextEdit {
+                id: translation
+                width: translationScroll.width
+                readOnly: true
+                selectByMouse: true
+                activeFocusOnTab: true
+                wrapMode: TextEdit.Wrap
+                text: root.viewModel.translation
+                color: Ui.Palette.textSecondary
+                selectionColor: Ui.Palette.accent
+                selectedTextColor: Ui.Palette.selectedText
+                font.family: Ui.Theme.fontFamily
+                font.pixelSize: Ui.Metrics.bubbleText
+                Accessible.name: Ui.L.text("bubble.translation.aria")
+            }
+
+            T.ScrollIndicator.vertical: T.ScrollIndicator {
+                id: indicator
+                contentItem: Rectangle {
+                    implicitWidth: Ui.Metrics.borderWidth * 3
+                    radius: width / 2
+                    color: Ui.Palette.borderStrong
+                    visible: indicator.size < 1
+                }
+                active: true
+            }
         }
 
-        T.ScrollIndicator.vertical: T.ScrollIndicator {
-            id: indicator
-            contentItem: Rectangle {
-                implicitWidth: Ui.Metrics.borderWidth * 3
-                radius: width / 2
-                color: Ui.Palette.borderStrong
-                visible: indicator.size < 1
-            }
-            active: true
+        // The keyboard focus ring of the selectable translation.
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -Ui.Metrics.focusWidth - 1
+            radius: Ui.Metrics.radiusSmall
+            color: "transparent"
+            border.width: Ui.Metrics.focusWidth
+            border.color: Ui.Palette.focusBorder
+            visible: translation.activeFocus
         }
     }
 

@@ -5,6 +5,7 @@
 #include "app/bubble/CaptureViewModel.h"
 #include "app/ui/Appearance.h"
 #include "core/foundation/L.h"
+#include "core/language/ExpressService.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/QuickViews.h"
 #include "support/ViewChecks.h"
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -71,6 +74,28 @@ void answer(CaptureViewModel& model, const QString& translation)
     model.setState(BubbleState::Translated);
 }
 
+// The first stage of a how-to-say answer for the Japanese text; with `more`, the second stage too.
+void express(CaptureViewModel& model, bool more, bool failed = false)
+{
+    const QString best = QStringLiteral("Tomorrow's meeting has been moved to 3 pm.");
+    model.express()->begin(ExpressBest{QStringLiteral("ja"), QString(), best,
+                                       QStringLiteral("\"Has been moved\" sounds natural for schedule changes."),
+                                       QStringLiteral("sentence")},
+                           model.normalizedText());
+    if (more) {
+        model.express()->applyMore(
+            ExpressMore{{{QStringLiteral("The meeting tomorrow now starts at 3 pm."), QStringLiteral("casual")},
+                         {QStringLiteral("We have rescheduled tomorrow's meeting to 3 pm."), QStringLiteral("formal")}},
+                        {{QStringLiteral("reschedule"), utf8("予定を変更する")}},
+                        QStringLiteral("Use \"move to\" or \"push back to\" for a new time.")});
+    }
+    if (failed)
+        model.express()->markFailed();
+    model.setTranslation(best);
+    model.setExpress(true);
+    model.setState(BubbleState::Translated);
+}
+
 // One state of the bubble: how the model is made and brought there, and the controls Tab reaches in their order
 // (the keys of their accessible names).
 struct Look {
@@ -78,6 +103,7 @@ struct Look {
     std::function<CaptureRequest()> request;
     std::function<void(CaptureViewModel&)> prepare;
     QStringList controls;
+    const char* focused = nullptr; // the key of the control given the keyboard focus, as a Tab press would
 };
 
 const QStringList header{QStringLiteral("action.speak"), QStringLiteral("bubble.copySource"),
@@ -100,6 +126,11 @@ std::vector<Look> looks()
         {"translated", [] { return captured(utf8(english)); }, [](CaptureViewModel& m) { answer(m, utf8(translated)); },
          header + QStringList{u"bubble.input.aria"_qs, u"bubble.translation.aria"_qs, u"action.saveToLibrary"_qs,
                               u"action.quickSave"_qs}},
+        {"translated, Tab on the translation", [] { return captured(utf8(english)); },
+         [](CaptureViewModel& m) { answer(m, utf8(translated)); },
+         header + QStringList{u"bubble.input.aria"_qs, u"bubble.translation.aria"_qs, u"action.saveToLibrary"_qs,
+                              u"action.quickSave"_qs},
+         "bubble.translation.aria"},
         {"translated, pinned", [] { return captured(utf8(english)); },
          [](CaptureViewModel& m) {
              answer(m, utf8(translated));
@@ -117,6 +148,21 @@ std::vector<Look> looks()
          [](CaptureViewModel& m) { answer(m, QStringLiteral("The meeting tomorrow now starts at 3 pm.")); },
          QStringList{u"bubble.copySource"_qs} + bare +
              QStringList{u"bubble.input.aria"_qs, u"bubble.translation.aria"_qs, u"bubble.copyEnglish"_qs}},
+        {"express, first stage", [] { return captured(utf8(japanese)); },
+         [](CaptureViewModel& m) { express(m, false); },
+         QStringList{u"bubble.copySource"_qs} + bare +
+             QStringList{u"bubble.input.aria"_qs, u"action.speak"_qs, u"express.copy.aria"_qs,
+                         u"action.saveToLibrary"_qs, u"action.saveToLibrary"_qs}},
+        {"express, both stages", [] { return captured(utf8(japanese)); }, [](CaptureViewModel& m) { express(m, true); },
+         QStringList{u"bubble.copySource"_qs} + bare +
+             QStringList{u"bubble.input.aria"_qs, u"action.speak"_qs, u"express.copy.aria"_qs,
+                         u"action.saveToLibrary"_qs, u"action.speak"_qs, u"action.saveToLibrary"_qs, u"action.speak"_qs,
+                         u"action.saveToLibrary"_qs, u"action.saveToLibrary"_qs, u"action.saveToLibrary"_qs}},
+        {"express, second stage failed", [] { return captured(utf8(japanese)); },
+         [](CaptureViewModel& m) { express(m, false, true); },
+         QStringList{u"bubble.copySource"_qs} + bare +
+             QStringList{u"bubble.input.aria"_qs, u"action.speak"_qs, u"express.copy.aria"_qs,
+                         u"action.saveToLibrary"_qs, u"action.saveToLibrary"_qs}},
         {"translated, work mode", [] { return captured(utf8(english)); },
          [](CaptureViewModel& m) {
              m.setKeepsLibrary(false);
@@ -139,12 +185,14 @@ std::vector<Look> looks()
              m.setState(BubbleState::Failed);
          },
          header + QStringList{u"bubble.input.aria"_qs, u"common.retry"_qs, u"action.quickSave"_qs}},
-        {"failed", [] { return captured(utf8(english)); }, [](CaptureViewModel& m) { m.setState(BubbleState::Failed); },
-         header + QStringList{u"bubble.input.aria"_qs, u"common.retry"_qs, u"action.quickSave"_qs}},
+        {"failed, Tab on retry", [] { return captured(utf8(english)); },
+         [](CaptureViewModel& m) { m.setState(BubbleState::Failed); },
+         header + QStringList{u"bubble.input.aria"_qs, u"common.retry"_qs, u"action.quickSave"_qs}, "common.retry"},
         {"sign-in needed", [] { return captured(utf8(english)); },
          [](CaptureViewModel& m) { m.setState(BubbleState::NeedLogin); },
          header + QStringList{u"bubble.input.aria"_qs, u"common.login"_qs}},
-        {"notice", [] { return notice("The clipboard holds no text.", false, false); }, nothing, bare},
+        {"notice, Tab on pin", [] { return notice("The clipboard holds no text.", false, false); }, nothing, bare,
+         "bubble.pin"},
         {"notice, access refused",
          [] { return notice("Vantrop may not read the clipboard. Allow it in the system settings.", false, true); },
          nothing, bare + QStringList{u"action.openSystemSettings"_qs}},
@@ -228,7 +276,10 @@ protected:
         bubble->model->setActions(std::move(actions));
         if (prepare)
             prepare(*bubble->model);
-        const BubbleMetrics metrics = BubbleMetrics::make(int(bubble->model->normalizedText().size()), 1440, 900);
+        // As the window measures it: roomier for a quick bubble and for the express card.
+        BubbleMetrics metrics = BubbleMetrics::make(int(bubble->model->normalizedText().size()), 1440, 900);
+        if (bubble->model->quick() || bubble->model->isExpress())
+            metrics.width = std::max(metrics.width, BubbleMetrics::roomyWidth);
         bubble->view = views.show(bubbleView, {{QStringLiteral("viewModel"), QVariant::fromValue(bubble->model.get())},
                                                {QStringLiteral("metrics"), QVariant::fromValue(metrics)}});
         if (!bubble->view)
@@ -253,7 +304,13 @@ TEST_F(BubbleViewsTest, RendersEveryStateInLightAndDark)
             SCOPED_TRACE(look.caption);
             std::unique_ptr<Bubble> bubble = show(look.request(), look.prepare);
             ASSERT_TRUE(bubble);
-            bubble->view->resize(int(bubble->root()->implicitWidth()), int(bubble->root()->implicitHeight()));
+            if (look.focused) {
+                bubble->view->requestActivate();
+                EXPECT_TRUE(test::focusByName(bubble->root(), L::text(QString::fromLatin1(look.focused))));
+            }
+            // Sized as the window sizes its panel: to whole pixels at least as large as the view wants.
+            bubble->view->resize(int(std::ceil(bubble->root()->implicitWidth())),
+                                 int(std::ceil(bubble->root()->implicitHeight())));
             test::drainEvents();
             shots.append({QString::fromLatin1(look.caption), bubble->view->grabWindow()});
         }
@@ -279,7 +336,7 @@ TEST_F(BubbleViewsTest, TabReachesTheControlsOfEachStateInOrder)
         const qsizetype start = walked.indexOf(expected.value(0));
         if (start > 0)
             walked = walked.mid(start) + walked.mid(0, start);
-        EXPECT_EQ(walked, expected);
+        EXPECT_EQ(walked.join(u" | "), expected.join(u" | "));
         test::expectTabReachesEveryControl(*bubble->view, look.caption);
     }
 }
