@@ -121,6 +121,9 @@ Column {
                 selectedTextColor: Ui.Palette.selectedText
                 font.family: Ui.Theme.fontFamily
                 font.pixelSize: Ui.Metrics.bubbleText
+                // A text that can be read and selected, not edited.
+                Accessible.role: Accessible.EditableText
+                Accessible.readOnly: true
                 Accessible.name: Ui.L.text("bubble.translation.aria")
             }
 
