@@ -683,6 +683,7 @@ QCoro::Task<SignOut::Step> AppDelegate::syncBeforeSignOut(bool failed)
 void AppDelegate::signOut()
 {
     m_api->signOut();
+    closeSavedToast();
     if (m_windows.signedOutLocally)
         m_windows.signedOutLocally();
     spawnOnMain(this, [this] { return afterSignOut(); });

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "app/bubble/CaptureHost.h"
+#include "app/cards/CategoryHost.h"
+#include "app/cards/SavedToastController.h"
 #include "app/shell/ServerAddress.h"
 #include "app/shell/StatusCommand.h"
 #include "app/shell/StatusMenuState.h"
@@ -84,7 +86,7 @@ class SpeechSynthesizer;
 enum class FlushReason { startup, timer, network, login, manual };
 
 // One per process, on the main thread, alive until the process exits.
-class AppDelegate : public QObject, public LoginHost, public SignOutHost, public CaptureHost {
+class AppDelegate : public QObject, public LoginHost, public SignOutHost, public CaptureHost, public CategoryHost {
     Q_OBJECT
 public:
     // What the process is started with; empty members take the real thing.
@@ -223,12 +225,28 @@ public:
     void openAccessibilitySettings() override;
     CaptureRequest readClipboard() override;
     void startScreenshot(int minimumDelayMs, CaptureWindowController* requester) override;
-    // Saves and messages (AppDelegateSaveHost.cpp).
+    // Saves and messages (AppDelegateSaves.cpp).
+    // A plain message near the rectangle; it closes the saved toast. Never a save's toast: only announceSave is.
     void showSnack(const QString& message, const QRectF& near) override;
+    // The confirmation of a save that succeeded with `result`: in the learning mode, for one saved entry, the saved
+    // toast when it offers a choice (Categories::shouldOfferChoice); else the message as a snack.
     void announceSave(const SaveResult& result, const QString& message, const QRectF& near) override;
+    // Save to the library; each throws the library's error, and refreshes the status menu after a success.
     QCoro::Task<SaveResult> saveToLibrary(QString text, std::optional<QString> translation,
                                           std::optional<QString> type) override;
     QCoro::Task<SaveResult> quickSave(QString text) override;
+    QCoro::Task<SaveResult> saveExpression(ExpressionSave expression);
+    // The saved toast for the entry, or the text as a snack when the toast offers nothing to choose.
+    QCoro::Task<> showSavedFeedback(SavedEntry entry, QString text, QRectF near);
+    // Closes the saved toast, if one is open.
+    void closeSavedToast();
+    SavedToastController* savedToast() const { return m_savedToast.get(); }
+
+    // CategoryHost.
+    QCoro::Task<std::optional<CategorySuggestion>> suggestCategory(QUuid entryId) override;
+    QCoro::Task<QList<CategoryRow>> categoryRows(bool force) override;
+    QCoro::Task<QList<CategoryRef>> setEntryCategories(QUuid entryId, QList<QUuid> categoryIds,
+                                                       QString source) override;
 
     // Whether the local data belongs to the signed-in account (rounds and pushes need it).
     bool dataBelongsToSession() const;
@@ -355,6 +373,10 @@ private:
     std::unique_ptr<TtsClient> m_tts;
     std::unique_ptr<Speech> m_speech;
     std::unique_ptr<Snack> m_snack;
+
+    // Saves (AppDelegateSaves.cpp).
+    std::unique_ptr<SavedToastController> m_savedToast; // at most one; released to deleteLater when it closes
+    quint64 m_feedbackNumber = 0;                       // advanced by every message; a late toast finds it changed
 };
 
 } // namespace vantrop
