@@ -290,7 +290,8 @@ void StandInServer::handle(const std::shared_ptr<Connection>& connection, const 
         caller = *owner;
     }
 
-    if (std::optional<ScriptedReply> scripted = m_script ? m_script->next(api.method, api.segments, api.json) : std::nullopt) {
+    if (std::optional<ScriptedReply> scripted =
+            m_script ? m_script->next(api.method, api.segments, api.json) : std::nullopt) {
         if (scripted->drop) {
             log(request, "drop", 0);
             drop(connection, scripted->delay);
