@@ -14,7 +14,9 @@ Column {
     required property bubbleMetrics metrics
 
     readonly property int state: viewModel.state
-    readonly property string directionLabel: DirectionLabel.of(viewModel.text, viewModel.isNativeInput)
+    // Follows the text, and a switch of the interface language through Ui.L.language.
+    readonly property string directionLabel: Ui.L.language.length >= 0
+                                             ? DirectionLabel.of(viewModel.text, viewModel.isNativeInput) : ""
 
     // Takes the keyboard focus into the text, as a new bubble waiting for typed text does.
     function focusInput() {
