@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+// Readable test failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace vantrop {
 namespace {
 
