@@ -27,7 +27,11 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
-"$standin" --demo >"$tmp/out" 2>"$tmp/standin.log" &
+# The demo keeps its settings, saves and logs apart from a real installation's; the stand-in keeps the demo
+# library's entries beside them, so they survive a restart.
+export XDG_DATA_HOME="${XDG_DATA_HOME:-$HOME/.local/share}/vantrop-demo"
+export XDG_STATE_HOME="${XDG_STATE_HOME:-$HOME/.local/state}/vantrop-demo"
+"$standin" --demo --data "$XDG_DATA_HOME/api-stand-in" >"$tmp/out" 2>"$tmp/standin.log" &
 standin_pid=$!
 first=
 for _ in $(seq 100); do
@@ -43,9 +47,6 @@ if ! [[ "$port" =~ ^[0-9]+$ ]]; then
 fi
 echo "run: no production server in this build; the API stand-in answers in demo mode on 127.0.0.1:$port"
 
-# The demo keeps its settings, saves and logs apart from a real installation's.
-export XDG_DATA_HOME="${XDG_DATA_HOME:-$HOME/.local/share}/vantrop-demo"
-export XDG_STATE_HOME="${XDG_STATE_HOME:-$HOME/.local/state}/vantrop-demo"
 status=0
 VANTROP_API_URL="http://127.0.0.1:$port" build/app/vantrop "$@" || status=$?
 exit "$status"

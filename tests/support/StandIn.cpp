@@ -25,7 +25,7 @@ QString StandIn::program()
     return QStringLiteral(VANTROP_API_STAND_IN);
 }
 
-StandIn::StandIn(Mode mode, std::optional<int> tokenLifetimeSeconds)
+StandIn::StandIn(Mode mode, std::optional<int> tokenLifetimeSeconds, std::optional<QString> dataDir)
 {
     if (!m_dir.isValid())
         fail(QStringLiteral("no temporary folder"));
@@ -41,6 +41,8 @@ StandIn::StandIn(Mode mode, std::optional<int> tokenLifetimeSeconds)
     }
     if (tokenLifetimeSeconds)
         arguments << QStringLiteral("--token-lifetime") << QString::number(*tokenLifetimeSeconds);
+    if (dataDir)
+        arguments << QStringLiteral("--data") << *dataDir;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(program(), arguments);
     if (!m_process.waitForStarted(5000))
@@ -148,6 +150,50 @@ void StandIn::expireTokens()
 {
     if (control("POST", "/__stand-in/expire-tokens").first != 200)
         fail(QStringLiteral("expire-tokens refused"));
+}
+
+void StandIn::scriptReply(const QString& route, const JSONValue& reply)
+{
+    loadScript(JSONValue::object({{QStringLiteral("replies"), JSONValue::object({{route, reply}})}}));
+}
+
+JSONValue StandIn::failure(int status, const QString& code, const QString& message)
+{
+    return JSONValue::object(
+        {{QStringLiteral("status"), status}, {QStringLiteral("code"), code}, {QStringLiteral("message"), message}});
+}
+
+void StandIn::refuseSaves()
+{
+    scriptReply(QStringLiteral("POST /entries"),
+                failure(400, QStringLiteral("INVALID_ENTRY"), QStringLiteral("The stand-in refuses every save.")));
+}
+
+QList<JSONValue> StandIn::requests(const QString& path) const
+{
+    const JSONValue wanted(QStringLiteral("/api/v1") + path);
+    QList<JSONValue> result;
+    for (const JSONValue& line : logLines()) {
+        if (line.member("path") == wanted)
+            result.append(line);
+    }
+    return result;
+}
+
+std::optional<JSONValue> StandIn::waitForRequest(const QString& path,
+                                                 const std::function<bool(const JSONValue& body)>& matches,
+                                                 std::chrono::milliseconds limit) const
+{
+    QDeadlineTimer deadline(limit);
+    for (;;) {
+        for (const JSONValue& line : requests(path)) {
+            if (!matches || matches(line.member("body").value_or(JSONValue())))
+                return line;
+        }
+        if (deadline.hasExpired())
+            return std::nullopt;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
 }
 
 QByteArray StandIn::logText() const

@@ -9,15 +9,25 @@
 //     QList<JSONValue> lines = standIn.logLines();             // one per request, secrets masked
 //
 // The program: vantrop-api-stand-in [--port N] (--demo | --script FILE) [--log FILE] [--token-lifetime SECONDS]
-// listens on 127.0.0.1 only and prints "port N" as its first line. Below "/api/v1" it answers every endpoint the
-// application calls, with the envelope {"isSuccess", "message", "code", "data"}. Endpoints that need a session
-// answer 401 (code "UNAUTHORIZED") without a valid access token; "/auth/refresh" renews (the refresh token
+// [--data DIR] listens on 127.0.0.1 only and prints "port N" as its first line. Below "/api/v1" it answers every
+// endpoint the application calls, with the envelope {"isSuccess", "message", "code", "data"}. Endpoints that need a
+// session answer 401 (code "UNAUTHORIZED") without a valid access token; "/auth/refresh" renews (the refresh token
 // rotates); "/auth/logout" ends a refresh token. Tokens carry their account, so a session stays valid across runs.
+// With --data, the library's entries (saves and their categories) are kept in DIR/stand-in-library.json, keyed by
+// user id, and survive a restart; without it they last one run.
+//
+// Demo answers: "/translate" and "/ai/express" go through a small phrase book (English into "zh", "ja", "es", "fr"
+// or "de" by the target's first subtag; those languages into English for the target "en"); every answer starts with
+// "[stand-in] ", and a text without a known phrase comes back unchanged after it. Speech is a short WAV tone.
+// "/categories" gives four categories (Daily life, Work, Work / Meetings, Travel); "/categories/suggest" proposes the
+// one whose words the entry holds, then Daily life.
 //
 // Script (JSON):
-//     {"replies": {"[METHOD ]/path": reply or [reply, ...], ...}, "unscripted": "demo" | "notFound"}
-// Paths are below "/api/v1", without the query; "*" matches one segment, a final "**" the rest. A request takes
-// the next reply of its entry (the last one repeats); entries with a method win over those without. A reply:
+//     {"replies": {"[METHOD ]/path[?member=value&...]": reply or [reply, ...], ...}, "unscripted": "demo" | "notFound"}
+// Paths are below "/api/v1", without the query; "*" matches one segment, a final "**" the rest. The conditions
+// after "?" hold when the JSON body has each member as that text: "POST /ai/express?part=more" is the second part
+// only, "POST /translate?target=en" the translation into English. A request takes the next reply of its entry (the
+// last one repeats); entries with conditions win over those without, then entries with a method. A reply:
 //     "data"     the envelope's data (success)
 //     "status"   the HTTP status (200; 400 for a reply with "code" or "message" and no "data")
 //     "code", "message"  the envelope's error code and message (a failure from status 400 on)
@@ -53,6 +63,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace vantrop::test {
@@ -63,7 +74,9 @@ public:
 
     // Starts the program (an empty script in script mode) with a log in a temporary folder and waits for its port.
     // Throws std::runtime_error when it does not start within a few seconds.
-    explicit StandIn(Mode mode = Mode::script, std::optional<int> tokenLifetimeSeconds = std::nullopt);
+    // `dataDir`: passed as --data (the library survives a restart of a stand-in given the same folder).
+    explicit StandIn(Mode mode = Mode::script, std::optional<int> tokenLifetimeSeconds = std::nullopt,
+                     std::optional<QString> dataDir = std::nullopt);
     // Ends the program.
     ~StandIn();
     StandIn(const StandIn&) = delete;
@@ -85,9 +98,24 @@ public:
     bool waitForHeld(int count, std::chrono::milliseconds limit = std::chrono::seconds(5));
     void expireTokens();
 
+    // A script of one entry ("[METHOD ]/path" below "/api/v1"), every other request answered by the demo.
+    void scriptReply(const QString& route, const JSONValue& reply);
+    // A failure reply: {"status", "code", "message"}.
+    static JSONValue failure(int status, const QString& code, const QString& message);
+    // Every POST "/entries" refused with 400 "INVALID_ENTRY": a library save fails (a status of 429 or outside 400 to
+    // 499 would queue it instead).
+    void refuseSaves();
+
     // The log file's lines, parsed, and its whole text.
     QList<JSONValue> logLines() const;
     QByteArray logText() const;
+    // The log lines of requests to a path below "/api/v1" (without the query), oldest first.
+    QList<JSONValue> requests(const QString& path) const;
+    // Polls the log, the event loop running, until a request to the path whose body `matches` (any body when none
+    // is given) is logged: that line; none after `limit`.
+    std::optional<JSONValue> waitForRequest(const QString& path,
+                                            const std::function<bool(const JSONValue& body)>& matches = {},
+                                            std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
 
     // One control request: the status and body of the reply.
     std::pair<int, QByteArray> control(const QByteArray& method, const QByteArray& target, const QByteArray& body = {});

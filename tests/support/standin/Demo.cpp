@@ -5,7 +5,11 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QUuid>
 #include <QtEndian>
 
@@ -51,6 +55,178 @@ constexpr Correction corrections[] = {
     {"dont", "don't", "punctuation", "The contraction needs an apostrophe."},
     {"i", "I", "capitalization", "The pronoun \"I\" is always a capital letter."},
 };
+
+// The demo's phrase book: a few everyday words and phrases in English and the languages the demo translates into.
+// Everything the demo translates or phrases is marked as stand-in output; words the table lacks stay as they are.
+struct Phrase {
+    const char* en;
+    const char* zh;
+    const char* ja;
+    const char* es;
+    const char* fr;
+    const char* de;
+};
+constexpr Phrase phrases[] = {
+    {"good morning", "早上好", "おはようございます", "buenos días", "bonjour", "guten Morgen"},
+    {"good night", "晚安", "おやすみなさい", "buenas noches", "bonne nuit", "gute Nacht"},
+    {"thank you very much", "非常感谢", "どうもありがとうございます", "muchas gracias", "merci beaucoup",
+     "vielen Dank"},
+    {"thank you", "谢谢", "ありがとう", "gracias", "merci", "danke"},
+    {"see you tomorrow", "明天见", "また明日", "hasta mañana", "à demain", "bis morgen"},
+    {"how are you", "你好吗", "お元気ですか", "cómo estás", "comment ça va", "wie geht es dir"},
+    {"excuse me", "打扰一下", "すみません", "disculpe", "excusez-moi", "Entschuldigen Sie"},
+    {"where is the station", "车站在哪里", "駅はどこですか", "dónde está la estación", "où est la gare",
+     "wo ist der Bahnhof"},
+    {"hello", "你好", "こんにちは", "hola", "salut", "hallo"},
+    {"goodbye", "再见", "さようなら", "adiós", "au revoir", "auf Wiedersehen"},
+    {"please", "请", "お願いします", "por favor", "s'il vous plaît", "bitte"},
+    {"sorry", "对不起", "ごめんなさい", "lo siento", "désolé", "Entschuldigung"},
+    {"meeting", "会议", "会議", "reunión", "réunion", "Besprechung"},
+    {"tomorrow", "明天", "明日", "mañana", "demain", "morgen"},
+    {"today", "今天", "今日", "hoy", "aujourd'hui", "heute"},
+    {"friend", "朋友", "友達", "amigo", "ami", "Freund"},
+    {"coffee", "咖啡", "コーヒー", "café", "café", "Kaffee"},
+    {"water", "水", "水", "agua", "eau", "Wasser"},
+    {"book", "书", "本", "libro", "livre", "Buch"},
+    {"harbour", "港口", "港", "puerto", "port", "Hafen"},
+    {"train", "火车", "電車", "tren", "train", "Zug"},
+    {"ticket", "票", "切符", "billete", "billet", "Fahrkarte"},
+    {"weather", "天气", "天気", "tiempo", "temps", "Wetter"},
+    {"cat", "猫", "猫", "gato", "chat", "Katze"},
+    {"dog", "狗", "犬", "perro", "chien", "Hund"},
+};
+
+// The columns of the phrase book: the language tags each one stands for (by their first subtag).
+enum class Column { en, zh, ja, es, fr, de };
+constexpr std::pair<const char*, Column> columnTags[] = {
+    {"en", Column::en}, {"zh", Column::zh}, {"ja", Column::ja},
+    {"es", Column::es}, {"fr", Column::fr}, {"de", Column::de},
+};
+
+const char* phraseIn(const Phrase& phrase, Column column)
+{
+    switch (column) {
+    case Column::en:
+        return phrase.en;
+    case Column::zh:
+        return phrase.zh;
+    case Column::ja:
+        return phrase.ja;
+    case Column::es:
+        return phrase.es;
+    case Column::fr:
+        return phrase.fr;
+    case Column::de:
+        return phrase.de;
+    }
+    return phrase.en;
+}
+
+std::optional<Column> columnOf(const QString& tag)
+{
+    const QString first = tag.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
+    for (const auto& [name, column] : columnTags) {
+        if (first == QLatin1String(name))
+            return column;
+    }
+    return std::nullopt;
+}
+
+QString tagOf(Column column)
+{
+    for (const auto& [name, c] : columnTags) {
+        if (c == column)
+            return QString::fromLatin1(name);
+    }
+    return QStringLiteral("und");
+}
+
+bool isLatinLetter(QChar c)
+{
+    return c.isLetter() && c.script() == QChar::Script_Latin;
+}
+
+// The text with the phrase book's phrases of the `from` columns replaced by those of `to`, longest phrase first;
+// a phrase of Latin letters is found only as whole words. Also gives the phrases found (source, English) and the
+// column the first one was found in.
+struct Rendered {
+    QString text;
+    QList<std::pair<QString, QString>> found;
+    std::optional<Column> source;
+};
+
+Rendered render(const QString& text, const QList<Column>& from, Column to)
+{
+    struct Form {
+        QString text;
+        const Phrase* phrase;
+        Column column;
+    };
+    static const QList<Form> forms = [] {
+        QList<Form> all;
+        for (const Phrase& phrase : phrases) {
+            for (const auto& [name, column] : columnTags)
+                all.append(Form{QString::fromUtf8(phraseIn(phrase, column)), &phrase, column});
+        }
+        std::stable_sort(all.begin(), all.end(),
+                         [](const Form& a, const Form& b) { return a.text.size() > b.text.size(); });
+        return all;
+    }();
+    Rendered result;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const Form* match = nullptr;
+        const bool startsWord = i == 0 || !isLatinLetter(text[i - 1]);
+        for (const Form& form : forms) {
+            if (!from.contains(form.column) || !QStringView(text).sliced(i).startsWith(form.text, Qt::CaseInsensitive))
+                continue;
+            const qsizetype end = i + form.text.size();
+            const bool latin = isLatinLetter(form.text.front());
+            if (latin && (!startsWord || (end < text.size() && isLatinLetter(text[end]))))
+                continue;
+            match = &form;
+            break;
+        }
+        if (!match) {
+            result.text += text[i++];
+            continue;
+        }
+        QString replacement = QString::fromUtf8(phraseIn(*match->phrase, to));
+        if (text[i].isUpper() && isLatinLetter(replacement.front()))
+            replacement[0] = replacement[0].toUpper();
+        result.text += replacement;
+        result.found.append({text.mid(i, match->text.size()), QString::fromUtf8(match->phrase->en)});
+        if (!result.source)
+            result.source = match->column;
+        i += match->text.size();
+    }
+    return result;
+}
+
+QList<Column> foreignColumns()
+{
+    return {Column::zh, Column::ja, Column::es, Column::fr, Column::de};
+}
+
+// The English of a text as a sentence: a capital first letter and its end mark ("?" and "!" kept, full-width marks
+// as their ASCII ones, else ".").
+QString asSentence(QString english)
+{
+    english = english.trimmed();
+    QChar end = u'.';
+    while (!english.isEmpty() && QStringLiteral(".!?。！？").contains(english.back())) {
+        const char16_t last = english.back().unicode();
+        if (last == u'?' || last == u'？')
+            end = u'?';
+        else if ((last == u'!' || last == u'！') && end != u'?')
+            end = u'!';
+        english.chop(1);
+    }
+    if (english.isEmpty())
+        return english;
+    english[0] = english[0].toUpper();
+    return english + end;
+}
 
 JSONValue memberOr(const std::optional<JSONValue>& json, const char* name, JSONValue fallback = nullptr)
 {
@@ -356,7 +532,11 @@ const Route* Demo::find(const QByteArray& method, const QStringList& segments)
 
 // ---- tokens ----
 
-Demo::Demo(std::chrono::milliseconds tokenLifetime) : m_lifetime(tokenLifetime) {}
+Demo::Demo(std::chrono::milliseconds tokenLifetime, std::optional<QString> libraryFile)
+    : m_libraryFile(std::move(libraryFile)), m_lifetime(tokenLifetime)
+{
+    loadLibrary();
+}
 
 qint64 Demo::nowMs() const
 {
@@ -400,9 +580,81 @@ void Demo::expireAccessTokens()
     m_expiredSerial = m_serial;
 }
 
+namespace {
+
+QString userId(const QString& email)
+{
+    return QUuid::createUuidV5(userNamespace, email.toLower()).toString(QUuid::WithoutBraces);
+}
+
+QString textMember(const JSONValue& value, const char* name)
+{
+    return value.member(QLatin1StringView(name)).value_or(JSONValue()).stringValue().value_or(QString());
+}
+
+} // namespace
+
 Demo::Account& Demo::state(const QString& email)
 {
-    return m_accounts[email.toLower()];
+    const QString key = email.toLower();
+    auto found = m_accounts.find(key);
+    if (found == m_accounts.end()) {
+        found = m_accounts.insert(key, Account());
+        found->entries = m_storedEntries.value(userId(key));
+    }
+    return *found;
+}
+
+// {"accounts": {"<user id>": {"entries": [entry, ...]}}}. A file that cannot be read starts an empty library.
+void Demo::loadLibrary()
+{
+    if (!m_libraryFile)
+        return;
+    QFile file(*m_libraryFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    JSONValue root;
+    try {
+        root = JSONParser::parse(file.readAll());
+    } catch (const std::exception&) {
+        qWarning("stand-in: the library file is not JSON; starting with an empty library");
+        return;
+    }
+    const JSONValue accounts = root.member("accounts").value_or(JSONValue());
+    const OptionalRef<JSONObject> byUser = accounts.objectValue();
+    if (!byUser)
+        return;
+    for (const auto& [id, account] : *byUser) {
+        QHash<QString, JSONValue>& entries = m_storedEntries[id];
+        const JSONValue list = account.member("entries").value_or(JSONValue());
+        for (const JSONValue& entry : list.arrayValue().value_or(JSONArray())) {
+            if (entry.isObject() && !textMember(entry, "text").isEmpty())
+                entries.insert(textMember(entry, "type") + u'|' + textMember(entry, "text"), entry);
+        }
+    }
+}
+
+void Demo::storeLibrary()
+{
+    if (!m_libraryFile)
+        return;
+    for (auto it = m_accounts.cbegin(); it != m_accounts.cend(); ++it)
+        m_storedEntries.insert(userId(it.key()), it->entries);
+    JSONObject accounts;
+    for (auto it = m_storedEntries.cbegin(); it != m_storedEntries.cend(); ++it) {
+        if (it->isEmpty())
+            continue;
+        QList<JSONValue> entries = it->values();
+        std::sort(entries.begin(), entries.end(),
+                  [](const JSONValue& a, const JSONValue& b) { return textMember(a, "text") < textMember(b, "text"); });
+        accounts.setValue(JSONValue::object({{QStringLiteral("entries"), JSONArray(entries.cbegin(), entries.cend())}}),
+                          it.key());
+    }
+    QDir().mkpath(QFileInfo(*m_libraryFile).absolutePath());
+    QSaveFile file(*m_libraryFile);
+    const QByteArray data = JSONValue::object({{QStringLiteral("accounts"), std::move(accounts)}}).data();
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        qWarning("stand-in: cannot write the library file");
 }
 
 ApiReply Demo::answer(const Route& route, const ApiRequest& request, const QString& caller)
@@ -518,6 +770,8 @@ ApiReply Demo::deleteAccount(const ApiRequest& request, const QString& caller)
         return ApiReply::failure(400, QStringLiteral("WRONG_PASSWORD"), QStringLiteral("Confirm the deletion."));
     m_accounts.remove(caller.toLower());
     m_registered.remove(caller.toLower());
+    m_storedEntries.remove(userId(caller));
+    storeLibrary();
     return ApiReply::success(nullptr);
 }
 
@@ -580,35 +834,64 @@ ApiReply Demo::categories(const ApiRequest&, const QString&)
     return ApiReply::success(JSONValue(std::move(list)));
 }
 
-ApiReply Demo::suggestCategories(const ApiRequest& request, const QString&)
+// The category whose words the entry's text holds first (Travel, Work / Meetings, Work), then "Daily life".
+ApiReply Demo::suggestCategories(const ApiRequest& request, const QString& caller)
 {
+    static const std::pair<int, QStringList> hints[] = {
+        {3, {"station", "train", "ticket", "harbour", "airport", "hotel", "trip", "travel"}},
+        {2, {"meeting", "agenda", "deadline", "schedule", "minutes"}},
+        {1, {"work", "office", "colleague", "report", "project"}},
+    };
+    const Account& account = state(caller);
     JSONArray suggestions;
-    if (const std::optional<JSONArray> ids = arrayMember(request.json, "entryIds")) {
-        for (const JSONValue& id : *ids) {
-            suggestions.push_back(JSONValue::object({
-                {QStringLiteral("entryId"), id},
-                {QStringLiteral("candidates"),
-                 JSONArray{JSONValue::object({{QStringLiteral("categoryId"), demoCategories[0].id}})}},
-                {QStringLiteral("noneFits"), false},
-            }));
+    for (const JSONValue& id : arrayMember(request.json, "entryIds").value_or(JSONArray())) {
+        QString text;
+        for (const JSONValue& entry : account.entries) {
+            if (const std::optional<QUuid> entryId = entry.member("id").value_or(JSONValue()).uuidValue();
+                entryId && entryId == id.uuidValue())
+                text = textMember(entry, "text").toLower();
         }
+        JSONArray candidates;
+        for (const auto& [index, words] : hints) {
+            if (std::any_of(words.cbegin(), words.cend(), [&](const QString& word) { return text.contains(word); })) {
+                candidates.push_back(JSONValue::object({{QStringLiteral("categoryId"), demoCategories[index].id}}));
+                break;
+            }
+        }
+        candidates.push_back(JSONValue::object({{QStringLiteral("categoryId"), demoCategories[0].id}}));
+        suggestions.push_back(JSONValue::object({
+            {QStringLiteral("entryId"), id},
+            {QStringLiteral("candidates"), std::move(candidates)},
+            {QStringLiteral("noneFits"), false},
+        }));
     }
     return ApiReply::success(JSONValue(std::move(suggestions)));
 }
 
+// A text saved again keeps its entry (id and categories); a new translation replaces the old one.
 ApiReply Demo::saveEntry(const ApiRequest& request, const QString& caller)
 {
     const QString text = request.text("text").trimmed();
     if (text.isEmpty())
         return ApiReply::failure(400, QStringLiteral("INVALID_ENTRY"), QStringLiteral("An entry needs a text."));
-    const std::optional<QUuid> given = memberOr(request.json, "id").uuidValue();
-    JSONObject entry{{QStringLiteral("id"), JSONValue::fromUUID(given.value_or(QUuid::createUuid()))},
-                     {QStringLiteral("type"), request.text("type")},
-                     {QStringLiteral("text"), text}};
+    const QString key = request.text("type") + u'|' + text;
+    QHash<QString, JSONValue>& entries = state(caller).entries;
+    JSONObject entry;
+    if (const auto found = entries.constFind(key); found != entries.constEnd() && found->isObject()) {
+        entry = *found->objectValue();
+    } else {
+        const std::optional<QUuid> given = memberOr(request.json, "id").uuidValue();
+        entry = JSONObject{{QStringLiteral("id"), JSONValue::fromUUID(given.value_or(QUuid::createUuid()))},
+                           {QStringLiteral("type"), request.text("type")},
+                           {QStringLiteral("text"), text},
+                           {QStringLiteral("categories"), JSONArray{}}};
+    }
     if (const QString translation = request.text("translation"); !translation.isEmpty())
         entry.setValue(translation, QStringLiteral("translation"));
-    entry.setValue(JSONArray{}, QStringLiteral("categories"));
-    state(caller).entries.insert(request.text("type") + u'|' + text, entry);
+    if (const QString source = request.text("source"); !source.isEmpty())
+        entry.setValue(source, QStringLiteral("source"));
+    entries.insert(key, entry);
+    storeLibrary();
     return ApiReply::success(entry);
 }
 
@@ -616,13 +899,16 @@ ApiReply Demo::setEntryCategories(const ApiRequest& request, const QString& call
 {
     const QString id = request.segments.value(1);
     const JSONValue refs = categoryRefs(memberOr(request.json, "categoryIds"));
+    const QUuid parsed = QUuid::fromString(id);
+    const std::optional<QUuid> uuid = parsed.isNull() ? std::nullopt : std::optional(parsed);
     for (JSONValue& entry : state(caller).entries) {
-        if (entry.member("id") == JSONValue(id)) {
+        if (uuid && entry.member("id").value_or(JSONValue()).uuidValue() == uuid) {
             JSONObject changed = *entry.objectValue();
             changed.setValue(refs, QStringLiteral("categories"));
             entry = JSONValue(std::move(changed));
         }
     }
+    storeLibrary();
     return ApiReply::success(JSONValue::object({{QStringLiteral("id"), id}, {QStringLiteral("categories"), refs}}));
 }
 
@@ -673,11 +959,19 @@ ApiReply Demo::syncPush(const ApiRequest& request, const QString&)
 
 // ---- language services ----
 
+// Into the request's target through the phrase book: English into another language, any other language into
+// English. A text without a known phrase, or a target the book lacks, comes back marked but unchanged.
 ApiReply Demo::translate(const ApiRequest& request, const QString&)
 {
     const QString text = request.text("text");
-    return ApiReply::success(
-        JSONValue::object({{QStringLiteral("translated"), mark + text}, {QStringLiteral("termType"), termType(text)}}));
+    const std::optional<Column> target = columnOf(request.text("target"));
+    QString translated = text;
+    if (target) {
+        const QList<Column> from = *target == Column::en ? foreignColumns() : QList<Column>{Column::en};
+        translated = render(text, from, *target).text;
+    }
+    return ApiReply::success(JSONValue::object(
+        {{QStringLiteral("translated"), mark + translated}, {QStringLiteral("termType"), termType(text)}}));
 }
 
 ApiReply Demo::route(const ApiRequest& request, const QString&)
@@ -728,26 +1022,41 @@ ApiReply Demo::ask(const ApiRequest& request, const QString&)
     }));
 }
 
+// Natural English for a short text: the phrase book's English for text in another language, the text itself as a
+// sentence for English. The second part gives two more ways and the phrases found as key terms.
 ApiReply Demo::express(const ApiRequest& request, const QString&)
 {
-    const QString text = request.text("text");
+    const QString text = request.text("text").trimmed();
+    const Rendered english = render(text, foreignColumns(), Column::en);
+    const bool latinOnly =
+        std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter() && !isLatinLetter(c); });
+    const QString best = !english.found.isEmpty() || latinOnly ? asSentence(english.text) : QString();
     if (request.text("part") == QLatin1String("more")) {
+        const QString way = best.isEmpty() ? QStringLiteral("Here's how I'd say it.") : best;
+        JSONArray terms;
+        for (const auto& [source, phrase] : english.found)
+            terms.push_back(
+                JSONValue::object({{QStringLiteral("english"), phrase}, {QStringLiteral("chinese"), source}}));
+        if (terms.empty())
+            terms.push_back(JSONValue::object({{QStringLiteral("english"), QStringLiteral("put it")},
+                                               {QStringLiteral("chinese"), mark + QStringLiteral("express")}}));
         return ApiReply::success(JSONValue::object({
             {QStringLiteral("alternatives"),
-             JSONArray{JSONValue::object({{QStringLiteral("english"), QStringLiteral("I'd like to put it this way.")},
+             JSONArray{JSONValue::object({{QStringLiteral("english"), mark + QStringLiteral("If I may: ") + way},
                                           {QStringLiteral("tag"), QStringLiteral("formal")}}),
-                       JSONValue::object({{QStringLiteral("english"), QStringLiteral("Here's how I'd say it.")},
+                       JSONValue::object({{QStringLiteral("english"), mark + QStringLiteral("Basically: ") + way},
                                           {QStringLiteral("tag"), QStringLiteral("casual")}})}},
-            {QStringLiteral("terms"),
-             JSONArray{JSONValue::object({{QStringLiteral("english"), QStringLiteral("put it")},
-                                          {QStringLiteral("chinese"), mark + QStringLiteral("express")}})}},
+            {QStringLiteral("terms"), std::move(terms)},
             {QStringLiteral("tip"), mark + QStringLiteral("Keep it short.")},
         }));
     }
+    const QString language = english.source ? tagOf(*english.source)
+                             : latinOnly    ? QStringLiteral("en")
+                                            : QStringLiteral("und");
     return ApiReply::success(JSONValue::object({
-        {QStringLiteral("language"), QStringLiteral("und")},
+        {QStringLiteral("language"), language},
         {QStringLiteral("ask"), text},
-        {QStringLiteral("best"), mark + QStringLiteral("Here is how to say it.")},
+        {QStringLiteral("best"), mark + (best.isEmpty() ? QStringLiteral("Here is how to say it.") : best)},
         {QStringLiteral("note"), mark + QStringLiteral("A natural, everyday phrasing.")},
         {QStringLiteral("termType"), termType(text)},
     }));

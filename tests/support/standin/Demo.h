@@ -58,12 +58,13 @@ struct Route {
     ApiReply (Demo::*answer)(const ApiRequest&, const QString& caller);
 };
 
-// Tokens and demo state, kept in memory. Tokens carry what they need, so a session issued by an earlier run of
-// the stand-in stays usable: access tokens expire after the lifetime (or when expireAccessTokens is called),
-// refresh tokens rotate on renewal and end on logout.
+// Tokens and demo state, kept in memory; the library's entries also in a file when one is given. Tokens carry what
+// they need, so a session issued by an earlier run of the stand-in stays usable: access tokens expire after the
+// lifetime (or when expireAccessTokens is called), refresh tokens rotate on renewal and end on logout.
 class Demo {
 public:
-    explicit Demo(std::chrono::milliseconds tokenLifetime);
+    // `libraryFile`: where the entries of every account are kept across runs (read now, written on each change).
+    explicit Demo(std::chrono::milliseconds tokenLifetime, std::optional<QString> libraryFile = std::nullopt);
 
     // The route for a method and path below "/api/v1", or none.
     static const Route* find(const QByteArray& method, const QStringList& segments);
@@ -149,6 +150,12 @@ private:
         QSet<QString> deletedPoints;
     };
     Account& state(const QString& email);
+    // The account's entries as kept in the library file; the file is keyed by user id, never by address.
+    void loadLibrary();
+    void storeLibrary();
+
+    std::optional<QString> m_libraryFile;
+    QHash<QString, QHash<QString, JSONValue>> m_storedEntries; // by user id: the file's accounts
 
     std::chrono::milliseconds m_lifetime;
     quint64 m_serial = 0;           // of the last access token issued

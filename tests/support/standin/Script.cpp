@@ -3,6 +3,10 @@
 #include "support/standin/Demo.h"
 
 #include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
 
 namespace vantrop::standin {
 namespace {
@@ -98,6 +102,16 @@ Script Script::parse(const JSONValue& script)
         }
         if (!path.startsWith(u'/'))
             refuse(QStringLiteral("%1: a path begins with \"/\" (below /api/v1)").arg(key));
+        if (const qsizetype question = path.indexOf(u'?'); question >= 0) {
+            for (const auto& [name, text] : QUrlQuery(path.mid(question + 1)).queryItems(QUrl::FullyDecoded)) {
+                if (name.isEmpty())
+                    refuse(QStringLiteral("%1: a condition is member=value").arg(key));
+                entry.conditions.append({name, text});
+            }
+            if (entry.conditions.isEmpty())
+                refuse(QStringLiteral("%1: no condition after \"?\"").arg(key));
+            path.truncate(question);
+        }
         entry.pattern = path.toUtf8();
         if (const OptionalRef<JSONArray> list = value.arrayValue()) {
             for (const JSONValue& element : *list)
@@ -112,11 +126,20 @@ Script Script::parse(const JSONValue& script)
     return result;
 }
 
-std::optional<ScriptedReply> Script::next(const QByteArray& method, const QStringList& segments)
+std::optional<ScriptedReply> Script::next(const QByteArray& method, const QStringList& segments,
+                                          const std::optional<JSONValue>& body)
 {
-    for (const bool withMethod : {true, false}) {
+    const auto holds = [&body](const std::pair<QString, QString>& condition) {
+        const OptionalRef<JSONValue> member = body ? body->member(condition.first) : OptionalRef<JSONValue>();
+        return member && member->stringValue() == condition.second;
+    };
+    constexpr std::pair<bool, bool> order[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const auto& [withConditions, withMethod] : order) {
         for (Entry& entry : m_entries) {
             if (entry.method.has_value() != withMethod || (entry.method && *entry.method != method))
+                continue;
+            if (entry.conditions.isEmpty() == withConditions ||
+                !std::all_of(entry.conditions.cbegin(), entry.conditions.cend(), holds))
                 continue;
             if (!Demo::matches(entry.pattern.constData(), segments))
                 continue;

@@ -30,15 +30,18 @@ struct ScriptedReply {
     bool isFailure() const;
 };
 
-// A script: {"replies": {"[METHOD ]/path": reply or [replies...]}, "unscripted": "demo" | "notFound"}. Paths are
-// below "/api/v1" and may hold the patterns of Route ("*", "**"). Each request takes the next reply of the first
-// entry that matches (entries with a method before those without); the last reply repeats.
+// A script: {"replies": {"[METHOD ]/path[?member=value&...]": reply or [replies...]}, "unscripted": "demo" |
+// "notFound"}. Paths are below "/api/v1" and may hold the patterns of Route ("*", "**"); the conditions after "?"
+// hold when the JSON body has each member as that text (so the two parts of one endpoint can be told apart). Each
+// request takes the next reply of the first entry that matches (entries with conditions first, then those with a
+// method); the last reply repeats.
 class Script {
 public:
     // Throws std::invalid_argument naming what is wrong.
     static Script parse(const JSONValue& script);
 
-    std::optional<ScriptedReply> next(const QByteArray& method, const QStringList& segments);
+    std::optional<ScriptedReply> next(const QByteArray& method, const QStringList& segments,
+                                      const std::optional<JSONValue>& body = std::nullopt);
     // Whether a request the script does not answer gets the demo answer (else a 404 envelope).
     bool demoWhenUnscripted() const { return m_demoWhenUnscripted; }
 
@@ -46,6 +49,7 @@ private:
     struct Entry {
         std::optional<QByteArray> method;
         QByteArray pattern;
+        QList<std::pair<QString, QString>> conditions; // body member, text
         QList<ScriptedReply> replies;
         qsizetype used = 0;
     };

@@ -109,8 +109,9 @@ struct StandInServer::Connection {
     bool closeAfter = false;
 };
 
-StandInServer::StandInServer(std::chrono::milliseconds tokenLifetime, std::optional<QString> logFile)
-    : m_demo(tokenLifetime)
+StandInServer::StandInServer(std::chrono::milliseconds tokenLifetime, std::optional<QString> logFile,
+                             std::optional<QString> libraryFile)
+    : m_demo(tokenLifetime, std::move(libraryFile))
 {
     if (logFile) {
         m_logFile.emplace(*logFile);
@@ -289,7 +290,8 @@ void StandInServer::handle(const std::shared_ptr<Connection>& connection, const 
         caller = *owner;
     }
 
-    if (std::optional<ScriptedReply> scripted = m_script ? m_script->next(api.method, api.segments) : std::nullopt) {
+    if (std::optional<ScriptedReply> scripted =
+            m_script ? m_script->next(api.method, api.segments, api.json) : std::nullopt) {
         if (scripted->drop) {
             log(request, "drop", 0);
             drop(connection, scripted->delay);

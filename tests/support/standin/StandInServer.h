@@ -20,7 +20,9 @@ namespace vantrop::standin {
 
 class StandInServer : public QObject {
 public:
-    StandInServer(std::chrono::milliseconds tokenLifetime, std::optional<QString> logFile);
+    // `libraryFile`: where the demo keeps the library's entries across runs; none keeps them in memory only.
+    StandInServer(std::chrono::milliseconds tokenLifetime, std::optional<QString> logFile,
+                  std::optional<QString> libraryFile = std::nullopt);
     ~StandInServer() override;
 
     // Listens on 127.0.0.1 (port 0: one chosen by the system); false when that fails.

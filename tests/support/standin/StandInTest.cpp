@@ -21,15 +21,19 @@
 #include "core/library/Preferences.h"
 #include "core/writing/GrammarNotesClient.h"
 #include "core/writing/WriteService.h"
+#include "platform/speech/AudioOutput.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/LoopbackHttpServer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 using vantrop::test::StandIn;
 using vantrop::test::waitFor;
 
@@ -41,8 +45,10 @@ const QString password = QStringLiteral("Harbour-Light-42");
 
 // A stand-in and an ApiClient that talks to it over QtHttpTransport.
 struct Connected {
-    explicit Connected(StandIn::Mode mode, std::chrono::milliseconds timeout = 5s)
-        : standIn(mode), transport(std::make_shared<QtHttpTransport>(timeout, QtHttpTransport::Proxy::none))
+    explicit Connected(StandIn::Mode mode, std::chrono::milliseconds timeout = 5s,
+                       std::optional<QString> dataDir = std::nullopt)
+        : standIn(mode, std::nullopt, std::move(dataDir)),
+          transport(std::make_shared<QtHttpTransport>(timeout, QtHttpTransport::Proxy::none))
     {}
 
     StandIn standIn;
@@ -268,6 +274,8 @@ TEST(StandIn, ScriptsAreCheckedAndUnscriptedPathsCanBeRefused)
         R"({"replies": {"/translate": {"delay": 5}}})",
         R"({"replies": {"/translate": []}})",
         R"({"unscripted": "maybe"})",
+        R"({"replies": {"/translate?": {}}})",
+        R"({"replies": {"/translate?=en": {}}})",
     };
     for (const char* script : bad) {
         SCOPED_TRACE(script);
@@ -312,7 +320,7 @@ TEST(StandIn, DemoAnswersDecodeThroughTheServices)
 
     TranslateService translate(c.api, 8);
     const Translation translation = waitFor(translate.translate(QStringLiteral("good morning")));
-    EXPECT_EQ(translation.translated, QStringLiteral("[stand-in] good morning"));
+    EXPECT_EQ(translation.translated, QStringLiteral("[stand-in] 早上好")); // into zh-CN when none is stored
     EXPECT_EQ(translation.termType, QStringLiteral("phrase"));
 
     WriteService write(c.api);
@@ -353,7 +361,7 @@ TEST(StandIn, DemoAnswersDecodeThroughTheServices)
     EXPECT_EQ(refs, (QList<CategoryRef>{{rows[2].id, QStringLiteral("Work / Meetings")}}));
     const QList<CategorySuggestion> suggested = waitFor(suggestCategories(c.api, {saved.singleEntry()->id}));
     ASSERT_EQ(suggested.size(), 1);
-    EXPECT_EQ(suggested[0].candidates, QList<QUuid>{rows[0].id});
+    EXPECT_EQ(suggested[0].candidates, (QList<QUuid>{rows[3].id, rows[0].id})); // Travel, then Daily life
     const QString at = QStringLiteral("2026-01-01T00:00:00Z");
     const JSONValue analysis =
         JSONValue::object({{QStringLiteral("entryId"), JSONValue::fromUUID(saved.singleEntry()->id)},
@@ -383,6 +391,236 @@ TEST(StandIn, DemoAnswersDecodeThroughTheServices)
     ASSERT_EQ(points.items.size(), 2);
     EXPECT_EQ(waitFor(notes.point(points.items[0].id)).history.size(), 1);
     EXPECT_EQ(waitFor(notes.stats(7)).days, 7);
+}
+
+TEST(StandIn, DemoTranslatesThroughItsPhraseBookAndLogsTheText)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* target;
+        const char* translated;
+    };
+    const Case cases[] = {
+        {"a phrase into Chinese", "good morning", "zh-CN", "[stand-in] 早上好"},
+        {"the longest phrase first, capital kept", "Thank you very much", "es", "[stand-in] Muchas gracias"},
+        {"phrases among other text", "See you tomorrow, friend!", "de", "[stand-in] Bis morgen, Freund!"},
+        {"a script tag", "hello", "zh-Hans", "[stand-in] 你好"},
+        {"Chinese into English", "早上好", "en", "[stand-in] good morning"},
+        {"French into English", "merci beaucoup", "en", "[stand-in] thank you very much"},
+        {"Japanese into English", "ありがとう", "en", "[stand-in] thank you"},
+        {"only whole words", "category", "ja", "[stand-in] category"},
+        {"no known phrase", "quarterly synergy", "fr", "[stand-in] quarterly synergy"},
+        {"a target the book lacks", "hello", "ko", "[stand-in] hello"},
+    };
+    Connected c(StandIn::Mode::demo);
+    waitFor(c.api.login(email, password));
+    TranslateService translate(c.api, 8);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString sent = QString::fromUtf8(row.text);
+        const Translation result = waitFor(translate.translate(sent, QString::fromUtf8(row.target)));
+        EXPECT_EQ(result.translated, QString::fromUtf8(row.translated));
+        // The log holds what the client sent, so a test can check the captured text reached the server.
+        EXPECT_TRUE(c.standIn.waitForRequest(QStringLiteral("/translate"), [&](const JSONValue& body) {
+            return text(body, "text") == sent && text(body, "target") == QString::fromUtf8(row.target);
+        }));
+    }
+}
+
+TEST(StandIn, DemoExpressAnswersBothStages)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* language;
+        const char* best;
+        QList<ExpressTerm> terms;
+    };
+    const Case cases[] = {
+        {"Chinese", "谢谢", "zh", "[stand-in] Thank you.", {{u"thank you"_s, u"谢谢"_s}}},
+        {"Spanish, two phrases",
+         "hola amigo",
+         "es",
+         "[stand-in] Hello friend.",
+         {{u"hello"_s, u"hola"_s}, {u"friend"_s, u"amigo"_s}}},
+        {"a full-width question mark", "你好吗？", "zh", "[stand-in] How are you?", {{u"how are you"_s, u"你好吗"_s}}},
+        {"English restated", "could you send it?", "en", "[stand-in] Could you send it?", {}},
+        {"a script the book lacks", "감사합니다", "und", "[stand-in] Here is how to say it.", {}},
+    };
+    Connected c(StandIn::Mode::demo);
+    waitFor(c.api.login(email, password));
+    ExpressService express(c.api, 8);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString sent = QString::fromUtf8(row.text);
+        // The second stage is asked while the first is still on its way, as the bubble does.
+        QCoro::Task<ExpressBest> best = express.best(sent, QStringLiteral("act-express"));
+        QCoro::Task<ExpressMore> more = express.more(sent, QStringLiteral("act-express"));
+        const ExpressBest first = waitFor(std::move(best));
+        EXPECT_EQ(first.language, QString::fromUtf8(row.language));
+        EXPECT_EQ(first.best, QString::fromUtf8(row.best));
+        EXPECT_EQ(first.ask, sent);
+        const ExpressMore second = waitFor(std::move(more));
+        EXPECT_EQ(second.alternatives.size(), 2);
+        if (!row.terms.isEmpty()) {
+            EXPECT_EQ(second.terms, row.terms);
+        }
+        EXPECT_FALSE(second.tip.isEmpty());
+    }
+    QStringList parts;
+    for (const JSONValue& line : c.lines(QStringLiteral("/ai/express")).mid(0, 2))
+        parts.append(text(line.member("body").value_or(JSONValue()), "part"));
+    parts.sort();
+    EXPECT_EQ(parts, (QStringList{QStringLiteral("best"), QStringLiteral("more")}));
+}
+
+// Conditions on the body tell the two parts of one endpoint apart: the first part held, the second answered (or
+// refused) meanwhile; a translation into English scripted while other targets keep the demo's.
+TEST(StandIn, ScriptConditionsSelectByBodyMembers)
+{
+    Connected c(StandIn::Mode::script);
+    c.standIn.loadScript(json(R"({"replies": {
+        "POST /ai/express?part=best": {"hold": true, "data": {"language": "zh", "best": "Thanks a lot."}},
+        "POST /ai/express?part=more": [{"data": {"alternatives": [{"english": "Many thanks.", "tag": "formal"}]}},
+                                       {"status": 500, "code": "BUSY", "message": "busy"}],
+        "/ai/express": {"data": {"best": "unconditioned"}},
+        "POST /translate?target=en&text=%E8%B0%A2%E8%B0%A2": {"data": {"translated": "thanks, scripted"
+}
+}
+}
+})"));
+    waitFor(c.api.login(email, password));
+    ExpressService express(c.api, 8);
+
+    QCoro::Task<ExpressBest> best = express.best(QStringLiteral("谢谢"));
+    ASSERT_TRUE(c.standIn.waitForHeld(1));
+    const ExpressMore more = waitFor(express.more(QStringLiteral("谢谢")));
+    EXPECT_EQ(more.alternatives, (QList<ExpressAlternative>{{u"Many thanks."_s, u"formal"_s}}));
+    EXPECT_FALSE(best.isReady());
+    EXPECT_EQ(c.standIn.release(QStringLiteral("/ai/express")), 1);
+    EXPECT_EQ(waitFor(std::move(best)).best, QStringLiteral("Thanks a lot."));
+    EXPECT_THROW(waitFor(express.more(QStringLiteral("谢谢谢谢"))), ApiError); // the entry's next reply
+
+    TranslateService translate(c.api, 8);
+    EXPECT_EQ(waitFor(translate.translate(QStringLiteral("谢谢"), QStringLiteral("en"))).translated,
+              QStringLiteral("thanks, scripted"));
+    EXPECT_EQ(waitFor(translate.translate(QStringLiteral("谢谢"), QStringLiteral("de"))).translated,
+              QStringLiteral("[stand-in] 谢谢")); // unscripted: the demo's
+    EXPECT_EQ(waitFor(translate.translate(QStringLiteral("hello"), QStringLiteral("en"))).translated,
+              QStringLiteral("[stand-in] hello"));
+}
+
+TEST(StandIn, DemoSpeechIsPlayableAudioAndScriptedFailuresReachTheClient)
+{
+    Connected c(StandIn::Mode::demo);
+    waitFor(c.api.login(email, password));
+    TtsClient tts(c.api);
+    const QByteArray audio = waitFor(tts.synthesize(QStringLiteral("Thank you."), QStringLiteral("female-us-ava")));
+    EXPECT_TRUE(platform::looksPlayable(audio));
+    const QList<JSONValue> fetched = c.standIn.logLines();
+    ASSERT_FALSE(fetched.isEmpty());
+    EXPECT_TRUE(text(fetched.back(), "path").startsWith(QStringLiteral("/api/v1/tts/audio/stand-in-")));
+
+    c.standIn.scriptReply(QStringLiteral("POST /tts/synthesize"),
+                          StandIn::failure(503, QStringLiteral("TTS_UNAVAILABLE"), QStringLiteral("No voice now.")));
+    try {
+        waitFor(tts.synthesize(QStringLiteral("Thank you."), QStringLiteral("female-us-ava")));
+        ADD_FAILURE() << "no error";
+    } catch (const ApiError& error) {
+        EXPECT_EQ(error.status(), 503);
+        EXPECT_EQ(error.code(), QStringLiteral("TTS_UNAVAILABLE"));
+    }
+}
+
+// Saves and their categories outlive the stand-in when it keeps them in a folder, per account.
+TEST(StandIn, DemoLibrarySurvivesARestart)
+{
+    QTemporaryDir data;
+    QTemporaryDir files;
+    RetryQueue queue(files.filePath(QStringLiteral("queue.json")));
+    RecentSaves recent(files.filePath(QStringLiteral("recent.json")));
+    QUuid savedId;
+    QList<CategoryRow> rows;
+    {
+        Connected c(StandIn::Mode::demo, 5s, data.path());
+        waitFor(c.api.login(email, password));
+        LibraryService library(c.api, queue, recent);
+        rows = Categories::rows(waitFor(fetchCategories(c.api)));
+        ASSERT_EQ(rows.size(), 4);
+        const SaveResult saved =
+            waitFor(library.save(QStringLiteral("train ticket"), QStringLiteral("火车票"), std::nullopt));
+        ASSERT_TRUE(saved.singleEntry());
+        savedId = saved.singleEntry()->id;
+        EXPECT_TRUE(saved.singleEntry()->categories.isEmpty());
+        const QList<CategorySuggestion> suggested = waitFor(suggestCategories(c.api, {savedId}));
+        ASSERT_EQ(suggested.size(), 1);
+        EXPECT_EQ(suggested[0].candidates, (QList<QUuid>{rows[3].id, rows[0].id}));
+        waitFor(setEntryCategories(c.api, savedId, {rows[3].id}, QStringLiteral("ai")));
+        EXPECT_TRUE(waitFor(library.quickSave(QStringLiteral("call the harbour office"))).singleEntry());
+    }
+    QFile file(QDir(data.path()).filePath(QStringLiteral("stand-in-library.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains(email.toUtf8())) << "kept by user id, not by address";
+
+    Connected c(StandIn::Mode::demo, 5s, data.path());
+    waitFor(c.api.login(email, password));
+    LibraryService library(c.api, queue, recent);
+    const SaveResult again = waitFor(library.save(QStringLiteral("train ticket"), std::nullopt, std::nullopt));
+    ASSERT_TRUE(again.singleEntry());
+    EXPECT_EQ(again.singleEntry()->id, savedId);
+    EXPECT_EQ(again.singleEntry()->categories, (QList<CategoryRef>{{rows[3].id, QStringLiteral("Travel")}}));
+
+    // Another account has a library of its own.
+    c.api.signOut();
+    waitFor(c.api.login(QStringLiteral("other.stand@example.org"), password));
+    const SaveResult other = waitFor(library.save(QStringLiteral("train ticket"), std::nullopt, std::nullopt));
+    ASSERT_TRUE(other.singleEntry());
+    EXPECT_NE(other.singleEntry()->id, savedId);
+    EXPECT_TRUE(other.singleEntry()->categories.isEmpty());
+}
+
+TEST(StandIn, ScriptedSaveFailuresAreRefusalsOrQueue)
+{
+    struct Case {
+        const char* name;
+        std::optional<JSONValue> reply; // none: StandIn::refuseSaves()
+        bool queued;                    // else refused with the status
+        int status;
+    };
+    const Case cases[] = {
+        {"refused", std::nullopt, false, 400},
+        {"conflict", StandIn::failure(409, QStringLiteral("ALREADY_EXISTS"), QStringLiteral("taken")), false, 409},
+        {"server error", StandIn::failure(503, QStringLiteral("UNAVAILABLE"), QStringLiteral("later")), true, 0},
+        {"dropped", json(R"({"drop": true})"), true, 0},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        Connected c(StandIn::Mode::script);
+        waitFor(c.api.login(email, password));
+        if (row.reply)
+            c.standIn.scriptReply(QStringLiteral("POST /entries"), *row.reply);
+        else
+            c.standIn.refuseSaves();
+        QTemporaryDir files;
+        RetryQueue queue(files.filePath(QStringLiteral("queue.json")));
+        RecentSaves recent(files.filePath(QStringLiteral("recent.json")));
+        LibraryService library(c.api, queue, recent);
+        try {
+            const SaveResult result = waitFor(library.save(QStringLiteral("harbour"), std::nullopt, std::nullopt));
+            EXPECT_TRUE(row.queued);
+            EXPECT_TRUE(result.queued);
+            EXPECT_EQ(queue.count(), 1);
+        } catch (const ApiError& error) {
+            EXPECT_FALSE(row.queued);
+            EXPECT_EQ(error.status(), row.status);
+            EXPECT_EQ(queue.count(), 0);
+        }
+        EXPECT_TRUE(c.standIn.waitForRequest(QStringLiteral("/entries"),
+                                             [](const JSONValue& body) { return text(body, "text") == u"harbour"_s; }));
+        // The categories stay answered by the demo.
+        EXPECT_EQ(Categories::rows(waitFor(fetchCategories(c.api))).size(), 4);
+    }
 }
 
 } // namespace

@@ -6,11 +6,18 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <cstdio>
 
 using namespace vantrop;
+
+namespace {
+
+const QString libraryName = QStringLiteral("stand-in-library.json");
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -30,7 +37,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption lifetime(QStringLiteral("token-lifetime"),
                                       QStringLiteral("Seconds an access token lasts (default 300)."),
                                       QStringLiteral("SECONDS"), QStringLiteral("300"));
-    parser.addOptions({port, script, log, demo, lifetime});
+    const QCommandLineOption data(QStringLiteral("data"),
+                                  QStringLiteral("Keeps the library's entries in DIR/%1 across runs.").arg(libraryName),
+                                  QStringLiteral("DIR"));
+    parser.addOptions({port, script, log, demo, lifetime, data});
     parser.process(app);
 
     bool portOk = false, lifetimeOk = false;
@@ -45,8 +55,9 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    standin::StandInServer server(std::chrono::seconds(seconds),
-                                  parser.isSet(log) ? std::optional(parser.value(log)) : std::nullopt);
+    standin::StandInServer server(
+        std::chrono::seconds(seconds), parser.isSet(log) ? std::optional(parser.value(log)) : std::nullopt,
+        parser.isSet(data) ? std::optional(QDir(parser.value(data)).filePath(libraryName)) : std::nullopt);
     if (parser.isSet(script)) {
         QFile file(parser.value(script));
         if (!file.open(QIODevice::ReadOnly)) {
