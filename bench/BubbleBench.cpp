@@ -233,7 +233,15 @@ int main(int argc, char** argv)
             AppProcess vantrop(options->program, {}, home);
             vantrop.setEnvironment(QStringLiteral("VANTROP_API_URL"), standIn.baseURL().toString());
             vantrop.start();
-            if (!vantrop::test::spinUntil([&] { return holdsClipboardKey(keys); }, 30s)) {
+            // The hot keys are registered before the start-up's sync round begins; probing earlier could take the
+            // key from under the registration.
+            const auto started = [&] {
+                for (const QByteArray& line : logLines(*home))
+                    if (line.contains(" INFO sync.round start"))
+                        return true;
+                return false;
+            };
+            if (!vantrop::test::spinUntil(started, 30s) || !holdsClipboardKey(keys)) {
                 std::fprintf(stderr, "BubbleBench: %s took no hot key within 30 s\n%s", qPrintable(options->program),
                              vantrop.standardError().right(2000).constData());
                 return 1;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/bubble/BubbleState.h"
+#include "app/cards/ExpressActions.h"
 
 #include <QString>
 
@@ -27,11 +28,7 @@ struct BubbleActions {
     std::function<void()> maximize; // hands the result over to the ask feed
     std::function<void(BubbleTab)> selectTab;
     std::function<void()> copyEnglish; // copies the translation of a native-language text
-    // The express card's gestures.
-    std::function<void(QString)> speakText;
-    std::function<void(QString)> copyText;
-    std::function<void()> saveExpressBest;
-    std::function<void(QString)> saveExpressLine; // by the line's id
+    ExpressActions express;            // the express card's gestures
 };
 
 } // namespace vantrop

@@ -56,7 +56,7 @@ CaptureViewModel::CaptureViewModel(const CaptureRequest& request, QObject* paren
       m_state(request.start), m_source(request.source), m_notice(request.notice), m_canRetake(request.canRetake),
       m_opensSystemSettings(request.opensSystemSettings), m_context(request.context),
       m_tab(request.grammar ? BubbleTab::Grammar : BubbleTab::Translate), m_quick(request.quick),
-      m_target(request.target)
+      m_target(request.target), m_express(new ExpressModel(this))
 {}
 
 CaptureViewModel::~CaptureViewModel() = default;
@@ -75,6 +75,7 @@ void CaptureViewModel::apply(const CaptureRequest& request)
     m_termType.reset();
     setExpress(false);
     setShowToGrammar(false);
+    m_express->reset();
     setText(request.text);
     setState(request.start);
     if (request.grammar) {
@@ -195,6 +196,12 @@ void CaptureViewModel::setShowToGrammar(bool show)
     if (assign(m_showToGrammar, show)) {
         Q_EMIT showToGrammarChanged();
     }
+}
+
+void CaptureViewModel::setActions(BubbleActions actions)
+{
+    m_express->setActions(actions.express);
+    m_actions = std::move(actions);
 }
 
 QString CaptureViewModel::sourceLine() const
@@ -339,22 +346,6 @@ void CaptureViewModel::selectTab(Bubble::Tab tab)
 void CaptureViewModel::copyEnglish()
 {
     run(m_actions.copyEnglish);
-}
-void CaptureViewModel::speakText(const QString& text)
-{
-    run(m_actions.speakText, text);
-}
-void CaptureViewModel::copyText(const QString& text)
-{
-    run(m_actions.copyText, text);
-}
-void CaptureViewModel::saveExpressBest()
-{
-    run(m_actions.saveExpressBest);
-}
-void CaptureViewModel::saveExpressLine(const QString& id)
-{
-    run(m_actions.saveExpressLine, id);
 }
 
 } // namespace vantrop

@@ -5,6 +5,7 @@
 #include "app/bubble/BubbleActions.h"
 #include "app/bubble/BubbleState.h"
 #include "app/bubble/CaptureRequest.h"
+#include "app/cards/ExpressModel.h"
 #include "capture/CaptureSource.h"
 
 #include <QObject>
@@ -42,6 +43,7 @@ class CaptureViewModel : public QObject {
     Q_PROPERTY(bool isExpress READ isExpress NOTIFY isExpressChanged FINAL)
     Q_PROPERTY(bool showToGrammar READ showToGrammar NOTIFY showToGrammarChanged FINAL)
     Q_PROPERTY(bool quick READ quick CONSTANT FINAL)
+    Q_PROPERTY(vantrop::ExpressModel* express READ express CONSTANT FINAL)
     // Derived values, announced together whenever one of their inputs changes.
     Q_PROPERTY(bool isNativeInput READ isNativeInput NOTIFY derivedChanged FINAL)
     Q_PROPERTY(bool showsSourceActions READ showsSourceActions NOTIFY derivedChanged FINAL)
@@ -116,6 +118,8 @@ public:
     void setShowToGrammar(bool show);
     bool quick() const { return m_quick; }
     const std::optional<platform::RunningApplication>& target() const { return m_target; }
+    // The express card of this window, made with the model.
+    ExpressModel* express() const { return m_express; }
 
     // "source.label" with the source's display text: the first line of the bubble's header.
     QString sourceLine() const;
@@ -133,8 +137,8 @@ public:
     // "bubble.truncated" with the clipped length; empty without a clip.
     QString truncatedNote() const;
 
-    // The closures the invokables call; set by the controller.
-    void setActions(BubbleActions actions) { m_actions = std::move(actions); }
+    // The closures the invokables call (the express card's go to the card); set by the controller.
+    void setActions(BubbleActions actions);
     const BubbleActions& actions() const { return m_actions; }
 
     Q_INVOKABLE void speak();
@@ -153,10 +157,6 @@ public:
     Q_INVOKABLE void maximize();
     Q_INVOKABLE void selectTab(vantrop::Bubble::Tab tab);
     Q_INVOKABLE void copyEnglish();
-    Q_INVOKABLE void speakText(const QString& text);
-    Q_INVOKABLE void copyText(const QString& text);
-    Q_INVOKABLE void saveExpressBest();
-    Q_INVOKABLE void saveExpressLine(const QString& id);
 
 Q_SIGNALS:
     void textChanged();
@@ -202,6 +202,7 @@ private:
     bool m_showToGrammar = false;
     bool m_quick = false;
     std::optional<platform::RunningApplication> m_target;
+    ExpressModel* m_express = nullptr; // a child of this model
     BubbleActions m_actions;
 };
 

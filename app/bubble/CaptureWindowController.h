@@ -10,16 +10,21 @@
 #include "core/foundation/Clock.h"
 #include "platform/x11/ClickMonitor.h"
 
+#include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QUrl>
+#include <QUuid>
 
 #include <qcorotask.h>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,9 +50,8 @@ struct CaptureWindowSetup {
     std::function<bool()> fades;
     // The pointer (global logical), where a bubble without an anchor is placed.
     std::function<QPointF()> pointer;
-    // The QML type the panel shows: module and type name.
-    QString viewModule = QStringLiteral("Vantrop.Bubble");
-    QString viewType = QStringLiteral("BubbleView");
+    // The QML view the panel shows; its root takes the properties viewModel and metrics.
+    QUrl view = QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Bubble/BubbleView.qml"));
 
     // The system clock, Qt timers, XInput2 presses, the compositor check with the desktop's animation setting, the
     // cursor position.
@@ -119,9 +123,13 @@ public:
     // Clears the express card and the express flags.
     void resetExpress();
     // Saves one further phrasing or key term of the express card, by its id (once).
-    void saveExpressLine(const QString& id);
+    void saveExpressLine(const QUuid& id);
     // Saves the express card's best phrasing (once).
     void saveExpressBest();
+    // Saves a term through the host; on success runs `done` and confirms the save ("snack.queued" or
+    // "snack.savedTerm"), on failure shows "snack.saveFailed".
+    void saveTerm(const QString& text, std::optional<QString> translation, std::optional<QString> type,
+                  std::function<void()> done);
 
     // Saves the result (the best phrasing of an express answer) to the library.
     void save();
@@ -140,6 +148,8 @@ public:
     QSizeF squeeze(qreal width, qreal height, qreal available);
     // The user moved the panel: the bubble keeps its place from now on.
     void panelMoved();
+    // A pinned bubble stays on screen on every virtual desktop; an unpinned one only on its own.
+    void pinChanged(bool pinned);
     // The screens changed: lay out again.
     void screensChanged();
 
@@ -151,6 +161,7 @@ private:
     static QCoro::Task<> runSaveTerm(QPointer<CaptureWindowController> self, CaptureHost* host, QString text,
                                      std::optional<QString> translation, std::optional<QString> type,
                                      std::function<void()> done);
+    void translationFailed(std::exception_ptr error);
     void showSaveMessage(const QString& message, const SaveResult& result);
     void showLoginWindow();
     void applyMetrics();
@@ -179,6 +190,9 @@ private:
     bool m_closed = false;
     QRectF m_lastFrame;
     bool m_layoutQueued = false;
+    bool m_placed = false;    // the controller has placed the panel once
+    QList<QPoint> m_placedAt; // where it put the panel lately, oldest first
+    static constexpr qsizetype placementsKept = 4;
 };
 
 } // namespace vantrop

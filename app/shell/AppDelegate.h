@@ -22,6 +22,7 @@
 #include "platform/x11/HotkeyCenter.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -303,7 +304,7 @@ private:
     void startCapture();
     void startHotkeys();
     void startSpeech();
-    void logWhenDrawn(CaptureWindowController& window, std::optional<double> copyMs);
+    void logWhenDrawn(CaptureWindowController& window, QElapsedTimer since, std::optional<double> copyMs);
     void stopCapture();
     std::optional<platform::RunningApplication> otherFrontApplication();
     void captureClipboard(bool grammar, std::optional<QRectF> anchor);

@@ -350,13 +350,15 @@ void AppDelegate::stopCapture()
 
 void AppDelegate::showCaptureWindow(const CaptureRequest& request, const QRectF& anchor)
 {
+    QElapsedTimer since;
+    since.start();
     closeUnpinnedBubbles();
     CaptureWindowSetup setup = CaptureWindowSetup::standard();
     setup.engine = &engine();
     auto* window = new CaptureWindowController(request, *this, std::move(setup), this);
     m_captureWindows.append(window);
     window->setAnchor(anchor);
-    logWhenDrawn(*window, std::exchange(m_copyMs, std::nullopt));
+    logWhenDrawn(*window, since, std::exchange(m_copyMs, std::nullopt));
     window->present(true);
     window->startWork();
     if (m_api->isSignedIn())
@@ -366,7 +368,7 @@ void AppDelegate::showCaptureWindow(const CaptureRequest& request, const QRectF&
 
 // Logs "bubble.drawn" once the first frame that shows the window's answer (or its input or notice) is on screen: the
 // time since the request was in hand, and the simulated copy's when there was one.
-void AppDelegate::logWhenDrawn(CaptureWindowController& window, std::optional<double> copyMs)
+void AppDelegate::logWhenDrawn(CaptureWindowController& window, QElapsedTimer since, std::optional<double> copyMs)
 {
     struct Progress {
         QElapsedTimer since;
@@ -374,7 +376,7 @@ void AppDelegate::logWhenDrawn(CaptureWindowController& window, std::optional<do
         std::atomic<qint64> drawnNs{0};
     };
     auto progress = std::make_shared<Progress>();
-    progress->since.start();
+    progress->since = since;
     CaptureViewModel* model = &window.model();
     FloatingPanel* panel = &window.panel();
     auto ready = [progress, model] {

@@ -124,6 +124,7 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
             paused = settings.copyCopyPaused;
         });
         m_settings->save();
+        updateWatcher();
         spawnOnMain(this, [this] { return refreshStatus(); });
         notify(L::text(paused ? QStringLiteral("tray.paused") : QStringLiteral("tray.resumed")));
         break;

@@ -64,7 +64,17 @@ void AppDelegate::startHotkeys()
 
 QString AppDelegate::featureName(Kind kind)
 {
-    return L::text(QStringLiteral("feature.") + kindName(kind));
+    switch (kind) {
+    case Kind::screenshot:
+        return L::text(QStringLiteral("feature.screenshot"));
+    case Kind::clipboard:
+        return L::text(QStringLiteral("feature.clipboard"));
+    case Kind::writeBox:
+        return L::text(QStringLiteral("feature.writeBox"));
+    case Kind::quickTranslate:
+        return L::text(QStringLiteral("feature.quickTranslate"));
+    }
+    return {};
 }
 
 QString AppDelegate::storedHotkey(const AppSettings& settings, Kind kind)

@@ -101,7 +101,11 @@ protected:
         app = std::make_unique<test::AppProcess>(vantropProgram, QStringList{}, home);
         app->setEnvironment(QStringLiteral("VANTROP_API_URL"), standIn.baseURL().toString());
         app->start();
-        ASSERT_TRUE(test::spinUntil([&] { return holdsKey('1'); }, 20s)) << app->standardError().toStdString();
+        // The hot keys are registered before the start-up's sync round begins; probing earlier could take the key
+        // from under the registration.
+        ASSERT_TRUE(test::spinUntil([&] { return appLog().contains("INFO sync.round start"); }, 20s))
+            << app->standardError().toStdString();
+        ASSERT_TRUE(holdsKey('1')) << appLog().toStdString();
     }
 
     // Whether another client holds Ctrl+Shift+<key>: the server refuses it to us.
@@ -148,6 +152,20 @@ protected:
         return found;
     }
 
+    std::string windowList()
+    {
+        std::string text;
+        for (const test::X11Desktop::Window& w : desktop.windows(test::X11Desktop::Query::ofProcess(app->pid())))
+            text += QStringLiteral("window %1 at %2,%3 %4x%5\n")
+                        .arg(w.title)
+                        .arg(w.geometry.x())
+                        .arg(w.geometry.y())
+                        .arg(w.geometry.width())
+                        .arg(w.geometry.height())
+                        .toStdString();
+        return text;
+    }
+
     std::optional<test::X11Desktop::Window> waitForBubble()
     {
         std::optional<test::X11Desktop::Window> bubble;
@@ -186,10 +204,18 @@ protected:
         return found;
     }
 
+    // The tree, and the texts of the objects that have one.
     std::string dump()
     {
         const std::optional<test::AccessibleObject> tree = test::AccessibleTree::application(app->pid());
-        return tree ? tree->dump().toStdString() : std::string("(no accessible application)");
+        if (!tree)
+            return "(no accessible application)";
+        QString text = tree->dump();
+        for (const test::AccessibleObject& object : tree->findAll({}))
+            if (!object.text().isEmpty())
+                text += object.role() + QStringLiteral(" \"") + object.name() + QStringLiteral("\" holds \"") +
+                        object.text() + QStringLiteral("\"\n");
+        return text.toStdString();
     }
 
     QByteArray appLog() const
@@ -213,12 +239,12 @@ protected:
         return found;
     }
 
-    // The translation requests whose text is `text`.
+    // The translation requests of `text` into the native language.
     int translationsOf(const QString& text)
     {
         int count = 0;
         for (const JSONValue& line : requests(QStringLiteral("/translate")))
-            if (bodyText(line, "text") == text)
+            if (bodyText(line, "text") == text && bodyText(line, "target") == QStringLiteral("zh"))
                 ++count;
         return count;
     }
@@ -328,7 +354,7 @@ TEST_F(CaptureDesktopTest, QuickTranslateOpensOnTheMonitorUnderThePointer)
                 return true;
             },
             15s))
-            << appLog().toStdString();
+            << appLog().toStdString() << windowList();
         EXPECT_TRUE(c.monitor.contains(bubble->geometry)) << bubble->geometry.x() << "," << bubble->geometry.y();
         // Centred on that monitor, near its top.
         EXPECT_NEAR(bubble->geometry.center().x(), c.monitor.center().x(), 40);
@@ -347,7 +373,8 @@ TEST_F(CaptureDesktopTest, AHeldHotKeyMakesOneBubble)
     keys.press(test::DesktopKeys::controlL);
     keys.press(test::DesktopKeys::shiftL);
     keys.press('1');
-    test::spinFor(1500ms); // well past the auto-repeat delay
+    // Past the auto-repeat delay, within the second the copy waits for the keys to be released.
+    test::spinFor(850ms);
     keys.release('1');
     keys.release(test::DesktopKeys::shiftL);
     keys.release(test::DesktopKeys::controlL);
@@ -355,12 +382,97 @@ TEST_F(CaptureDesktopTest, AHeldHotKeyMakesOneBubble)
     ASSERT_TRUE(test::spinUntil([&] { return translationsOf(QStringLiteral("hold")) >= 1; }, 10s))
         << standIn.logText().toStdString() << appLog().toStdString();
     test::spinFor(1500ms);
-    EXPECT_EQ(translationsOf(QStringLiteral("hold")), 1);
+    EXPECT_EQ(translationsOf(QStringLiteral("hold")), 1) << standIn.logText().toStdString();
     EXPECT_EQ(appWindows().size(), 1u);
     int selections = 0;
     for (const QByteArray& line : appLog().split('\n'))
         selections += line.contains("capture.selection") ? 1 : 0;
     EXPECT_EQ(selections, 1) << appLog().toStdString();
+}
+
+TEST_F(CaptureDesktopTest, TextInTheNativeLanguageGetsTheExpressAnswer)
+{
+    signIn(QStringLiteral("zh"));
+    launch();
+    test::DesktopHelper helper;
+    const QString chinese = QStringLiteral("我们明天去公园散步吧");
+    prepare(helper, chinese, 0, int(chinese.size()));
+
+    pressHotkey('1');
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            for (const JSONValue& line : requests(QStringLiteral("/ai/express")))
+                if (bodyText(line, "text") == chinese)
+                    return true;
+            return false;
+        },
+        10s))
+        << standIn.logText().toStdString() << appLog().toStdString();
+    EXPECT_EQ(translationsOf(chinese), 0) << "native text is phrased, not translated";
+    ASSERT_TRUE(waitForBubble());
+    EXPECT_TRUE(showing(QStringLiteral("[stand-in]"))) << dump();
+}
+
+// Saves from the bubble: the library's request, then the saved toast with the stand-in's categories, or the failure
+// as a snack and never the toast.
+TEST_F(CaptureDesktopTest, ASaveShowsTheToastAndAFailedSaveOnlyItsSnack)
+{
+    struct Case {
+        const char* name;
+        bool refused;
+        int start; // the selected word of "a ticket for the train"
+        int length;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"saved", false, 2, 6}, {"refused", true, 17, 5}}) {
+        SCOPED_TRACE(c.name);
+        if (app)
+            app->stop();
+        home = std::make_shared<test::AppHome>();
+        standIn.loadScript(JSONValue(JSONObject{}));
+        if (c.refused)
+            standIn.refuseSaves();
+        signIn();
+        launch();
+        test::DesktopHelper helper;
+        const QString sentence = QStringLiteral("a ticket for the train");
+        const QString word = sentence.mid(c.start, c.length);
+        prepare(helper, sentence, c.start, c.length);
+        pressHotkey('1');
+        ASSERT_TRUE(test::spinUntil([&] { return translationsOf(word) == 1; }, 10s)) << appLog().toStdString();
+        const std::optional<test::AccessibleObject> save =
+            showing(L::text(QStringLiteral("action.saveToLibrary")), 10s);
+        ASSERT_TRUE(save) << dump();
+        ASSERT_TRUE(test::spinUntil([&] { return save->enabled(); }, 5s)) << dump();
+        ASSERT_TRUE(save->doDefaultAction());
+
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                for (const JSONValue& line : requests(QStringLiteral("/entries")))
+                    if (bodyText(line, "text") == word)
+                        return true;
+                return false;
+            },
+            10s))
+            << standIn.logText().toStdString();
+        if (c.refused) {
+            // The snack pill, and no toast: no window beside the bubble names a category.
+            EXPECT_TRUE(test::spinUntil([&] { return desktop.unmanagedWindows(app->pid()).size() == 1; }, 5s));
+            test::spinFor(1s);
+            for (const QString& category : {QStringLiteral("Daily life"), QStringLiteral("Travel")})
+                EXPECT_FALSE(showing(category, 200ms)) << dump();
+            EXPECT_EQ(appWindows().size(), 1u) << windowList();
+        } else {
+            // The toast names the entry's place; its picker lists the stand-in's categories.
+            ASSERT_TRUE(showing(L::text(QStringLiteral("categories.uncategorized")), 5s)) << dump();
+            const std::optional<test::AccessibleObject> change =
+                showing(L::text(QStringLiteral("categories.toast.change")), 5s);
+            ASSERT_TRUE(change) << dump();
+            ASSERT_TRUE(change->doDefaultAction());
+            for (const QString& category : {QStringLiteral("Daily life"), QStringLiteral("Work / Meetings")})
+                EXPECT_TRUE(showing(category, 5s)) << dump() << standIn.logText().toStdString();
+            EXPECT_EQ(desktop.unmanagedWindows(app->pid()).size(), 0u) << "no snack beside the toast";
+        }
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// The delegate's hot keys over in-memory key grabs: what is registered, what a refusal logs and tells, and the
-// quick-translate key that is registered before it is stored.
+// The delegate's capture side over in-memory key grabs and clipboard: what is registered, what a refusal logs and
+// tells, the quick-translate key that is registered before it is stored, and the clipboard as a capture request.
 #include "app/shell/AppDelegate.h"
 
+#include "capture/ClipboardCapture.h"
 #include "core/foundation/JsonFile.h"
 #include "core/foundation/L.h"
 #include "support/FakeClipboard.h"
@@ -36,7 +37,7 @@ std::pair<quint32, quint32> keys(const char* text)
 }
 
 // A delegate without the desktop whose capture side grabs keys in memory.
-class AppDelegateHotkeysTest : public ::testing::Test {
+class AppDelegateCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override { L::setLanguage(L::englishTag); }
 
@@ -61,7 +62,7 @@ protected:
             grabs = made.get();
             return std::unique_ptr<platform::GlobalHotkeys>(std::move(made));
         };
-        options.capture.clipboard = std::make_shared<test::FakeClipboard>();
+        options.capture.clipboard = clipboard;
         options.capture.keyboard = std::make_shared<test::FakeKeyboard>();
         options.capture.windows = std::make_shared<test::FakeDesktopWindows>();
         options.capture.fields = std::make_shared<test::FakeFieldReader>();
@@ -114,12 +115,13 @@ protected:
 
     std::unique_ptr<QTemporaryDir> dir = std::make_unique<QTemporaryDir>();
     std::shared_ptr<test::FakeNotificationBus> notices = std::make_shared<test::FakeNotificationBus>();
+    std::shared_ptr<test::FakeClipboard> clipboard = std::make_shared<test::FakeClipboard>();
     std::set<std::pair<quint32, quint32>> takenAtStart;
     test::FakeGlobalHotkeys* grabs = nullptr;
     std::unique_ptr<AppDelegate> delegate;
 };
 
-TEST_F(AppDelegateHotkeysTest, StartUpRegistersEveryKindAndTellsEachRefusal)
+TEST_F(AppDelegateCaptureTest, StartUpRegistersEveryKindAndTellsEachRefusal)
 {
     const QString lockName = u"Lock screen"_qs;
     auto lockOnShiftCtrl2 = [lockName](const HotkeyGesture& g) -> std::optional<QString> {
@@ -194,7 +196,7 @@ TEST_F(AppDelegateHotkeysTest, StartUpRegistersEveryKindAndTellsEachRefusal)
     }
 }
 
-TEST_F(AppDelegateHotkeysTest, AQuickTranslateKeyThatCannotBeHadLeavesTheWorkingOneInPlace)
+TEST_F(AppDelegateCaptureTest, AQuickTranslateKeyThatCannotBeHadLeavesTheWorkingOneInPlace)
 {
     start();
     ASSERT_EQ(grabbed(Kind::quickTranslate), keys("⇧⌘0"));
@@ -224,7 +226,7 @@ TEST_F(AppDelegateHotkeysTest, AQuickTranslateKeyThatCannotBeHadLeavesTheWorking
     EXPECT_TRUE(log.contains(u"INFO hotkey.set quickTranslate off"_qs)) << log.join(u'\n').toStdString();
 }
 
-TEST_F(AppDelegateHotkeysTest, ADesktopShortcutIsNeverStoredAndTheProblemNamesIt)
+TEST_F(AppDelegateCaptureTest, ADesktopShortcutIsNeverStoredAndTheProblemNamesIt)
 {
     start({}, [](const HotkeyGesture& g) -> std::optional<QString> {
         return g == gesture("⌥⌘L") ? std::optional(u"Lock screen"_qs) : std::nullopt;
@@ -258,7 +260,7 @@ TEST_F(AppDelegateHotkeysTest, ADesktopShortcutIsNeverStoredAndTheProblemNamesIt
     EXPECT_TRUE(noticeBodies().isEmpty());
 }
 
-TEST_F(AppDelegateHotkeysTest, TheGrammarKeyIsLentAndReturned)
+TEST_F(AppDelegateCaptureTest, TheGrammarKeyIsLentAndReturned)
 {
     start();
     EXPECT_TRUE(delegate->borrowKey(true));
@@ -270,6 +272,59 @@ TEST_F(AppDelegateHotkeysTest, TheGrammarKeyIsLentAndReturned)
 
     grabs->taken.insert({5, HotkeyModifiers::command.rawValue});
     EXPECT_FALSE(delegate->borrowKey(true));
+}
+
+TEST_F(AppDelegateCaptureTest, TheClipboardBecomesARequestFromOneVettedRead)
+{
+    start();
+    const QString longText = QString(ClipboardCapture::maxLength - 1, u'a') + QString::fromUtf8("😀") + u"tail"_qs;
+    struct Case {
+        const char* name;
+        QList<std::pair<QString, QByteArray>> formats;
+        BubbleState start;
+        QString text;
+        std::optional<QString> notice;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"text keeps its own edges and line ends",
+              {{u"text/plain"_qs, QByteArray("  take off\r\n")}},
+              BubbleState::Translating,
+              u"  take off\r\n"_qs,
+              std::nullopt},
+             {"cut in UTF-16 units, never inside a surrogate pair",
+              {{u"text/plain"_qs, longText.toUtf8()}},
+              BubbleState::Translating,
+              longText.left(ClipboardCapture::maxLength - 1),
+              std::nullopt},
+             {"a password manager's copy is not read",
+              {{u"text/plain"_qs, QByteArray("hunter2")}, {u"x-kde-passwordManagerHint"_qs, QByteArray("secret")}},
+              BubbleState::Notice,
+              QString(),
+              L::text(u"capture.sensitive"_qs)},
+             {"blank text",
+              {{u"text/plain"_qs, QByteArray(" \n\t")}},
+              BubbleState::Notice,
+              QString(),
+              L::text(u"capture.clipboardEmpty"_qs)},
+             {"no text",
+              {{u"image/png"_qs, QByteArray("\x89PNG")}},
+              BubbleState::Notice,
+              QString(),
+              L::text(u"capture.clipboardEmpty"_qs)},
+         }) {
+        SCOPED_TRACE(c.name);
+        clipboard->give(c.formats);
+        clipboard->dataReads.clear();
+        const CaptureRequest request = delegate->readClipboard();
+        EXPECT_EQ(request.start, c.start);
+        EXPECT_EQ(request.text, c.text);
+        EXPECT_EQ(request.notice, c.notice);
+        EXPECT_EQ(request.source, CaptureSource::manual);
+        EXPECT_LE(clipboard->dataReads.count(u"text/plain"_qs), 1) << "the text is read once, by the vetted read";
+        if (c.notice == L::text(u"capture.sensitive"_qs)) {
+            EXPECT_FALSE(clipboard->dataReads.contains(u"text/plain"_qs));
+        }
+    }
 }
 
 } // namespace
