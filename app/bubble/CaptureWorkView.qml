@@ -14,7 +14,9 @@ Column {
     required property bubbleMetrics metrics
 
     readonly property int state: viewModel.state
-    readonly property string directionLabel: DirectionLabel.of(viewModel.text, viewModel.isNativeInput)
+    // Follows the text, and a switch of the interface language through Ui.L.language.
+    readonly property string directionLabel: Ui.L.language.length >= 0
+                                             ? DirectionLabel.of(viewModel.text, viewModel.isNativeInput) : ""
 
     // Takes the keyboard focus into the text, as a new bubble waiting for typed text does.
     function focusInput() {
@@ -121,6 +123,9 @@ Column {
                 selectedTextColor: Ui.Palette.selectedText
                 font.family: Ui.Theme.fontFamily
                 font.pixelSize: Ui.Metrics.bubbleText
+                // A text that can be read and selected, not edited.
+                Accessible.role: Accessible.EditableText
+                Accessible.readOnly: true
                 Accessible.name: Ui.L.text("bubble.translation.aria")
             }
 

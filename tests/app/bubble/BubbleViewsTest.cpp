@@ -439,6 +439,28 @@ TEST_F(BubbleViewsTest, TheInputReportsTheUsersEditsAndSubmitsWithReturn)
     EXPECT_TRUE(bubble->calls.isEmpty()) << bubble->calls.join(u' ').toStdString();
 }
 
+TEST_F(BubbleViewsTest, AssistiveTechnologiesReadTheTextAndItsTranslation)
+{
+    std::unique_ptr<Bubble> bubble =
+        show(captured(utf8(english)), [](CaptureViewModel& m) { answer(m, utf8(translated)); });
+    ASSERT_TRUE(bubble);
+    struct Case {
+        const char* control;
+        QString text;
+        bool readOnly;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"bubble.input.aria", utf8(english), false},
+                                                     {"bubble.translation.aria", utf8(translated), true}}) {
+        SCOPED_TRACE(c.control);
+        QQuickItem* item = test::control(bubble->root(), L::text(QString::fromLatin1(c.control)));
+        ASSERT_TRUE(item);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+        ASSERT_TRUE(accessible && accessible->textInterface());
+        EXPECT_EQ(accessible->textInterface()->text(0, accessible->textInterface()->characterCount()), c.text);
+        EXPECT_EQ(bool(accessible->state().readOnly), c.readOnly);
+    }
+}
+
 TEST_F(BubbleViewsTest, OnlyAnEmptyBubbleFocusesItsInput)
 {
     struct Case {
