@@ -14,7 +14,8 @@
 #   app/ui, windows, desktop  never cards/, a view folder or shell/
 #   system library headers    (xcb, X11, Tesseract, libsecret, ...) only in platform's .cpp files, tests/support
 #                             and bench/
-#   everywhere                no relative ("../", "./") includes
+#   everywhere                no relative ("../", "./") includes; no lambda or QtConcurrent::run made inside a
+#                             co_await operand (g++ 12 destroys such temporaries twice)
 #   QML                       the kit imported as `import Vantrop.Ui as Ui`; a view imports no other view's
 #                             module nor the shell's; the kit imports no module of the application but its own
 # Usage: scripts/check-layers.sh [project root]   (default: this script's project)
@@ -185,6 +186,26 @@ for path, lines in sorted(sources.items()):
                     bad = top + "/ includes no Qt GUI header (through " + via + ")"
         if bad:
             failures.append(f"{path}:{number}: {target}: {bad}")
+
+# g++ 12 destroys a temporary made inside a co_await operand twice (a lambda and its captures, the future of a
+# QtConcurrent::run): such an operand is built as a named local first.
+co_await_operand = re.compile(r"\bco_await\b([^;]*)", re.S)
+lambda_or_run = re.compile(r"\[[^\[\]]*\]\s*(?:\(|\{|mutable\b)|QtConcurrent::run\s*\(")
+def code_only(text):
+    # Comments and string literals blanked, line breaks kept.
+    blank = lambda m: re.sub(r"[^\n]", " ", m.group(0))
+    return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"', blank, text, flags=re.S)
+
+
+for path, lines in sorted(sources.items()):
+    if not path.endswith((".cpp", ".h", ".hpp")):
+        continue
+    text = code_only("\n".join(lines))
+    for m in co_await_operand.finditer(text):
+        if lambda_or_run.search(m.group(1)):
+            number = text.count("\n", 0, m.start()) + 1
+            failures.append(f"{path}:{number}: co_await: a lambda or a QtConcurrent::run future is made inside the "
+                            "operand (g++ 12 destroys such temporaries twice): make it a named local first")
 
 for failure in failures:
     print(failure)

@@ -31,7 +31,7 @@ packages=(
     libespeak-ng-dev espeak-ng-data
     xvfb xauth xdotool trayer dunst dconf-service
     libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
-    xterm xclip xsel fonts-inter
+    xterm xclip xsel fonts-inter xcompmgr
 )
 
 missing=()

@@ -53,6 +53,17 @@ echo "== unit tests (g++)"
 ctest --test-dir build -L unit --output-on-failure -j "$(nproc)" | tee "$summary" || status=1
 count
 
+echo "== unit tests (g++) again in one process: what one test leaves behind must not harm the next"
+if (cd build/tests && ./vantrop_unit_tests --gtest_brief=1 >"$summary" 2>&1); then
+    passed=$((passed + 1))
+    echo "   ok: $(grep -E '^\[  PASSED  \]' "$summary")"
+else
+    grep -E -A8 '^\[  FAILED  \]|Failure$' "$summary" | head -60
+    tail -5 "$summary"
+    failed=$((failed + 1))
+    status=1
+fi
+
 if [ -x build/tests/vantrop_keyring_tests ]; then
     echo "== keyring tests (real Secret Service)"
     bash scripts/with-keyring.sh ctest --test-dir "$root/build" -L keyring --output-on-failure | tee "$summary" ||

@@ -3,6 +3,7 @@
 #include "app/desktop/PasteboardWatcher.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/FloatingPanel.h"
+#include "app/ui/LanguageWatch.h"
 #include "app/ui/Screens.h"
 #include "app/ui/Speech.h"
 #include "app/ui/UiModule.h"
@@ -118,7 +119,13 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
 
     m_panel = std::make_unique<FloatingPanel>(QRect(0, 0, int(m_metrics.width), 120), engine);
     m_panel->setTitle(localized("bubble.aria"));
+    // The bubble takes the focus when it is shown (it is the key window), so the window manager maps it focused
+    // instead of being asked to move the focus right after mapping it elsewhere.
+    m_panel->setProperty("_q_showWithoutActivating", false);
     m_panel->setColor(Qt::transparent);
+    // A translucent view needs a native window with an alpha channel: the one made before the colour was chosen is
+    // dropped now, while unmapped, rather than replaced under the user's eyes (which would also take the focus away).
+    m_panel->destroy();
     QPointer<CaptureWindowController> self(this);
     m_panel->onEscape = [self] {
         if (self) {
@@ -130,6 +137,17 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
             self->dismissFromOutside();
         }
     };
+    // A new interface language: the window's name, and a new layout for the new texts.
+    connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, [this] {
+        if (!m_closed) {
+            m_panel->setTitle(localized("bubble.aria"));
+            // The bubble takes the focus when it is shown (it is the key window), so the window manager maps it focused
+            // instead of being asked to move the focus right after mapping it elsewhere.
+            m_panel->setProperty("_q_showWithoutActivating", false);
+            scheduleLayout();
+        }
+    });
+    connect(m_model, &CaptureViewModel::isPinnedChanged, this, [this] { pinChanged(m_model->isPinned()); });
     connect(m_panel.get(), &QWindow::xChanged, this, &CaptureWindowController::panelMoved);
     connect(m_panel.get(), &QWindow::yChanged, this, &CaptureWindowController::panelMoved);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &CaptureWindowController::screensChanged);
@@ -205,10 +223,12 @@ void CaptureWindowController::fadeIn()
 
 void CaptureWindowController::startClickWatch()
 {
-    if (m_clickMonitor || !m_setup.makeClickMonitor) {
+    if (m_watchingClicks) {
         return;
     }
-    m_clickMonitor = m_setup.makeClickMonitor();
+    if (!m_clickMonitor && m_setup.makeClickMonitor) {
+        m_clickMonitor = m_setup.makeClickMonitor();
+    }
     if (!m_clickMonitor) {
         return;
     }
@@ -218,16 +238,17 @@ void CaptureWindowController::startClickWatch()
                 self->mouseDownElsewhere(QPointF(point));
             }
         })) {
-        m_clickMonitor.reset();
         Log::warn(QStringLiteral("bubble.clicks"), QStringLiteral("unavailable"));
+        return;
     }
+    m_watchingClicks = true;
 }
 
 void CaptureWindowController::stopClickWatch()
 {
-    if (m_clickMonitor) {
+    if (m_watchingClicks) {
+        m_watchingClicks = false;
         m_clickMonitor->stop();
-        m_clickMonitor.reset();
     }
 }
 
@@ -580,6 +601,8 @@ QCoro::Task<> CaptureWindowController::runSave(QPointer<CaptureWindowController>
         translation = card.askedText();
         type = card.best()->termType;
     }
+    // The window may close, or go, while the host saves: its message still shows where the window was.
+    QRectF frame = self->currentFrame();
     std::exception_ptr failure;
     SaveResult result;
     try {
@@ -591,24 +614,25 @@ QCoro::Task<> CaptureWindowController::runSave(QPointer<CaptureWindowController>
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
-        co_return;
+    if (self) {
+        self->m_model->setSaving(false);
+        frame = self->currentFrame();
     }
-    self->m_model->setSaving(false);
     if (failure) {
-        if (isCancellation(failure)) {
-            co_return;
+        if (!isCancellation(failure)) {
+            const QString error = errorText(failure, localized("error.unknown"));
+            host->showSnack(
+                localized(quick ? "snack.quickSaveFailed" : "snack.saveFailed", {{QStringLiteral("error"), error}}),
+                frame);
         }
-        const QString error = errorText(failure, localized("error.unknown"));
-        host->showSnack(
-            localized(quick ? "snack.quickSaveFailed" : "snack.saveFailed", {{QStringLiteral("error"), error}}),
-            self->currentFrame());
         co_return;
     }
-    self->showSaveMessage(localized(result.queued ? "snack.queued"
-                                    : quick       ? "snack.quickSaved"
-                                                  : "snack.saved"),
-                          result);
+    const QString message = localized(result.queued ? "snack.queued" : quick ? "snack.quickSaved" : "snack.saved");
+    if (self) {
+        self->showSaveMessage(message, result);
+    } else {
+        host->announceSave(result, message, frame);
+    }
 }
 
 void CaptureWindowController::showSaveMessage(const QString& message, const SaveResult& result)
@@ -639,6 +663,7 @@ QCoro::Task<> CaptureWindowController::runSaveTerm(QPointer<CaptureWindowControl
                                                    QString saved, std::optional<QString> translation,
                                                    std::optional<QString> type, std::function<void()> done)
 {
+    QRectF frame = self ? self->currentFrame() : QRectF();
     std::exception_ptr failure;
     SaveResult result;
     try {
@@ -646,23 +671,23 @@ QCoro::Task<> CaptureWindowController::runSaveTerm(QPointer<CaptureWindowControl
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
-        co_return;
+    if (self) {
+        frame = self->currentFrame();
     }
     if (failure) {
         if (!isCancellation(failure)) {
             host->showSnack(localized("snack.saveFailed",
                                       {{QStringLiteral("error"), errorText(failure, localized("error.unknown"))}}),
-                            self->currentFrame());
+                            frame);
         }
         co_return;
     }
     if (done) {
-        done();
+        done(); // holds what it marks weakly
     }
     const QString message =
         result.queued ? localized("snack.queued") : localized("snack.savedTerm", {{QStringLiteral("term"), saved}});
-    host->announceSave(result, message, self->currentFrame());
+    host->announceSave(result, message, frame);
 }
 
 void CaptureWindowController::copyText(const QString& copied)
@@ -867,6 +892,13 @@ void CaptureWindowController::panelMoved()
     m_anchor.reset();
     m_placedAt.clear();
     m_lastFrame = QRectF(m_panel->geometry());
+}
+
+void CaptureWindowController::pinChanged(bool pinned)
+{
+    if (!m_closed) {
+        platform::X11Window::setOnAllDesktops(*m_panel, pinned);
+    }
 }
 
 void CaptureWindowController::screensChanged()

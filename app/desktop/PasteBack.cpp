@@ -72,8 +72,8 @@ QCoro::Task<bool> PasteBack::restoreLater(Snapshot snapshot, qint64 changeCount,
            !bound.hasExpired())
         co_await QCoro::sleepFor(restorePoll);
     co_await QCoro::sleepFor(restoreSettle);
-    if (!floor.hasExpired())
-        co_await QCoro::sleepFor(std::chrono::milliseconds(floor.remainingTime()));
+    while (!floor.hasExpired()) // a coarse timer may fire a little early
+        co_await QCoro::sleepFor(std::chrono::milliseconds(floor.remainingTime() + 1));
     if (m_clipboard.changeCount() != changeCount)
         co_return false; // copied over since: the newer content stays
     m_clipboard.restore(snapshot.content);

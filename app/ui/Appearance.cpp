@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QQmlEngine>
 
@@ -30,6 +31,11 @@ Theme& Theme::shared()
 QString Theme::fontFamily() const
 {
     return QGuiApplication::font().family();
+}
+
+qreal Theme::capHeight(const QFont& font) const
+{
+    return QFontMetricsF(font).capHeight();
 }
 
 bool Theme::eventFilter(QObject* watched, QEvent* event)

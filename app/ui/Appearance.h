@@ -3,6 +3,7 @@
 
 #include "platform/portal/DesktopSettings.h"
 
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -10,6 +11,7 @@
 #include <optional>
 
 class QQmlEngine;
+
 class QJSEngine;
 
 namespace vantrop {
@@ -44,6 +46,9 @@ public:
     // The family of the application's font (the desktop's interface font through Qt's platform theme). Controls
     // take it explicitly: they would otherwise fall back on Qt's generic system font.
     QString fontFamily() const;
+    // The height of the capitals of `font` above its baseline in logical pixels, as the face gives it (unrounded);
+    // labels centre on it.
+    Q_INVOKABLE qreal capHeight(const QFont& font) const;
 
     // Follows the desktop's colour scheme (no preference is light) and its animation switch from now on.
     void follow(platform::DesktopSettings& settings);

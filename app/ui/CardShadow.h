@@ -2,13 +2,15 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace vantrop {
 
-// Draws the shadow of a rounded rectangle the size of the item, offset by (offsetX, offsetY) and blurred over
-// `blur` pixels; the item's parent should leave room for it.
+// Draws the shadow of a rounded rectangle (corner `radius`) inset by blur / 2 from the item's bounds and offset by
+// (offsetX, offsetY), blurred with a Gaussian over blur / 2 pixels (standard deviation blur / 6, so it ends within
+// them), in `color` at its own alpha where the rectangle is fully in shadow. The item's parent leaves room for it.
 class CardShadow : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -25,11 +27,15 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The shadow at `pixels` device pixels (the item's size times `scale`).
+    QImage render(QSize pixels, qreal scale) const;
+
     qreal m_radius = 0;
     qreal m_blur = 24;
     qreal m_offsetX = 0;
     qreal m_offsetY = 8;
     QColor m_color = QColor(0, 0, 0, 40);
+    QImage m_image; // the last rendering, until a property or the size changes
 };
 
 } // namespace vantrop

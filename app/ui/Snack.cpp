@@ -1,15 +1,14 @@
 #include "app/ui/Snack.h"
 
 #include "app/ui/Appearance.h"
+#include "app/ui/Capsule.h"
 #include "app/ui/Screens.h"
 #include "platform/x11/X11Window.h"
 
-#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QRegion>
 #include <QTimer>
 
 #include <algorithm>
@@ -19,19 +18,10 @@ namespace vantrop {
 namespace {
 
 constexpr qreal margin = 8;
-constexpr qreal shadowPadding = 12; // the pill sits this far inside its window, leaving room for its shadow
 
 void scheduleWithTimer(std::chrono::milliseconds delay, QObject* context, std::function<void()> work)
 {
     QTimer::singleShot(delay, context, std::move(work));
-}
-
-// Without a compositing manager a translucent window shows black corners: cut the window to the capsule instead.
-QRegion capsule(const QRect& pill)
-{
-    QPainterPath path;
-    path.addRoundedRect(QRectF(pill), pill.height() / 2.0, pill.height() / 2.0);
-    return QRegion(path.toFillPolygon().toPolygon());
 }
 
 } // namespace
@@ -71,7 +61,10 @@ void Snack::show(const QString& text, const QRectF& anchor)
     view->setProperty("_q_showWithoutActivating", true);
     view->setColor(Qt::transparent);
     view->setResizeMode(QQuickView::SizeViewToRootObject);
-    view->setInitialProperties({{QStringLiteral("text"), text}});
+    // Without a compositing manager a translucent window shows black where nothing is drawn: the window is cut to
+    // the capsule's pixels instead, and the pill drawn on exactly those.
+    const bool cut = !platform::X11Window::compositing();
+    view->setInitialProperties({{QStringLiteral("text"), text}, {QStringLiteral("cutToCapsule"), cut}});
     view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Ui/SnackPill.qml")));
     QQuickItem* root = view->rootObject();
     const QSizeF size = root ? QSizeF(root->implicitWidth(), root->implicitHeight()) : QSizeF(0, 0);
@@ -79,10 +72,9 @@ void Snack::show(const QString& text, const QRectF& anchor)
     QScreen* screen = screenContaining(QPointF(anchor.center().x(), anchor.bottom()));
     const QRectF frame = place(size, anchor, usableFrame(screen));
     view->setGeometry(frame.toAlignedRect());
-    if (!platform::X11Window::compositing()) {
-        const QRect pill = QRect(QPoint(0, 0), frame.size().toSize())
-                               .marginsRemoved(QMargins(shadowPadding, shadowPadding, shadowPadding, shadowPadding));
-        view->setMask(capsule(pill));
+    if (cut) {
+        if (const auto* pill = root ? root->findChild<QQuickItem*>(QStringLiteral("capsule")) : nullptr)
+            view->setMask(Capsule::pixels(pill->size().toSize(), pill->position().toPoint()));
     }
 
     const bool reduceMotion = Theme::shared().reduceMotion();

@@ -1,37 +1,42 @@
 import QtQuick
 import Vantrop.Ui as Ui
 
-// The pill of a snack: the message on a card-coloured capsule, with room around it for its shadow.
+// The pill of a snack: the message on a card-coloured capsule, with room around it for its shadow. In a window cut
+// to the capsule (`cutToCapsule`: no compositor draws translucency) the capsule is drawn in whole pixels, exactly
+// those of the cut, and casts no shadow.
 Item {
     id: root
 
     required property string text
+    property bool cutToCapsule: false
 
     implicitWidth: pill.width + 2 * Ui.Metrics.snackShadowMargin
     implicitHeight: pill.height + 2 * Ui.Metrics.snackShadowMargin
 
     Ui.CardShadow {
+        visible: !root.cutToCapsule
         x: pill.x - Ui.Metrics.snackShadowMargin
         y: pill.y - Ui.Metrics.snackShadowMargin
         width: pill.width + 2 * Ui.Metrics.snackShadowMargin
         height: pill.height + 2 * Ui.Metrics.snackShadowMargin
-        radius: pill.radius
+        radius: pill.height / 2
         blur: Ui.Palette.shadowRadius * 2
         offsetX: Ui.Palette.shadowX
         offsetY: Ui.Palette.shadowY
         color: Ui.Palette.shadowLightColor
     }
 
-    Rectangle {
+    Ui.Capsule {
         id: pill
+        objectName: "capsule"
         x: Ui.Metrics.snackShadowMargin
         y: Ui.Metrics.snackShadowMargin
-        width: label.implicitWidth + 2 * Ui.Metrics.snackSidePadding
+        // Whole pixels, so that the cut and the drawing agree.
+        width: Math.ceil(label.implicitWidth) + 2 * Ui.Metrics.snackSidePadding
         height: Ui.Metrics.snackHeight
-        radius: height / 2
         color: Ui.Palette.card
-        border.width: Ui.Metrics.borderWidth
-        border.color: Ui.Palette.border
+        borderColor: Ui.Palette.border
+        pixelExact: root.cutToCapsule
 
         Text {
             id: label

@@ -162,8 +162,10 @@ void Speech::speakWithSystemVoice(const QString& text, bool british)
 QCoro::Task<> Speech::readAloud(QPointer<Speech> self, QString text, QString tag, quint64 generation)
 {
     platform::SpeechSynthesizer* synth = self->m_synth;
-    std::optional<platform::PcmAudio> audio =
-        co_await QtConcurrent::run(&self->m_pool, [synth, text, tag] { return synth->synthesize(text, tag); });
+    // The future is a named local: g++ 12 destroys a temporary inside co_await (and its captures) twice.
+    QFuture<std::optional<platform::PcmAudio>> synthesizing =
+        QtConcurrent::run(&self->m_pool, [synth, text, tag] { return synth->synthesize(text, tag); });
+    std::optional<platform::PcmAudio> audio = co_await synthesizing;
     if (!self || generation != self->m_systemGeneration || !audio || !self->m_player)
         co_return;
     self->m_player->play(platform::wavFile(*audio));

@@ -42,12 +42,26 @@ T.Button {
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
 
+    // Centring the line box (ascent over descent) leaves the capitals off the middle by the face's balance of
+    // ascent and descent and by where the baseline is rounded: the label is centred on its capitals instead, its
+    // baseline half their height below the middle, on the device pixel grid.
+    FontMetrics {
+        id: metrics
+        font: control.font
+    }
+    readonly property real labelCapHeight: Ui.Theme.capHeight(control.font)
+    readonly property real labelBaseline: {
+        const scale = Screen.devicePixelRatio
+        return Math.round((control.availableHeight + labelCapHeight) / 2 * scale) / scale
+    }
+
     contentItem: Text {
         text: control.text
         font: control.font
         color: control.labelColor
         horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
+        verticalAlignment: Text.AlignTop
+        topPadding: control.labelBaseline - metrics.ascent
         elide: Text.ElideRight
     }
 

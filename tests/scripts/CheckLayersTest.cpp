@@ -116,6 +116,10 @@ TEST_F(CheckLayersTest, PlantedCrossingsAreRefused)
               "import QtQuick\nimport Vantrop.Ui as Ui\nimport Vantrop.Ask\nItem {}\n"},
              {"a view importing the shell's module", "app/settings/Planted.qml", "import Vantrop.Shell\nItem {}\n"},
              {"the kit importing a view's module", "app/ui/Planted2.qml", "import Vantrop.Cards\nItem {}\n"},
+             {"a lambda made inside a co_await operand", "core/foundation/Planted4.cpp",
+              "QCoro::Task<> f(int x)\n{\n    co_await later(\n        [x] { return x; });\n}\n"},
+             {"a QtConcurrent::run future inside a co_await operand", "platform/ocr/Planted2.cpp",
+              "QCoro::Task<int> f() { co_return co_await QtConcurrent::run(&pool, work); }\n"},
              {"a QML snippet in a test", "tests/app/ui/Planted.cpp",
               "const char* qml = \"import Vantrop"
               ".Ui\\nVanButton {}\";\n"},
@@ -145,6 +149,10 @@ TEST_F(CheckLayersTest, AllowedIncludesPass)
              {"an internal header in its own folder", "platform/x11/Allowed2.cpp",
               "#include \"platform/x11/XcbXkb.h\"\n"},
              {"xcb in the tests' support", "tests/support/Allowed.cpp", "#include <xcb/xtest.h>\n"},
+             {"a future made apart from its co_await", "platform/ocr/Allowed.cpp",
+              "QFuture<int> running = QtConcurrent::run(&pool, [x] { return x; });\n"
+              "const int v = co_await running; // not co_await QtConcurrent::run([x] {})\n"
+              "co_await send(\"[x] { }\", list[0]);\n"},
              {"core's own Qt headers", "core/foundation/Allowed.cpp", "#include <QString>\n#include <QtCore/QHash>\n"},
          }) {
         SCOPED_TRACE(c.name);

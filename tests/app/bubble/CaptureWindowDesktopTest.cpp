@@ -258,7 +258,9 @@ TEST_F(CaptureWindowDesktopTest, ExpressStagesApplyInOrderWhicheverArrivesFirst)
     test::spinFor(100ms);
     EXPECT_EQ(window.model().state(), BubbleState::Translating);
     first();
-    ASSERT_TRUE(settle([&] { return !window.model().express()->pending() && window.model().express()->hasBest(); }));
+    ASSERT_TRUE(settle([&] { return !window.model().express()->pending() && window.model().express()->hasBest(); }))
+        << "state " << int(window.model().state()) << " pending " << window.model().express()->pending() << " best "
+        << window.model().express()->hasBest();
 
     const ExpressModel& card = *window.model().express();
     EXPECT_TRUE(window.model().isExpress());
@@ -619,7 +621,9 @@ TEST_F(CaptureWindowDesktopTest, AMovedBubbleKeepsItsPlace)
     test::spinFor(300ms);                 // the window manager has reported every placement
     EXPECT_TRUE(window.anchor());         // our own placing does not free it
     window.panel().setPosition(700, 120); // as a drag would
-    ASSERT_TRUE(settle([&] { return !window.anchor() && window.panel().position() == QPoint(700, 120); }));
+    ASSERT_TRUE(settle([&] { return !window.anchor() && window.panel().position() == QPoint(700, 120); }))
+        << "anchored " << window.anchor().has_value() << " at " << window.panel().position().x() << ","
+        << window.panel().position().y();
     test::spinFor(300ms);
 
     host.server.transport->enqueue(translatePath, translated(QString(400, u'w')));
@@ -638,6 +642,55 @@ void clickAt(QPoint at)
 {
     xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
              QStringLiteral("1")});
+}
+
+// The window's desktop as the window manager keeps it: "_NET_WM_DESKTOP(CARDINAL) = 4294967295" for all of them.
+QByteArray desktopOf(WId window)
+{
+    QProcess process;
+    process.start(QStringLiteral("xprop"),
+                  {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_DESKTOP")});
+    process.waitForFinished(10000);
+    return process.readAllStandardOutput().trimmed();
+}
+
+TEST_F(CaptureWindowDesktopTest, APinnedBubbleIsOnEveryDesktop)
+{
+    CaptureRequest input;
+    input.start = BubbleState::Input;
+    CaptureWindowController& window = open(input);
+    ASSERT_TRUE(settle([&] { return window.panel().isExposed(); }));
+    const WId id = window.panel().winId();
+    QProcess current;
+    current.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CURRENT_DESKTOP")});
+    current.waitForFinished(10000);
+    const QByteArray here = "= " + current.readAllStandardOutput().trimmed().split(' ').last();
+    ASSERT_TRUE(settle([&] { return desktopOf(id).endsWith(here); })) << desktopOf(id).constData();
+    window.model().togglePin();
+    EXPECT_TRUE(settle([&] { return desktopOf(id).endsWith("= 4294967295"); })) << desktopOf(id).constData();
+    window.model().togglePin();
+    EXPECT_TRUE(settle([&] { return desktopOf(id).endsWith(here); })) << desktopOf(id).constData();
+}
+
+TEST_F(CaptureWindowDesktopTest, ASaveThatEndsAfterTheWindowClosedStillConfirmsWhereItWas)
+{
+    host.server.transport->enqueue(translatePath, translated(QStringLiteral("später")));
+    CaptureWindowController& window = open(captured(QStringLiteral("closed meanwhile")));
+    ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
+    test::drainEvents();
+    FakeCaptureHost::SaveScript held = FakeCaptureHost::SaveScript::succeeds();
+    held.gate = OneShot<>();
+    OneShot<> gate = *held.gate;
+    host.saves.push_back(held);
+    window.model().save();
+    test::drainEvents();
+    const QRectF frame = window.currentFrame();
+    window.close();
+    windows.clear(); // the host let go of the closed window
+    gate.setValue();
+    ASSERT_TRUE(settle([&] { return !host.announced.empty(); }));
+    EXPECT_EQ(host.announced.front().text, text("snack.saved"));
+    EXPECT_EQ(host.announced.front().near, frame);
 }
 
 // The real routes through the X server: the bubble takes the focus when shown, Escape closes it, a click on it

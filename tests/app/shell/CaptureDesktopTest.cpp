@@ -462,7 +462,15 @@ TEST_F(CaptureDesktopTest, ASaveShowsTheToastAndAFailedSaveOnlyItsSnack)
                 EXPECT_FALSE(showing(category, 200ms)) << dump();
             EXPECT_EQ(appWindows().size(), 1u) << windowList();
         } else {
-            EXPECT_TRUE(showing(QStringLiteral("Daily life"), 10s)) << dump();
+            // The toast names the entry's place; its picker lists the stand-in's categories.
+            ASSERT_TRUE(showing(L::text(QStringLiteral("categories.uncategorized")), 5s)) << dump();
+            const std::optional<test::AccessibleObject> change =
+                showing(L::text(QStringLiteral("categories.toast.change")), 5s);
+            ASSERT_TRUE(change) << dump();
+            ASSERT_TRUE(change->doDefaultAction());
+            for (const QString& category : {QStringLiteral("Daily life"), QStringLiteral("Work / Meetings")})
+                EXPECT_TRUE(showing(category, 5s)) << dump() << standIn.logText().toStdString();
+            EXPECT_EQ(desktop.unmanagedWindows(app->pid()).size(), 0u) << "no snack beside the toast";
         }
     }
 }

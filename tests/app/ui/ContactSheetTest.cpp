@@ -1,4 +1,5 @@
-// Renders the kit into PNG contact sheets for people to look at (build/snapshots/ui-kit-light.png and -dark.png).
+// Renders the kit into PNG contact sheets for people to look at (build/snapshots/ui-kit-light.png and -dark.png,
+// and @2x ones from the run at twice the scale).
 // Nothing is compared pixel by pixel.
 #include "app/ui/Appearance.h"
 #include "app/ui/BrandMark.h"
@@ -86,10 +87,17 @@ Rectangle {
             Ui.BrandTile { size: 96 }
         }
 
-        Caption { text: "Snack pill (light shadow in every appearance)" }
-        Rectangle {
-            width: pill.implicitWidth; height: pill.implicitHeight; color: Ui.Palette.subtle
-            Ui.SnackPill { id: pill; text: "Saved to your library" }
+        Caption { text: "Snack pill (light shadow in every appearance); cut to its pixels, as without a compositor" }
+        Row {
+            spacing: 16
+            Rectangle {
+                width: pill.implicitWidth; height: pill.implicitHeight; color: Ui.Palette.subtle
+                Ui.SnackPill { id: pill; text: "Saved to your library" }
+            }
+            Rectangle {
+                width: cut.implicitWidth; height: cut.implicitHeight; color: Ui.Palette.subtle
+                Ui.SnackPill { id: cut; text: "Saved to your library"; cutToCapsule: true }
+            }
         }
 
         Caption { text: "Sign-in buttons (the providers' marks are not drawn by us)" }
@@ -141,7 +149,10 @@ TEST(ContactSheet, RendersTheKitInLightAndDark)
         ASSERT_TRUE(view);
         const QImage picture = withTrayIcons(view->grabWindow());
         ASSERT_FALSE(picture.isNull());
-        const QString path = folder + (isDark(appearance) ? u"/ui-kit-dark.png"_qs : u"/ui-kit-light.png"_qs);
+        // A run at twice the scale (QT_SCALE_FACTOR=2) writes ui-kit-light@2x.png and ui-kit-dark@2x.png.
+        const QString scale = view->devicePixelRatio() > 1 ? u"@%1x"_qs.arg(view->devicePixelRatio()) : QString();
+        const QString path =
+            folder + (isDark(appearance) ? u"/ui-kit-dark%1.png"_qs : u"/ui-kit-light%1.png"_qs).arg(scale);
         ASSERT_TRUE(picture.save(path)) << path.toStdString();
         pictures.append(picture);
     }

@@ -23,6 +23,29 @@ protected:
 
     static QColor color(QObject* object, const char* name) { return object->property(name).value<QColor>(); }
 
+    // The vertical centre (in device pixels from the top) of the ink of `label` drawn on `fill` between `margin`
+    // pixels from the left and right edges, each pixel weighed by how much of the label's colour it carries.
+    static double inkCentre(const QImage& picture, int margin, QColor fill, QColor label)
+    {
+        const double dr = label.redF() - fill.redF(), dg = label.greenF() - fill.greenF(),
+                     db = label.blueF() - fill.blueF();
+        const double norm = dr * dr + dg * dg + db * db;
+        double weight = 0, moment = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = margin; x < picture.width() - margin; ++x) {
+                const QColor p = picture.pixelColor(x, y);
+                const double t = ((p.redF() - fill.redF()) * dr + (p.greenF() - fill.greenF()) * dg +
+                                  (p.blueF() - fill.blueF()) * db) /
+                                 norm;
+                if (t <= 0.02)
+                    continue;
+                weight += std::min(t, 1.0);
+                moment += std::min(t, 1.0) * (y + 0.5);
+            }
+        }
+        return weight > 0 ? moment / weight : -1;
+    }
+
     test::QuickViews views;
 };
 
@@ -200,6 +223,31 @@ TEST_F(ControlsTest, LabelsFollowTheInterfaceFont)
     QGuiApplication::setFont(interfaceFont);
     EXPECT_EQ(font().family(), QStringLiteral("DejaVu Sans Mono"));
     QGuiApplication::setFont(before);
+}
+
+// The label's capitals sit in the middle of the button: the ink of capital stems (no bowls, bars or descenders)
+// lies as far above the button's middle as below it, to half a device pixel, in the font in use (Inter when
+// installed) at the scale of the run (the snapshots label also runs at twice the scale).
+TEST_F(ControlsTest, ButtonLabelsAreOpticallyCentred)
+{
+    struct Case {
+        const char* name;
+        const char* size;
+    };
+    Theme::shared().setOverride(Appearance::light);
+    for (const Case& c : std::initializer_list<Case>{{"small", "Small"}, {"medium", "Medium"}}) {
+        SCOPED_TRACE(c.name);
+        auto view =
+            views.show(u"import Vantrop.Ui as Ui\nUi.VanButton { text: \"IIII\"; size: Ui.VanButton.%1 }"_qs.arg(
+                QLatin1String(c.size)));
+        ASSERT_TRUE(view);
+        QObject* button = view->rootObject();
+        const QImage picture = view->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const int margin = int(button->property("leftPadding").toReal() * picture.devicePixelRatio());
+        const double ink = inkCentre(picture, margin, color(button, "fillColor"), color(button, "labelColor"));
+        EXPECT_NEAR(ink, picture.height() / 2.0, 0.5)
+            << "the label's capitals centre at row " << ink << " of " << picture.height() << " device pixels";
+    }
 }
 
 TEST_F(ControlsTest, SpinnerStaysStillWithReduceMotion)

@@ -3,6 +3,7 @@
 #include "app/ui/Appearance.h"
 #include "app/ui/DockPolicy.h"
 #include "app/ui/FloatingPanel.h"
+#include "app/ui/Palette.h"
 #include "app/ui/Screens.h"
 #include "app/ui/Snack.h"
 #include "app/ui/UiModule.h"
@@ -15,6 +16,7 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -23,6 +25,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
 
 using namespace vantrop;
 using namespace std::chrono_literals;
@@ -241,6 +248,163 @@ TEST_F(PanelsDesktopTest, SnackTakesNoFocusAndLetsClicksThrough)
 
     snack.hide();
     EXPECT_EQ(snack.panel(), nullptr);
+}
+
+// A plain window of one colour, for pixels to be read against.
+class Backdrop : public QRasterWindow {
+public:
+    explicit Backdrop(QColor colour) : m_colour(colour)
+    {
+        setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        setProperty("_q_showWithoutActivating", true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(0, 0), size()), m_colour); }
+
+private:
+    QColor m_colour;
+};
+
+// A compositing manager for the length of a test (xcompmgr, from scripts/setup.sh; no shadows of its own).
+class Compositor {
+public:
+    Compositor()
+    {
+        m_process.start(u"xcompmgr"_qs, {});
+        m_process.waitForStarted(5000);
+    }
+    ~Compositor()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+        test::spinUntil([] { return !platform::X11Window::compositing(); }, 5s);
+    }
+
+private:
+    QProcess m_process;
+};
+
+// What the X server shows in `rect` (global coordinates on the first monitor).
+QImage screenPixels(QRect rect)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+}
+
+// The signed distance of `point` from the outline of a capsule filling `rect`: negative inside.
+double capsuleDistance(QRectF rect, QPointF point)
+{
+    const double r = rect.height() / 2;
+    const double cx = std::clamp(point.x(), rect.left() + r, rect.right() - r);
+    return std::hypot(point.x() - cx, point.y() - (rect.top() + r)) - r;
+}
+
+struct SnackOnBackdrop {
+    QImage pixels; // the snack's window as the screen shows it
+    QRect pill;    // the capsule within it
+    QByteArray windowInfo;
+};
+
+// Shows a snack in `appearance` over a backdrop of `colour` and reads back its window from the screen.
+SnackOnBackdrop showSnack(QQmlEngine& engine, Appearance appearance, QColor colour)
+{
+    Theme::shared().setOverride(appearance);
+    Theme::shared().setReduceMotion(true); // shown at full opacity at once
+    Backdrop backdrop(colour);
+    backdrop.setGeometry(QRect(600, 450, 600, 250));
+    backdrop.show();
+    test::spinUntil([&] { return backdrop.isExposed(); }, 5s);
+    Snack snack(engine);
+    snack.show(u"Saved to your library"_qs, QRectF(850, 500, 100, 20));
+    SnackOnBackdrop result;
+    if (!snack.panel() || !test::spinUntil([&] { return snack.panel()->isExposed(); }, 5s))
+        return result;
+    test::spinFor(400ms);
+    const QRect frame = snack.panel()->geometry();
+    result.pixels = screenPixels(frame);
+    result.pill = QRect(QPoint(0, 0), frame.size()).marginsRemoved(QMargins(12, 12, 12, 12));
+    result.windowInfo = run(u"xwininfo"_qs, {u"-id"_qs, QString::number(snack.panel()->winId())});
+    snack.hide();
+    Theme::shared().setReduceMotion(false);
+    Theme::shared().setOverride(std::nullopt);
+    return result;
+}
+
+// Without a compositor the window is cut to the capsule by a one-bit mask: every pixel along the cut is the
+// pill's own colour or the backdrop's (no anti-aliased edge blended with the black of an undrawn window, no
+// shadow), and outside the capsule the backdrop shows untouched.
+TEST_F(PanelsDesktopTest, SnackRimIsCleanWithoutACompositor)
+{
+    ASSERT_FALSE(platform::X11Window::compositing());
+    const QColor backdrop(180, 190, 200);
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(isDark(appearance) ? "dark" : "light");
+        const SnackOnBackdrop shown = showSnack(engine, appearance, backdrop);
+        ASSERT_FALSE(shown.pixels.isNull());
+        const QColor body = Palette::card.resolve(appearance);
+        const QColor border = Palette::border.resolve(appearance);
+        const auto channels = [](QColor c) { return std::array<int, 3>{c.red(), c.green(), c.blue()}; };
+        int rim = 0;
+        for (int y = 0; y < shown.pixels.height(); ++y) {
+            for (int x = 0; x < shown.pixels.width(); ++x) {
+                const double d = capsuleDistance(shown.pill, QPointF(x + 0.5, y + 0.5));
+                if (d < -1.5)
+                    continue; // the inside: the label
+                const QColor pixel = shown.pixels.pixelColor(x, y);
+                const auto p = channels(pixel);
+                if (d > 1.5) {
+                    for (int i = 0; i < 3; ++i)
+                        ASSERT_NEAR(p[i], channels(backdrop)[i], 2)
+                            << "outside the capsule at " << x << "," << y << ": " << pixel.name().toStdString();
+                    continue;
+                }
+                ++rim;
+                for (int i = 0; i < 3; ++i) {
+                    const int low = std::min({channels(body)[i], channels(border)[i], channels(backdrop)[i]});
+                    const int high = std::max({channels(body)[i], channels(border)[i], channels(backdrop)[i]});
+                    ASSERT_TRUE(p[i] >= low - 3 && p[i] <= high + 3)
+                        << "the rim at " << x << "," << y << " is " << pixel.name().toStdString();
+                }
+            }
+        }
+        EXPECT_GT(rim, 2 * shown.pill.width());
+    }
+}
+
+// With a compositor the window is translucent (a 32-bit visual) and the pill casts the card shadow's light colour
+// (#141A28 at 10 %) 8 down, blurred over 12: below the pill it darkens a white backdrop by at most 10 % of the
+// colour's distance from white, falls off steadily and is gone before the window's edge, in both appearances.
+TEST_F(PanelsDesktopTest, SnackShadowIsSoftWithACompositor)
+{
+    Compositor compositor;
+    ASSERT_TRUE(test::spinUntil([] { return platform::X11Window::compositing(); }, 5s)) << "xcompmgr did not start";
+    const QColor white(255, 255, 255);
+    const double deepest = 0.1 * (255 - 0x1A); // green: the light shadow colour is #141A28
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(isDark(appearance) ? "dark" : "light");
+        const SnackOnBackdrop shown = showSnack(engine, appearance, white);
+        ASSERT_FALSE(shown.pixels.isNull());
+        EXPECT_TRUE(shown.windowInfo.contains("Depth: 32")) << shown.windowInfo.constData();
+
+        const int x = shown.pill.center().x();
+        std::vector<int> below; // how much darker than the backdrop each row under the pill is
+        for (int y = shown.pill.bottom() + 1; y < shown.pixels.height(); ++y)
+            below.push_back(255 - shown.pixels.pixelColor(x, y).green());
+        ASSERT_EQ(below.size(), 12u);
+        std::string profile;
+        for (const int d : below)
+            profile += std::to_string(d) + " ";
+        SCOPED_TRACE("darker than the backdrop, row by row down from the pill: " + profile);
+        EXPECT_GE(below.front(), 10) << "no shadow under the pill";
+        EXPECT_LE(*std::max_element(below.begin(), below.end()), deepest + 1.5) << "too dark";
+        EXPECT_EQ(
+            std::adjacent_find(below.begin(), below.end(), [](int above, int under) { return under > above + 1; }),
+            below.end())
+            << "the shadow darkens away from the pill";
+        EXPECT_LE(below.back(), 5) << "the shadow ends in a band at the window's edge";
+        const int side = 255 - shown.pixels.pixelColor(0, shown.pill.center().y()).green();
+        EXPECT_LE(side, 2) << "the shadow reaches the window's side";
+    }
 }
 
 TEST_F(PanelsDesktopTest, SnackHoldsTwoPointSixSecondsAndRestartsWithEveryMessage)
