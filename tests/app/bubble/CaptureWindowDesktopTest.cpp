@@ -287,6 +287,43 @@ TEST_F(CaptureWindowDesktopTest, FailedFurtherWaysKeepTheBestPhrasing)
     EXPECT_EQ(log.lines(QStringLiteral("bubble.express.more")).size(), 1);
 }
 
+TEST_F(CaptureWindowDesktopTest, ALongNativeLanguageTextIsTranslatedIntoEnglish)
+{
+    QString longNative;
+    while (longNative.size() <= ExpressService::maxLength) {
+        longNative += nativeText;
+    }
+    host.server.transport->enqueue(translatePath, translated(QStringLiteral("The meeting moved to Friday.")));
+    CaptureWindowController& window = open(captured(longNative));
+    ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
+    EXPECT_TRUE(host.server.transport->requests(expressPath).isEmpty());
+    EXPECT_EQ(test::member(host.server.onlyBody(QStringLiteral("/translate")), "target"),
+              JSONValue(QStringLiteral("en")));
+    EXPECT_TRUE(window.model().showToGrammar());
+    EXPECT_FALSE(window.model().isExpress());
+    EXPECT_TRUE(window.model().canCopyEnglish());
+}
+
+TEST_F(CaptureWindowDesktopTest, TypedTextWaitsForTheUserAndTakesTheManualSource)
+{
+    CaptureRequest input;
+    input.start = BubbleState::Input;
+    input.source = CaptureSource{CaptureKind::clipboard, QStringLiteral("Editor"), std::nullopt};
+    input.context = QStringLiteral("the text around");
+    CaptureWindowController& window = open(input);
+    window.model().setText(QStringLiteral("typed words"));
+    window.model().edited();
+    advance(1s);
+    EXPECT_EQ(window.model().state(), BubbleState::Input);
+    EXPECT_TRUE(host.server.transport->requests().isEmpty());
+
+    host.server.transport->enqueue(translatePath, translated(QStringLiteral("getippte Wörter")));
+    window.model().translate();
+    EXPECT_EQ(window.model().source(), CaptureSource::manual);
+    EXPECT_FALSE(window.model().context());
+    ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
+}
+
 TEST_F(CaptureWindowDesktopTest, EditsTranslateAgainAfterTheDebounce)
 {
     host.server.transport->enqueue(translatePath, translated(QStringLiteral("eins")));
