@@ -109,8 +109,10 @@ if [ -z "$started" ]; then
     exit 1
 fi
 export DISPLAY=":$started"
+# Two outputs side by side: the pointer can reach the right monitor too (the server keeps it on the outputs).
 xrandr --fb 3840x1080 --output DUMMY0 --mode 1920x1080 --pos 0x0
-xrandr --setmonitor vantrop-right 1920/508x1080/286+1920+0 none
+xrandr --addmode DUMMY1 1920x1080
+xrandr --output DUMMY1 --mode 1920x1080 --pos 1920x0
 
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY

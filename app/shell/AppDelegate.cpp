@@ -1,4 +1,12 @@
 #include "app/shell/AppDelegate.h"
+#include "app/bubble/CaptureWindowController.h"
+#include "app/desktop/PasteBack.h"
+#include "app/desktop/PasteboardWatcher.h"
+#include "app/ui/Snack.h"
+#include "app/ui/Speech.h"
+#include "core/language/TtsClient.h"
+#include "platform/speech/AudioOutput.h"
+#include "platform/speech/SpeechSynthesizer.h"
 
 #include "app/shell/StatusItemController.h"
 #include "app/shell/SyncTriggers.h"
@@ -8,6 +16,7 @@
 #include "app/signin/UsageModeWindowController.h"
 #include "app/ui/Notifier.h"
 #include "app/ui/UsageModeState.h"
+#include "capture/CopyGestures.h"
 #include "capture/HotkeyGesture.h"
 #include "capture/SystemSpellChecker.h"
 #include "core/account/AccountDeletion.h"
@@ -78,6 +87,7 @@ AppDelegate::AppDelegate(Options options) : m_options(std::move(options))
 
 AppDelegate::~AppDelegate()
 {
+    stopCapture();
     // The windows go before the engine that draws them.
     delete m_loginWindow.data();
     delete m_signOutWindow.data();
@@ -236,6 +246,8 @@ std::optional<int> AppDelegate::start()
     installSubscriptions();
     if (m_options.desktop)
         startDesktop();
+    if (m_options.desktop || m_options.capture.hotkeys)
+        startCapture();
     connect(&m_flushTimer, &QTimer::timeout, this, [this] {
         if (m_api->isSignedIn())
             spawnOnMain(this, [this] { return flushTimerFired(); });
@@ -671,6 +683,7 @@ QCoro::Task<SignOut::Step> AppDelegate::syncBeforeSignOut(bool failed)
 void AppDelegate::signOut()
 {
     m_api->signOut();
+    closeSavedToast();
     if (m_windows.signedOutLocally)
         m_windows.signedOutLocally();
     spawnOnMain(this, [this] { return afterSignOut(); });

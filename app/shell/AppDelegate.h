@@ -1,6 +1,9 @@
 // The application delegate: builds, owns and wires every store, service, controller and window of the process.
 #pragma once
 
+#include "app/bubble/CaptureHost.h"
+#include "app/cards/CategoryHost.h"
+#include "app/cards/SavedToastController.h"
 #include "app/shell/ServerAddress.h"
 #include "app/shell/StatusCommand.h"
 #include "app/shell/StatusMenuState.h"
@@ -14,10 +17,15 @@
 #include "core/foundation/UserDefaults.h"
 #include "core/library/SignOut.h"
 #include "core/library/SyncRounds.h"
+#include "platform/x11/DesktopWindows.h"
+#include "platform/x11/GlobalHotkeys.h"
+#include "platform/x11/HotkeyCenter.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <QStringList>
 #include <QTimer>
 
@@ -32,6 +40,9 @@ class QQmlEngine;
 namespace vantrop {
 
 class AskFollowupClient;
+class CaptureWindowController;
+class Snack;
+class TtsClient;
 class LoginWindowController;
 class SignOutWindowController;
 class UsageModeWindowController;
@@ -55,18 +66,27 @@ struct AccountInfo;
 struct CodeSent;
 struct ExternalProof;
 class HTTPTransport;
+class CopyGestures;
+class PasteBack;
+class PasteboardWatcher;
 
 namespace platform {
+class Clipboard;
+class DesktopWindows;
+class FieldReader;
+class Keyboard;
 class DesktopSettings;
+class AudioOutput;
 class NotificationBus;
 class SecretStore;
+class SpeechSynthesizer;
 } // namespace platform
 
 // Why the retry queue is flushed; the log words are the names.
 enum class FlushReason { startup, timer, network, login, manual };
 
 // One per process, on the main thread, alive until the process exits.
-class AppDelegate : public QObject, public LoginHost, public SignOutHost {
+class AppDelegate : public QObject, public LoginHost, public SignOutHost, public CaptureHost, public CategoryHost {
     Q_OBJECT
 public:
     // What the process is started with; empty members take the real thing.
@@ -82,6 +102,15 @@ public:
         // The desktop's or the reserved shortcut a hot key would clash with, by its shown name (default: the running
         // desktop's).
         std::function<std::optional<QString>(const HotkeyGesture&)> systemShortcutName;
+        // The desktop the captures reach into; empty members take the X11 and AT-SPI ones. With `desktop` off, the
+        // capture side runs only when `hotkeys` is given.
+        struct Capture {
+            std::function<std::unique_ptr<platform::GlobalHotkeys>(platform::GlobalHotkeys::PressHandler)> hotkeys;
+            std::shared_ptr<platform::Clipboard> clipboard;
+            std::shared_ptr<platform::Keyboard> keyboard;
+            std::shared_ptr<platform::DesktopWindows> windows;
+            std::shared_ptr<platform::FieldReader> fields;
+        } capture;
     };
 
     explicit AppDelegate(Options options);
@@ -98,7 +127,7 @@ public:
     const ServerAddress& server() const { return m_server; }
     ApiClient& api() override { return *m_api; }
     DesktopSignIn& browserSignIn() override;
-    SettingsStore& settings() { return *m_settings; }
+    SettingsStore& settings() override { return *m_settings; }
     RetryQueue& queue() { return *m_queue; }
     RecentSaves& recent() { return *m_recent; }
     const AppPaths& paths() const { return *m_paths; }
@@ -150,6 +179,75 @@ public:
     // The English spell checker, opened on first use; null when the system has no English dictionary.
     WordChecker* words();
 
+    // Hot keys.
+    // The hot-key centre's press handler.
+    void onHotkey(platform::HotkeyCenter::Kind kind);
+    // (Re)registers the four hot keys; notify: failures also post a notification.
+    void registerHotkeys(bool notify);
+    // The lent grammar key was pressed.
+    void borrowedKeyPressed();
+    // The watcher's loan of the grammar key: grabs (on) or releases it; whether it is held (released: true).
+    bool borrowKey(bool on);
+    // Sets the quick-translate hot key (nullopt: off); nullopt on success, else the text to show. The key is
+    // registered before it is stored: a key that cannot be had leaves the previous one in place.
+    std::optional<QString> setQuickTranslateHotkey(std::optional<HotkeyGesture> gesture);
+    // The text shown under the quick-translate field, or nullopt.
+    std::optional<QString> quickTranslateHotkeyProblem();
+    // Whether the centre holds the quick-translate key; nullopt without a centre.
+    std::optional<bool> isQuickTranslateRegistered() const;
+    platform::HotkeyCenter* hotkeyCenter() { return m_hotkeys.get(); }
+
+    // Captures.
+    // The clipboard hot key: copies the front application's selection, shows it, puts the clipboard back.
+    QCoro::Task<> captureSelection();
+    // Shows what the clipboard holds (grammar: for the grammar check).
+    void captureClipboard(bool grammar);
+    // An empty bubble for typing, near the top of the screen under the pointer.
+    void quickTranslate();
+    // Watches for double copies exactly when they are on and not paused.
+    void updateWatcher();
+
+    // Capture windows (AppDelegateCapture.cpp): a new capture closes the unpinned bubbles and opens its own window.
+    void showCaptureWindow(const CaptureRequest& request, const QRectF& anchor);
+    // Closes every open, unpinned bubble; whether there was any.
+    bool closeUnpinnedBubbles();
+    // The open capture windows, oldest first.
+    QList<CaptureWindowController*> captureWindows() const;
+
+    // CaptureHost.
+    TranslateService& translator() override;
+    ExpressService& expresser() override;
+    platform::Clipboard& clipboard() override;
+    PasteboardWatcher& watcher() override;
+    Speech& speech() override;
+    void captureWindowDidClose(CaptureWindowController& window) override;
+    void showSettings() override;
+    void openAccessibilitySettings() override;
+    CaptureRequest readClipboard() override;
+    void startScreenshot(int minimumDelayMs, CaptureWindowController* requester) override;
+    // Saves and messages (AppDelegateSaves.cpp).
+    // A plain message near the rectangle; it closes the saved toast. Never a save's toast: only announceSave is.
+    void showSnack(const QString& message, const QRectF& near) override;
+    // The confirmation of a save that succeeded with `result`: in the learning mode, for one saved entry, the saved
+    // toast when it offers a choice (Categories::shouldOfferChoice); else the message as a snack.
+    void announceSave(const SaveResult& result, const QString& message, const QRectF& near) override;
+    // Save to the library; each throws the library's error, and refreshes the status menu after a success.
+    QCoro::Task<SaveResult> saveToLibrary(QString text, std::optional<QString> translation,
+                                          std::optional<QString> type) override;
+    QCoro::Task<SaveResult> quickSave(QString text) override;
+    QCoro::Task<SaveResult> saveExpression(ExpressionSave expression);
+    // The saved toast for the entry, or the text as a snack when the toast offers nothing to choose.
+    QCoro::Task<> showSavedFeedback(SavedEntry entry, QString text, QRectF near);
+    // Closes the saved toast, if one is open.
+    void closeSavedToast();
+    SavedToastController* savedToast() const { return m_savedToast.get(); }
+
+    // CategoryHost.
+    QCoro::Task<std::optional<CategorySuggestion>> suggestCategory(QUuid entryId) override;
+    QCoro::Task<QList<CategoryRow>> categoryRows(bool force) override;
+    QCoro::Task<QList<CategoryRef>> setEntryCategories(QUuid entryId, QList<QUuid> categoryIds,
+                                                       QString source) override;
+
     // Whether the local data belongs to the signed-in account (rounds and pushes need it).
     bool dataBelongsToSession() const;
 
@@ -188,7 +286,7 @@ private:
     void startDesktop();
     void installWindows();
     QQmlEngine& engine();
-    void showLoginWindow(std::optional<QString> resetEmail);
+    void showLoginWindow(std::optional<QString> resetEmail) override;
     void showSignOutWindow(std::optional<SignOut::Step> step);
     void showUsageModeWindow();
     void stopDesktop();
@@ -203,6 +301,16 @@ private:
     QCoro::Task<> finalSync();
     QCoro::Task<> syncAfterSignIn(AppSettings snapshot);
     QCoro::Task<> afterSignOut();
+    void startCapture();
+    void startHotkeys();
+    void startSpeech();
+    void logWhenDrawn(CaptureWindowController& window, QElapsedTimer since, std::optional<double> copyMs);
+    void stopCapture();
+    std::optional<platform::RunningApplication> otherFrontApplication();
+    void captureClipboard(bool grammar, std::optional<QRectF> anchor);
+    std::function<std::optional<QString>(const HotkeyGesture&)> shortcutClashes() const;
+    static QString featureName(platform::HotkeyCenter::Kind kind);
+    static QString storedHotkey(const AppSettings& settings, platform::HotkeyCenter::Kind kind);
 
     Options m_options;
     ServerAddress m_server;
@@ -246,6 +354,29 @@ private:
     bool m_checkingSignOut = false;
     int m_pendingCount = 0;
     Windows m_windows;
+
+    // The capture side (AppDelegateHotkeys.cpp, AppDelegateCapture.cpp).
+    std::unique_ptr<platform::HotkeyCenter> m_hotkeys;
+    std::shared_ptr<platform::Clipboard> m_clipboard;
+    std::shared_ptr<platform::Keyboard> m_keyboard;
+    std::shared_ptr<platform::DesktopWindows> m_desktopWindows;
+    std::shared_ptr<platform::FieldReader> m_fields;
+    std::unique_ptr<PasteBack> m_pasteBack;
+    std::unique_ptr<CopyGestures> m_copyGestures;
+    std::unique_ptr<PasteboardWatcher> m_watcher;
+    quint64 m_quickTranslateObserver = 0;
+    bool m_selectionCapturing = false;
+    std::optional<double> m_copyMs; // the simulated copy of the capture on its way to a window
+    QList<QPointer<CaptureWindowController>> m_captureWindows; // oldest first; each deleted after it closed
+    std::unique_ptr<platform::SpeechSynthesizer> m_synthesizer;
+    std::unique_ptr<platform::AudioOutput> m_audio;
+    std::unique_ptr<TtsClient> m_tts;
+    std::unique_ptr<Speech> m_speech;
+    std::unique_ptr<Snack> m_snack;
+
+    // Saves (AppDelegateSaves.cpp).
+    std::unique_ptr<SavedToastController> m_savedToast; // at most one; released to deleteLater when it closes
+    quint64 m_feedbackNumber = 0;                       // advanced by every message; a late toast finds it changed
 };
 
 } // namespace vantrop

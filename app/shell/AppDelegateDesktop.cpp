@@ -95,9 +95,9 @@ StatusMenuState AppDelegate::statusMenuState() const
     state.updates = false;
     // The windows these commands open come with later parts of the application.
     state.canManualInput = bool(m_windows.showMain);
-    state.canQuickTranslate = false;
+    state.canQuickTranslate = bool(m_clipboard);
     state.canScreenshot = false;
-    state.canTranslateClipboard = false;
+    state.canTranslateClipboard = bool(m_clipboard);
     state.canGrammar = false;
     state.canWriteBox = false;
     state.canOpenRecent = false;
@@ -124,6 +124,7 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
             paused = settings.copyCopyPaused;
         });
         m_settings->save();
+        updateWatcher();
         spawnOnMain(this, [this] { return refreshStatus(); });
         notify(L::text(paused ? QStringLiteral("tray.paused") : QStringLiteral("tray.resumed")));
         break;
@@ -141,13 +142,17 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
     case StatusCommand::Kind::quit:
         Q_EMIT quitRequested(0);
         break;
+    case StatusCommand::Kind::quickTranslate:
+        quickTranslate();
+        break;
+    case StatusCommand::Kind::translateClipboard:
+        captureClipboard(false);
+        break;
     case StatusCommand::Kind::openRecent:
     case StatusCommand::Kind::autoPopMode:
     case StatusCommand::Kind::autoPopApp:
     case StatusCommand::Kind::autoPopNativeToo:
-    case StatusCommand::Kind::quickTranslate:
     case StatusCommand::Kind::screenshot:
-    case StatusCommand::Kind::translateClipboard:
     case StatusCommand::Kind::grammar:
     case StatusCommand::Kind::writeBox:
     case StatusCommand::Kind::settings:

@@ -31,6 +31,8 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.description: tooltip
+    // Assistive technologies press it as a click would, never while it is disabled.
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 
     // Space is the button's own key; Enter and Return press it too.
     Keys.onReturnPressed: control.clicked()

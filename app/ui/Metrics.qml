@@ -60,6 +60,27 @@ QtObject {
     readonly property int spinnerSize: 14
     readonly property int spinnerTurn: 900
 
+    // Capture bubble (BubbleView, CaptureWorkView): the card's padding, corner and gaps, its header, its type sizes,
+    // and the input's line height (the 19-point source line of the bubble's metrics).
+    readonly property int bubblePadding: 12
+    readonly property int bubbleRadius: 10
+    readonly property int bubbleSpacing: 8
+    readonly property int bubbleHeaderHeight: 28
+    readonly property int bubbleHeaderSpacing: 6
+    readonly property int bubbleHeaderGap: 8
+    readonly property int bubbleBrandSize: 16
+    readonly property int bubbleText: 14
+    readonly property int bubbleNoteText: 12
+    readonly property int bubbleLineHeight: 19
+    readonly property int bubbleInputPaddingH: 6
+    readonly property int bubbleInputPaddingV: 4
+    readonly property int bubbleChipPaddingH: 7
+    readonly property int bubbleChipPaddingV: 1
+    readonly property int bubbleRowSpacing: 8
+    readonly property int bubbleProgressSpacing: 6
+    readonly property int bubbleLabelSpacing: 4
+    readonly property int bubbleRetryIcon: 12
+
     // Sign-in window (LoginView): its width with the padding, and the gaps of its form.
     readonly property int loginWidth: 360
     readonly property int loginPadding: 20

@@ -9,31 +9,78 @@
 
 namespace vantrop::platform::X11Window {
 
-void skipTaskbarAndPager(QWindow& window)
+namespace {
+
+// Adds (or removes) up to two states: a mapped window asks the window manager (EWMH client message; action 1 adds,
+// 0 removes), an unmapped one carries added states itself, which Qt merges with its own when mapping.
+void changeState(QWindow& window, bool add, xcb_atom_t first, xcb_atom_t second)
 {
     xcb_connection_t* c = x11::connection();
     if (!c)
         return;
     const auto id = xcb_window_t(window.winId());
     const xcb_atom_t state = x11::atom("_NET_WM_STATE");
-    const xcb_atom_t skip[2] = {x11::atom("_NET_WM_STATE_SKIP_TASKBAR"), x11::atom("_NET_WM_STATE_SKIP_PAGER")};
     if (window.isVisible()) {
-        // A mapped window asks the window manager (EWMH: action 1 adds both properties).
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
         event.window = id;
         event.type = state;
-        event.data.data32[0] = 1;
-        event.data.data32[1] = skip[0];
-        event.data.data32[2] = skip[1];
+        event.data.data32[0] = add ? 1 : 0;
+        event.data.data32[1] = first;
+        event.data.data32[2] = second;
         event.data.data32[3] = 1; // from a normal application
         xcb_send_event(c, 0, x11::rootWindow(),
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&event));
+    } else if (add) {
+        const xcb_atom_t atoms[2] = {first, second};
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, second ? 2 : 1, atoms);
+    }
+    xcb_flush(c);
+}
+
+} // namespace
+
+void skipTaskbarAndPager(QWindow& window)
+{
+    if (!x11::connection())
+        return;
+    changeState(window, true, x11::atom("_NET_WM_STATE_SKIP_TASKBAR"), x11::atom("_NET_WM_STATE_SKIP_PAGER"));
+}
+
+void setOnAllDesktops(QWindow& window, bool on)
+{
+    xcb_connection_t* c = x11::connection();
+    if (!c)
+        return;
+    changeState(window, on, x11::atom("_NET_WM_STATE_STICKY"), XCB_ATOM_NONE);
+    // Window managers without the sticky state (openbox) move a window to every desktop through _NET_WM_DESKTOP.
+    constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
+    std::uint32_t desktop = allDesktops;
+    if (!on) {
+        const xcb_atom_t current = x11::atom("_NET_CURRENT_DESKTOP");
+        const x11::XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, x11::rootWindow(), current, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        desktop = reply && xcb_get_property_value_length(reply.get()) == 4
+                      ? *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()))
+                      : 0;
+    }
+    const auto id = xcb_window_t(window.winId());
+    const xcb_atom_t property = x11::atom("_NET_WM_DESKTOP");
+    if (window.isVisible()) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = property;
+        event.data.data32[0] = desktop;
+        event.data.data32[1] = 1; // from a normal application
+        xcb_send_event(c, 0, x11::rootWindow(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
     } else {
-        // An unmapped one carries the state itself; Qt merges its own states into it when mapping.
-        xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 2, skip);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_CARDINAL, 32, 1, &desktop);
     }
     xcb_flush(c);
 }

@@ -9,6 +9,9 @@ namespace vantrop::platform::X11Window {
 // mapped and while it is. Nothing off X11.
 void skipTaskbarAndPager(QWindow& window);
 
+// Shows the window on every virtual desktop (_NET_WM_STATE_STICKY), or only on the one it is on. Nothing off X11.
+void setOnAllDesktops(QWindow& window, bool on);
+
 // True when a compositing manager owns _NET_WM_CM_S<screen>, so translucent windows are drawn as such; true off
 // X11, where no mask is needed.
 bool compositing();

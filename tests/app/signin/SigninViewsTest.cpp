@@ -15,12 +15,10 @@
 #include "support/FakeTransport.h"
 #include "support/ManualClock.h"
 #include "support/QuickViews.h"
+#include "support/ViewChecks.h"
 
 #include <QAccessible>
 #include <QDir>
-#include <QPainter>
-#include <QQuickItem>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +31,12 @@ using namespace std::chrono_literals;
 namespace vantrop {
 namespace {
 
+using test::expectTabReachesEveryControl;
 using test::FakeTransport;
+using test::focusByName;
+using test::press;
+using test::sheet;
+using test::Shot;
 using test::StillHost;
 using Page = LoginModel::Page;
 
@@ -110,134 +113,6 @@ std::vector<LoginState> loginStates()
              waitFor(m.submitTask());
          }},
     };
-}
-
-struct Shot {
-    QString caption;
-    QImage picture;
-};
-
-// The shots side by side in rows under their captions, on the window colour of the appearance.
-QImage sheet(const QList<Shot>& shots, const QColor& background, const QColor& ink, int columns)
-{
-    const int gap = 24;
-    const int caption = 22;
-    QList<int> rowHeights;
-    int width = gap;
-    for (int i = 0; i < shots.size(); i += columns) {
-        int height = 0;
-        int rowWidth = gap;
-        for (int k = i; k < std::min<int>(i + columns, shots.size()); ++k) {
-            height = std::max(height, shots[k].picture.height());
-            rowWidth += shots[k].picture.width() + gap;
-        }
-        rowHeights.append(height);
-        width = std::max(width, rowWidth);
-    }
-    int total = gap;
-    for (const int h : rowHeights)
-        total += caption + h + gap;
-    QImage result(width, total, QImage::Format_ARGB32_Premultiplied);
-    result.fill(background.darker(115));
-    QPainter painter(&result);
-    painter.setPen(ink);
-    int y = gap;
-    for (int row = 0; row < rowHeights.size(); ++row) {
-        int x = gap;
-        for (int k = row * columns; k < std::min<int>((row + 1) * columns, shots.size()); ++k) {
-            painter.drawText(QRect(x, y, shots[k].picture.width(), caption - 4), Qt::AlignLeft | Qt::AlignBottom,
-                             shots[k].caption);
-            painter.drawImage(x, y + caption, shots[k].picture);
-            x += shots[k].picture.width() + gap;
-        }
-        y += caption + rowHeights[row] + gap;
-    }
-    return result;
-}
-
-// The items a Tab press should reach: visible, enabled, taking focus on Tab.
-QList<QQuickItem*> tabStops(QQuickItem* item)
-{
-    QList<QQuickItem*> stops;
-    if (!item->isVisible() || !item->isEnabled())
-        return stops;
-    if (item->activeFocusOnTab())
-        stops.append(item);
-    for (QQuickItem* child : item->childItems())
-        stops += tabStops(child);
-    return stops;
-}
-
-QString accessibleName(QQuickItem* item)
-{
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
-    return accessible ? accessible->text(QAccessible::Name) : QString();
-}
-
-// The visible control that Tab can reach with the accessible name; null when there is none.
-QQuickItem* control(QQuickItem* item, const QString& name)
-{
-    if (!item->isVisible())
-        return nullptr;
-    if (accessibleName(item) == name && item->activeFocusOnTab())
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = control(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-// Presses the control the way an assistive technology does.
-bool press(QQuickItem* root, const QString& name)
-{
-    QQuickItem* item = control(root, name);
-    QAccessibleInterface* accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
-    QAccessibleActionInterface* actions = accessible ? accessible->actionInterface() : nullptr;
-    if (!actions)
-        return false;
-    actions->doAction(QAccessibleActionInterface::pressAction());
-    return true;
-}
-
-// Gives the control the keyboard focus, as a Tab press would.
-bool focusByName(QQuickItem* root, const QString& name)
-{
-    QQuickItem* item = control(root, name);
-    if (item)
-        item->forceActiveFocus(Qt::TabFocusReason);
-    return item != nullptr;
-}
-
-// Tabs through the view until the focus comes back; every stop must be reached, carry an accessible name and be
-// the item with the focus.
-void expectTabReachesEveryControl(QQuickView& view, const char* name)
-{
-    SCOPED_TRACE(name);
-    view.requestActivate();
-    test::drainEvents();
-    const QList<QQuickItem*> stops = tabStops(view.rootObject());
-    if (stops.isEmpty())
-        return; // everything is disabled while a request runs
-    QSet<QQuickItem*> reached;
-    QQuickItem* first = nullptr;
-    for (int press = 0; press < 3 * stops.size() + 2; ++press) {
-        QTest::keyClick(&view, Qt::Key_Tab);
-        QQuickItem* focused = view.activeFocusItem();
-        // A text field's focus lands on the field itself.
-        if (!focused)
-            break;
-        if (focused == first)
-            break;
-        if (!first)
-            first = focused;
-        reached.insert(focused);
-    }
-    for (QQuickItem* stop : stops) {
-        EXPECT_TRUE(reached.contains(stop))
-            << "not reached: " << accessibleName(stop).toStdString() << " (" << stop->metaObject()->className() << ")";
-        EXPECT_FALSE(accessibleName(stop).isEmpty()) << stop->metaObject()->className();
-    }
 }
 
 class SigninViewsTest : public ::testing::Test {

@@ -134,6 +134,20 @@ std::optional<X11Desktop::Window> X11Desktop::window(quint32 id)
     return d->describe(id);
 }
 
+std::vector<X11Desktop::Window> X11Desktop::unmanagedWindows(qint64 pid)
+{
+    std::vector<Window> found;
+    for (const xcb_window_t id : d->children(d->root)) {
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(d->c, xcb_get_window_attributes(d->c, id), nullptr));
+        if (!attributes || !attributes->override_redirect || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        if (std::optional<Window> window = d->describe(id); window && window->pid == pid)
+            found.push_back(*window);
+    }
+    return found;
+}
+
 std::vector<X11Desktop::Window> X11Desktop::windows(const Query& query)
 {
     std::vector<Window> found;

@@ -72,6 +72,9 @@ public:
     // The window manager's client windows (_NET_CLIENT_LIST) that match, in stacking order of the list.
     std::vector<Window> windows(const Query& query);
     std::optional<Window> waitForWindow(const Query& query, std::chrono::milliseconds timeout);
+    // The viewable top-level windows of the process that the window manager does not manage (override-redirect:
+    // tooltips, pills, menus), in stacking order.
+    std::vector<Window> unmanagedWindows(qint64 pid);
     // The window that has the input focus, or its client window when the focus is on a child.
     std::optional<Window> focusedWindow();
 

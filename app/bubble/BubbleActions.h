@@ -1,0 +1,34 @@
+// The bubble's gestures as closures: the capture window fills them, the model's invokables call them.
+#pragma once
+
+#include "app/bubble/BubbleState.h"
+#include "app/cards/ExpressActions.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace vantrop {
+
+// Every closure holds its controller weakly and does nothing once it is gone; an empty closure does nothing.
+struct BubbleActions {
+    std::function<void()> speak;     // reads the text aloud
+    std::function<void()> copy;      // copies the text
+    std::function<void()> expand;    // opens the text in the sidebar
+    std::function<void()> togglePin; // pins or unpins the bubble
+    std::function<void()> close;     // closes the window
+    std::function<void()> translate; // translates the text (the input's button)
+    std::function<void()> retry;     // translates again after a failure
+    std::function<void()> edited;    // the user edited the text
+    std::function<void()> login;     // opens the sign-in window and waits for it
+    std::function<void()> save;      // saves the result to the library
+    std::function<void()> quickSave; // saves the text as a note
+    std::function<void()> retake;    // closes the window and takes the screenshot again
+    std::function<void()> openSystemSettings;
+    std::function<void()> maximize; // hands the result over to the ask feed
+    std::function<void(BubbleTab)> selectTab;
+    std::function<void()> copyEnglish; // copies the translation of a native-language text
+    ExpressActions express;            // the express card's gestures
+};
+
+} // namespace vantrop

@@ -1,0 +1,123 @@
+import QtQuick
+import QtQuick.Layouts
+import Vantrop.Ui as Ui
+import Vantrop.Bubble
+
+// The capture bubble: a header with the brand, the source line and the bubble's buttons over either the notice of a
+// capture without text or the working area. A pinned bubble carries an accent border. Binds and forwards: every
+// control calls one action of the model.
+FocusScope {
+    id: root
+
+    required property CaptureViewModel viewModel
+    required property bubbleMetrics metrics
+
+    readonly property bool notice: viewModel.state === Bubble.Notice
+
+    implicitWidth: metrics.width
+    implicitHeight: column.implicitHeight + 2 * Ui.Metrics.bubblePadding
+
+    Rectangle {
+        anchors.fill: parent
+        radius: Ui.Metrics.bubbleRadius
+        color: Ui.Palette.card
+        // The window's edge: a hairline, the accent border while pinned.
+        border.width: Ui.Metrics.borderWidth
+        border.color: root.viewModel.isPinned ? Ui.Palette.accentBorder : Ui.Palette.floatingBorder
+    }
+
+    Column {
+        id: column
+        x: Ui.Metrics.bubblePadding
+        y: Ui.Metrics.bubblePadding
+        width: root.width - 2 * Ui.Metrics.bubblePadding
+        spacing: Ui.Metrics.bubbleSpacing
+
+        RowLayout {
+            width: column.width
+            height: Ui.Metrics.bubbleHeaderHeight
+            spacing: Ui.Metrics.bubbleHeaderSpacing
+
+            Ui.BrandTile {
+                size: Ui.Metrics.bubbleBrandSize
+                Layout.preferredWidth: Ui.Metrics.bubbleBrandSize
+                Layout.preferredHeight: Ui.Metrics.bubbleBrandSize
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+                text: root.viewModel.sourceLine
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                color: Ui.Palette.textMuted
+                font.family: Ui.Theme.fontFamily
+                font.pixelSize: Ui.Metrics.bubbleNoteText
+            }
+            Item {
+                Layout.fillWidth: true
+                Layout.minimumWidth: Ui.Metrics.bubbleHeaderGap
+            }
+            Ui.IconButton {
+                visible: root.viewModel.showsSourceActions && !root.viewModel.isNativeInput
+                icon.name: "volume2"
+                label: Ui.L.text("action.speak")
+                onClicked: root.viewModel.speak()
+            }
+            Ui.IconButton {
+                visible: root.viewModel.showsSourceActions
+                icon.name: "copy"
+                label: Ui.L.text("bubble.copySource")
+                onClicked: root.viewModel.copy()
+            }
+            Ui.IconButton {
+                icon.name: "pin"
+                label: Ui.L.text("bubble.pin")
+                active: root.viewModel.isPinned
+                tip: root.viewModel.isPinned ? Ui.L.text("bubble.unpin") : Ui.L.text("bubble.pin.tip")
+                onClicked: root.viewModel.togglePin()
+            }
+            Ui.IconButton {
+                icon.name: "x"
+                label: Ui.L.text("common.close")
+                onClicked: root.viewModel.close()
+            }
+        }
+
+        // The notice of a capture without text, with its buttons.
+        Column {
+            visible: root.notice
+            width: column.width
+            spacing: Ui.Metrics.bubbleSpacing
+            Text {
+                width: column.width
+                wrapMode: Text.Wrap
+                text: root.viewModel.notice
+                color: Ui.Palette.text
+                font.family: Ui.Theme.fontFamily
+                font.pixelSize: Ui.Metrics.bubbleText
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            Ui.VanButton {
+                visible: root.viewModel.canRetake
+                size: Ui.VanButton.Small
+                text: Ui.L.text("bubble.retake")
+                onClicked: root.viewModel.retake()
+            }
+            Ui.VanButton {
+                visible: root.viewModel.opensSystemSettings
+                kind: Ui.VanButton.Secondary
+                size: Ui.VanButton.Small
+                text: Ui.L.text("action.openSystemSettings")
+                onClicked: root.viewModel.openSystemSettings()
+            }
+        }
+
+        CaptureWorkView {
+            visible: !root.notice
+            width: column.width
+            viewModel: root.viewModel
+            metrics: root.metrics
+        }
+    }
+}

@@ -1,0 +1,209 @@
+// The state of one capture window that every view of it renders: the text, what the bubble shows, the answer and
+// the values the views derive from them.
+#pragma once
+
+#include "app/bubble/BubbleActions.h"
+#include "app/bubble/BubbleState.h"
+#include "app/bubble/CaptureRequest.h"
+#include "app/cards/ExpressModel.h"
+#include "capture/CaptureSource.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace vantrop {
+
+// Owned by its capture window controller; main thread only. Every property announces a real change only. Only the
+// controller writes the state and the answer; the views write only `text` (the input's two-way binding) and reach
+// the controller through the invokables, one per gesture.
+class CaptureViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the capture window")
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged FINAL)
+    Q_PROPERTY(QString normalizedText READ normalizedText NOTIFY normalizedTextChanged FINAL)
+    Q_PROPERTY(vantrop::Bubble::State state READ state NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString translation READ translationText NOTIFY translationChanged FINAL)
+    Q_PROPERTY(bool hasTranslation READ hasTranslation NOTIFY translationChanged FINAL)
+    Q_PROPERTY(QString error READ errorText NOTIFY errorChanged FINAL)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged FINAL)
+    Q_PROPERTY(bool isPinned READ isPinned NOTIFY isPinnedChanged FINAL)
+    Q_PROPERTY(bool isSaving READ isSaving NOTIFY isSavingChanged FINAL)
+    Q_PROPERTY(int clippedLength READ clippedLengthOrZero NOTIFY clippedLengthChanged FINAL)
+    Q_PROPERTY(QString sourceLine READ sourceLine NOTIFY sourceChanged FINAL)
+    Q_PROPERTY(QString notice READ noticeText NOTIFY noticeChanged FINAL)
+    Q_PROPERTY(bool canRetake READ canRetake NOTIFY canRetakeChanged FINAL)
+    Q_PROPERTY(bool opensSystemSettings READ opensSystemSettings NOTIFY opensSystemSettingsChanged FINAL)
+    Q_PROPERTY(vantrop::Bubble::Tab tab READ tab NOTIFY tabChanged FINAL)
+    Q_PROPERTY(bool keepsLibrary READ keepsLibrary NOTIFY keepsLibraryChanged FINAL)
+    Q_PROPERTY(bool isExpress READ isExpress NOTIFY isExpressChanged FINAL)
+    Q_PROPERTY(bool showToGrammar READ showToGrammar NOTIFY showToGrammarChanged FINAL)
+    Q_PROPERTY(bool quick READ quick CONSTANT FINAL)
+    Q_PROPERTY(vantrop::ExpressModel* express READ express CONSTANT FINAL)
+    // Derived values, announced together whenever one of their inputs changes.
+    Q_PROPERTY(bool isNativeInput READ isNativeInput NOTIFY derivedChanged FINAL)
+    Q_PROPERTY(bool showsSourceActions READ showsSourceActions NOTIFY derivedChanged FINAL)
+    Q_PROPERTY(bool showsResultActions READ showsResultActions NOTIFY derivedChanged FINAL)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY derivedChanged FINAL)
+    Q_PROPERTY(bool saveEnabled READ saveEnabled NOTIFY derivedChanged FINAL)
+    Q_PROPERTY(QString saveTip READ saveTip NOTIFY derivedChanged FINAL)
+    Q_PROPERTY(bool canCopyEnglish READ canCopyEnglish NOTIFY derivedChanged FINAL)
+    Q_PROPERTY(bool quickSaveEnabled READ quickSaveEnabled NOTIFY derivedChanged FINAL)
+    Q_PROPERTY(QString quickSaveTip READ quickSaveTip NOTIFY derivedChanged FINAL)
+    Q_PROPERTY(bool showsTruncated READ showsTruncated NOTIFY derivedChanged FINAL)
+    Q_PROPERTY(QString truncatedNote READ truncatedNote NOTIFY derivedChanged FINAL)
+public:
+    // The longest normalised texts (UTF-16 units, as the library counts them) that a save and a quick save take.
+    static constexpr qsizetype saveLimit = 600;
+    static constexpr qsizetype quickSaveLimit = 1000;
+
+    // The user's native-language tag or none; one closure for the process, replaced once at start-up.
+    using NativeLanguageProvider = std::function<std::optional<QString>()>;
+    static NativeLanguageProvider& nativeLanguageProvider();
+
+    // Every field from the request; nothing translated, not pinned, not saving, the library kept.
+    explicit CaptureViewModel(const CaptureRequest& request, QObject* parent = nullptr);
+    ~CaptureViewModel() override;
+
+    // Applies a later request to the open model: source, notice, context, retake and settings offers and target from
+    // it; the answer, the error, the clip, the term type and the express flags cleared (and the express card);
+    // then the text and the request's start state; the grammar tab only when the request asks for it. Pin, saving,
+    // library and quick stay.
+    void apply(const CaptureRequest& request);
+
+    QString text() const { return m_text; }
+    // Stores the text and recomputes normalizedText (whitespace runs collapsed to one blank, ends trimmed).
+    void setText(const QString& text);
+    QString normalizedText() const { return m_normalizedText; }
+
+    BubbleState state() const { return m_state; }
+    void setState(BubbleState state);
+    const std::optional<QString>& translation() const { return m_translation; }
+    QString translationText() const { return m_translation.value_or(QString()); }
+    bool hasTranslation() const { return m_translation.has_value(); }
+    void setTranslation(std::optional<QString> translation);
+    const std::optional<QString>& error() const { return m_error; }
+    QString errorText() const { return m_error.value_or(QString()); }
+    bool hasError() const { return m_error.has_value(); }
+    void setError(std::optional<QString> error);
+    bool isPinned() const { return m_isPinned; }
+    void setPinned(bool pinned);
+    bool isSaving() const { return m_isSaving; }
+    void setSaving(bool saving);
+    // The length (UTF-16 units) of the part the service translated when it translated only the first part.
+    std::optional<qsizetype> clippedLength() const { return m_clippedLength; }
+    int clippedLengthOrZero() const { return m_clippedLength ? int(*m_clippedLength) : 0; }
+    void setClippedLength(std::optional<qsizetype> length);
+    const CaptureSource& source() const { return m_source; }
+    void setSource(const CaptureSource& source);
+    const std::optional<QString>& notice() const { return m_notice; }
+    QString noticeText() const { return m_notice.value_or(QString()); }
+    bool canRetake() const { return m_canRetake; }
+    bool opensSystemSettings() const { return m_opensSystemSettings; }
+    const std::optional<QString>& context() const { return m_context; }
+    void setContext(std::optional<QString> context) { m_context = std::move(context); }
+    const std::optional<QString>& termType() const { return m_termType; }
+    void setTermType(std::optional<QString> termType) { m_termType = std::move(termType); }
+    BubbleTab tab() const { return m_tab; }
+    void setTab(BubbleTab tab);
+    bool keepsLibrary() const { return m_keepsLibrary; }
+    void setKeepsLibrary(bool keeps);
+    bool isExpress() const { return m_isExpress; }
+    void setExpress(bool express);
+    bool showToGrammar() const { return m_showToGrammar; }
+    void setShowToGrammar(bool show);
+    bool quick() const { return m_quick; }
+    const std::optional<platform::RunningApplication>& target() const { return m_target; }
+    // The express card of this window, made with the model.
+    ExpressModel* express() const { return m_express; }
+
+    // "source.label" with the source's display text: the first line of the bubble's header.
+    QString sourceLine() const;
+
+    bool isNativeInput() const;
+    bool showsSourceActions() const;
+    bool showsResultActions() const;
+    bool canSave() const;
+    bool saveEnabled() const;
+    QString saveTip() const;
+    bool canCopyEnglish() const;
+    bool quickSaveEnabled() const;
+    QString quickSaveTip() const;
+    bool showsTruncated() const;
+    // "bubble.truncated" with the clipped length; empty without a clip.
+    QString truncatedNote() const;
+
+    // The closures the invokables call (the express card's go to the card); set by the controller.
+    void setActions(BubbleActions actions);
+    const BubbleActions& actions() const { return m_actions; }
+
+    Q_INVOKABLE void speak();
+    Q_INVOKABLE void copy();
+    Q_INVOKABLE void expand();
+    Q_INVOKABLE void togglePin();
+    Q_INVOKABLE void close();
+    Q_INVOKABLE void translate();
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void edited();
+    Q_INVOKABLE void login();
+    Q_INVOKABLE void save();
+    Q_INVOKABLE void quickSave();
+    Q_INVOKABLE void retake();
+    Q_INVOKABLE void openSystemSettings();
+    Q_INVOKABLE void maximize();
+    Q_INVOKABLE void selectTab(vantrop::Bubble::Tab tab);
+    Q_INVOKABLE void copyEnglish();
+
+Q_SIGNALS:
+    void textChanged();
+    void normalizedTextChanged();
+    void stateChanged();
+    void translationChanged();
+    void errorChanged();
+    void isPinnedChanged();
+    void isSavingChanged();
+    void clippedLengthChanged();
+    void sourceChanged();
+    void noticeChanged();
+    void canRetakeChanged();
+    void opensSystemSettingsChanged();
+    void tabChanged();
+    void keepsLibraryChanged();
+    void isExpressChanged();
+    void showToGrammarChanged();
+    void derivedChanged();
+
+private:
+    void setNotice(std::optional<QString> notice);
+    void setCanRetake(bool canRetake);
+    void setOpensSystemSettings(bool opens);
+
+    QString m_text;
+    QString m_normalizedText;
+    BubbleState m_state;
+    std::optional<QString> m_translation;
+    std::optional<QString> m_error;
+    bool m_isPinned = false;
+    bool m_isSaving = false;
+    std::optional<qsizetype> m_clippedLength;
+    CaptureSource m_source;
+    std::optional<QString> m_notice;
+    bool m_canRetake = false;
+    bool m_opensSystemSettings = false;
+    std::optional<QString> m_context;
+    std::optional<QString> m_termType;
+    BubbleTab m_tab;
+    bool m_keepsLibrary = true;
+    bool m_isExpress = false;
+    bool m_showToGrammar = false;
+    bool m_quick = false;
+    std::optional<platform::RunningApplication> m_target;
+    ExpressModel* m_express = nullptr; // a child of this model
+    BubbleActions m_actions;
+};
+
+} // namespace vantrop

@@ -1,0 +1,909 @@
+#include "app/bubble/CaptureWindowController.h"
+
+#include "app/desktop/PasteboardWatcher.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/FloatingPanel.h"
+#include "app/ui/LanguageWatch.h"
+#include "app/ui/Screens.h"
+#include "app/ui/Speech.h"
+#include "app/ui/UiModule.h"
+#include "app/ui/UsageModeState.h"
+#include "capture/Placement.h"
+#include "core/api/ApiClient.h"
+#include "core/api/ApiError.h"
+#include "core/foundation/Async.h"
+#include "core/foundation/Errors.h"
+#include "core/foundation/L.h"
+#include "core/foundation/Log.h"
+#include "core/language/ExpressService.h"
+#include "core/language/NativeText.h"
+#include "core/language/TranslateService.h"
+#include "platform/x11/Clipboard.h"
+#include "platform/x11/X11Window.h"
+
+#include <QCursor>
+#include <QEasingCurve>
+#include <QGuiApplication>
+#include <QPropertyAnimation>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QScreen>
+#include <QTimer>
+#include <QUuid>
+
+#include <cmath>
+#include <typeinfo>
+
+namespace vantrop {
+
+namespace {
+
+QString localized(const char* key, const L::Args& args = {})
+{
+    return L::text(QString::fromLatin1(key), args);
+}
+
+// An ApiError's non-empty message, else a CoreError's text, else the fallback.
+QString errorText(std::exception_ptr error, const QString& fallback)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError& e) {
+        if (!e.message().isEmpty()) {
+            return e.message();
+        }
+    } catch (const CoreError& e) {
+        return e.text();
+    } catch (...) {
+    }
+    return fallback;
+}
+
+bool isCancellation(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancellationError&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+bool isNeedLogin(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const NeedLoginError&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
+
+CaptureWindowSetup CaptureWindowSetup::standard()
+{
+    CaptureWindowSetup setup;
+    setup.schedule = [](std::chrono::milliseconds delay, QObject* context, std::function<void()> work) {
+        QTimer::singleShot(delay, context, std::move(work));
+    };
+    setup.makeClickMonitor = [] { return platform::makeX11ClickMonitor(); };
+    setup.fades = [] { return platform::X11Window::compositing() && !Theme::shared().reduceMotion(); };
+    setup.pointer = [] { return QPointF(QCursor::pos()); };
+    return setup;
+}
+
+CaptureWindowController::CaptureWindowController(const CaptureRequest& request, CaptureHost& host,
+                                                 CaptureWindowSetup setup, QObject* parent)
+    : QObject(parent), m_host(&host), m_setup(std::move(setup)), m_model(new CaptureViewModel(request, this))
+{
+    Q_ASSERT(isMainThread());
+    if (!m_setup.schedule) {
+        m_setup.schedule = CaptureWindowSetup::standard().schedule;
+    }
+    if (!m_setup.clock) {
+        m_setup.clock = systemMonotonicClock();
+    }
+    QQmlEngine* engine = m_setup.engine;
+    if (!engine) {
+        m_ownEngine = std::make_unique<QQmlEngine>();
+        prepareEngine(*m_ownEngine);
+        engine = m_ownEngine.get();
+    }
+    m_model->setKeepsLibrary(UsageModeState::shared().isLearning());
+    connect(&UsageModeState::shared(), &UsageModeState::modeChanged, this,
+            [this] { m_model->setKeepsLibrary(UsageModeState::shared().isLearning()); });
+    m_model->setActions(bubbleActions());
+
+    m_panel = std::make_unique<FloatingPanel>(QRect(0, 0, int(m_metrics.width), 120), engine);
+    m_panel->setTitle(localized("bubble.aria"));
+    // The bubble takes the focus when it is shown (it is the key window), so the window manager maps it focused
+    // instead of being asked to move the focus right after mapping it elsewhere.
+    m_panel->setProperty("_q_showWithoutActivating", false);
+    m_panel->setColor(Qt::transparent);
+    // A translucent view needs a native window with an alpha channel: the one made before the colour was chosen is
+    // dropped now, while unmapped, rather than replaced under the user's eyes (which would also take the focus away).
+    m_panel->destroy();
+    QPointer<CaptureWindowController> self(this);
+    m_panel->onEscape = [self] {
+        if (self) {
+            self->close();
+        }
+    };
+    m_panel->onResignKey = [self] {
+        if (self) {
+            self->dismissFromOutside();
+        }
+    };
+    // A new interface language: the window's name, and a new layout for the new texts.
+    connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, [this] {
+        if (!m_closed) {
+            m_panel->setTitle(localized("bubble.aria"));
+            // The bubble takes the focus when it is shown (it is the key window), so the window manager maps it focused
+            // instead of being asked to move the focus right after mapping it elsewhere.
+            m_panel->setProperty("_q_showWithoutActivating", false);
+            scheduleLayout();
+        }
+    });
+    connect(m_model, &CaptureViewModel::isPinnedChanged, this, [this] { pinChanged(m_model->isPinned()); });
+    connect(m_panel.get(), &QWindow::xChanged, this, &CaptureWindowController::panelMoved);
+    connect(m_panel.get(), &QWindow::yChanged, this, &CaptureWindowController::panelMoved);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, &CaptureWindowController::screensChanged);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &CaptureWindowController::screensChanged);
+
+    m_panel->setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(m_model)},
+                                   {QStringLiteral("metrics"), QVariant::fromValue(m_metrics)}});
+    m_panel->setSource(m_setup.view);
+    m_root = m_panel->rootObject();
+    if (!m_root) {
+        Log::warn(QStringLiteral("bubble.view"), QStringLiteral("errors=%1").arg(m_panel->errors().size()));
+    } else {
+        connect(m_root, &QQuickItem::implicitHeightChanged, this, &CaptureWindowController::scheduleLayout);
+        connect(m_root, &QQuickItem::implicitWidthChanged, this, &CaptureWindowController::scheduleLayout);
+    }
+    // Every change of the model may change the bubble's size.
+    for (auto signal : {&CaptureViewModel::stateChanged, &CaptureViewModel::translationChanged,
+                        &CaptureViewModel::errorChanged, &CaptureViewModel::normalizedTextChanged,
+                        &CaptureViewModel::clippedLengthChanged, &CaptureViewModel::isExpressChanged}) {
+        connect(m_model, signal, this, &CaptureWindowController::scheduleLayout);
+    }
+    connect(m_model, &CaptureViewModel::tabChanged, this,
+            [this] { m_setup.schedule(std::chrono::milliseconds(0), this, [this] { bubbleTabChanged(); }); });
+}
+
+CaptureWindowController::~CaptureWindowController()
+{
+    stopClickWatch();
+    if (m_panel) {
+        m_panel->onEscape = nullptr;
+        m_panel->onResignKey = nullptr;
+    }
+}
+
+QRectF CaptureWindowController::currentFrame() const
+{
+    return m_closed ? m_lastFrame : QRectF(m_panel->geometry());
+}
+
+void CaptureWindowController::present(bool animated)
+{
+    if (m_closed) {
+        return;
+    }
+    if (!m_anchor && !m_placed) {
+        // A bubble without the text's rectangle stands at the pointer.
+        m_anchor = QRectF(m_setup.pointer ? m_setup.pointer() : QPointF(QCursor::pos()), QSizeF(0, 18));
+    }
+    refreshMetrics();
+    layoutBubble();
+    const bool fade = animated && m_setup.fades && m_setup.fades();
+    m_panel->setOpacity(fade ? 0 : 1);
+    m_panel->show();
+    m_panel->raise();
+    m_panel->requestActivate();
+    if (fade) {
+        fadeIn();
+    }
+    startClickWatch();
+}
+
+void CaptureWindowController::fadeIn()
+{
+    auto* animation = new QPropertyAnimation(m_panel.get(), "opacity", this);
+    animation->setDuration(int(fadeDuration.count()));
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.16, 1), QPointF(0.3, 1), QPointF(1, 1));
+    animation->setEasingCurve(curve);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void CaptureWindowController::startClickWatch()
+{
+    if (m_watchingClicks) {
+        return;
+    }
+    if (!m_clickMonitor && m_setup.makeClickMonitor) {
+        m_clickMonitor = m_setup.makeClickMonitor();
+    }
+    if (!m_clickMonitor) {
+        return;
+    }
+    QPointer<CaptureWindowController> self(this);
+    if (!m_clickMonitor->start([self](QPoint point) {
+            if (self) {
+                self->mouseDownElsewhere(QPointF(point));
+            }
+        })) {
+        Log::warn(QStringLiteral("bubble.clicks"), QStringLiteral("unavailable"));
+        return;
+    }
+    m_watchingClicks = true;
+}
+
+void CaptureWindowController::stopClickWatch()
+{
+    if (m_watchingClicks) {
+        m_watchingClicks = false;
+        m_clickMonitor->stop();
+    }
+}
+
+void CaptureWindowController::startWork()
+{
+    if (m_closed) {
+        return;
+    }
+    if (m_model->tab() == BubbleTab::Translate && m_model->state() == BubbleState::Translating) {
+        translate();
+    }
+}
+
+void CaptureWindowController::load(const CaptureRequest& request)
+{
+    if (m_closed) {
+        return;
+    }
+    if (request.start == BubbleState::Notice) {
+        if (m_host) {
+            m_host->showSnack(request.notice.value_or(localized("capture.clipboardEmpty")), currentFrame());
+        }
+        return;
+    }
+    m_translatedText.clear();
+    CaptureRequest applied;
+    applied.start = BubbleState::Translating;
+    applied.text = request.text;
+    applied.source = request.source;
+    applied.context = request.context;
+    m_model->apply(applied);
+    translate();
+}
+
+void CaptureWindowController::reload(const CaptureRequest& request)
+{
+    if (m_closed) {
+        return;
+    }
+    m_translatedText.clear();
+    m_model->apply(request);
+    if (!request.grammar) {
+        m_model->setTab(BubbleTab::Translate);
+    }
+    startWork();
+}
+
+void CaptureWindowController::close()
+{
+    if (m_closed) {
+        return;
+    }
+    m_lastFrame = currentFrame();
+    m_closed = true;
+    ++m_debounceSeq;
+    stopClickWatch();
+    m_panel->onEscape = nullptr;
+    m_panel->onResignKey = nullptr;
+    m_panel->hide();
+    m_panel->close();
+    if (m_host) {
+        m_host->captureWindowDidClose(*this);
+    }
+}
+
+void CaptureWindowController::signedIn()
+{
+    if (m_closed) {
+        return;
+    }
+    m_awaitingLogin = false;
+    if (m_model->state() == BubbleState::NeedLogin) {
+        translate();
+    }
+}
+
+void CaptureWindowController::settleFor(std::chrono::milliseconds duration)
+{
+    m_settlingUntil = m_setup.clock() + duration;
+}
+
+void CaptureWindowController::dismissFromOutside()
+{
+    if (m_closed || m_mode != Mode::bubble || m_model->isPinned() || m_awaitingLogin) {
+        return;
+    }
+    if (m_setup.clock() < m_settlingUntil) {
+        QPointer<CaptureWindowController> self(this);
+        m_setup.schedule(std::chrono::milliseconds(0), this, [self] {
+            if (self && !self->m_closed && self->m_mode == Mode::bubble) {
+                self->m_panel->raise();
+                self->m_panel->requestActivate();
+            }
+        });
+        return;
+    }
+    close();
+}
+
+void CaptureWindowController::mouseDownElsewhere(QPointF point)
+{
+    if (m_closed || m_mode != Mode::bubble || !m_panel->isVisible()) {
+        return;
+    }
+    const QRectF frame(m_panel->geometry());
+    // Half open like the screens: the pixel right of or below the frame is outside it.
+    const bool inside = point.x() >= frame.left() && point.x() < frame.left() + frame.width() &&
+                        point.y() >= frame.top() && point.y() < frame.top() + frame.height();
+    if (!inside) {
+        dismissFromOutside();
+    }
+}
+
+void CaptureWindowController::translate()
+{
+    ++m_debounceSeq;
+    const QString sent = m_model->normalizedText();
+    if (sent.isEmpty() || m_closed || !m_host) {
+        return;
+    }
+    if (m_model->state() == BubbleState::Input) {
+        m_model->setSource(CaptureSource::manual);
+        m_model->setContext(std::nullopt);
+    }
+    if (!m_host->api().isSignedIn()) {
+        m_model->setState(BubbleState::NeedLogin);
+        return;
+    }
+    const quint64 seq = ++m_requestSeq;
+    const bool toEnglish = NativeText::looksNative(sent, CaptureViewModel::nativeLanguageProvider()());
+    resetExpress();
+    // The note shows exactly when the service translates only a first part.
+    const QString clipped = TranslateService::clip(sent);
+    m_model->setClippedLength(clipped.size() < sent.size() ? std::optional<qsizetype>(clipped.size()) : std::nullopt);
+    m_model->setState(BubbleState::Translating);
+    refreshMetrics();
+    QPointer<CaptureWindowController> self(this);
+    if (toEnglish && ExpressService::accepts(sent)) {
+        spawnOnMain(this, [self, sent, seq] { return runExpress(self, sent, seq); });
+    } else {
+        spawnOnMain(this, [self, sent, toEnglish, seq] { return runTranslation(self, sent, toEnglish, seq); });
+    }
+}
+
+QCoro::Task<> CaptureWindowController::runTranslation(QPointer<CaptureWindowController> self, QString sent,
+                                                      bool toEnglish, quint64 seq)
+{
+    if (!self || !self->m_host) {
+        co_return;
+    }
+    TranslateService& translator = self->m_host->translator();
+    std::exception_ptr failure;
+    Translation reply;
+    try {
+        // One co_await per statement: the compiler mishandles one in each arm of a conditional.
+        if (toEnglish) {
+            reply = co_await translator.translate(sent, TranslateService::english);
+        } else {
+            reply = co_await translator.translate(sent);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || self->m_closed || self->m_requestSeq != seq) {
+        co_return;
+    }
+    if (failure) {
+        self->translationFailed(failure);
+        co_return;
+    }
+    self->m_translatedText = sent;
+    self->m_model->setTranslation(reply.translated);
+    self->m_model->setTermType(reply.termType);
+    self->m_model->setShowToGrammar(toEnglish);
+    self->m_model->setState(BubbleState::Translated);
+}
+
+QCoro::Task<> CaptureWindowController::runExpress(QPointer<CaptureWindowController> self, QString sent, quint64 seq)
+{
+    if (!self || !self->m_host) {
+        co_return;
+    }
+    ExpressService& expresser = self->m_host->expresser();
+    const QString requestId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    // The further ways are asked at once; they are applied only after the best phrasing.
+    auto more = SharedCompletion<ExpressMore>::fromTask(expresser.more(sent, requestId));
+    std::exception_ptr failure;
+    ExpressBest best;
+    try {
+        best = co_await expresser.best(sent, requestId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || self->m_closed || self->m_requestSeq != seq) {
+        co_return;
+    }
+    if (failure) {
+        self->translationFailed(failure);
+        co_return;
+    }
+    self->m_translatedText = sent;
+    self->m_model->express()->begin(best, sent);
+    self->m_model->setTranslation(best.best);
+    self->m_model->setTermType(best.termType);
+    self->m_model->setExpress(true);
+    self->m_model->setShowToGrammar(true);
+    self->m_model->setState(BubbleState::Translated);
+    self->refreshMetrics();
+    try {
+        ExpressMore ways = co_await more;
+        if (self && !self->m_closed && self->m_requestSeq == seq) {
+            self->m_model->express()->applyMore(ways);
+        }
+    } catch (...) {
+        if (self && !self->m_closed && self->m_requestSeq == seq && !isCancellation(std::current_exception())) {
+            Log::warn(QStringLiteral("bubble.express.more"), errorTypeName(std::current_exception()));
+            self->m_model->express()->markFailed();
+        }
+    }
+}
+
+void CaptureWindowController::translationFailed(std::exception_ptr error)
+{
+    if (isCancellation(error)) {
+        return;
+    }
+    if (isNeedLogin(error)) {
+        m_model->setState(BubbleState::NeedLogin);
+        return;
+    }
+    m_model->setError(errorText(error, localized("bubble.translateFailed")));
+    m_model->setState(BubbleState::Failed);
+}
+
+void CaptureWindowController::textEdited()
+{
+    if (m_closed || m_mode != Mode::bubble || m_model->quick() || m_model->tab() != BubbleTab::Translate) {
+        return;
+    }
+    const BubbleState state = m_model->state();
+    const QString current = m_model->normalizedText();
+    if (state == BubbleState::Input || state == BubbleState::Notice || current.isEmpty() ||
+        (current == m_translatedText && state == BubbleState::Translated)) {
+        return;
+    }
+    if (m_model->isNativeInput()) {
+        ++m_debounceSeq;
+        resetExpress();
+        m_model->setState(BubbleState::Input);
+        return;
+    }
+    m_model->setState(BubbleState::Translating);
+    const quint64 debounce = ++m_debounceSeq;
+    QPointer<CaptureWindowController> self(this);
+    m_setup.schedule(editDebounce, this, [self, debounce] {
+        if (self && self->m_debounceSeq == debounce) {
+            self->translate();
+        }
+    });
+}
+
+void CaptureWindowController::bubbleTabChanged()
+{
+    if (m_closed || m_mode != Mode::bubble) {
+        return;
+    }
+    refreshMetrics();
+    if (m_model->tab() == BubbleTab::Grammar) {
+        ++m_debounceSeq;
+        return;
+    }
+    const BubbleState state = m_model->state();
+    if (!m_model->normalizedText().isEmpty() && state != BubbleState::Input && state != BubbleState::Notice &&
+        m_model->normalizedText() != m_translatedText) {
+        translate();
+    }
+}
+
+void CaptureWindowController::resetExpress()
+{
+    m_model->express()->reset();
+    m_model->setExpress(false);
+    m_model->setShowToGrammar(false);
+}
+
+void CaptureWindowController::saveExpressLine(const QUuid& id)
+{
+    const std::optional<ExpressLine> line = m_model->express()->line(id);
+    if (!line || line->saved) {
+        return;
+    }
+    QPointer<ExpressModel> card(m_model->express());
+    saveTerm(line->english, line->meaning, std::nullopt, [card, id] {
+        if (card) {
+            card->markLineSaved(id);
+        }
+    });
+}
+
+void CaptureWindowController::saveExpressBest()
+{
+    const ExpressModel& card = *m_model->express();
+    if (!card.best() || card.bestSaved()) {
+        return;
+    }
+    QPointer<ExpressModel> weakCard(m_model->express());
+    saveTerm(card.best()->best, card.askedText(), card.best()->termType, [weakCard] {
+        if (weakCard) {
+            weakCard->setBestSaved(true);
+        }
+    });
+}
+
+void CaptureWindowController::save()
+{
+    if (!m_model->canSave() || m_model->normalizedText().size() > CaptureViewModel::saveLimit || m_model->isSaving() ||
+        !m_host) {
+        return;
+    }
+    m_model->setSaving(true);
+    QPointer<CaptureWindowController> self(this);
+    CaptureHost* host = m_host;
+    spawnOnMain(this, [self, host] { return runSave(self, host, false); });
+}
+
+void CaptureWindowController::quickSave()
+{
+    if (!m_model->showsResultActions() || m_model->normalizedText().size() > CaptureViewModel::quickSaveLimit ||
+        m_model->isSaving() || !m_host) {
+        return;
+    }
+    m_model->setSaving(true);
+    QPointer<CaptureWindowController> self(this);
+    CaptureHost* host = m_host;
+    spawnOnMain(this, [self, host] { return runSave(self, host, true); });
+}
+
+QCoro::Task<> CaptureWindowController::runSave(QPointer<CaptureWindowController> self, CaptureHost* host, bool quick)
+{
+    if (!self) {
+        co_return;
+    }
+    CaptureViewModel& model = *self->m_model;
+    QString saved = model.normalizedText();
+    std::optional<QString> translation = model.translation();
+    std::optional<QString> type = model.termType();
+    const ExpressModel& card = *model.express();
+    if (!quick && model.isExpress() && card.best()) {
+        saved = card.best()->best;
+        translation = card.askedText();
+        type = card.best()->termType;
+    }
+    // The window may close, or go, while the host saves: its message still shows where the window was.
+    QRectF frame = self->currentFrame();
+    std::exception_ptr failure;
+    SaveResult result;
+    try {
+        if (quick) {
+            result = co_await host->quickSave(saved);
+        } else {
+            result = co_await host->saveToLibrary(saved, translation, type);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        self->m_model->setSaving(false);
+        frame = self->currentFrame();
+    }
+    if (failure) {
+        if (!isCancellation(failure)) {
+            const QString error = errorText(failure, localized("error.unknown"));
+            host->showSnack(
+                localized(quick ? "snack.quickSaveFailed" : "snack.saveFailed", {{QStringLiteral("error"), error}}),
+                frame);
+        }
+        co_return;
+    }
+    const QString message = localized(result.queued ? "snack.queued" : quick ? "snack.quickSaved" : "snack.saved");
+    if (self) {
+        self->showSaveMessage(message, result);
+    } else {
+        host->announceSave(result, message, frame);
+    }
+}
+
+void CaptureWindowController::showSaveMessage(const QString& message, const SaveResult& result)
+{
+    const QRectF anchor = currentFrame();
+    if (!m_model->isPinned() && m_mode == Mode::bubble) {
+        close();
+    }
+    if (m_host) {
+        m_host->announceSave(result, message, anchor);
+    }
+}
+
+void CaptureWindowController::saveTerm(const QString& saved, std::optional<QString> translation,
+                                       std::optional<QString> type, std::function<void()> done)
+{
+    if (!m_host) {
+        return;
+    }
+    QPointer<CaptureWindowController> self(this);
+    CaptureHost* host = m_host;
+    spawnOnMain(this, [self, host, saved, translation, type, done] {
+        return runSaveTerm(self, host, saved, translation, type, done);
+    });
+}
+
+QCoro::Task<> CaptureWindowController::runSaveTerm(QPointer<CaptureWindowController> self, CaptureHost* host,
+                                                   QString saved, std::optional<QString> translation,
+                                                   std::optional<QString> type, std::function<void()> done)
+{
+    QRectF frame = self ? self->currentFrame() : QRectF();
+    std::exception_ptr failure;
+    SaveResult result;
+    try {
+        result = co_await host->saveToLibrary(saved, translation, type);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        frame = self->currentFrame();
+    }
+    if (failure) {
+        if (!isCancellation(failure)) {
+            host->showSnack(localized("snack.saveFailed",
+                                      {{QStringLiteral("error"), errorText(failure, localized("error.unknown"))}}),
+                            frame);
+        }
+        co_return;
+    }
+    if (done) {
+        done(); // holds what it marks weakly
+    }
+    const QString message =
+        result.queued ? localized("snack.queued") : localized("snack.savedTerm", {{QStringLiteral("term"), saved}});
+    host->announceSave(result, message, frame);
+}
+
+void CaptureWindowController::copyText(const QString& copied)
+{
+    if (!m_host) {
+        return;
+    }
+    m_host->clipboard().setText(copied);
+    m_host->watcher().noteOwnWrite();
+    m_host->showSnack(localized("snack.copied"), currentFrame());
+}
+
+void CaptureWindowController::showLoginWindow()
+{
+    if (!m_host) {
+        return;
+    }
+    m_awaitingLogin = true;
+    m_host->showLoginWindow(std::nullopt);
+}
+
+BubbleActions CaptureWindowController::bubbleActions()
+{
+    QPointer<CaptureWindowController> weak(this);
+    const auto alive = [weak](void (CaptureWindowController::*operation)()) {
+        return [weak, operation] {
+            if (weak) {
+                (weak.data()->*operation)();
+            }
+        };
+    };
+    BubbleActions actions;
+    actions.speak = [weak] {
+        if (weak && weak->m_host) {
+            spawnOnMain(weak->m_host->speech().speak(weak->m_model->normalizedText()));
+        }
+    };
+    actions.copy = [weak] {
+        if (weak) {
+            weak->copyText(weak->m_model->normalizedText());
+        }
+    };
+    actions.togglePin = [weak] {
+        if (weak) {
+            weak->m_model->setPinned(!weak->m_model->isPinned());
+        }
+    };
+    actions.close = alive(&CaptureWindowController::close);
+    actions.translate = alive(&CaptureWindowController::translate);
+    actions.retry = alive(&CaptureWindowController::translate);
+    actions.edited = alive(&CaptureWindowController::textEdited);
+    actions.login = alive(&CaptureWindowController::showLoginWindow);
+    actions.save = alive(&CaptureWindowController::save);
+    actions.quickSave = alive(&CaptureWindowController::quickSave);
+    actions.retake = [weak] {
+        if (weak) {
+            CaptureHost* host = weak->m_host;
+            weak->close();
+            if (host) {
+                host->startScreenshot(150, nullptr);
+            }
+        }
+    };
+    actions.openSystemSettings = [weak] {
+        if (weak && weak->m_host) {
+            weak->m_host->openAccessibilitySettings();
+        }
+    };
+    actions.selectTab = [weak](BubbleTab tab) {
+        if (weak) {
+            weak->m_model->setTab(tab);
+        }
+    };
+    actions.copyEnglish = [weak] {
+        if (weak && !weak->m_model->translationText().isEmpty()) {
+            weak->copyText(weak->m_model->translationText());
+        }
+    };
+    actions.express.speak = [weak](const QString& spoken) {
+        if (weak && weak->m_host) {
+            spawnOnMain(weak->m_host->speech().speak(spoken));
+        }
+    };
+    actions.express.copy = [weak](const QString& copied) {
+        if (weak) {
+            weak->copyText(copied);
+        }
+    };
+    actions.express.saveBest = alive(&CaptureWindowController::saveExpressBest);
+    actions.express.save = [weak](const QUuid& id) {
+        if (weak) {
+            weak->saveExpressLine(id);
+        }
+    };
+    return actions;
+}
+
+void CaptureWindowController::refreshMetrics()
+{
+    if (m_closed) {
+        return;
+    }
+    const QPointF point = m_anchor ? m_anchor->bottomLeft() : (m_setup.pointer ? m_setup.pointer() : QPointF());
+    const QRectF usable = usableFrame(screenContaining(point));
+    BubbleMetrics metrics = BubbleMetrics::make(int(m_model->normalizedText().size()), usable.width(), usable.height());
+    if (m_model->quick() || m_model->isExpress() || m_model->tab() == BubbleTab::Grammar) {
+        metrics.width = std::max(metrics.width, BubbleMetrics::roomyWidth);
+    }
+    if (metrics == m_metrics) {
+        return;
+    }
+    m_metrics = metrics;
+    applyMetrics();
+}
+
+void CaptureWindowController::applyMetrics()
+{
+    if (m_root) {
+        m_root->setProperty("metrics", QVariant::fromValue(m_metrics));
+    }
+}
+
+QSizeF CaptureWindowController::measure()
+{
+    if (!m_root) {
+        return {m_metrics.width, 0};
+    }
+    return {m_root->implicitWidth(), m_root->implicitHeight()};
+}
+
+void CaptureWindowController::scheduleLayout()
+{
+    if (m_layoutQueued || m_closed) {
+        return;
+    }
+    m_layoutQueued = true;
+    QPointer<CaptureWindowController> self(this);
+    m_setup.schedule(std::chrono::milliseconds(0), this, [self] {
+        if (self) {
+            self->m_layoutQueued = false;
+            self->layoutBubble();
+        }
+    });
+}
+
+void CaptureWindowController::layoutBubble()
+{
+    if (m_closed || m_mode != Mode::bubble) {
+        return;
+    }
+    QScreen* screen = m_anchor ? screenContaining(m_anchor->bottomLeft()) : m_panel->screen();
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRectF usable = usableFrame(screen);
+    const QSizeF fitting = measure();
+    const QSizeF size = squeeze(fitting.width(), fitting.height(), usable.height() - screenSlack);
+    QPointF origin;
+    if (m_anchor) {
+        origin = Placement::cardOrigin(*m_anchor, size, usable, placementMargin);
+    } else {
+        const QRectF frame(m_panel->geometry());
+        origin = QPointF(frame.x(), std::min(frame.y(), usable.bottom() - placementMargin - size.height()));
+    }
+    const QRect frame(QPoint(qRound(origin.x()), qRound(origin.y())),
+                      QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))));
+    m_placing = true;
+    m_placedAt.append(frame.topLeft());
+    while (m_placedAt.size() > placementsKept) {
+        m_placedAt.removeFirst();
+    }
+    m_placed = true;
+    m_panel->setGeometry(frame);
+    m_placing = false;
+    m_lastFrame = QRectF(frame);
+}
+
+QSizeF CaptureWindowController::squeeze(qreal width, qreal height, qreal available)
+{
+    const BubbleMetrics before = m_metrics;
+    const QSizeF size = squeezeMetrics(m_metrics, QSizeF(width, height), available, [this](const BubbleMetrics& m) {
+        if (m_root) {
+            m_root->setProperty("metrics", QVariant::fromValue(m));
+        }
+        return measure();
+    });
+    if (m_metrics != before) {
+        applyMetrics();
+    }
+    return size;
+}
+
+void CaptureWindowController::panelMoved()
+{
+    if (m_placing || m_closed || !m_placed) {
+        return;
+    }
+    // The window manager reports our own moves later, each at a position we asked for.
+    if (m_placedAt.contains(m_panel->position())) {
+        return;
+    }
+    m_anchor.reset();
+    m_placedAt.clear();
+    m_lastFrame = QRectF(m_panel->geometry());
+}
+
+void CaptureWindowController::pinChanged(bool pinned)
+{
+    if (!m_closed) {
+        platform::X11Window::setOnAllDesktops(*m_panel, pinned);
+    }
+}
+
+void CaptureWindowController::screensChanged()
+{
+    layoutBubble();
+}
+
+} // namespace vantrop

@@ -1,0 +1,199 @@
+// One capture on screen: the bubble panel over its model, the translation and express requests, sizing and placement
+// beside the captured text, saves, copies, speech and the routes by which the bubble closes.
+#pragma once
+
+#include "app/bubble/BubbleActions.h"
+#include "app/bubble/BubbleMetrics.h"
+#include "app/bubble/CaptureHost.h"
+#include "app/bubble/CaptureRequest.h"
+#include "app/bubble/CaptureViewModel.h"
+#include "core/foundation/Clock.h"
+#include "platform/x11/ClickMonitor.h"
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <qcorotask.h>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+class QQuickItem;
+
+namespace vantrop {
+
+class FloatingPanel;
+
+// What the controller takes from its surroundings besides the host.
+struct CaptureWindowSetup {
+    // The engine the bubble's view is built on (prepared with the kit's prepareEngine()); none makes its own.
+    QQmlEngine* engine = nullptr;
+    // The clock of the settling time after which outside clicks close the bubble again.
+    MonotonicClock clock = systemMonotonicClock();
+    // Runs `work` after `delay` on the main thread unless `context` is gone (the edit debounce, next-turn work).
+    std::function<void(std::chrono::milliseconds delay, QObject* context, std::function<void()> work)> schedule;
+    // The desktop's button presses; none means outside clicks are not watched.
+    std::function<std::unique_ptr<platform::ClickMonitor>()> makeClickMonitor;
+    // Whether the bubble fades in: a compositor runs and animations are on.
+    std::function<bool()> fades;
+    // The pointer (global logical), where a bubble without an anchor is placed.
+    std::function<QPointF()> pointer;
+    // The QML view the panel shows; its root takes the properties viewModel and metrics.
+    QUrl view = QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Bubble/BubbleView.qml"));
+
+    // The system clock, Qt timers, XInput2 presses, the compositor check with the desktop's animation setting, the
+    // cursor position.
+    static CaptureWindowSetup standard();
+};
+
+// Made by the application delegate for a capture, kept in its list of windows until captureWindowDidClose, then
+// destroyed with deleteLater. Main thread only. After close() every entry point returns at once and every late
+// result is dropped.
+class CaptureWindowController : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode { bubble, sidebar };
+
+    static constexpr std::chrono::milliseconds fadeDuration{140};
+    static constexpr std::chrono::milliseconds editDebounce{600};
+    static constexpr qreal placementMargin = 4;
+    static constexpr qreal screenSlack = 8; // the bubble stays this much lower than the usable height
+
+    // The model from the request and the panel, not shown yet.
+    CaptureWindowController(const CaptureRequest& request, CaptureHost& host,
+                            CaptureWindowSetup setup = CaptureWindowSetup::standard(), QObject* parent = nullptr);
+    ~CaptureWindowController() override;
+
+    CaptureViewModel& model() { return *m_model; }
+    FloatingPanel& panel() { return *m_panel; }
+    const BubbleMetrics& metrics() const { return m_metrics; }
+    Mode mode() const { return m_mode; }
+    bool isClosed() const { return m_closed; }
+    bool awaitingLogin() const { return m_awaitingLogin; }
+
+    // The captured text's rectangle (global logical) the bubble is placed beside; none places it at the pointer.
+    void setAnchor(std::optional<QRectF> anchor) { m_anchor = anchor; }
+    const std::optional<QRectF>& anchor() const { return m_anchor; }
+    // The window's frame: the last one once closed, else the panel's. Messages of the window are shown near it.
+    QRectF currentFrame() const;
+
+    // Sizes and places the bubble and shows it: faded in over 0.14 s when animated and the desktop fades, else at
+    // once; then outside clicks are watched.
+    void present(bool animated = true);
+    // Starts the translation when the state is translating.
+    void startWork();
+    // A new capture for this window: a notice request only shows its message as a snack (the model unchanged);
+    // otherwise the text is applied (context kept, nothing else of the request) and translated.
+    void load(const CaptureRequest& request);
+    // Reuses the window for a new capture: the request applied unchanged, the translate tab, the work started.
+    void reload(const CaptureRequest& request);
+    // Closes once: the debounce cancelled, the click watch ended, the panel hidden, the host told.
+    void close();
+    // After a successful sign-in: the wait ends and a translation that needed it starts.
+    void signedIn();
+    // Outside clicks ignore the bubble until `duration` from now; within it they bring the bubble forward instead.
+    void settleFor(std::chrono::milliseconds duration);
+
+    // An outside click or the panel losing focus: closes the bubble unless it is pinned, waits for sign-in or is
+    // settling.
+    void dismissFromOutside();
+    // A button press at `point` (global logical): dismissFromOutside when it is outside the open bubble's frame.
+    void mouseDownElsewhere(QPointF point);
+
+    // Translates the normalised text (or asks for phrasings of a short native-language text); a later request
+    // drops the answer of an earlier one.
+    void translate();
+    // The user edited the text: a native-language text waits for the user; another is translated 0.6 s after the
+    // last edit.
+    void textEdited();
+    // The tab changed: the translate tab translates a text it has not translated yet.
+    void bubbleTabChanged();
+    // Clears the express card and the express flags.
+    void resetExpress();
+    // Saves one further phrasing or key term of the express card, by its id (once).
+    void saveExpressLine(const QUuid& id);
+    // Saves the express card's best phrasing (once).
+    void saveExpressBest();
+    // Saves a term through the host; on success runs `done` and confirms the save ("snack.queued" or
+    // "snack.savedTerm"), on failure shows "snack.saveFailed".
+    void saveTerm(const QString& text, std::optional<QString> translation, std::optional<QString> type,
+                  std::function<void()> done);
+
+    // Saves the result (the best phrasing of an express answer) to the library.
+    void save();
+    // Saves the text as a note.
+    void quickSave();
+    // Copies the text to the clipboard (our own write, never a copy gesture) with "snack.copied".
+    void copyText(const QString& text);
+    // The gestures of the bubble, each holding this controller weakly.
+    BubbleActions bubbleActions();
+
+    // Recomputes the metrics for the text and the screen; re-renders the view when they changed.
+    void refreshMetrics();
+    // Measures, squeezes and places the panel: beside the anchor, or keeping its top edge when free.
+    void layoutBubble();
+    // The fitting size after lowering sections until it fits in `available`; changes the metrics.
+    QSizeF squeeze(qreal width, qreal height, qreal available);
+    // The user moved the panel: the bubble keeps its place from now on.
+    void panelMoved();
+    // A pinned bubble stays on screen on every virtual desktop; an unpinned one only on its own.
+    void pinChanged(bool pinned);
+    // The screens changed: lay out again.
+    void screensChanged();
+
+private:
+    static QCoro::Task<> runTranslation(QPointer<CaptureWindowController> self, QString text, bool toEnglish,
+                                        quint64 seq);
+    static QCoro::Task<> runExpress(QPointer<CaptureWindowController> self, QString text, quint64 seq);
+    static QCoro::Task<> runSave(QPointer<CaptureWindowController> self, CaptureHost* host, bool quick);
+    static QCoro::Task<> runSaveTerm(QPointer<CaptureWindowController> self, CaptureHost* host, QString text,
+                                     std::optional<QString> translation, std::optional<QString> type,
+                                     std::function<void()> done);
+    void translationFailed(std::exception_ptr error);
+    void showSaveMessage(const QString& message, const SaveResult& result);
+    void showLoginWindow();
+    void applyMetrics();
+    QSizeF measure();
+    void scheduleLayout();
+    void startClickWatch();
+    void stopClickWatch();
+    void fadeIn();
+
+    CaptureHost* m_host;
+    CaptureWindowSetup m_setup;
+    CaptureViewModel* m_model = nullptr; // a child of this controller
+    std::unique_ptr<QQmlEngine> m_ownEngine;
+    std::unique_ptr<FloatingPanel> m_panel;
+    QQuickItem* m_root = nullptr;
+    Mode m_mode = Mode::bubble;
+    BubbleMetrics m_metrics;
+    std::optional<QRectF> m_anchor;
+    bool m_placing = false;
+    std::unique_ptr<platform::ClickMonitor> m_clickMonitor; // made on the first present
+    bool m_watchingClicks = false;
+    quint64 m_requestSeq = 0;
+    QString m_translatedText;
+    quint64 m_debounceSeq = 0; // advanced by every schedule and cancel; a pending debounce of an older one is dropped
+    bool m_awaitingLogin = false;
+    std::chrono::steady_clock::time_point m_settlingUntil{};
+    bool m_closed = false;
+    QRectF m_lastFrame;
+    bool m_layoutQueued = false;
+    bool m_placed = false;    // the controller has placed the panel once
+    QList<QPoint> m_placedAt; // where it put the panel lately, oldest first
+    static constexpr qsizetype placementsKept = 4;
+};
+
+} // namespace vantrop

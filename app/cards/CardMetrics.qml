@@ -1,0 +1,70 @@
+pragma Singleton
+import QtQuick
+
+// The sizes, gaps and type sizes of the cards and the saved toast, in logical pixels.
+QtObject {
+    // Icon buttons of the cards.
+    readonly property int iconButton: 24
+    readonly property int icon: 14
+
+    // Express card.
+    readonly property int askedText: 12
+    readonly property int askedGap: 4
+    readonly property int bestText: 15
+    readonly property int rowSpacing: 4
+    readonly property int noteText: 12
+    readonly property int noteGap: 2
+    readonly property int sectionGap: 10
+    readonly property int failedGap: 8
+    readonly property int loadingTitle: 13
+    readonly property int loadingText: 12
+    readonly property int loadingInset: 12
+    readonly property int loadingHeight: 36
+    readonly property int loadingMinSpace: 8
+    readonly property int boxRadius: 6
+    readonly property int sectionSpacing: 2
+    readonly property int dividerGap: 6
+    readonly property int headingText: 11
+    readonly property int lineGap: 3
+    readonly property int alternativeText: 14
+    readonly property int chipText: 11
+    readonly property int chipInset: 6
+    readonly property int chipHeight: 18
+    readonly property int chipRadius: 4
+    readonly property int termText: 13
+    readonly property int termSpacing: 1
+    readonly property int glossText: 12
+    readonly property int tipText: 12
+    readonly property int tipSpacing: 6
+    readonly property int tipInsetH: 10
+    readonly property int tipInsetV: 7
+    readonly property int tipIconGap: 1
+
+    // Saved toast.
+    readonly property int toastMargin: 16
+    readonly property int toastInset: 18
+    readonly property int toastMaxWidth: 460
+    readonly property int toastRowHeight: 36
+    readonly property int toastRowSpacing: 12
+    readonly property int toastLineRadius: 18
+    readonly property int toastPanelRadius: 12
+    readonly property int toastMessageText: 14
+    readonly property int toastButtonText: 12
+    readonly property int toastPanelWidth: 300
+    readonly property int toastPanelTop: 2
+    readonly property int toastPanelBottom: 14
+    readonly property int toastTitleText: 14
+    readonly property int toastNoteText: 12
+    readonly property int toastNoteGap: 4
+    readonly property int toastListGap: 6
+    readonly property int toastChoiceHeight: 26
+    readonly property int toastListMax: 220
+    readonly property int toastChoiceIndent: 20
+    readonly property int toastChoiceSpacing: 6
+    readonly property int toastChoiceText: 12
+    readonly property int toastTickBox: 14
+    readonly property int toastTickRadius: 3
+    readonly property int toastErrorGap: 6
+    readonly property int toastButtonsGap: 10
+    readonly property int toastButtonSpacing: 8
+}

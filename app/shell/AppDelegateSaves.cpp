@@ -1,0 +1,109 @@
+// Saves from the captures and the ask feed, their confirmation as a snack or the saved toast, and the category
+// operations the toast asks for.
+#include "app/shell/AppDelegate.h"
+
+#include "app/ui/Snack.h"
+#include "app/ui/UsageModeState.h"
+#include "core/foundation/AppSettings.h"
+#include "core/foundation/Async.h"
+#include "core/library/CategoryCache.h"
+#include "core/library/LibraryService.h"
+
+namespace vantrop {
+
+void AppDelegate::showSnack(const QString& message, const QRectF& near)
+{
+    ++m_feedbackNumber; // a toast still being decided for an earlier save gives way to this message
+    closeSavedToast();
+    if (!m_snack)
+        m_snack = std::make_unique<Snack>(engine());
+    m_snack->show(message, near);
+}
+
+void AppDelegate::announceSave(const SaveResult& result, const QString& message, const QRectF& near)
+{
+    const std::optional<SavedEntry> entry = result.singleEntry();
+    if (!entry || !UsageModes::isLearning(UsageModeState::shared().mode())) {
+        showSnack(message, near);
+        return;
+    }
+    spawnOnMain(this, [this, entry = *entry, message, near] { return showSavedFeedback(entry, message, near); });
+}
+
+QCoro::Task<> AppDelegate::showSavedFeedback(SavedEntry entry, QString text, QRectF near)
+{
+    const quint64 number = ++m_feedbackNumber;
+    QList<SavedEntry> entries{entry};
+    Categories::RowsSource rows = [this] { return m_categoryCache->rows(false); };
+    const bool offer = co_await Categories::shouldOfferChoice(std::move(entries), std::move(rows));
+    if (m_feedbackNumber != number)
+        co_return; // a newer save or message came in the meantime
+    if (!offer) {
+        showSnack(text, near);
+        co_return;
+    }
+    if (m_snack)
+        m_snack->hide();
+    closeSavedToast();
+    auto toast = std::make_unique<SavedToastController>(entry, near, *this, engine());
+    SavedToastController* shown = toast.get();
+    QPointer<AppDelegate> self(this);
+    shown->setOnClose([self, shown] {
+        // Only the toast still held is forgotten; the controller goes once its own call has returned.
+        if (self && self->m_savedToast.get() == shown)
+            self->m_savedToast.release()->deleteLater();
+    });
+    m_savedToast = std::move(toast);
+    shown->show();
+}
+
+void AppDelegate::closeSavedToast()
+{
+    if (m_savedToast)
+        m_savedToast->close();
+}
+
+QCoro::Task<SaveResult> AppDelegate::saveToLibrary(QString text, std::optional<QString> translation,
+                                                   std::optional<QString> type)
+{
+    const SaveResult result = co_await m_library->save(std::move(text), std::move(translation), std::move(type));
+    spawnOnMain(this, [this] { return refreshStatus(); });
+    co_return result;
+}
+
+QCoro::Task<SaveResult> AppDelegate::quickSave(QString text)
+{
+    const SaveResult result = co_await m_library->quickSave(std::move(text));
+    spawnOnMain(this, [this] { return refreshStatus(); });
+    co_return result;
+}
+
+QCoro::Task<SaveResult> AppDelegate::saveExpression(ExpressionSave expression)
+{
+    const SaveResult result = co_await m_library->saveExpression(std::move(expression));
+    spawnOnMain(this, [this] { return refreshStatus(); });
+    co_return result;
+}
+
+QCoro::Task<std::optional<CategorySuggestion>> AppDelegate::suggestCategory(QUuid entryId)
+{
+    QList<QUuid> ids{entryId};
+    const QList<CategorySuggestion> suggestions = co_await suggestCategories(*m_api, std::move(ids));
+    for (const CategorySuggestion& suggestion : suggestions) {
+        if (suggestion.entryId == entryId)
+            co_return suggestion;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<CategoryRow>> AppDelegate::categoryRows(bool force)
+{
+    co_return co_await m_categoryCache->rows(force);
+}
+
+QCoro::Task<QList<CategoryRef>> AppDelegate::setEntryCategories(QUuid entryId, QList<QUuid> categoryIds, QString source)
+{
+    co_return co_await vantrop::setEntryCategories(*m_api, entryId, std::move(categoryIds), std::move(source));
+}
+
+} // namespace vantrop

@@ -1,0 +1,231 @@
+#include "app/bubble/CaptureViewModel.h"
+
+#include "core/foundation/L.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace vantrop {
+namespace {
+
+CaptureRequest request(const QString& text, BubbleState start = BubbleState::Translating)
+{
+    CaptureRequest r;
+    r.start = start;
+    r.text = text;
+    r.source = CaptureSource{CaptureKind::clipboard, QStringLiteral("Editor"), std::nullopt};
+    return r;
+}
+
+QString repeated(const QString& piece, int times)
+{
+    QString s;
+    for (int i = 0; i < times; ++i) {
+        s += piece;
+    }
+    return s;
+}
+
+QString text(const char* key, const L::Args& args = {})
+{
+    return L::text(QString::fromLatin1(key), args);
+}
+
+TEST(CaptureViewModel, NormalisesEveryAssignedText)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QString normalized;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"runs of blanks and line feeds", QStringLiteral("  two\n\nwords  "), QStringLiteral("two words")},
+             {"tabs, no-break and line separators", QStringLiteral("a\t\u00a0b\u2028c"), QStringLiteral("a b c")},
+             {"only whitespace", QStringLiteral(" \n\t "), QString()},
+         }) {
+        SCOPED_TRACE(c.name);
+        CaptureViewModel fromRequest(request(c.text));
+        EXPECT_EQ(fromRequest.normalizedText(), c.normalized);
+        CaptureViewModel typed(request(QString(), BubbleState::Input));
+        typed.setText(c.text);
+        EXPECT_EQ(typed.text(), c.text);
+        EXPECT_EQ(typed.normalizedText(), c.normalized);
+    }
+}
+
+TEST(CaptureViewModel, WhitespaceOnlyTextOffersNothing)
+{
+    CaptureViewModel model(request(QStringLiteral("  \n ")));
+    model.setState(BubbleState::Translated);
+    EXPECT_FALSE(model.isNativeInput());
+    EXPECT_FALSE(model.showsSourceActions());
+    EXPECT_FALSE(model.showsResultActions());
+    EXPECT_FALSE(model.quickSaveEnabled());
+}
+
+// The library refuses a save by the text's UTF-16 length: the limits count units, so a text of few but wide
+// characters is refused exactly where the library would refuse it.
+TEST(CaptureViewModel, SaveLimitsCountUtf16UnitsAsTheLibraryDoes)
+{
+    const QString emoji = QStringLiteral("\U0001F600"); // one character, two units
+    struct Case {
+        const char* name;
+        QString text;
+        bool saveEnabled;
+        bool quickSaveEnabled;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"600 units", repeated(QStringLiteral("a"), 600), true, true},
+             {"601 units", repeated(QStringLiteral("a"), 601), false, true},
+             {"300 emoji are 600 units", repeated(emoji, 300), true, true},
+             {"301 emoji are 602 units", repeated(emoji, 301), false, true},
+             {"1000 units", repeated(QStringLiteral("a"), 1000), false, true},
+             {"1001 units", repeated(QStringLiteral("a"), 1001), false, false},
+             {"501 emoji are 1002 units", repeated(emoji, 501), false, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        CaptureViewModel model(request(c.text));
+        model.setState(BubbleState::Translated);
+        ASSERT_TRUE(model.canSave());
+        EXPECT_EQ(model.saveEnabled(), c.saveEnabled);
+        EXPECT_EQ(model.saveTip(), text(c.saveEnabled ? "bubble.save.tip" : "bubble.save.tooLong"));
+        EXPECT_EQ(model.quickSaveEnabled(), c.quickSaveEnabled);
+        EXPECT_EQ(model.quickSaveTip(), text(c.quickSaveEnabled ? "bubble.quickSave.tip" : "bubble.quickSave.tooLong"));
+    }
+}
+
+TEST(CaptureViewModel, SavingAndCopyingEnglishFollowTheKindOfAnswer)
+{
+    const QString english = QStringLiteral("The meeting moved to Friday");
+    const QString native = QStringLiteral("会議は金曜日に変更になりました");
+    struct Case {
+        const char* name;
+        QString text;
+        BubbleState state;
+        bool express;
+        bool keepsLibrary;
+        bool canSave;
+        bool canCopyEnglish;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"an English translation", english, BubbleState::Translated, false, true, true, false},
+             {"a native-language translation", native, BubbleState::Translated, false, true, false, true},
+             {"a native-language express answer", native, BubbleState::Translated, true, true, true, false},
+             {"still translating", english, BubbleState::Translating, false, true, false, false},
+             {"the work mode keeps no library", english, BubbleState::Translated, false, false, false, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        CaptureViewModel model(request(c.text));
+        model.setState(c.state);
+        model.setExpress(c.express);
+        model.setKeepsLibrary(c.keepsLibrary);
+        EXPECT_EQ(model.canSave(), c.canSave);
+        EXPECT_EQ(model.canCopyEnglish(), c.canCopyEnglish);
+    }
+}
+
+TEST(CaptureViewModel, TruncationNoteOnlyForATranslatedClippedText)
+{
+    CaptureViewModel model(request(QStringLiteral("long text")));
+    model.setClippedLength(4321);
+    EXPECT_FALSE(model.showsTruncated()); // still translating
+    model.setState(BubbleState::Translated);
+    EXPECT_TRUE(model.showsTruncated());
+    EXPECT_EQ(model.truncatedNote(), text("bubble.truncated", {{QStringLiteral("count"), QStringLiteral("4321")}}));
+    model.setClippedLength(std::nullopt);
+    EXPECT_FALSE(model.showsTruncated());
+    EXPECT_TRUE(model.truncatedNote().isEmpty());
+}
+
+TEST(CaptureViewModel, ApplyingARequestKeepsTheWindowsOwnStateAndClearsTheAnswer)
+{
+    CaptureRequest first = request(QStringLiteral("first text"));
+    CaptureViewModel model(first);
+    model.setPinned(true);
+    model.setKeepsLibrary(false);
+    model.setTab(BubbleTab::Grammar);
+    model.setTranslation(QStringLiteral("erster Text"));
+    model.setError(QStringLiteral("old error"));
+    model.setClippedLength(12);
+    model.setTermType(QStringLiteral("phrase"));
+    model.setExpress(true);
+    model.setShowToGrammar(true);
+    model.express()->begin(ExpressBest{QStringLiteral("en"), {}, QStringLiteral("Best"), {}, std::nullopt},
+                           QStringLiteral("asked"));
+    model.setState(BubbleState::Translated);
+
+    CaptureRequest second = request(QStringLiteral("second  text"));
+    second.source = CaptureSource::recent;
+    second.context = QStringLiteral("around");
+    model.apply(second);
+
+    EXPECT_TRUE(model.isPinned());
+    EXPECT_FALSE(model.keepsLibrary());
+    EXPECT_EQ(model.tab(), BubbleTab::Grammar); // a request without grammar never switches the tab back
+    EXPECT_FALSE(model.translation());
+    EXPECT_FALSE(model.error());
+    EXPECT_FALSE(model.clippedLength());
+    EXPECT_FALSE(model.termType());
+    EXPECT_FALSE(model.isExpress());
+    EXPECT_FALSE(model.showToGrammar());
+    EXPECT_FALSE(model.express()->hasBest());
+    EXPECT_EQ(model.normalizedText(), QStringLiteral("second text"));
+    EXPECT_EQ(model.state(), BubbleState::Translating);
+    EXPECT_EQ(model.source(), CaptureSource::recent);
+    EXPECT_EQ(model.context(), QStringLiteral("around"));
+
+    CaptureViewModel translateTab(first);
+    CaptureRequest grammar = second;
+    grammar.grammar = true;
+    translateTab.apply(grammar);
+    EXPECT_EQ(translateTab.tab(), BubbleTab::Grammar);
+}
+
+TEST(CaptureViewModel, SourceLineNamesWhereTheTextCameFrom)
+{
+    struct Case {
+        const char* name;
+        CaptureSource source;
+        QString label;
+    };
+    const auto app = std::optional<QString>(QStringLiteral("Editor"));
+    const auto host = std::optional<QString>(QStringLiteral("example.org"));
+    for (const Case& c : std::initializer_list<Case>{
+             {"a copied web page names its host", {CaptureKind::clipboard, app, host}, QStringLiteral("example.org")},
+             {"a copy names its application", {CaptureKind::clipboard, app, std::nullopt}, QStringLiteral("Editor")},
+             {"a copy from nowhere known",
+              {CaptureKind::clipboard, std::nullopt, std::nullopt},
+              text("source.clipboard")},
+             {"the screen of an application",
+              {CaptureKind::screen, app, std::nullopt},
+              text("source.screenApp", {{QStringLiteral("app"), QStringLiteral("Editor")}})},
+             {"the screen", {CaptureKind::screen, std::nullopt, std::nullopt}, text("source.screen")},
+             {"typed text", CaptureSource::manual, text("source.manual")},
+             {"a recent item", CaptureSource::recent, text("source.recent")},
+         }) {
+        SCOPED_TRACE(c.name);
+        CaptureRequest r = request(QStringLiteral("x"));
+        r.source = c.source;
+        CaptureViewModel model(r);
+        EXPECT_EQ(model.sourceLine(), text("source.label", {{QStringLiteral("source"), c.label}}));
+    }
+}
+
+TEST(CaptureViewModel, AnnouncesOnlyRealChanges)
+{
+    CaptureViewModel model(request(QStringLiteral("same")));
+    QSignalSpy state(&model, &CaptureViewModel::stateChanged);
+    QSignalSpy normalized(&model, &CaptureViewModel::normalizedTextChanged);
+    QSignalSpy text(&model, &CaptureViewModel::textChanged);
+    model.setState(BubbleState::Translating);
+    model.setText(QStringLiteral("same"));
+    EXPECT_EQ(state.count(), 0);
+    EXPECT_EQ(text.count(), 0);
+    model.setText(QStringLiteral("same "));
+    EXPECT_EQ(text.count(), 1);
+    EXPECT_EQ(normalized.count(), 0); // the normalised form did not change
+}
+
+} // namespace
+} // namespace vantrop

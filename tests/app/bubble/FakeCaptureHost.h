@@ -1,0 +1,155 @@
+// A capture host over the real translate and express services on a scripted transport, the real pasteboard watcher
+// over a fake clipboard and the real speech over recording hooks; it records every message, every closed window
+// and every request for another window, and answers saves from a script.
+//
+//     FakeCaptureHost host;
+//     host.server.transport->enqueue(FakeTransport::ok(...));     // the next translation's reply
+//     host.saves.push_back(SaveScript::succeeds());            // the next save
+#pragma once
+
+#include "app/bubble/CaptureHost.h"
+#include "app/bubble/CaptureWindowController.h"
+#include "app/desktop/PasteboardWatcher.h"
+#include "app/ui/Speech.h"
+#include "capture/CopyGestures.h"
+#include "core/foundation/Async.h"
+#include "core/foundation/SettingsStore.h"
+#include "core/language/ExpressService.h"
+#include "core/language/TranslateService.h"
+#include "support/FakeClipboard.h"
+#include "support/FakeKeyboard.h"
+#include "support/SignedInApi.h"
+
+#include <QRectF>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <exception>
+#include <vector>
+
+namespace vantrop::test {
+
+class FakeCaptureHost final : public CaptureHost {
+public:
+    struct Message {
+        QString text;
+        QRectF near;
+        bool operator==(const Message&) const = default;
+    };
+    struct Announcement {
+        SaveResult result;
+        QString text;
+        QRectF near;
+    };
+    struct Save {
+        QString text;
+        std::optional<QString> translation;
+        std::optional<QString> type;
+        bool quick = false;
+        bool operator==(const Save&) const = default;
+    };
+    // The outcome of the next save: a result, or an error; held until released when `gate` is given.
+    struct SaveScript {
+        SaveResult result;
+        std::exception_ptr error;
+        std::optional<OneShot<>> gate;
+
+        static SaveScript succeeds(bool queued = false) { return {SaveResult{queued, std::nullopt}, nullptr, {}}; }
+        static SaveScript fails(std::exception_ptr error) { return {{}, std::move(error), {}}; }
+    };
+
+    FakeCaptureHost()
+        : settingsStore(dir.filePath(QStringLiteral("settings.ini"))), translate(server.api, 16),
+          express(server.api, 16), speechPlayer(nullptr, nullptr),
+          pasteboardWatcher(clipboardFake, keyboard, gestures, PasteboardWatcher::Hooks{})
+    {
+        speechPlayer.readWithSystemVoice = [this](QString text, QString) { spoken.append(text); };
+        speechPlayer.play = [](QByteArray) {};
+    }
+
+    ApiClient& api() override { return server.api; }
+    SettingsStore& settings() override { return settingsStore; }
+    TranslateService& translator() override { return translate; }
+    ExpressService& expresser() override { return express; }
+    platform::Clipboard& clipboard() override { return clipboardFake; }
+    PasteboardWatcher& watcher() override { return pasteboardWatcher; }
+    Speech& speech() override { return speechPlayer; }
+
+    void showSnack(const QString& message, const QRectF& near) override { snacks.push_back({message, near}); }
+    void announceSave(const SaveResult& result, const QString& message, const QRectF& near) override
+    {
+        announced.push_back({result, message, near});
+    }
+    void captureWindowDidClose(CaptureWindowController& window) override { closed.push_back(&window); }
+    void showSettings() override { ++settingsShown; }
+    void showLoginWindow(std::optional<QString> resetEmail) override { loginWindows.push_back(resetEmail); }
+    void openAccessibilitySettings() override { ++systemSettingsShown; }
+    CaptureRequest readClipboard() override { return clipboardRequest; }
+    void startScreenshot(int minimumDelayMs, CaptureWindowController* requester) override
+    {
+        screenshots.push_back({minimumDelayMs, requester});
+        closedBeforeScreenshot = closed.size();
+    }
+
+    QCoro::Task<SaveResult> saveToLibrary(QString text, std::optional<QString> translation,
+                                          std::optional<QString> type) override
+    {
+        savesAsked.push_back({text, translation, type, false});
+        return answerSave();
+    }
+    QCoro::Task<SaveResult> quickSave(QString text) override
+    {
+        savesAsked.push_back({text, std::nullopt, std::nullopt, true});
+        return answerSave();
+    }
+
+    QTemporaryDir dir;
+    SignedInApi server;
+    SettingsStore settingsStore;
+    TranslateService translate;
+    ExpressService express;
+    Speech speechPlayer;
+    FakeClipboard clipboardFake;
+    FakeKeyboard keyboard;
+    CopyGestures gestures{DoubleCopyDetector(std::chrono::milliseconds(30), std::chrono::milliseconds(3000)),
+                          GrammarKeyLoan(std::chrono::milliseconds(3000)), std::chrono::milliseconds(500)};
+    PasteboardWatcher pasteboardWatcher;
+
+    std::vector<Message> snacks;
+    std::vector<Announcement> announced;
+    std::vector<CaptureWindowController*> closed;
+    std::vector<std::optional<QString>> loginWindows;
+    std::vector<std::pair<int, CaptureWindowController*>> screenshots;
+    size_t closedBeforeScreenshot = 0;
+    int settingsShown = 0;
+    int systemSettingsShown = 0;
+    CaptureRequest clipboardRequest;
+    QStringList spoken;
+    std::vector<Save> savesAsked;
+    std::deque<SaveScript> saves;
+
+private:
+    QCoro::Task<SaveResult> answerSave()
+    {
+        if (saves.empty()) {
+            ADD_FAILURE() << "a save without a script";
+            throw CancellationError();
+        }
+        SaveScript script = saves.front();
+        saves.pop_front();
+        return play(std::move(script));
+    }
+    static QCoro::Task<SaveResult> play(SaveScript script)
+    {
+        if (script.gate) {
+            co_await *script.gate;
+        }
+        if (script.error) {
+            std::rethrow_exception(script.error);
+        }
+        co_return script.result;
+    }
+};
+
+} // namespace vantrop::test
