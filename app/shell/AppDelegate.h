@@ -195,7 +195,6 @@ public:
     std::optional<QString> quickTranslateHotkeyProblem();
     // Whether the centre holds the quick-translate key; nullopt without a centre.
     std::optional<bool> isQuickTranslateRegistered() const;
-    platform::HotkeyCenter* hotkeyCenter() { return m_hotkeys.get(); }
 
     // Captures.
     // The clipboard hot key: copies the front application's selection, shows it, puts the clipboard back.
@@ -211,8 +210,6 @@ public:
     void showCaptureWindow(const CaptureRequest& request, const QRectF& anchor);
     // Closes every open, unpinned bubble; whether there was any.
     bool closeUnpinnedBubbles();
-    // The open capture windows, oldest first.
-    QList<CaptureWindowController*> captureWindows() const;
 
     // CaptureHost.
     TranslateService& translator() override;

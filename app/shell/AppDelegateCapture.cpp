@@ -427,15 +427,6 @@ bool AppDelegate::closeUnpinnedBubbles()
     return !bubbles.isEmpty();
 }
 
-QList<CaptureWindowController*> AppDelegate::captureWindows() const
-{
-    QList<CaptureWindowController*> list;
-    for (const QPointer<CaptureWindowController>& window : m_captureWindows)
-        if (window)
-            list.append(window.data());
-    return list;
-}
-
 void AppDelegate::captureWindowDidClose(CaptureWindowController& window)
 {
     m_captureWindows.removeIf(
