@@ -236,6 +236,12 @@ QStringList tabWalk(QQuickView& view)
     return names;
 }
 
+// The background of the contact sheet.
+QColor sheetColor(bool dark)
+{
+    return dark ? QColor(0x16, 0x1a, 0x21) : QColor(0xe9, 0xec, 0xf1);
+}
+
 // A model with its view, every action recorded by name.
 struct Bubble {
     std::unique_ptr<CaptureViewModel> model;
@@ -284,8 +290,8 @@ protected:
                                                {QStringLiteral("metrics"), QVariant::fromValue(metrics)}});
         if (!bubble->view)
             return nullptr;
-        // As a compositor shows the panel: nothing outside the card's rounded corners.
-        bubble->view->setColor(Qt::transparent);
+        // As a compositor shows the panel: the desktop (the sheet's colour) outside the card's rounded corners.
+        bubble->view->setColor(sheetColor(Theme::shared().dark()).darker(115));
         test::drainEvents();
         return bubble;
     }
@@ -315,8 +321,8 @@ TEST_F(BubbleViewsTest, RendersEveryStateInLightAndDark)
             shots.append({QString::fromLatin1(look.caption), bubble->view->grabWindow()});
         }
         const bool dark = isDark(appearance);
-        const QImage picture = test::sheet(shots, dark ? QColor(0x16, 0x1a, 0x21) : QColor(0xe9, 0xec, 0xf1),
-                                           dark ? QColor(0xeb, 0xee, 0xf3) : QColor(0x16, 0x1a, 0x21), 4);
+        const QImage picture =
+            test::sheet(shots, sheetColor(dark), dark ? QColor(0xeb, 0xee, 0xf3) : QColor(0x16, 0x1a, 0x21), 4);
         const QString path = folder + (dark ? u"/bubble-dark.png"_qs : u"/bubble-light.png"_qs);
         ASSERT_TRUE(picture.save(path)) << path.toStdString();
     }
