@@ -3,6 +3,7 @@
 #include "app/desktop/PasteboardWatcher.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/FloatingPanel.h"
+#include "app/ui/LanguageWatch.h"
 #include "app/ui/Screens.h"
 #include "app/ui/Speech.h"
 #include "app/ui/UiModule.h"
@@ -118,7 +119,13 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
 
     m_panel = std::make_unique<FloatingPanel>(QRect(0, 0, int(m_metrics.width), 120), engine);
     m_panel->setTitle(localized("bubble.aria"));
+    // The bubble takes the focus when it is shown (it is the key window), so the window manager maps it focused
+    // instead of being asked to move the focus right after mapping it elsewhere.
+    m_panel->setProperty("_q_showWithoutActivating", false);
     m_panel->setColor(Qt::transparent);
+    // A translucent view needs a native window with an alpha channel: the one made before the colour was chosen is
+    // dropped now, while unmapped, rather than replaced under the user's eyes (which would also take the focus away).
+    m_panel->destroy();
     QPointer<CaptureWindowController> self(this);
     m_panel->onEscape = [self] {
         if (self) {
@@ -130,6 +137,16 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
             self->dismissFromOutside();
         }
     };
+    // A new interface language: the window's name, and a new layout for the new texts.
+    connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, [this] {
+        if (!m_closed) {
+            m_panel->setTitle(localized("bubble.aria"));
+            // The bubble takes the focus when it is shown (it is the key window), so the window manager maps it focused
+            // instead of being asked to move the focus right after mapping it elsewhere.
+            m_panel->setProperty("_q_showWithoutActivating", false);
+            scheduleLayout();
+        }
+    });
     connect(m_model, &CaptureViewModel::isPinnedChanged, this, [this] { pinChanged(m_model->isPinned()); });
     connect(m_panel.get(), &QWindow::xChanged, this, &CaptureWindowController::panelMoved);
     connect(m_panel.get(), &QWindow::yChanged, this, &CaptureWindowController::panelMoved);
@@ -206,10 +223,12 @@ void CaptureWindowController::fadeIn()
 
 void CaptureWindowController::startClickWatch()
 {
-    if (m_clickMonitor || !m_setup.makeClickMonitor) {
+    if (m_watchingClicks) {
         return;
     }
-    m_clickMonitor = m_setup.makeClickMonitor();
+    if (!m_clickMonitor && m_setup.makeClickMonitor) {
+        m_clickMonitor = m_setup.makeClickMonitor();
+    }
     if (!m_clickMonitor) {
         return;
     }
@@ -219,16 +238,17 @@ void CaptureWindowController::startClickWatch()
                 self->mouseDownElsewhere(QPointF(point));
             }
         })) {
-        m_clickMonitor.reset();
         Log::warn(QStringLiteral("bubble.clicks"), QStringLiteral("unavailable"));
+        return;
     }
+    m_watchingClicks = true;
 }
 
 void CaptureWindowController::stopClickWatch()
 {
-    if (m_clickMonitor) {
+    if (m_watchingClicks) {
+        m_watchingClicks = false;
         m_clickMonitor->stop();
-        m_clickMonitor.reset();
     }
 }
 

@@ -181,7 +181,8 @@ private:
     BubbleMetrics m_metrics;
     std::optional<QRectF> m_anchor;
     bool m_placing = false;
-    std::unique_ptr<platform::ClickMonitor> m_clickMonitor;
+    std::unique_ptr<platform::ClickMonitor> m_clickMonitor; // made on the first present
+    bool m_watchingClicks = false;
     quint64 m_requestSeq = 0;
     QString m_translatedText;
     quint64 m_debounceSeq = 0; // advanced by every schedule and cancel; a pending debounce of an older one is dropped

@@ -40,7 +40,8 @@ QString InputLanguage::label(const std::optional<QString>& code, QStringView tex
     QString c = code ? code->left(2).toLower() : QString();
     if (c.isEmpty() || c == u"un")
         c = guess(text, nativeTag, recognizer);
-    return L::text(QStringLiteral("lang.input.") + c, {}, L::Fallback{L::text(QStringLiteral("lang.input.other"))});
+    const QString key = QStringLiteral("lang.input.") + c;
+    return L::text(key, {}, L::Fallback{L::text(QStringLiteral("lang.input.other"))});
 }
 
 } // namespace vantrop

@@ -258,7 +258,9 @@ TEST_F(CaptureWindowDesktopTest, ExpressStagesApplyInOrderWhicheverArrivesFirst)
     test::spinFor(100ms);
     EXPECT_EQ(window.model().state(), BubbleState::Translating);
     first();
-    ASSERT_TRUE(settle([&] { return !window.model().express()->pending() && window.model().express()->hasBest(); }));
+    ASSERT_TRUE(settle([&] { return !window.model().express()->pending() && window.model().express()->hasBest(); }))
+        << "state " << int(window.model().state()) << " pending " << window.model().express()->pending() << " best "
+        << window.model().express()->hasBest();
 
     const ExpressModel& card = *window.model().express();
     EXPECT_TRUE(window.model().isExpress());
@@ -659,11 +661,15 @@ TEST_F(CaptureWindowDesktopTest, APinnedBubbleIsOnEveryDesktop)
     CaptureWindowController& window = open(input);
     ASSERT_TRUE(settle([&] { return window.panel().isExposed(); }));
     const WId id = window.panel().winId();
-    ASSERT_TRUE(settle([&] { return desktopOf(id).endsWith("= 0"); })) << desktopOf(id).constData();
+    QProcess current;
+    current.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CURRENT_DESKTOP")});
+    current.waitForFinished(10000);
+    const QByteArray here = "= " + current.readAllStandardOutput().trimmed().split(' ').last();
+    ASSERT_TRUE(settle([&] { return desktopOf(id).endsWith(here); })) << desktopOf(id).constData();
     window.model().togglePin();
     EXPECT_TRUE(settle([&] { return desktopOf(id).endsWith("= 4294967295"); })) << desktopOf(id).constData();
     window.model().togglePin();
-    EXPECT_TRUE(settle([&] { return desktopOf(id).endsWith("= 0"); })) << desktopOf(id).constData();
+    EXPECT_TRUE(settle([&] { return desktopOf(id).endsWith(here); })) << desktopOf(id).constData();
 }
 
 TEST_F(CaptureWindowDesktopTest, ASaveThatEndsAfterTheWindowClosedStillConfirmsWhereItWas)
