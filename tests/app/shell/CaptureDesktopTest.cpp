@@ -273,6 +273,11 @@ TEST_F(CaptureDesktopTest, TheHotKeyTranslatesTheSelectionBesideTheFieldAndPutsT
     const std::optional<test::X11Desktop::Window> bubble = waitForBubble();
     ASSERT_TRUE(bubble) << appLog().toStdString();
     EXPECT_TRUE(firstMonitor.contains(bubble->geometry)) << bubble->geometry.x() << "," << bubble->geometry.y();
+    // Inside the usable area: clear of the tray's panel, which reserves the top of the first monitor.
+    for (const test::X11Desktop::Window& panel :
+         desktop.windows(test::X11Desktop::Query::ofClass(QStringLiteral("panel"))))
+        EXPECT_FALSE(panel.geometry.intersects(bubble->geometry))
+            << panel.geometry.y() << "+" << panel.geometry.height();
     // Beside the field: just above or below it, overlapping it horizontally.
     const int gap = std::max(bubble->geometry.top() - field.bottom(), field.top() - bubble->geometry.bottom());
     EXPECT_LT(gap, 60) << "bubble " << bubble->geometry.y() << " field " << field.y();
