@@ -1,5 +1,6 @@
 #include "core/foundation/JSONParser.h"
 
+#include "core/foundation/JSONArena.h"
 #include "core/foundation/JSONText.h"
 
 #include <algorithm>
@@ -237,6 +238,9 @@ struct Scratch {
 };
 
 thread_local Scratch scratch;
+
+// Smaller documents allocate their containers on the heap, so a small value taken from one holds no arena.
+constexpr std::ptrdiff_t minArenaDocument = 16 * 1024;
 thread_local RawTextCache decodedValues; // values only, within one large parse
 
 } // namespace
@@ -728,6 +732,12 @@ JSONValue JSONParser::parse(QByteArrayView bytes)
     const auto* end = begin + bytes.size();
     if (end - begin >= 3 && begin[0] == 0xEF && begin[1] == 0xBB && begin[2] == 0xBF)
         begin += 3;
+    if (end - begin < minArenaDocument) {
+        JSONParserState state(begin, end);
+        return state.parseDocument();
+    }
+    // A large document's containers share a few big chunks of memory instead of one heap block each.
+    const json::Arena::Scope arena;
     JSONParserState state(begin, end);
     return state.parseDocument();
 }
