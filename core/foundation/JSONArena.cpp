@@ -7,13 +7,9 @@ namespace vantrop::json {
 
 namespace {
 
-// Each block is preceded by the arena it was cut from, or null for a heap block.
-constexpr std::size_t headerBytes = sizeof(void*);
 // Below glibc's mmap threshold, so chunks are recycled heap memory rather than fresh pages.
 constexpr std::size_t chunkBytes = 64 * 1024 - 64;
 constexpr std::size_t ownChunkAbove = chunkBytes / 4;
-
-thread_local Arena* openArena = nullptr;
 
 // Chunks of finished arenas, kept for the next large document (at most 4 MiB). Taking a chunk from here instead
 // of malloc also spares glibc's consolidation of its small free blocks, which every request or release of this
@@ -75,24 +71,26 @@ ChunkPool& chunkPool()
 
 std::size_t roundUp(std::size_t bytes) noexcept
 {
-    return (bytes + headerBytes - 1) & ~(headerBytes - 1);
+    return (bytes + sizeof(void*) - 1) & ~(sizeof(void*) - 1);
 }
 
 } // namespace
+
+thread_local Arena* Arena::s_open = nullptr;
 
 struct Arena::Chunk {
     Chunk* next;
     std::size_t size; // with this header
 };
 
-Arena::Scope::Scope() : m_arena(new Arena), m_outer(openArena)
+Arena::Scope::Scope() : m_arena(new Arena), m_outer(s_open)
 {
-    openArena = m_arena;
+    s_open = m_arena;
 }
 
 Arena::Scope::~Scope()
 {
-    openArena = m_outer;
+    s_open = m_outer;
     m_arena->releaseBlocks(scopeHold - m_arena->m_cut);
 }
 
@@ -140,26 +138,6 @@ void Arena::releaseBlocks(std::ptrdiff_t count) noexcept
 {
     if (m_live.fetch_sub(count, std::memory_order_acq_rel) == count)
         delete this;
-}
-
-void* Arena::allocate(std::size_t bytes)
-{
-    if (openArena)
-        return openArena->cut(bytes);
-    char* const block = static_cast<char*>(::operator new(headerBytes + bytes));
-    *reinterpret_cast<Arena**>(block) = nullptr;
-    return block + headerBytes;
-}
-
-void Arena::release(void* block) noexcept
-{
-    if (!block)
-        return;
-    char* const start = static_cast<char*>(block) - headerBytes;
-    if (Arena* const arena = *reinterpret_cast<Arena**>(start))
-        arena->releaseBlocks(1);
-    else
-        ::operator delete(start);
 }
 
 } // namespace vantrop::json

@@ -27,11 +27,32 @@ public:
     };
 
     // A block of `bytes` from the thread's open arena, else from the heap; aligned for any JSON value.
-    static void* allocate(std::size_t bytes);
+    static void* allocate(std::size_t bytes)
+    {
+        if (Arena* const arena = s_open)
+            return arena->cut(bytes);
+        auto* const header = static_cast<Arena**>(::operator new(headerBytes + bytes));
+        *header = nullptr;
+        return header + 1;
+    }
+
     // Returns a block from allocate(); thread-safe for arena blocks.
-    static void release(void* block) noexcept;
+    static void release(void* block) noexcept
+    {
+        if (!block)
+            return;
+        Arena** const header = static_cast<Arena**>(block) - 1;
+        if (Arena* const arena = *header)
+            arena->releaseBlocks(1);
+        else
+            ::operator delete(header);
+    }
 
 private:
+    // Each block is preceded by the arena it was cut from, or null for a heap block.
+    static constexpr std::size_t headerBytes = sizeof(Arena*);
+    static thread_local Arena* s_open;
+
     struct Chunk;
     Arena() = default;
     ~Arena();
