@@ -1,9 +1,14 @@
 // Parsing and writing API-shaped JSON with our parser and writer against RapidJSON (DOM), nlohmann::json,
-// simdjson (DOM) and QJsonDocument, on the same deterministic payloads. A shared machine is too noisy for runs of
-// one library after another, so the libraries are timed in interleaved blocks, the order rotating from block to
-// block, and each block's time is compared with RapidJSON's in the same block; the table gives the medians.
-// Options: --blocks=N (default 21), --block-ms=M (time per library and block, default 15), --parse-only,
-// --size=NAME (one payload: 0.5KB, 3KB, 10KB or 1MB).
+// simdjson (DOM) and QJsonDocument, on the same deterministic payloads, timed two ways and compared with RapidJSON:
+// - in one process, in interleaved blocks whose order rotates from block to block, each block's time set against
+//   RapidJSON's in the same block (a shared machine is too noisy for runs of one library after another);
+// - each library alone in a child process of its own (nothing of another library in its heap or caches), in
+//   rounds whose order rotates, each child's time set against RapidJSON's child of the same round.
+// Times are the thread's processor time; the tables give the medians and quartiles of the ratios.
+// Options: --blocks=N (default 21), --block-ms=M (time per library and block, default 15), --rounds=N (alone
+// rounds, default 7), --parse-only, --size=NAME (one payload: 0.5KB, 3KB, 10KB or 1MB; the alone rounds default to
+// 1MB), --interleaved or --alone (only that way), --child=OP/SIZE/LIBRARY (one library alone: prints its seconds per
+// iteration).
 #include "bench/BenchRandom.h"
 #include "core/foundation/JSONParser.h"
 #include "core/foundation/JSONWriter.h"
@@ -22,13 +27,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <sched.h>
 #include <time.h>
+#include <unistd.h>
 
 using namespace vantrop;
 
@@ -284,43 +292,181 @@ double quantile(std::vector<double> values, double q)
 struct Options {
     int blocks = 21;
     double blockSeconds = 0.015;
+    int rounds = 7;
     bool parseOnly = false;
+    bool interleaved = true;
+    bool alone = true;
     std::string size; // only this payload when set
 };
 
-// Times every library on one payload in interleaved blocks and prints one table row per library.
-void compare(const char* operation, const Payload& payload, const Options& options)
+Prepare preparer(const Library& library, const std::string& operation)
 {
-    std::vector<Iteration> runs;
-    std::vector<long> iterations;
-    for (const Library& library : libraries) {
-        runs.push_back((std::strcmp(operation, "parse") == 0 ? library.parse : library.write)(payload.bytes));
-        runs.back()(); // warm up
-        iterations.push_back(calibrate(runs.back(), options.blockSeconds));
-    }
-    std::vector<std::vector<double>> perIteration(libraryCount); // seconds per iteration, per block
-    std::vector<std::vector<double>> ratios(libraryCount);       // against the anchor in the same block
+    return operation == "parse" ? library.parse : library.write;
+}
+
+// Seconds per iteration of each block of `run`, after a warm-up and a calibration to about one block's time.
+std::vector<double> timeBlocks(const Iteration& run, const Options& options)
+{
+    run();
+    const long iterations = calibrate(run, options.blockSeconds);
+    std::vector<double> times;
     for (int block = 0; block < options.blocks; ++block) {
+        const auto start = Clock::now();
+        for (long n = 0; n < iterations; ++n)
+            run();
+        times.push_back(secondsSince(start) / double(iterations));
+    }
+    return times;
+}
+
+void printRow(const char* operation, const Payload& payload, const char* library, double seconds,
+              const std::vector<double>& ratios)
+{
+    std::printf("%-6s %-6s %-10s %12.2f %10.1f %8.2fx  [%5.2f .. %5.2f]\n", operation, payload.name, library,
+                seconds * 1e6, double(payload.bytes.size()) / seconds / 1e6, median(ratios), quantile(ratios, 0.25),
+                quantile(ratios, 0.75));
+}
+
+// The goal for our ratio to RapidJSON on this payload, or 0 when there is none.
+double goal(const std::string& operation, const Payload& payload)
+{
+    if (std::strcmp(payload.name, "1MB") != 0)
+        return 0;
+    return operation == "parse" ? 2.0 : 1.0;
+}
+
+struct Verdict {
+    std::string line;
+    bool met;
+};
+std::vector<Verdict> verdicts;
+
+void judge(const char* way, const std::string& operation, const Payload& payload, const std::vector<double>& ratios)
+{
+    const double limit = goal(operation, payload);
+    if (limit == 0)
+        return;
+    const double ratio = median(ratios);
+    char line[160];
+    std::snprintf(line, sizeof line, "%s %s %s: ours %.2fx RapidJSON (quartiles %.2f .. %.2f), goal at most %.2fx",
+                  operation.c_str(), payload.name, way, ratio, quantile(ratios, 0.25), quantile(ratios, 0.75), limit);
+    verdicts.push_back({line, ratio <= limit});
+}
+
+// Times every library once per round by `time` (given the library's index), the order rotating from round to
+// round, then prints each library's median time and its ratios to RapidJSON's time of the same round.
+void rotate(int rounds, const std::function<double(size_t)>& time, const char* way, const char* operation,
+            const Payload& payload)
+{
+    std::vector<std::vector<double>> perIteration(libraryCount); // seconds per iteration, per round
+    std::vector<std::vector<double>> ratios(libraryCount);       // against the anchor in the same round
+    for (int round = 0; round < rounds; ++round) {
         std::vector<double> times(libraryCount);
         for (size_t k = 0; k < libraryCount; ++k) {
-            const size_t i = (k + size_t(block)) % libraryCount;
-            const auto start = Clock::now();
-            for (long n = 0; n < iterations[i]; ++n)
-                runs[i]();
-            times[i] = secondsSince(start) / double(iterations[i]);
+            const size_t i = (k + size_t(round)) % libraryCount;
+            times[i] = time(i);
         }
         for (size_t i = 0; i < libraryCount; ++i) {
             perIteration[i].push_back(times[i]);
             ratios[i].push_back(times[i] / times[anchor]);
         }
     }
-    for (size_t i = 0; i < libraryCount; ++i) {
-        const double seconds = median(perIteration[i]);
-        std::printf("%-6s %-6s %-10s %12.2f %10.1f %8.2fx  [%5.2f .. %5.2f]\n", operation, payload.name,
-                    libraries[i].name, seconds * 1e6, double(payload.bytes.size()) / seconds / 1e6, median(ratios[i]),
-                    quantile(ratios[i], 0.25), quantile(ratios[i], 0.75));
-    }
+    for (size_t i = 0; i < libraryCount; ++i)
+        printRow(operation, payload, libraries[i].name, median(perIteration[i]), ratios[i]);
+    judge(way, operation, payload, ratios[0]);
     std::fflush(stdout);
+}
+
+// Times every library on one payload in interleaved blocks of one process.
+void compare(const char* operation, const Payload& payload, const Options& options)
+{
+    std::vector<Iteration> runs;
+    std::vector<long> iterations;
+    for (const Library& library : libraries) {
+        runs.push_back(preparer(library, operation)(payload.bytes));
+        runs.back()(); // warm up
+        iterations.push_back(calibrate(runs.back(), options.blockSeconds));
+    }
+    const auto block = [&](size_t i) {
+        const auto start = Clock::now();
+        for (long n = 0; n < iterations[i]; ++n)
+            runs[i]();
+        return secondsSince(start) / double(iterations[i]);
+    };
+    rotate(options.blocks, block, "interleaved", operation, payload);
+}
+
+// ---- each library alone, in a child process of its own ----
+
+// In the child: times one library on one payload and prints the median seconds per iteration.
+int runChild(const std::string& spec, const Options& options)
+{
+    const size_t first = spec.find('/');
+    const size_t second = spec.find('/', first + 1);
+    if (first == std::string::npos || second == std::string::npos)
+        return 2;
+    const std::string operation = spec.substr(0, first);
+    const std::string size = spec.substr(first + 1, second - first - 1);
+    const std::string name = spec.substr(second + 1);
+    const auto payload =
+        std::find_if(payloads().begin(), payloads().end(), [&](const Payload& p) { return p.name == size; });
+    const auto library =
+        std::find_if(std::begin(libraries), std::end(libraries), [&](const Library& l) { return l.name == name; });
+    if (payload == payloads().end() || library == std::end(libraries) || (operation != "parse" && operation != "write"))
+        return 2;
+    const Iteration run = preparer(*library, operation)(payload->bytes);
+    std::printf("%.9g\n", median(timeBlocks(run, options)));
+    return 0;
+}
+
+// Runs `--child=spec` of this program with the same block settings and returns its seconds per iteration.
+double timeAlone(const std::string& spec, const Options& options)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    char settings[96];
+    std::snprintf(settings, sizeof settings, " --blocks=%d --block-ms=%g", options.blocks, options.blockSeconds * 1000);
+    // Every part of the command is this program's own: its path (quoted) and fixed option texts.
+    const std::string command = "'" + self + "' --child=" + spec + settings;
+    FILE* child = popen(command.c_str(), "r");
+    if (!child)
+        throw std::runtime_error("cannot start " + spec);
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof line, child) != nullptr;
+    if (pclose(child) != 0 || !read)
+        throw std::runtime_error("child " + spec + " failed");
+    return std::stod(line);
+}
+
+// Times every library on one payload, each round starting one child process per library.
+void compareAlone(const char* operation, const Payload& payload, const Options& options)
+{
+    const auto child = [&](size_t i) {
+        return timeAlone(std::string(operation) + "/" + payload.name + "/" + libraries[i].name, options);
+    };
+    rotate(options.rounds, child, "alone", operation, payload);
+}
+
+void printSettings(const Options& options)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cpus = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : -1;
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+#if defined(NDEBUG)
+    const char* build = "optimised (NDEBUG)";
+#else
+    const char* build = "with assertions (not a Release build: figures are not representative)";
+#endif
+    std::printf("settings: %s build, g++ %d.%d; clock: thread processor time; %d of %ld processors allowed; load "
+                "average %.1f\n",
+                build, __GNUC__, __GNUC_MINOR__, cpus, sysconf(_SC_NPROCESSORS_ONLN), load[0]);
+    std::printf("settings: interleaved: %d blocks of about %.0f ms per library; alone: %d rounds, each library in "
+                "its own process, %d blocks of about %.0f ms there, the median block counted\n",
+                options.blocks, options.blockSeconds * 1000, options.rounds, options.blocks,
+                options.blockSeconds * 1000);
+    std::printf("ratio: time / RapidJSON's time in the same block (interleaved) or round (alone), median "
+                "[quartiles]\n");
 }
 
 // ---- Google Benchmark, for single-library figures: any --benchmark_* option selects it ----
@@ -350,10 +496,9 @@ void registerAll()
 
 int main(int argc, char** argv)
 {
-    for (const Payload& p : payloads())
-        std::fprintf(stderr, "payload %s: %lld bytes\n", p.name, static_cast<long long>(p.bytes.size()));
     Options options;
     bool google = false;
+    std::string child;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.rfind("--benchmark", 0) == 0)
@@ -362,11 +507,23 @@ int main(int argc, char** argv)
             options.blocks = std::max(1, std::stoi(argument.substr(9)));
         else if (argument.rfind("--block-ms=", 0) == 0)
             options.blockSeconds = std::max(0.1, std::stod(argument.substr(11))) / 1000;
+        else if (argument.rfind("--rounds=", 0) == 0)
+            options.rounds = std::max(1, std::stoi(argument.substr(9)));
         else if (argument == "--parse-only")
             options.parseOnly = true;
+        else if (argument == "--interleaved")
+            options.alone = false;
+        else if (argument == "--alone")
+            options.interleaved = false;
         else if (argument.rfind("--size=", 0) == 0)
             options.size = argument.substr(7);
+        else if (argument.rfind("--child=", 0) == 0)
+            child = argument.substr(8);
     }
+    if (!child.empty())
+        return runChild(child, options);
+    for (const Payload& p : payloads())
+        std::fprintf(stderr, "payload %s: %lld bytes\n", p.name, static_cast<long long>(p.bytes.size()));
     if (google) {
         registerAll();
         benchmark::Initialize(&argc, argv);
@@ -374,18 +531,30 @@ int main(int argc, char** argv)
         benchmark::Shutdown();
         return 0;
     }
-    std::printf(
-        "%d interleaved blocks of about %.0f ms of thread time per library; ratio: time / RapidJSON's time in the same "
-        "block, median [quartiles]\n",
-        options.blocks, options.blockSeconds * 1000);
+    printSettings(options);
     std::printf("%-6s %-6s %-10s %12s %10s %9s  %s\n", "op", "size", "library", "us/op", "MB/s", "ratio", "");
-    for (const char* operation : {"parse", "write"}) {
-        if (options.parseOnly && std::strcmp(operation, "write") == 0)
-            break;
-        for (const Payload& p : payloads()) {
-            if (options.size.empty() || options.size == p.name)
-                compare(operation, p, options);
+    for (const bool alone : {false, true}) {
+        if (alone ? !options.alone : !options.interleaved)
+            continue;
+        std::printf("-- %s --\n", alone ? "each library alone in its own process" : "interleaved in one process");
+        for (const char* operation : {"parse", "write"}) {
+            if (options.parseOnly && std::strcmp(operation, "write") == 0)
+                break;
+            for (const Payload& p : payloads()) {
+                const std::string only = options.size.empty() && alone ? std::string("1MB") : options.size;
+                if (!only.empty() && only != p.name)
+                    continue;
+                if (alone)
+                    compareAlone(operation, p, options);
+                else
+                    compare(operation, p, options);
+            }
         }
     }
-    return 0;
+    bool met = true;
+    for (const Verdict& verdict : verdicts) {
+        std::printf("%s: %s\n", verdict.met ? "met" : "NOT MET", verdict.line.c_str());
+        met = met && verdict.met;
+    }
+    return met ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "core/foundation/JSONParser.h"
 
+#include "core/foundation/JSONArena.h"
 #include "core/foundation/JSONText.h"
 
 #include <algorithm>
@@ -104,27 +105,27 @@ const Byte* closingQuote(const Byte* p, const Byte* end) noexcept
 // Remembers recent short plain ASCII texts, so member names and values that recur share one allocation.
 class TextCache {
 public:
-    // The remembered text equal to these bytes, or nothing; `slot` is then where to store it.
+    static constexpr size_t maxLength = 64;
+
+    // The remembered text equal to these bytes (at most maxLength), or nothing; `slot` is then where to store it.
     const QString* find(const Byte* bytes, size_t length, size_t& slot) const noexcept
     {
         size_t hash = length * 0x9E3779B1u;
         if (length > 0)
             hash ^= size_t(bytes[0]) * 31 + size_t(bytes[length - 1]) * 131 + size_t(bytes[length / 2]) * 7;
         slot = (hash ^ (hash >> 7)) & (slotCount - 1);
-        const QString& text = m_texts[slot];
-        if (size_t(text.size()) != length || text.isNull())
+        const Entry& entry = m_entries[slot];
+        if (entry.length != length || entry.text.isNull() || std::memcmp(entry.bytes, bytes, length) != 0)
             return nullptr;
-        const QChar* units = text.constData();
-        for (size_t i = 0; i < length; ++i) {
-            if (units[i].unicode() != bytes[i])
-                return nullptr;
-        }
-        return &text;
+        return &entry.text;
     }
 
-    void store(size_t slot, const QString& text)
+    void store(size_t slot, const Byte* bytes, size_t length, const QString& text)
     {
-        m_texts[slot] = text;
+        Entry& entry = m_entries[slot];
+        entry.text = text;
+        entry.length = static_cast<std::uint8_t>(length);
+        std::memcpy(entry.bytes, bytes, length);
         m_used[slot / 64] |= std::uint64_t(1) << (slot % 64);
     }
 
@@ -133,14 +134,19 @@ public:
     {
         for (size_t word = 0; word < std::size(m_used); ++word) {
             for (std::uint64_t bits = m_used[word]; bits != 0; bits &= bits - 1)
-                m_texts[word * 64 + size_t(__builtin_ctzll(bits))] = QString();
+                m_entries[word * 64 + size_t(__builtin_ctzll(bits))].text = QString();
             m_used[word] = 0;
         }
     }
 
 private:
     static constexpr size_t slotCount = 128;
-    QString m_texts[slotCount];
+    struct Entry {
+        QString text;
+        std::uint8_t length = 0;
+        Byte bytes[maxLength]; // the text's bytes, compared instead of its UTF-16 units
+    };
+    Entry m_entries[slotCount];
     std::uint64_t m_used[slotCount / 64] = {};
 };
 
@@ -237,6 +243,9 @@ struct Scratch {
 };
 
 thread_local Scratch scratch;
+
+// Smaller documents allocate their containers on the heap, so a small value taken from one holds no arena.
+constexpr std::ptrdiff_t minArenaDocument = 16 * 1024;
 thread_local RawTextCache decodedValues; // values only, within one large parse
 
 } // namespace
@@ -592,7 +601,7 @@ private:
         if (const QString* known = cache.find(start, length, slot))
             return *known;
         QString text = QString::fromLatin1(reinterpret_cast<const char*>(start), static_cast<qsizetype>(length));
-        cache.store(slot, text);
+        cache.store(slot, start, length, text);
         return text;
     }
 
@@ -711,7 +720,7 @@ private:
     const Byte* const m_begin;
     const Byte* m_p;
     const Byte* const m_end;
-    static constexpr size_t maxSharedName = 64;
+    static constexpr size_t maxSharedName = TextCache::maxLength;
     static constexpr size_t maxSharedValue = 32;
     // Documents this small rarely repeat a value that needs decoding, so they skip the lookups.
     static constexpr std::ptrdiff_t minDecodedSharing = 4096;
@@ -728,6 +737,12 @@ JSONValue JSONParser::parse(QByteArrayView bytes)
     const auto* end = begin + bytes.size();
     if (end - begin >= 3 && begin[0] == 0xEF && begin[1] == 0xBB && begin[2] == 0xBF)
         begin += 3;
+    if (end - begin < minArenaDocument) {
+        JSONParserState state(begin, end);
+        return state.parseDocument();
+    }
+    // A large document's containers share a few big chunks of memory instead of one heap block each.
+    const json::Arena::Scope arena;
     JSONParserState state(begin, end);
     return state.parseDocument();
 }

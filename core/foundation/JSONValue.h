@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/JSONArena.h"
+
 #include <QAnyStringView>
 #include <QByteArray>
 #include <QLatin1StringView>
@@ -28,8 +30,9 @@ class JSONValue;
 class JSONObject;
 class JSONParserState;
 
-// The elements of a JSON array.
-using JSONArray = std::vector<JSONValue>;
+// The elements of a JSON array. A std::vector whose memory, for a large parsed document, comes from that
+// document's arena (see json::Arena): copies are plain heap vectors.
+using JSONArray = std::vector<JSONValue, json::BlockAllocator<JSONValue>>;
 
 // An optional view of a value that lives elsewhere (inside a JSONValue or JSONObject): no copy is made. It reads
 // like std::optional (`if (auto s = v.stringValue())`, `*s`, `value_or`) and converts to std::optional<T> by copying.
@@ -73,7 +76,8 @@ private:
 class JSONObject {
 public:
     using Entry = std::pair<QString, JSONValue>;
-    using const_iterator = std::vector<Entry>::const_iterator;
+    using Entries = std::vector<Entry, json::BlockAllocator<Entry>>;
+    using const_iterator = Entries::const_iterator;
 
     // Slot returned by operator[]: assigning a value stores it, assigning std::nullopt removes the member.
     class MemberSlot {
@@ -112,7 +116,7 @@ public:
     template <class F> void update(const QString& name, F&& change);
 
     // (name, value) pairs in key order; iterating the object yields the same list.
-    const std::vector<Entry>& entries() const noexcept { return m_entries; }
+    const Entries& entries() const noexcept { return m_entries; }
     const_iterator begin() const noexcept;
     const_iterator end() const noexcept;
     bool isEmpty() const noexcept;
@@ -137,7 +141,7 @@ private:
     void rebuildSlots();
     size_t hashMembers(size_t seed) const noexcept;
 
-    std::vector<Entry> m_entries;
+    Entries m_entries;
     std::unique_ptr<Index> m_index; // canonical forms and a hash table; absent for small all-NFC objects
 };
 
@@ -165,8 +169,7 @@ public:
     template <class T>
     requires std::convertible_to<const T&, JSONValue> JSONValue(const QList<T>& list);
     template <class T>
-    requires(std::convertible_to<const T&, JSONValue> && !std::same_as<T, JSONValue>)
-        JSONValue(const std::vector<T>& list);
+    requires std::convertible_to<const T&, JSONValue> JSONValue(const std::vector<T>& list);
     // Pointers other than UTF-8 text would silently become bool.
     template <class T>
     requires(!std::same_as<std::remove_cv_t<T>, char>) JSONValue(T*)
@@ -298,8 +301,7 @@ requires std::convertible_to<const T&, JSONValue> JSONValue::JSONValue(const QLi
 }
 
 template <class T>
-requires(std::convertible_to<const T&, JSONValue> &&
-         !std::same_as<T, JSONValue>) JSONValue::JSONValue(const std::vector<T>& list)
+requires std::convertible_to<const T&, JSONValue> JSONValue::JSONValue(const std::vector<T>& list)
     : m_value(std::in_place_type<JSONArray>)
 {
     auto& elements = std::get<JSONArray>(m_value);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace vantrop;
@@ -34,6 +35,23 @@ QString parsedString(const std::string& input)
     const JSONValue value = parsed(input);
     EXPECT_TRUE(value.stringValue()) << input;
     return value.stringValue().value_or(QString());
+}
+
+// A document of `items` objects, large enough from about 200 items for the parser to give its containers one arena.
+// Each item holds nested arrays and objects, and an object of 20 members of which one name is given twice.
+std::string largeDocument(int items)
+{
+    std::string text = "{\"items\":[";
+    for (int i = 0; i < items; ++i) {
+        const std::string n = std::to_string(i);
+        if (i > 0)
+            text += ',';
+        text += "{\"id\":" + n + ",\"name\":\"item " + n + "\",\"tags\":[\"a\",[\"b" + n + "\",{}],[]],\"wide\":{";
+        for (int m = 0; m < 20; ++m)
+            text += "\"m" + std::to_string(m) + "\":" + std::to_string(m) + ",";
+        text += "\"m3\":\"again\"}}";
+    }
+    return text + "],\"total\":" + std::to_string(items) + "}";
 }
 
 struct ErrorCase {
@@ -320,4 +338,61 @@ TEST(JSONParser, RecurringDecodedStringsInLargeDocuments)
         SCOPED_TRACE(i);
         EXPECT_EQ(*elements[i].stringValue(), expected[i]);
     }
+}
+
+TEST(JSONParser, PartsOfALargeDocumentOutliveIt)
+{
+    // Copies taken from a large document stay whole after it dies, also when it dies on another thread; the document
+    // itself can be moved, copied and assigned over (the sanitizer build catches any use of freed memory or leak).
+    const std::string input = largeDocument(300);
+    ASSERT_GT(input.size(), size_t(32 * 1024));
+    std::optional<JSONValue> document = parsed(input);
+    const JSONArray items = *document->member("items")->arrayValue();
+    const JSONValue item = items[123];
+    const JSONObject wide = *item.member("wide")->objectValue();
+
+    JSONValue moved = std::move(*document);
+    document.reset();
+    JSONValue copy = moved;
+    std::thread([doomed = std::move(moved)]() mutable { doomed = JSONValue(); }).join();
+
+    ASSERT_EQ(items.size(), size_t(300));
+    EXPECT_EQ(*item.member("name")->stringValue(), QStringLiteral("item 123"));
+    EXPECT_EQ(item.member("tags")->element(1)->element(0)->stringValue(), QStringLiteral("b123"));
+    EXPECT_EQ(wide.size(), 20);
+    EXPECT_EQ(wide.value("m3")->stringValue(), QStringLiteral("again"));
+    EXPECT_EQ(wide.keys().at(3), QStringLiteral("m3"));
+    EXPECT_EQ(copy.member("items")->element(299)->member("id")->int32Value(), 299);
+    EXPECT_EQ(copy.data(), parsed(copy.data().toStdString()).data());
+
+    JSONArray grown = items; // changed in place after the document died
+    grown.push_back(JSONValue(true));
+    grown.erase(grown.begin());
+    EXPECT_EQ(grown.front(), items[1]);
+    copy = JSONValue(std::move(grown));
+    EXPECT_EQ(copy.element(299)->boolValue(), true);
+}
+
+TEST(JSONParser, LargeDocumentsFailWithTheSameReasonAndOffset)
+{
+    // A failure deep inside a large document, after thousands of containers were made, reports as in a small one.
+    const std::string good = largeDocument(250);
+    struct Case {
+        const char* name;
+        std::string input;
+        const char* reason;
+        qsizetype offset;
+    };
+    const size_t cut = good.rfind("\"m3\"");
+    for (const Case& c : std::initializer_list<Case>{
+             {"truncated", good.substr(0, good.size() - 1), "unexpected end", qsizetype(good.size() - 1)},
+             {"bad member", good.substr(0, cut) + "3" + good.substr(cut), "expected key", qsizetype(cut)},
+             {"trailing", good + " x", "unexpected trailing content", qsizetype(good.size() + 1)}}) {
+        SCOPED_TRACE(c.name);
+        const std::optional<JSONParseError> error = parseError(c.input);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->reason, QString::fromLatin1(c.reason));
+        EXPECT_EQ(error->offset, c.offset);
+    }
+    EXPECT_EQ(parsed(good).member("total")->int32Value(), 250);
 }
