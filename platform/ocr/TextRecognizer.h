@@ -33,8 +33,8 @@ public:
     virtual QFuture<Recognition> recognizeRegion(QImage capture, QRectF rect) = 0;
 };
 
-// Each worker's engine holds about 11 MiB of its own: four of them keep a full-screen recognition within one and a
-// half times the memory of a single engine's pass, and already take a quarter of its time.
+// Each worker's engine holds about 13 MiB of its own (its language tables, loaded per engine); four of them take
+// about a quarter of a single engine's time on a full screen.
 constexpr int defaultMaxThreads = 4;
 
 struct TesseractOptions {
