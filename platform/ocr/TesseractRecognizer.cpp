@@ -149,8 +149,9 @@ struct Job {
     QPromise<Recognition> promise;
 };
 
-// Drops the words of band `band` that the band before also found: the same text over most of the same box. Only
-// where a line's middle fell on the cut itself do both bands keep it.
+// Drops the words of band `band` that the band before also found: the same text over most of the same box. Bands that
+// read across their cut both keep a line there only when the engine's boxes of it put its middle on the cut's two
+// sides.
 void dropRepeats(const std::vector<RecognizedLine>& before, std::vector<RecognizedLine>& band)
 {
     const auto repeats = [&](const RecognizedWord& w) {
@@ -182,7 +183,8 @@ void finish(Job& job)
             recognition.lines.clear();
             break;
         }
-        if (band > 0 && job.cuts[band - 1].overlap > 0) {
+        const BandCut* cut = band > 0 ? &job.cuts[band - 1] : nullptr;
+        if (cut != nullptr && cut->overlap + cut->above + cut->below > 0) {
             dropRepeats(*job.results[band - 1], *lines);
         }
     }
