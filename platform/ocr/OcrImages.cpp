@@ -123,6 +123,21 @@ std::vector<BandCut> bandCuts(const QImage& grey, int bands)
                 ++last;
             }
             cut.row = (first + last + 1) / 2;
+            // The neighbouring text lines, each from the cut to the first empty row past it.
+            int up = first - 1;
+            while (up >= 0 && !blank(up) && first - up <= lineReach) {
+                --up;
+            }
+            if (up >= 0 && up < first - 1 && blank(up)) {
+                cut.above = cut.row - up;
+            }
+            int down = last + 1;
+            while (down < height && !blank(down) && down - last <= lineReach) {
+                ++down;
+            }
+            if (down < height && down > last + 1 && blank(down)) {
+                cut.below = down + 1 - cut.row;
+            }
         } else {
             // Text everywhere near the target (panels side by side whose lines do not line up): the row crossing
             // the least of it, with bands reaching over it.

@@ -102,6 +102,7 @@ std::optional<std::vector<RecognizedLine>> recognizeGrey(tesseract::TessBaseAPI&
         grey.invertPixels();
     }
     api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+    grey = QImage(); // the engine holds its own copy
     api.SetSourceResolution(70);
     if (api.Recognize(nullptr) != 0) {
         api.Clear();
@@ -148,8 +149,9 @@ struct Job {
     QPromise<Recognition> promise;
 };
 
-// Drops the words of band `band` that the band before also found: the same text over most of the same box. Only
-// where a line's middle fell on the cut itself do both bands keep it.
+// Drops the words of band `band` that the band before also found: the same text over most of the same box. Bands that
+// read across their cut both keep a line there only when the engine's boxes of it put its middle on the cut's two
+// sides.
 void dropRepeats(const std::vector<RecognizedLine>& before, std::vector<RecognizedLine>& band)
 {
     const auto repeats = [&](const RecognizedWord& w) {
@@ -181,7 +183,8 @@ void finish(Job& job)
             recognition.lines.clear();
             break;
         }
-        if (band > 0 && job.cuts[band - 1].overlap > 0) {
+        const BandCut* cut = band > 0 ? &job.cuts[band - 1] : nullptr;
+        if (cut != nullptr && cut->overlap + cut->above + cut->below > 0) {
             dropRepeats(*job.results[band - 1], *lines);
         }
     }
@@ -202,16 +205,23 @@ constexpr int groundSpread = 12;
 
 // recognizeGrey over each column range of the band on its own (see columnRanges), left to right, each with a
 // margin of its plain edge columns.
-std::optional<std::vector<RecognizedLine>> recognizeColumns(tesseract::TessBaseAPI& api, const QImage& band,
+std::optional<std::vector<RecognizedLine>> recognizeColumns(tesseract::TessBaseAPI& api, QImage band,
                                                             const Placement& at)
 {
     std::vector<RecognizedLine> lines;
-    for (const ColumnRange& range : columnRanges(band)) {
-        const int left = std::max(0, range.left - cleanMargin);
-        const int right = std::min(band.width(), range.right + cleanMargin);
+    const std::vector<ColumnRange> ranges = columnRanges(band);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const int left = std::max(0, ranges[i].left - cleanMargin);
+        const int right = std::min(band.width(), ranges[i].right + cleanMargin);
         Placement placed = at;
         placed.left = at.left + left;
-        auto found = recognizeGrey(api, band.copy(left, 0, right - left, band.height()), placed);
+        // A range as wide as the band is its only one and takes the band itself; the band goes with its last range.
+        QImage column =
+            left == 0 && right == band.width() ? std::move(band) : band.copy(left, 0, right - left, band.height());
+        if (i + 1 == ranges.size()) {
+            band = QImage();
+        }
+        auto found = recognizeGrey(api, std::move(column), placed);
         if (!found) {
             return std::nullopt;
         }
@@ -271,18 +281,18 @@ void runBand(const std::shared_ptr<Job>& job, std::size_t band)
     // The rows the band owns, and those it reads: more where a cut has text around it.
     const BandCut start = band > 0 ? job->cuts[band - 1] : BandCut{};
     const BandCut end = band < job->cuts.size() ? job->cuts[band] : BandCut{.row = job->grey.height(), .overlap = 0};
-    const int top = start.row - start.overlap;
-    const int bottom = end.row + end.overlap;
+    const int top = start.row - start.overlap - start.above;
+    const int bottom = end.row + end.overlap + end.below;
     if (tesseract::TessBaseAPI* api = threadEngine(job->config)) {
         Placement at = job->at;
         at.top = top;
         auto lines = recognizeColumns(*api, bandImage(job->grey, top, bottom, start, end, at), at);
-        if (lines && (start.overlap > 0 || end.overlap > 0)) {
+        if (lines && (top < start.row || bottom > end.row)) {
             // A line is kept by the band holding its middle; the other band saw it whole too.
             const double owned =
-                start.overlap > 0 ? at.y + start.row / at.scale : -std::numeric_limits<double>::infinity();
+                top < start.row ? at.y + start.row / at.scale : -std::numeric_limits<double>::infinity();
             const double ownedEnd =
-                end.overlap > 0 ? at.y + end.row / at.scale : std::numeric_limits<double>::infinity();
+                bottom > end.row ? at.y + end.row / at.scale : std::numeric_limits<double>::infinity();
             std::erase_if(*lines, [&](const RecognizedLine& line) {
                 double low = std::numeric_limits<double>::infinity();
                 double high = -low;
@@ -316,8 +326,9 @@ public:
 
     QFuture<Recognition> recognizeText(QImage image, double x, double scale, double y) override
     {
-        return start([image = std::move(image), x, scale, y] {
-            return std::make_pair(image, Placement{.x = x, .y = y, .scale = scale > 0 ? scale : 1, .top = 0});
+        return start([image = std::move(image), x, scale, y]() mutable {
+            return std::make_pair(std::move(image),
+                                  Placement{.x = x, .y = y, .scale = scale > 0 ? scale : 1, .top = 0});
         });
     }
 
@@ -354,6 +365,7 @@ private:
                 return;
             }
             job->grey = image.convertToFormat(QImage::Format_Grayscale8);
+            image = QImage(); // only the greyscale copy is read from here on
             job->cuts = bandCuts(job->grey, m_pool.maxThreadCount());
             const std::size_t bands = job->cuts.size() + 1;
             job->results.resize(bands);

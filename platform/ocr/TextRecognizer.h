@@ -33,8 +33,8 @@ public:
     virtual QFuture<Recognition> recognizeRegion(QImage capture, QRectF rect) = 0;
 };
 
-// Each worker's engine holds about 11 MiB of its own: four of them keep a full-screen recognition within one and a
-// half times the memory of a single engine's pass, and already take a quarter of its time.
+// Each worker's engine holds about 13 MiB of its own (its language tables, loaded per engine); four of them take
+// about a quarter of a single engine's time on a full screen.
 constexpr int defaultMaxThreads = 4;
 
 struct TesseractOptions {
@@ -58,11 +58,17 @@ std::optional<RegionCrop> regionCrop(QSize imageSize, QRectF rect);
 // Where a greyscale image is cut into about `bands` bands. Where rows are empty near a cut (all pixels alike, borders,
 // rules and plain panel grounds aside), the cut is the middle of their run and passes through no text; elsewhere it
 // is the row crossing the least text, and each band then also takes `overlap` rows of its neighbour, enough to hold
-// whole any text line that crosses the cut; each line is then kept by the band holding its middle.
+// whole any text line that crosses the cut; each line is then kept by the band holding its middle. Beyond a clean cut
+// each band also reads its neighbour's nearest text line whole, up to the empty row past it (`above` and `below`
+// rows; 0 where that line is higher than lineReach or the image ends first), so that the engine sees how the lines
+// at its edge continue: a column of short lines (line numbers) cut off is read as one vertical line.
 constexpr int bandOverlap = 32;
+constexpr int lineReach = 64;
 struct BandCut {
     int row = 0;
     int overlap = 0; // 0 or bandOverlap
+    int above = 0;   // clean cuts: rows above `row` that the band below reads too
+    int below = 0;   // clean cuts: rows from `row` on that the band above reads too
 
     bool operator==(const BandCut&) const = default;
 };
