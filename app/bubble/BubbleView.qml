@@ -13,13 +13,15 @@ FocusScope {
     required property bubbleMetrics metrics
 
     readonly property bool notice: viewModel.state === Bubble.Notice
+    // The card's corners, which the window is cut to where no compositing manager runs.
+    readonly property real cardRadius: Ui.Metrics.bubbleRadius
 
     implicitWidth: metrics.width
     implicitHeight: column.implicitHeight + 2 * Ui.Metrics.bubblePadding
 
     Rectangle {
         anchors.fill: parent
-        radius: Ui.Metrics.bubbleRadius
+        radius: root.cardRadius
         color: Ui.Palette.card
         // The window's edge: a hairline, the accent border while pinned.
         border.width: Ui.Metrics.borderWidth

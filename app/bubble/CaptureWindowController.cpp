@@ -4,6 +4,7 @@
 #include "app/ui/Appearance.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/LanguageWatch.h"
+#include "app/ui/Palette.h"
 #include "app/ui/Screens.h"
 #include "app/ui/Speech.h"
 #include "app/ui/UiModule.h"
@@ -169,6 +170,7 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
                         &CaptureViewModel::clippedLengthChanged, &CaptureViewModel::isExpressChanged}) {
         connect(m_model, signal, this, &CaptureWindowController::scheduleLayout);
     }
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, &CaptureWindowController::scheduleLayout);
     connect(m_model, &CaptureViewModel::tabChanged, this,
             [this] { m_setup.schedule(std::chrono::milliseconds(0), this, [this] { bubbleTabChanged(); }); });
 }
@@ -863,6 +865,9 @@ void CaptureWindowController::layoutBubble()
     m_panel->setGeometry(frame);
     m_placing = false;
     m_lastFrame = QRectF(frame);
+    const qreal radius = m_root ? m_root->property("cardRadius").toReal() : 0;
+    m_panel->cutToCard(QRectF(QPointF(0, 0), QSizeF(frame.size())), radius,
+                       Palette::card.resolve(Theme::shared().appearance()));
 }
 
 QSizeF CaptureWindowController::squeeze(qreal width, qreal height, qreal available)

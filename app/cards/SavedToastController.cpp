@@ -2,14 +2,13 @@
 
 #include "app/ui/Appearance.h"
 #include "app/ui/FloatingPanel.h"
+#include "app/ui/Palette.h"
 #include "app/ui/Screens.h"
 #include "platform/x11/X11Window.h"
 
 #include <QEvent>
-#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QQuickItem>
-#include <QRegion>
 #include <QTimer>
 
 #include <algorithm>
@@ -136,15 +135,10 @@ void SavedToastController::position()
     QScreen* screen = screenContaining(QPointF(m_source.center().x(), m_source.bottom()));
     const QRectF frame = place(size, m_source, usableFrame(screen));
     m_panel->setGeometry(frame.toAlignedRect());
-    if (!platform::X11Window::compositing()) {
-        // Without a compositing manager the shadow's margin would show black: the window is cut to the card.
-        const QRectF card =
-            QRectF(QPointF(0, 0), frame.size()).adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
-        const qreal radius = m_model->mode() == SavedToastModel::Mode::Line ? lineRadius : panelRadius;
-        QPainterPath path;
-        path.addRoundedRect(card, radius, radius);
-        m_panel->setMask(QRegion(path.toFillPolygon().toPolygon()));
-    }
+    // Without a compositing manager the shadow's margin would show black: the window is cut to the card.
+    const QRectF card = QRectF(QPointF(0, 0), frame.size()).adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
+    const qreal radius = m_model->mode() == SavedToastModel::Mode::Line ? lineRadius : panelRadius;
+    m_panel->cutToCard(card, radius, Palette::card.resolve(Theme::shared().appearance()));
 }
 
 void SavedToastController::scheduleHide()

@@ -5,7 +5,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainterPath>
 #include <QQuickItem>
+#include <QRegion>
 
 namespace vantrop {
 
@@ -39,6 +41,19 @@ FloatingPanel::FloatingPanel(const QRect& contentRect, QQmlEngine* engine) : QQu
         if (resigned && onResignKey && !platform::hiddenForCapture(this))
             onResignKey();
     });
+}
+
+void FloatingPanel::cutToCard(const QRectF& card, qreal radius, const QColor& fill)
+{
+    if (platform::X11Window::compositing()) {
+        setColor(Qt::transparent);
+        setMask(QRegion());
+        return;
+    }
+    setColor(fill);
+    QPainterPath path;
+    path.addRoundedRect(card, radius, radius);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 bool FloatingPanel::event(QEvent* event)

@@ -21,6 +21,11 @@ public:
     std::function<void()> onEscape;
     std::function<void()> onResignKey;
 
+    // Gives a translucent panel the shape of its rounded card (`card` in the window's own coordinates). With a
+    // compositing manager nothing is needed; without one every pixel outside the card would show black, so the
+    // window is cut to the card and filled with `fill`, which its anti-aliased edge then blends into.
+    void cutToCard(const QRectF& card, qreal radius, const QColor& fill);
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -3,13 +3,17 @@
 // express exchange, saves, copies, the sign-in wait, the routes that close the bubble and its placement.
 #include "app/bubble/CaptureWindowController.h"
 
+#include "app/ui/Appearance.h"
 #include "app/ui/FloatingPanel.h"
+#include "app/ui/Palette.h"
 #include "app/ui/Screens.h"
 #include "app/ui/UiModule.h"
 #include "app/ui/UsageModeState.h"
 #include "core/api/ApiError.h"
 #include "core/foundation/L.h"
+#include "platform/x11/X11Window.h"
 #include "support/AsyncTestHelpers.h"
+#include "support/Backdrop.h"
 #include "support/FakeClickMonitor.h"
 #include "support/JSONMember.h"
 #include "support/LogCapture.h"
@@ -647,6 +651,47 @@ TEST_F(CaptureWindowDesktopTest, TheBubbleStandsBesideItsTextInsideTheUsableArea
         EXPECT_EQ(screenContaining(frame.center()), screens.at(c.screen));
         window.close();
     }
+}
+
+// Without a compositing manager a translucent window shows black wherever nothing is drawn: the bubble is cut to its
+// rounded card, so its corners show the window below and its edge blends with the card, never with black.
+TEST_F(CaptureWindowDesktopTest, TheBubblesCornersShowTheWindowBelowWithoutACompositor)
+{
+    ASSERT_FALSE(platform::X11Window::compositing());
+    const QColor below(180, 190, 200);
+    test::Backdrop backdrop(below);
+    backdrop.setGeometry(QRect(150, 50, 800, 700));
+    backdrop.show();
+    ASSERT_TRUE(test::spinUntil([&] { return backdrop.isExposed(); }, 5s));
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(isDark(appearance) ? "dark" : "light");
+        Theme::shared().setOverride(appearance);
+        host.server.transport->enqueue(translatePath, translated(QStringLiteral("die Ecken")));
+        CaptureWindowController& window = open(captured(QStringLiteral("the corners")));
+        ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
+        ASSERT_TRUE(test::spinUntil([&] { return window.panel().isExposed(); }, 5s));
+        test::spinFor(300ms);
+        const QImage pixels = test::screenPixels(window.panel().geometry());
+        ASSERT_FALSE(pixels.isNull());
+        const QColor card = Palette::card.resolve(appearance);
+        const auto darkest = [](QColor a, QColor b) { return std::min(a.lightness(), b.lightness()); };
+        const int floor = darkest(darkest(card, below), Palette::floatingBorder.resolve(appearance)) - 8;
+        for (const QPoint corner : {QPoint(0, 0), QPoint(pixels.width() - 1, 0), QPoint(0, pixels.height() - 1),
+                                    QPoint(pixels.width() - 1, pixels.height() - 1)}) {
+            const QColor pixel = pixels.pixelColor(corner);
+            EXPECT_NEAR(pixel.red(), below.red(), 3)
+                << corner.x() << "," << corner.y() << " " << pixel.name().toStdString();
+            EXPECT_NEAR(pixel.blue(), below.blue(), 3) << corner.x() << "," << corner.y();
+        }
+        for (int x = 0; x < pixels.width(); ++x) {
+            for (const int y : {0, 1, 2, pixels.height() - 3, pixels.height() - 2, pixels.height() - 1}) {
+                ASSERT_GE(pixels.pixelColor(x, y).lightness(), floor)
+                    << "the edge at " << x << "," << y << " is " << pixels.pixelColor(x, y).name().toStdString();
+            }
+        }
+        window.close();
+    }
+    Theme::shared().setOverride(std::nullopt);
 }
 
 TEST_F(CaptureWindowDesktopTest, AMovedBubbleKeepsItsPlace)

@@ -11,6 +11,7 @@
 #include "platform/x11/X11Window.h"
 
 #include "support/AsyncTestHelpers.h"
+#include "support/Backdrop.h"
 
 #include "support/DesktopHelper.h"
 
@@ -33,6 +34,8 @@
 
 using namespace vantrop;
 using namespace std::chrono_literals;
+using test::Backdrop;
+using test::screenPixels;
 
 namespace {
 
@@ -251,20 +254,6 @@ TEST_F(PanelsDesktopTest, SnackTakesNoFocusAndLetsClicksThrough)
 }
 
 // A plain window of one colour, for pixels to be read against.
-class Backdrop : public QRasterWindow {
-public:
-    explicit Backdrop(QColor colour) : m_colour(colour)
-    {
-        setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        setProperty("_q_showWithoutActivating", true);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(0, 0), size()), m_colour); }
-
-private:
-    QColor m_colour;
-};
 
 // A compositing manager for the length of a test (xcompmgr, from scripts/setup.sh; no shadows of its own).
 class Compositor {
@@ -286,10 +275,6 @@ private:
 };
 
 // What the X server shows in `rect` (global coordinates on the first monitor).
-QImage screenPixels(QRect rect)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
-}
 
 // The signed distance of `point` from the outline of a capsule filling `rect`: negative inside.
 double capsuleDistance(QRectF rect, QPointF point)
