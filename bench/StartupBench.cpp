@@ -1,14 +1,17 @@
 // Start-up and idle cost of a tray application against the bare tray application (bench/BareTray), both started the
 // same way (AppProcess: fresh temporary folders, the session's display and bus) in alternating runs. Per run:
 //   start-up   exec to the icon's window docked in the XEmbed tray and mapped
-//   RSS        VmRSS after 5 s idle from then
+//   RSS        VmRSS after 5 s idle from then, split into file-backed pages and anonymous ones (heap, stacks, the
+//              pages of mapped files that were written to: relocations, data)
 //   idle CPU   utime+stime over the next 30 s (and the threads' run time from schedstat, finer than clock ticks)
 // Prints each run, the medians and the ratios against the goals (idle CPU below 1 ms per 30 s on both sides is noise
 // and counts as met). Run it inside scripts/with-desktop.sh:
 //
-//   scripts/with-desktop.sh build/bench/StartupBench [--runs N] [--settle S] [--idle S] [--signed-in] [PROGRAM
-//   [ARGS...]]
+//   scripts/with-desktop.sh build/bench/StartupBench [--runs N] [--settle S] [--idle S] [--signed-in]
+//   [--smaps DIR] [PROGRAM [ARGS...]]
 // --signed-in signs in at the API stand-in first and starts PROGRAM with --login-item: the state after a login.
+// --smaps keeps each process's /proc/PID/smaps at the moment of the RSS reading in DIR (measured-N.smaps,
+// bare-N.smaps), and the last run's mappings that differ most are printed.
 //
 // PROGRAM defaults to build/app/vantrop. Variables such as VANTROP_API_URL pass through to both programs.
 #include "core/api/ApiClient.h"
@@ -31,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -48,6 +52,8 @@ using vantrop::test::X11Desktop;
 struct Figures {
     double startMs = 0;
     double rssMiB = 0;
+    double rssFileMiB = 0;  // RssFile + RssShmem
+    double rssAnonMiB = 0;  // RssAnon
     double cpuMs = 0;       // utime + stime
     double threadCpuMs = 0; // schedstat of the live threads
 };
@@ -59,18 +65,82 @@ struct Options {
     QString program = QStringLiteral(VANTROP_DEFAULT_APP);
     QStringList arguments;
     bool signedIn = false; // the state at a login: a stored session, started as the login item
+    QString smapsDir;
 };
 
-std::optional<double> rssMiB(qint64 pid)
+struct Resident {
+    double total = 0;
+    double file = 0;
+    double anon = 0;
+};
+
+// VmRSS and its parts from /proc/PID/status, in MiB.
+std::optional<Resident> resident(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return std::nullopt;
+    Resident r;
+    bool found = false;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArray key = line.left(colon);
+        const double mib = line.mid(colon + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (key == "VmRSS") {
+            r.total = mib;
+            found = true;
+        } else if (key == "RssAnon")
+            r.anon = mib;
+        else if (key == "RssFile" || key == "RssShmem")
+            r.file += mib;
     }
-    return std::nullopt;
+    return found ? std::optional<Resident>(r) : std::nullopt;
+}
+
+// Resident kB per mapped file (or [heap], [stack], anonymous), from a copy of /proc/PID/smaps.
+QHash<QString, qint64> residentByMapping(const QString& smapsFile)
+{
+    QHash<QString, qint64> kB;
+    QFile file(smapsFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return kB;
+    QString mapping;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (!line.contains(':') || (line.indexOf(' ') < line.indexOf(':'))) {
+            // "start-end perms offset dev inode [path]"
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            mapping = fields.size() > 5 ? QString::fromUtf8(fields.mid(5).join(' ')) : QStringLiteral("[anonymous]");
+            continue;
+        }
+        if (line.startsWith("Rss:"))
+            kB[mapping] += line.mid(4).trimmed().split(' ').value(0).toLongLong();
+    }
+    return kB;
+}
+
+// The mappings whose resident size differs most between the two processes.
+void printMappingDifferences(const QString& measuredSmaps, const QString& bareSmaps)
+{
+    const QHash<QString, qint64> measured = residentByMapping(measuredSmaps);
+    const QHash<QString, qint64> bare = residentByMapping(bareSmaps);
+    std::vector<std::pair<qint64, QString>> rows;
+    for (auto it = measured.cbegin(); it != measured.cend(); ++it)
+        rows.emplace_back(it.value() - bare.value(it.key(), 0), it.key());
+    for (auto it = bare.cbegin(); it != bare.cend(); ++it) {
+        if (!measured.contains(it.key()))
+            rows.emplace_back(-it.value(), it.key());
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const auto& a, const auto& b) { return std::abs(a.first) > std::abs(b.first); });
+    std::printf("resident kB per mapping, measured against bare (last run, largest differences)\n");
+    for (size_t i = 0; i < rows.size() && i < 25; ++i)
+        std::printf("  %+8lld  %7lld %7lld  %s\n", static_cast<long long>(rows[i].first),
+                    static_cast<long long>(measured.value(rows[i].second)),
+                    static_cast<long long>(bare.value(rows[i].second)), qPrintable(rows[i].second));
 }
 
 // utime + stime of the process in milliseconds, dead threads included.
@@ -112,7 +182,8 @@ double threadCpuDelta(const QHash<QString, double>& before, const QHash<QString,
 }
 
 std::optional<Figures> measure(X11Desktop& desktop, const QString& program, const QStringList& arguments,
-                               const Options& options, const std::shared_ptr<vantrop::test::AppHome>& home)
+                               const Options& options, const std::shared_ptr<vantrop::test::AppHome>& home,
+                               const QString& smapsCopy)
 {
     AppProcess app(program, arguments, home);
     QElapsedTimer clock;
@@ -134,7 +205,14 @@ std::optional<Figures> measure(X11Desktop& desktop, const QString& program, cons
         return std::nullopt;
     }
     vantrop::test::spinFor(std::chrono::seconds(options.settleSeconds));
-    const std::optional<double> rss = rssMiB(app.pid());
+    const std::optional<Resident> rss = resident(app.pid());
+    if (!smapsCopy.isEmpty()) {
+        QFile::remove(smapsCopy);
+        QFile smaps(QStringLiteral("/proc/%1/smaps").arg(app.pid()));
+        QFile copy(smapsCopy);
+        if (smaps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
+            copy.write(smaps.readAll());
+    }
     const std::optional<double> cpuBefore = cpuMs(app.pid());
     const QHash<QString, double> threadsBefore = threadCpuMs(app.pid());
     vantrop::test::spinFor(std::chrono::seconds(options.idleSeconds));
@@ -144,7 +222,9 @@ std::optional<Figures> measure(X11Desktop& desktop, const QString& program, cons
         std::fprintf(stderr, "StartupBench: %s ended while idle\n", qPrintable(program));
         return std::nullopt;
     }
-    figures.rssMiB = *rss;
+    figures.rssMiB = rss->total;
+    figures.rssFileMiB = rss->file;
+    figures.rssAnonMiB = rss->anon;
     figures.cpuMs = *cpuAfter - *cpuBefore;
     figures.threadCpuMs = threadCpuDelta(threadsBefore, threadsAfter);
     app.stop();
@@ -160,8 +240,9 @@ double median(std::vector<double> values)
 
 void printFigures(const char* name, const Figures& f)
 {
-    std::printf("  %-10s start-up %8.1f ms   RSS %7.1f MiB   idle CPU %6.0f ms (threads %7.2f ms)\n", name, f.startMs,
-                f.rssMiB, f.cpuMs, f.threadCpuMs);
+    std::printf("  %-10s start-up %8.1f ms   RSS %7.1f MiB (file %5.1f, anon %5.1f)   idle CPU %6.0f ms (threads "
+                "%7.2f ms)\n",
+                name, f.startMs, f.rssMiB, f.rssFileMiB, f.rssAnonMiB, f.cpuMs, f.threadCpuMs);
 }
 
 // Prints the ratio of the medians against its goal; answers whether the goal is met. Figures that are both at most
@@ -199,6 +280,8 @@ std::optional<Options> parse(const QStringList& arguments)
             options.idleSeconds = arguments[++i].toInt(&ok);
         else if (a == QLatin1String("--signed-in"))
             options.signedIn = true;
+        else if (a == QLatin1String("--smaps") && i + 1 < arguments.size())
+            options.smapsDir = arguments[++i];
         else if (a.startsWith(QLatin1String("--")))
             ok = false;
         else {
@@ -247,7 +330,8 @@ int main(int argc, char** argv)
     const std::optional<Options> options = parse(QCoreApplication::arguments());
     if (!options) {
         std::fprintf(stderr,
-                     "usage: StartupBench [--runs N] [--settle S] [--idle S] [--signed-in] [PROGRAM [ARGUMENTS...]]\n");
+                     "usage: StartupBench [--runs N] [--settle S] [--idle S] [--signed-in] [--smaps DIR] [PROGRAM "
+                     "[ARGUMENTS...]]\n");
         return 2;
     }
     if (!QFileInfo(options->program).isExecutable()) {
@@ -281,15 +365,26 @@ int main(int argc, char** argv)
     const auto measuredHome = std::make_shared<vantrop::test::AppHome>();
     const auto bareHome = std::make_shared<vantrop::test::AppHome>();
     std::vector<Figures> measured, bare;
+    if (!options->smapsDir.isEmpty() && !QDir().mkpath(options->smapsDir)) {
+        std::fprintf(stderr, "StartupBench: cannot make %s\n", qPrintable(options->smapsDir));
+        return 2;
+    }
+    const auto smapsFile = [&](const char* name, int run) {
+        return options->smapsDir.isEmpty()
+                   ? QString()
+                   : QDir(options->smapsDir).filePath(QStringLiteral("%1-%2.smaps").arg(QLatin1String(name)).arg(run));
+    };
     for (int run = 0; run < options->runs; ++run) {
         std::printf("run %d\n", run + 1);
         std::fflush(stdout);
         // Alternate which goes first, so neither always finds the caches warm.
         for (int k = 0; k < 2; ++k) {
             const bool candidateTurn = (run + k) % 2 == 0;
+            const QString smapsCopy = smapsFile(candidateTurn ? "measured" : "bare", run + 1);
             const std::optional<Figures> f =
-                candidateTurn ? measure(*desktop, launched.program, launched.arguments, *options, measuredHome)
-                              : measure(*desktop, anchor, {}, *options, bareHome);
+                candidateTurn
+                    ? measure(*desktop, launched.program, launched.arguments, *options, measuredHome, smapsCopy)
+                    : measure(*desktop, anchor, {}, *options, bareHome, smapsCopy);
             if (!f)
                 return 1;
             (candidateTurn ? measured : bare).push_back(*f);
@@ -305,10 +400,13 @@ int main(int argc, char** argv)
         return median(values);
     };
     std::printf("medians\n");
-    const Figures m{medianOf(measured, &Figures::startMs), medianOf(measured, &Figures::rssMiB),
-                    medianOf(measured, &Figures::cpuMs), medianOf(measured, &Figures::threadCpuMs)};
-    const Figures b{medianOf(bare, &Figures::startMs), medianOf(bare, &Figures::rssMiB),
-                    medianOf(bare, &Figures::cpuMs), medianOf(bare, &Figures::threadCpuMs)};
+    const auto mediansOf = [&](const std::vector<Figures>& list) {
+        return Figures{medianOf(list, &Figures::startMs),    medianOf(list, &Figures::rssMiB),
+                       medianOf(list, &Figures::rssFileMiB), medianOf(list, &Figures::rssAnonMiB),
+                       medianOf(list, &Figures::cpuMs),      medianOf(list, &Figures::threadCpuMs)};
+    };
+    const Figures m = mediansOf(measured);
+    const Figures b = mediansOf(bare);
     printFigures("measured", m);
     printFigures("bare", b);
     std::printf("ratios (measured / bare)\n");
@@ -321,6 +419,8 @@ int main(int argc, char** argv)
         met = printRatio("idle CPU", m.cpuMs, b.cpuMs, 1.5, "ms", noiseFloor) && met;
     else
         met = printRatio("idle CPU", m.threadCpuMs, b.threadCpuMs, 1.5, "ms (threads' run time)", noiseFloor) && met;
+    if (!options->smapsDir.isEmpty())
+        printMappingDifferences(smapsFile("measured", options->runs), smapsFile("bare", options->runs));
     std::printf("%s\n", met ? "all goals met" : "a goal was missed");
     return 0;
 }

@@ -17,6 +17,7 @@ namespace vantrop {
 QQmlEngine& AppDelegate::engine()
 {
     if (!m_engine) {
+        chooseQuickRenderer(); // every window is drawn through this engine: the choice is made before the first one
         m_engine = std::make_unique<QQmlEngine>();
         prepareEngine(*m_engine);
     }

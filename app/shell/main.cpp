@@ -6,16 +6,9 @@
 #include "platform/session/SingleInstance.h"
 
 #include <QApplication>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 
 int main(int argc, char** argv)
 {
-    // The windows are small cards and forms: Qt Quick's software renderer draws them without a GL context, which
-    // keeps the resident memory of an application that mostly sits in the tray small and repaints only what changed
-    // (a blinking caret). QT_QUICK_BACKEND chooses another renderer.
-    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Vantrop"));

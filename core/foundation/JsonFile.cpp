@@ -19,11 +19,13 @@ void removeTemporariesBefore(const QString& path, const std::optional<QDateTime>
     const QFileInfo info(path);
     const QString prefix = info.fileName() + QLatin1String(platform::replaceFileTemporaryInfix);
     QDir folder = info.absoluteDir();
-    const QFileInfoList found =
-        folder.entryInfoList({prefix + QLatin1String("??????")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& item : found) {
-        if (item.fileName().size() == prefix.size() + 6 && (!cutoff || item.lastModified().toUTC() < *cutoff))
-            folder.remove(item.fileName());
+    // Names are compared here rather than through a name filter: a filter is a regular expression, compiled at every
+    // start, and it would also match other spellings of the name.
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+            continue;
+        if (!cutoff || QFileInfo(folder.filePath(name)).lastModified().toUTC() < *cutoff)
+            folder.remove(name);
     }
 }
 

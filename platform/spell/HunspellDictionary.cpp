@@ -5,9 +5,12 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <hunspell/hunspell.hxx>
+#include <hunspell/hunspell.h>
 
+#include <dlfcn.h>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace vantrop::platform {
@@ -29,6 +32,41 @@ bool isPlainTag(const QString& language)
     return true;
 }
 
+// The few calls of Hunspell's C interface, loaded with the library when the first dictionary is opened: a process
+// that never checks a word does not map it.
+struct HunspellApi {
+    decltype(&Hunspell_create) create = nullptr;
+    decltype(&Hunspell_destroy) destroy = nullptr;
+    decltype(&Hunspell_spell) spell = nullptr;
+    decltype(&Hunspell_get_dic_encoding) dictionaryEncoding = nullptr;
+
+    // The library's calls, or nullptr when it is not installed.
+    static const HunspellApi* load()
+    {
+        static const std::optional<HunspellApi> api = []() -> std::optional<HunspellApi> {
+            void* library = ::dlopen("libhunspell-1.7.so.0", RTLD_NOW | RTLD_LOCAL);
+            if (!library)
+                return std::nullopt;
+            HunspellApi calls;
+            calls.create = reinterpret_cast<decltype(calls.create)>(::dlsym(library, "Hunspell_create"));
+            calls.destroy = reinterpret_cast<decltype(calls.destroy)>(::dlsym(library, "Hunspell_destroy"));
+            calls.spell = reinterpret_cast<decltype(calls.spell)>(::dlsym(library, "Hunspell_spell"));
+            calls.dictionaryEncoding =
+                reinterpret_cast<decltype(calls.dictionaryEncoding)>(::dlsym(library, "Hunspell_get_dic_encoding"));
+            if (!calls.create || !calls.destroy || !calls.spell || !calls.dictionaryEncoding)
+                return std::nullopt; // the library stays loaded: it may run code at unload
+            return calls;
+        }();
+        return api ? &*api : nullptr;
+    }
+};
+
+struct HunspellDeleter {
+    const HunspellApi* api;
+    void operator()(Hunhandle* handle) const { api->destroy(handle); }
+};
+using HunspellPtr = std::unique_ptr<Hunhandle, HunspellDeleter>;
+
 bool hasPair(const QDir& dir, const QString& name)
 {
     return QFileInfo(dir.filePath(name + QStringLiteral(".aff"))).isFile() &&
@@ -37,7 +75,7 @@ bool hasPair(const QDir& dir, const QString& name)
 
 class HunspellDictionary final : public SpellDictionary {
 public:
-    HunspellDictionary(QString name, std::unique_ptr<Hunspell> hunspell, bool utf8)
+    HunspellDictionary(QString name, HunspellPtr hunspell, bool utf8)
         : m_name(std::move(name)), m_hunspell(std::move(hunspell)), m_utf8(utf8)
     {}
 
@@ -58,12 +96,12 @@ public:
             encoded.assign(latin1.constData(), size_t(latin1.size()));
         }
         const std::lock_guard lock(m_mutex);
-        return m_hunspell->spell(encoded);
+        return m_hunspell.get_deleter().api->spell(m_hunspell.get(), encoded.c_str()) != 0;
     }
 
 private:
     QString m_name;
-    std::unique_ptr<Hunspell> m_hunspell;
+    HunspellPtr m_hunspell;
     bool m_utf8;
     mutable std::mutex m_mutex; // Hunspell objects are not safe for concurrent use
 };
@@ -99,11 +137,19 @@ std::unique_ptr<SpellDictionary> openHunspellDictionary(const QString& language,
     if (!name) {
         return nullptr;
     }
+    const HunspellApi* api = HunspellApi::load();
+    if (!api) {
+        return nullptr;
+    }
     const QDir dir(directory);
     const QByteArray aff = QFile::encodeName(dir.filePath(*name + QStringLiteral(".aff")));
     const QByteArray dic = QFile::encodeName(dir.filePath(*name + QStringLiteral(".dic")));
-    auto hunspell = std::make_unique<Hunspell>(aff.constData(), dic.constData());
-    const QString encoding = QString::fromStdString(hunspell->get_dict_encoding()).toUpper();
+    HunspellPtr hunspell(api->create(aff.constData(), dic.constData()), HunspellDeleter{api});
+    if (!hunspell) {
+        return nullptr;
+    }
+    const char* dictionaryEncoding = api->dictionaryEncoding(hunspell.get());
+    const QString encoding = QString::fromLatin1(dictionaryEncoding ? dictionaryEncoding : "").toUpper();
     bool utf8 = false;
     if (encoding == u"UTF-8") {
         utf8 = true;

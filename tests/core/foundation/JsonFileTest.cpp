@@ -179,8 +179,9 @@ TEST_F(JsonFileTest, ReadingRemovesWhatAKilledSaveLeftBehind)
     const QString file = path("recent.json");
     JsonFile::save(sample, file);
     const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-120);
-    for (const char* name : {"recent.json.tmp-a1B2c3", "recent.json.tmp-zzzzzz", "recent.json.tmp-long-name",
-                             "other.json.tmp-a1B2c3", "recent.json.bad", "recent.json.tmp-new123"}) {
+    for (const char* name :
+         {"recent.json.tmp-a1B2c3", "recent.json.tmp-zzzzzz", "recent.json.tmp-long-name", "other.json.tmp-a1B2c3",
+          "Recent.json.tmp-a1B2c3", "recent.json.bad", "recent.json.tmp-new123"}) {
         QFile stale(path(name));
         ASSERT_TRUE(stale.open(QIODevice::ReadWrite));
         stale.write("{\"text\":");
@@ -190,8 +191,10 @@ TEST_F(JsonFileTest, ReadingRemovesWhatAKilledSaveLeftBehind)
         }
     }
     EXPECT_EQ(JsonFile::load<Note>(file), sample);
-    EXPECT_EQ(entries(), (QStringList{"other.json.tmp-a1B2c3", "recent.json", "recent.json.bad",
-                                      "recent.json.tmp-long-name", "recent.json.tmp-new123"}));
+    // Another spelling of the name is not one of its saves.
+    EXPECT_EQ(entries(),
+              (QStringList{"other.json.tmp-a1B2c3", "recent.json", "recent.json.bad", "Recent.json.tmp-a1B2c3",
+                           "recent.json.tmp-long-name", "recent.json.tmp-new123"}));
 }
 
 TEST_F(JsonFileTest, WritingIntoAMissingFolderThrowsAndCreatesNothing)
