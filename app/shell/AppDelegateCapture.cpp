@@ -41,8 +41,9 @@ namespace vantrop {
 
 namespace {
 
-// The X server's usual auto-repeat delay; a second copy press shorter than it cannot be a held key.
-constexpr std::chrono::milliseconds keyRepeatDelay{660};
+// The X server's default auto-repeat delay, for a keyboard whose own cannot be read. A second copy press shorter
+// than the delay cannot be a held key.
+constexpr std::chrono::milliseconds defaultKeyRepeatDelay{660};
 
 // The pasteboard as one read sees it: the plain text is fetched once, so that what the caller uses afterwards is
 // exactly what the read vetted.
@@ -112,7 +113,7 @@ void AppDelegate::startCapture()
     startHotkeys();
 
     m_copyGestures = std::make_unique<CopyGestures>(DoubleCopyDetector(), GrammarKeyLoan(),
-                                                    std::chrono::milliseconds(keyRepeatDelay));
+                                                    m_keyboard->repeatDelay().value_or(defaultKeyRepeatDelay));
     QPointer<AppDelegate> weak(this);
     // The gate: a double copy or the lent key captures only while double copy is on and not paused.
     auto gated = [weak](bool grammar) {
