@@ -35,6 +35,7 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
 
 namespace vantrop {
@@ -81,6 +82,15 @@ QString cutUnits(const QString& text, qsizetype units)
     if (end > 0 && text.at(end - 1).isHighSurrogate())
         --end;
     return text.left(end);
+}
+
+// Whether the clipboard offers plain text, told by its types alone: what a copy put there may be concealed.
+bool offersPlainText(platform::Clipboard& clipboard)
+{
+    const QStringList types = clipboard.types();
+    return std::any_of(types.begin(), types.end(), [](const QString& type) {
+        return type == QLatin1String("text/plain") || type.startsWith(QLatin1String("text/plain;"));
+    });
 }
 
 bool isBlank(const QString& text)
@@ -202,7 +212,7 @@ QCoro::Task<> AppDelegate::captureSelection()
             co_return;
         m_copyMs = double(copying.nsecsElapsed()) / 1e6;
         updateWatcher();
-        if (copy->didCopy() && !m_clipboard->text() && copy->restore() && m_watcher)
+        if (copy->didCopy() && !offersPlainText(*m_clipboard) && copy->restore() && m_watcher)
             m_watcher->noteOwnWrite();
     }
 
