@@ -496,6 +496,7 @@ void CaptureWindowController::textEdited()
         (current == m_translatedText && state == BubbleState::Translated)) {
         return;
     }
+    ++m_requestSeq; // an answer still under way is for the text before this edit
     if (m_model->isNativeInput()) {
         ++m_debounceSeq;
         resetExpress();

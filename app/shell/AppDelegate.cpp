@@ -607,6 +607,11 @@ void AppDelegate::didSignIn(const QString& event, ServerChoice server, const QSt
     });
     m_settings->save();
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
+    // Each capture window leaves its sign-in prompt and retries what waited for it; a copy, as a window may close.
+    const QList<QPointer<CaptureWindowController>> captureWindows = m_captureWindows;
+    for (const QPointer<CaptureWindowController>& window : captureWindows)
+        if (window)
+            window->signedIn();
     if (m_windows.signedInChanged)
         m_windows.signedInChanged();
     if (askUsageMode)

@@ -35,14 +35,16 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
 
 namespace vantrop {
 
 namespace {
 
-// The X server's usual auto-repeat delay; a second copy press shorter than it cannot be a held key.
-constexpr std::chrono::milliseconds keyRepeatDelay{660};
+// The X server's default auto-repeat delay, for a keyboard whose own cannot be read. A second copy press shorter
+// than the delay cannot be a held key.
+constexpr std::chrono::milliseconds defaultKeyRepeatDelay{660};
 
 // The pasteboard as one read sees it: the plain text is fetched once, so that what the caller uses afterwards is
 // exactly what the read vetted.
@@ -82,6 +84,15 @@ QString cutUnits(const QString& text, qsizetype units)
     return text.left(end);
 }
 
+// Whether the clipboard offers plain text, told by its types alone: what a copy put there may be concealed.
+bool offersPlainText(platform::Clipboard& clipboard)
+{
+    const QStringList types = clipboard.types();
+    return std::any_of(types.begin(), types.end(), [](const QString& type) {
+        return type == QLatin1String("text/plain") || type.startsWith(QLatin1String("text/plain;"));
+    });
+}
+
 bool isBlank(const QString& text)
 {
     for (const QChar c : text)
@@ -112,7 +123,7 @@ void AppDelegate::startCapture()
     startHotkeys();
 
     m_copyGestures = std::make_unique<CopyGestures>(DoubleCopyDetector(), GrammarKeyLoan(),
-                                                    std::chrono::milliseconds(keyRepeatDelay));
+                                                    m_keyboard->repeatDelay().value_or(defaultKeyRepeatDelay));
     QPointer<AppDelegate> weak(this);
     // The gate: a double copy or the lent key captures only while double copy is on and not paused.
     auto gated = [weak](bool grammar) {
@@ -201,7 +212,7 @@ QCoro::Task<> AppDelegate::captureSelection()
             co_return;
         m_copyMs = double(copying.nsecsElapsed()) / 1e6;
         updateWatcher();
-        if (copy->didCopy() && !m_clipboard->text() && copy->restore() && m_watcher)
+        if (copy->didCopy() && !offersPlainText(*m_clipboard) && copy->restore() && m_watcher)
             m_watcher->noteOwnWrite();
     }
 

@@ -3,8 +3,10 @@
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vantrop::platform {
 
@@ -25,6 +27,8 @@ public:
     // Called from the event loop whenever the pressed modifiers change; false when changes cannot be followed and
     // callers must poll.
     virtual bool setModifierHandler(std::function<void()> handler) = 0;
+    // The server's auto-repeat delay of the core keyboard, read each call; std::nullopt when it cannot be read.
+    virtual std::optional<std::chrono::milliseconds> repeatDelay() = 0;
 };
 
 // The X11 implementation on Qt's connection; answers false everywhere without X11.

@@ -108,6 +108,18 @@ public:
         return m_stateNotify.active();
     }
 
+    std::optional<std::chrono::milliseconds> repeatDelay() override
+    {
+        xcb_connection_t* c = x11::connection();
+        if (!c)
+            return std::nullopt;
+        Reply<xcb_xkb_get_controls_reply_t> controls(
+            xcb_xkb_get_controls_reply(c, xcb_xkb_get_controls(c, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+        if (!controls)
+            return std::nullopt;
+        return std::chrono::milliseconds(controls->repeatDelay);
+    }
+
 private:
     std::function<void()> m_onModifiers;
     int m_xtest = -1; // unknown, absent, present

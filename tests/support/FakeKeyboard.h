@@ -8,7 +8,9 @@
 
 #include "platform/x11/Keyboard.h"
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -26,6 +28,7 @@ public:
     std::function<void(quint32, quint32)> onPost;    // runs after each post
     bool notifies = false;                           // whether setModifierHandler() promises notifications
     std::function<void()> modifierHandler;           // call it after changing `command` or `modifiers`
+    std::optional<std::chrono::milliseconds> delay;  // repeatDelay() answers this
 
     bool modifiersDown() override { return modifiers || command; }
     bool commandDown() override { return command; }
@@ -48,6 +51,7 @@ public:
         modifierHandler = std::move(handler);
         return notifies;
     }
+    std::optional<std::chrono::milliseconds> repeatDelay() override { return delay; }
 };
 
 } // namespace vantrop::test

@@ -355,6 +355,33 @@ TEST_F(CaptureWindowDesktopTest, EditsTranslateAgainAfterTheDebounce)
     EXPECT_EQ(host.server.transport->requests(translatePath).size(), 2);
 }
 
+// An answer for the text before an edit is not the edited text's result, whether the edit waits for its debounce or
+// for the user.
+TEST_F(CaptureWindowDesktopTest, AnAnswerForTheTextBeforeAnEditIsDropped)
+{
+    struct Case {
+        const char* name;
+        QString captured; // a text of its own: the service keeps answers
+        QString edited;
+        BubbleState waiting;
+    };
+    for (const Case& c : {Case{"an English edit in its debounce", QStringLiteral("one"), QStringLiteral("one two"),
+                               BubbleState::Translating},
+                          Case{"a native-language edit", QStringLiteral("two"), nativeText, BubbleState::Input}}) {
+        SCOPED_TRACE(c.name);
+        FakeTransport::Release late = host.server.transport->hold(translatePath, translated(QStringLiteral("alt")));
+        CaptureWindowController& window = open(captured(c.captured));
+        test::drainEvents();
+        window.model().setText(c.edited);
+        window.model().edited();
+        late();
+        test::spinFor(100ms);
+        EXPECT_EQ(window.model().state(), c.waiting);
+        EXPECT_FALSE(window.model().translation());
+        window.close();
+    }
+}
+
 TEST_F(CaptureWindowDesktopTest, ANoticeOnAnOpenWindowOnlyShowsItsMessage)
 {
     host.server.transport->enqueue(translatePath, translated(QStringLiteral("Haus")));

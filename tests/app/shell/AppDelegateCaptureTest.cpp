@@ -2,6 +2,7 @@
 // tells, the quick-translate key that is registered before it is stored, and the clipboard as a capture request.
 #include "app/shell/AppDelegate.h"
 
+#include "app/desktop/PasteboardWatcher.h"
 #include "capture/ClipboardCapture.h"
 #include "core/foundation/JsonFile.h"
 #include "core/foundation/L.h"
@@ -63,7 +64,7 @@ protected:
             return std::unique_ptr<platform::GlobalHotkeys>(std::move(made));
         };
         options.capture.clipboard = clipboard;
-        options.capture.keyboard = std::make_shared<test::FakeKeyboard>();
+        options.capture.keyboard = keyboard;
         options.capture.windows = std::make_shared<test::FakeDesktopWindows>();
         options.capture.fields = std::make_shared<test::FakeFieldReader>();
         delegate = std::make_unique<AppDelegate>(std::move(options));
@@ -116,6 +117,7 @@ protected:
     std::unique_ptr<QTemporaryDir> dir = std::make_unique<QTemporaryDir>();
     std::shared_ptr<test::FakeNotificationBus> notices = std::make_shared<test::FakeNotificationBus>();
     std::shared_ptr<test::FakeClipboard> clipboard = std::make_shared<test::FakeClipboard>();
+    std::shared_ptr<test::FakeKeyboard> keyboard = std::make_shared<test::FakeKeyboard>();
     std::set<std::pair<quint32, quint32>> takenAtStart;
     test::FakeGlobalHotkeys* grabs = nullptr;
     std::unique_ptr<AppDelegate> delegate;
@@ -272,6 +274,23 @@ TEST_F(AppDelegateCaptureTest, TheGrammarKeyIsLentAndReturned)
 
     grabs->taken.insert({5, HotkeyModifiers::command.rawValue});
     EXPECT_FALSE(delegate->borrowKey(true));
+}
+
+// A second copy press held shorter than six tenths of the repeat delay is no held key.
+TEST_F(AppDelegateCaptureTest, TheDoubleCopyTakesTheKeyboardsRepeatDelay)
+{
+    using namespace std::chrono_literals;
+    keyboard->delay = 1000ms;
+    start();
+    EXPECT_EQ(delegate->watcher().gestures().surelyPressed(), 600ms);
+}
+
+TEST_F(AppDelegateCaptureTest, AKeyboardWithoutARepeatDelayGetsTheServersDefault)
+{
+    using namespace std::chrono_literals;
+    keyboard->delay = std::nullopt;
+    start();
+    EXPECT_EQ(delegate->watcher().gestures().surelyPressed(), 396ms);
 }
 
 TEST_F(AppDelegateCaptureTest, TheClipboardBecomesARequestFromOneVettedRead)

@@ -1,0 +1,136 @@
+// The delegate's captures over scripted services and in-memory desktop fakes, with real bubble windows in the desktop
+// session: a sign-in reaching the bubble that waits for it, and what a selection copy may read.
+#include "app/bubble/CaptureWindowController.h"
+#include "app/shell/AppDelegate.h"
+#include "capture/ClipboardCapture.h"
+#include "core/foundation/JsonFile.h"
+#include "core/foundation/L.h"
+#include "support/AsyncTestHelpers.h"
+#include "support/FakeClipboard.h"
+#include "support/FakeDesktopWindows.h"
+#include "support/FakeFieldReader.h"
+#include "support/FakeGlobalHotkeys.h"
+#include "support/FakeKeyboard.h"
+#include "support/FakeNotificationBus.h"
+#include "support/FakeSecretStore.h"
+#include "support/FakeTransport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vantrop {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeTransport;
+
+const QString translatePath = QStringLiteral("/api/v1/translate");
+
+// A delegate without the desktop parts over scripted services and in-memory desktop fakes, its bubbles real windows.
+class CaptureShellDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        L::setLanguage(L::englishTag);
+        JSONObject settings;
+        settings.setValue(JSONValue(true), QStringLiteral("firstRunDone"));
+        ASSERT_NO_THROW(JsonFile::write(JSONValue(settings), dir.filePath(QStringLiteral("settings.json"))));
+    }
+
+    void start()
+    {
+        AppDelegate::Options options;
+        options.arguments = {QStringLiteral("vantrop")};
+        options.dataRoot = dir.path();
+        options.transport = transport;
+        options.secrets = std::make_shared<test::FakeSecretStore>(); // signed out
+        options.notices = std::make_shared<test::FakeNotificationBus>();
+        options.userDefaultsFile = dir.filePath(QStringLiteral("flags.conf"));
+        options.desktop = false;
+        options.capture.hotkeys = [](platform::GlobalHotkeys::PressHandler handler) {
+            return std::unique_ptr<platform::GlobalHotkeys>(
+                std::make_unique<test::FakeGlobalHotkeys>(std::move(handler)));
+        };
+        options.capture.clipboard = clipboard;
+        options.capture.keyboard = keyboard;
+        options.capture.windows = windows;
+        options.capture.fields = std::make_shared<test::FakeFieldReader>();
+        delegate = std::make_unique<AppDelegate>(std::move(options));
+        ASSERT_EQ(delegate->start(), std::nullopt);
+        test::drainEvents(20);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
+    std::shared_ptr<test::FakeClipboard> clipboard = std::make_shared<test::FakeClipboard>();
+    std::shared_ptr<test::FakeKeyboard> keyboard = std::make_shared<test::FakeKeyboard>();
+    std::shared_ptr<test::FakeDesktopWindows> windows = std::make_shared<test::FakeDesktopWindows>();
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(CaptureShellDesktopTest, SigningInResumesTheBubbleThatWaitedForIt)
+{
+    clipboard->setText(QStringLiteral("The meeting is on Friday"));
+    start();
+    delegate->captureClipboard(false);
+    const QList<CaptureWindowController*> bubbles = delegate->findChildren<CaptureWindowController*>();
+    ASSERT_EQ(bubbles.size(), 1);
+    CaptureWindowController& bubble = *bubbles.front();
+    ASSERT_EQ(bubble.model().state(), BubbleState::NeedLogin);
+    bubble.model().login();
+    ASSERT_TRUE(bubble.awaitingLogin());
+
+    transport->enqueue(QStringLiteral("/api/v1/auth/login"),
+                       FakeTransport::ok(JSONValue::object(
+                           {{QStringLiteral("accessToken"), "a1"}, {QStringLiteral("refreshToken"), "r1"}})));
+    transport->enqueue(translatePath, FakeTransport::ok(JSONValue::object(
+                                          {{QStringLiteral("translated"), QStringLiteral("Die Sitzung ist am Freitag")},
+                                           {QStringLiteral("termType"), QStringLiteral("phrase")}})));
+    for (int i = 0; i < 20; ++i) // what the sign-in syncs
+        transport->enqueue(FakeTransport::ok(JSONValue(JSONObject{})));
+    test::waitFor(delegate->api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
+    delegate->didSignIn(QStringLiteral("auth.password"), ServerChoice::local, QStringLiteral("reader@example.com"));
+
+    EXPECT_FALSE(bubble.awaitingLogin());
+    ASSERT_TRUE(test::runUntil([&] { return bubble.model().state() == BubbleState::Translated; }, 5s));
+    EXPECT_EQ(bubble.model().translation(), QStringLiteral("Die Sitzung ist am Freitag"));
+    EXPECT_EQ(transport->requests(translatePath).size(), 1);
+}
+
+// The selection copy of a text the other application marks as concealed: its text is never read, and the clipboard
+// gets back what it held.
+TEST_F(CaptureShellDesktopTest, AConcealedSelectionCopyIsNeverRead)
+{
+    struct Case {
+        const char* name;
+        QList<std::pair<QString, QByteArray>> marks;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"concealed", {{ClipboardCapture::concealedType, QByteArray()}}},
+             {"transient", {{ClipboardCapture::transientType, QByteArray()}}},
+             {"a password manager's secret", {{ClipboardCapture::passwordManagerHintType, "secret"}}},
+         }) {
+        SCOPED_TRACE(c.name);
+        windows->apps[7] = {QStringLiteral("Vault"), QStringLiteral("vault"), 4242, 7};
+        windows->active = 7;
+        clipboard->give({{QStringLiteral("text/plain"), "what the clipboard held"}});
+        keyboard->onPost = [&](quint32, quint32) {
+            QList<std::pair<QString, QByteArray>> copied{{QStringLiteral("text/plain"), "hunter2"}};
+            copied.append(c.marks);
+            clipboard->dataReads.clear();
+            clipboard->give(copied);
+        };
+        start();
+        test::waitFor(delegate->captureSelection());
+        ASSERT_EQ(keyboard->posted.size(), 1u);
+        EXPECT_FALSE(clipboard->dataReads.contains(QStringLiteral("text/plain")))
+            << clipboard->dataReads.join(u' ').toStdString();
+        EXPECT_EQ(clipboard->text(), QStringLiteral("what the clipboard held"));
+        delegate.reset();
+        keyboard->posted.clear();
+    }
+}
+
+} // namespace
+} // namespace vantrop
