@@ -84,12 +84,13 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$tmp/xorg.conf.d"
 
-# Free display number: several sessions may run at once, so try numbers until a server starts.
+# Free display number: several sessions may run at once, so try numbers until a server starts. No abstract socket
+# (-nolisten local): its namespace is shared with chroots, whose sessions would otherwise reach this server.
 started=
 for n in $(seq 60 599); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     Xorg ":$n" -config "$root/tests/support/desktop/xorg.conf" -configdir "$tmp/xorg.conf.d" -noreset -nolisten tcp \
-        -logfile "$tmp/xorg.log" >"$tmp/xorg.out" 2>&1 &
+        -nolisten local -logfile "$tmp/xorg.log" >"$tmp/xorg.out" 2>&1 &
     xorg_pid=$!
     for _ in $(seq 100); do
         if [ -S "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
