@@ -60,22 +60,12 @@ QString errorText(std::exception_ptr error, const QString& fallback)
     return fallback;
 }
 
-bool isCancellation(std::exception_ptr error)
+// Whether `error` holds an exception of type E.
+template <typename E> bool holds(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const CancellationError&) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
-
-bool isNeedLogin(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const NeedLoginError&) {
+    } catch (const E&) {
         return true;
     } catch (...) {
     }
@@ -465,7 +455,8 @@ QCoro::Task<> CaptureWindowController::runExpress(QPointer<CaptureWindowControll
             self->m_model->express()->applyMore(ways);
         }
     } catch (...) {
-        if (self && !self->m_closed && self->m_requestSeq == seq && !isCancellation(std::current_exception())) {
+        if (self && !self->m_closed && self->m_requestSeq == seq &&
+            !holds<CancellationError>(std::current_exception())) {
             Log::warn(QStringLiteral("bubble.express.more"), errorTypeName(std::current_exception()));
             self->m_model->express()->markFailed();
         }
@@ -474,10 +465,10 @@ QCoro::Task<> CaptureWindowController::runExpress(QPointer<CaptureWindowControll
 
 void CaptureWindowController::translationFailed(std::exception_ptr error)
 {
-    if (isCancellation(error)) {
+    if (holds<CancellationError>(error)) {
         return;
     }
-    if (isNeedLogin(error)) {
+    if (holds<NeedLoginError>(error)) {
         m_model->setState(BubbleState::NeedLogin);
         return;
     }
@@ -622,7 +613,7 @@ QCoro::Task<> CaptureWindowController::runSave(QPointer<CaptureWindowController>
         frame = self->currentFrame();
     }
     if (failure) {
-        if (!isCancellation(failure)) {
+        if (!holds<CancellationError>(failure)) {
             const QString error = errorText(failure, localized("error.unknown"));
             host->showSnack(
                 localized(quick ? "snack.quickSaveFailed" : "snack.saveFailed", {{QStringLiteral("error"), error}}),
@@ -678,7 +669,7 @@ QCoro::Task<> CaptureWindowController::runSaveTerm(QPointer<CaptureWindowControl
         frame = self->currentFrame();
     }
     if (failure) {
-        if (!isCancellation(failure)) {
+        if (!holds<CancellationError>(failure)) {
             host->showSnack(localized("snack.saveFailed",
                                       {{QStringLiteral("error"), errorText(failure, localized("error.unknown"))}}),
                             frame);
