@@ -42,8 +42,9 @@ TEST(WriteSceneGuess, GuessesFromTheDisplayNameAndTheHost)
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(sceneForContext(c.app, c.host), c.scene);
-        if (!c.host)
+        if (!c.host) {
             EXPECT_EQ(sceneForApp(c.app), c.scene);
+        }
     }
 }
 
