@@ -335,6 +335,7 @@ TEST_F(WriteResultModelTest, KeepFailuresLeaveTheChangesFreeToRetry)
         ASSERT_TRUE(test::runUntil([&] { return !outcomes.isEmpty(); }));
         EXPECT_EQ(outcomes[0].kind, KeepOutcome::Kind::failed);
         EXPECT_EQ(outcomes[0].message(), c.message);
+        EXPECT_EQ(outcomes[0].needsLogin(), c.message == text("app.needLogin"));
         EXPECT_TRUE(check.keeping().isEmpty());
         EXPECT_TRUE(check.kept().isEmpty());
     }
@@ -558,6 +559,7 @@ TEST_F(SentenceSaveTest, RefusesWhatCannotBeSavedAndReportsFailures)
         ASSERT_EQ(outcomes.size(), 1);
         EXPECT_EQ(outcomes[0].kind, SentenceSaveOutcome::Kind::failed);
         EXPECT_EQ(sentenceSaveMessage(outcomes[0]), c.message);
+        EXPECT_EQ(outcomes[0].needsLogin(), c.message == text("app.needLogin"));
         EXPECT_FALSE(model.isSentenceSaved(2));
         EXPECT_FALSE(model.isSavingSentence(2));
     }
