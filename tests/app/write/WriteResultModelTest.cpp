@@ -9,6 +9,7 @@
 #include "support/AsyncTestHelpers.h"
 #include "support/SignedInApi.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -263,6 +264,45 @@ TEST_F(WriteResultModelTest, WhyOpenIsRememberedUnlessTheOwnerSaysNot)
     card.setWhyOpen(false);
     EXPECT_FALSE(card.whyOpen());
     EXPECT_TRUE(defaults.boolValue(QStringLiteral("writeBoxWhyOpen")));
+}
+
+TEST_F(WriteResultModelTest, ViewPropertiesFollowTheState)
+{
+    QSignalSpy segments(&model, &WriteResultModel::segmentsChanged);
+    QSignalSpy changed(&model, &WriteResultModel::changed);
+    model.apply(schoolResult(), draft, WriteMode::fix);
+    EXPECT_TRUE(model.property("hasResult").toBool());
+    const QVariantList before = model.property("segments").toList();
+    QList<int> owners;
+    for (const QVariant& item : before) {
+        const QVariantMap segment = item.toMap();
+        if (segment.value(QStringLiteral("hunk")).toInt() >= 0) {
+            owners.append(segment.value(QStringLiteral("change")).toInt());
+            EXPECT_FALSE(segment.value(QStringLiteral("reverted")).toBool());
+        }
+    }
+    EXPECT_EQ(owners, model.hunkOwner());
+
+    const int segmentNotices = int(segments.count());
+    model.toggleUndo(1);
+    EXPECT_EQ(segments.count(), segmentNotices + 1);
+    EXPECT_GT(changed.count(), 0);
+    EXPECT_EQ(model.property("finalText").toString(), QStringLiteral("She went to school and buy an apple"));
+    EXPECT_EQ(model.property("undoneChanges").toList(), QVariantList{1});
+    for (const QVariant& item : model.property("segments").toList()) {
+        const QVariantMap segment = item.toMap();
+        if (segment.value(QStringLiteral("hunk")).toInt() >= 0)
+            EXPECT_EQ(segment.value(QStringLiteral("reverted")).toBool(),
+                      segment.value(QStringLiteral("change")).toInt() == 1);
+    }
+    const QVariantList visible = model.property("visibleChanges").toList();
+    ASSERT_EQ(visible.size(), 3);
+    EXPECT_EQ(visible[1].toMap().value(QStringLiteral("to")).toString(), QStringLiteral("bought"));
+
+    model.reset();
+    EXPECT_FALSE(model.property("hasResult").toBool());
+    EXPECT_TRUE(model.property("segments").toList().isEmpty());
+    EXPECT_TRUE(model.property("undoneChanges").toList().isEmpty());
 }
 
 // ---- keep ----
