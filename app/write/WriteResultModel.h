@@ -47,7 +47,8 @@ class WriteResultModel : public QObject {
     Q_PROPERTY(bool hasDiff READ hasDiff NOTIFY resultChanged FINAL)
     Q_PROPERTY(bool isClean READ isClean NOTIFY resultChanged FINAL)
     Q_PROPERTY(QString notice READ noticeText NOTIFY resultChanged FINAL)
-    // Every change: {index, from, to, kind, note, severity, group (-1 for none), codes}.
+    // Every change: {index, from, to, kind, note, severity, group (-1 for none), outputStart and outputEnd (its range
+    // in the corrected text, -1 for none), codes}.
     Q_PROPERTY(QVariantList changes READ changeItems NOTIFY resultChanged FINAL)
     // The changes listed to the user, same shape.
     Q_PROPERTY(QVariantList visibleChanges READ visibleChangeItems NOTIFY resultChanged FINAL)
@@ -64,6 +65,13 @@ class WriteResultModel : public QObject {
     Q_PROPERTY(QVariantList savedSentences READ savedSentenceItems NOTIFY savedSentencesChanged FINAL)
     Q_PROPERTY(QVariantList savingSentences READ savingSentenceItems NOTIFY savingSentencesChanged FINAL)
     Q_PROPERTY(bool whyOpen READ whyOpen WRITE setWhyOpen NOTIFY whyOpenChanged FINAL)
+    // Two or more sentences with groups: the change list shows sentence sections.
+    Q_PROPERTY(bool hasGroups READ hasGroups NOTIFY resultChanged FINAL)
+    // The sections of the visible changes: {group (-1 for the section of changes without one), sentence,
+    // correctedText, keptSentence, meaning, changes}.
+    Q_PROPERTY(QVariantList sections READ sectionItems NOTIFY changed FINAL)
+    // GrammarKeep::keepable of keepCandidates() and the kept changes: what a keep-all keeps now.
+    Q_PROPERTY(QVariantList keepRemaining READ keepRemainingItems NOTIFY changed FINAL)
 public:
     static constexpr const char* whyOpenKey = "writeBoxWhyOpen";
     static constexpr const char* sentenceHintKey = "grammarSentenceSaveHintShown";
@@ -113,7 +121,8 @@ public:
     void reset();
     // Shows `result` for `text` (the whole text; the service checked WriteService::clipText of it) in `mode`:
     // per-result state emptied, a new record id, generation advanced, the language flag and, for English fix
-    // results with changes, the word diff with its hunk owners.
+    // results with changes, the word diff with its hunk owners. Change ranges that do not fit the checked or the
+    // corrected text are dropped, and so are groups whose ranges do not fit.
     void apply(WriteResult result, QString text, WriteMode mode);
     // Sets whyOpen and, while remembersWhy, stores it.
     Q_INVOKABLE void setWhyOpen(bool open);
@@ -143,6 +152,10 @@ public:
     Q_INVOKABLE bool isSavedWithSentence(int change) const;
     // The writing record of the current state, none without a result or a non-empty final text.
     std::optional<JSONValue> recordJSON(WriteScene scene, const std::optional<QString>& app) const;
+
+    bool hasGroups() const { return m_result && m_result->hasGroups(); }
+    // The change may be kept as a grammar note: not undone, severity "error" or "unnatural".
+    Q_INVOKABLE bool isKeepable(int change) const;
 
     // Queries for views (false outside the current result).
     Q_INVOKABLE bool isReverted(int hunk) const { return m_reverted.contains(hunk); }
@@ -198,6 +211,8 @@ private:
     QVariantList starringItems() const;
     QVariantList savedSentenceItems() const;
     QVariantList savingSentenceItems() const;
+    QVariantList sectionItems() const;
+    QVariantList keepRemainingItems() const;
 
     QCoro::Task<> runStar(int change, QString term, QString before, SaveTerm save, Snack snack);
     QCoro::Task<> runKeep(QList<int> chosen, JSONValue record, QList<GrammarMessage> messages,
