@@ -15,8 +15,8 @@ Item {
     id: root
 
     required property string text
-    property real minHeight: 30
-    property real maxHeight: 80
+    property real minHeight: WriteMetrics.inputMinHeight
+    property real maxHeight: WriteMetrics.inputMaxHeight
     property real fontSize: Ui.Metrics.textControl
     property int fontWeight: Font.Normal
     property string accessibleName: ""
@@ -58,7 +58,7 @@ Item {
     }
     Component.onCompleted: adoptText()
 
-    implicitWidth: 300
+    implicitWidth: WriteMetrics.inputWidth
     implicitHeight: measuredHeight
 
     Flickable {
