@@ -1065,7 +1065,7 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
     out.evidence.clear();
     out.joined.clear();
     thread_local std::vector<quint16> padded;
-    std::vector<double> values(k);
+    std::vector<double> values(k == 2 ? 0 : k); // scoreWord's scratch: two languages need none
     const bool many = k > kScoredAtMost;
     Lanes excluded;
     for (size_t l = 0; l < kLanes; ++l)
@@ -1074,9 +1074,8 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
         excluded.set(size_t(l), 0);
     // Two languages go through the table of their pair, kept once for either order.
     const bool swapped = k == 2 && languages[0] > languages[1];
-    const std::vector<int> ordered = swapped ? std::vector<int>{languages[1], languages[0]} : languages;
     const std::shared_ptr<const PairTable> pair =
-        k == 2 ? pairTable(p.grams, p.unseen, ordered[0], ordered[1]) : nullptr;
+        k == 2 ? pairTable(p.grams, p.unseen, languages[swapped ? 1 : 0], languages[swapped ? 0 : 1]) : nullptr;
     thread_local PairWordCache pairWords;
     const quint32 pairTag = k == 2 ? quint32(languages[0] + 1) << 16 | quint32(languages[1] + 1) : 0;
     std::vector<const WordFilter*> filters(k);
@@ -1313,10 +1312,11 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
             normalise(to);
     }
 
-    std::vector<double> share(k, 0.0), posterior(k);
+    std::vector<double> share(k, 0.0);
+    std::array<double, kLanes> posterior; // the first k
     double letters = 0;
     for (size_t w = 0; w < n; ++w) {
-        std::fill(posterior.begin(), posterior.end(), 0.0);
+        std::fill(posterior.begin(), posterior.begin() + k, 0.0);
         double sum = 0;
         for (size_t i = 0; i < states; ++i) {
             const double v = forward[w * states + i] * backward[w * states + i];
@@ -1349,46 +1349,53 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         n > kCutWordsAtMost)
         return std::nullopt;
     const quint32 bits[2] = {1u << languages[0], 1u << languages[1]};
-    const auto plain = [&](size_t w) { return (words.weight[w] >= 1.0 || words.noun[w]) && !words.joined[w]; };
-    const auto evidence = [&](size_t w, size_t l) { return plain(w) ? words.evidence[w * 2 + l] : 0.0; };
-    // A function word of one language and not the other, of more than one letter ("I", "a" are too easily met).
-    const auto own = [&](size_t w, size_t l) {
-        return words.letters[w] >= 2 && (words.function[w] & (bits[0] | bits[1])) == bits[l] ? 1 : 0;
+    struct Word {
+        std::array<double, 2> evidence; // none for a word that is not plain
+        std::array<int, 2> own;         // 1 for a function word of the language that the other lacks
+        bool plain;
     };
+    std::array<Word, kCutWordsAtMost> at;
     std::array<double, 2> whole{};
+    std::array<double, 2> upside{}; // where the language beats the other: no run of it gains more
     std::array<int, 2> ownWhole{};
     double letters = 0;
     size_t plainWords = 0;
     for (size_t w = 0; w < n; ++w) {
+        Word& word = at[w];
+        word.plain = (words.weight[w] >= 1.0 || words.noun[w]) && !words.joined[w];
+        const quint32 function = words.function[w] & (bits[0] | bits[1]);
         for (size_t l = 0; l < 2; ++l) {
-            whole[l] += evidence(w, l);
-            ownWhole[l] += own(w, l);
+            word.evidence[l] = word.plain ? words.evidence[w * 2 + l] : 0.0;
+            // Of more than one letter: "I" and "a" are too easily met.
+            word.own[l] = words.letters[w] >= 2 && function == bits[l] ? 1 : 0;
+            whole[l] += word.evidence[l];
+            ownWhole[l] += word.own[l];
         }
+        for (size_t l = 0; l < 2; ++l)
+            upside[l] += std::max(word.evidence[l] - word.evidence[1 - l], 0.0);
         letters += words.letters[w];
-        plainWords += plain(w) ? 1 : 0;
+        plainWords += word.plain ? 1 : 0;
     }
+    if (ownWhole[languages[0] == english ? 0 : 1] == 0 || std::min(upside[0], upside[1]) <= kCutGain)
+        return std::nullopt; // no English run can stand, or no two runs can win
     // Whether a run of language l, with `ownWords` of its own function words and `advantage` nats for it, may stand.
     const auto stands = [&](size_t l, int ownWords, double advantage) {
-        if (ownWords > 0)
-            return true;
-        return languages[l] != english && advantage >= kCutSideEvidence;
+        return ownWords > 0 || (languages[l] != english && advantage >= kCutSideEvidence);
     };
-    if (ownWhole[languages[0] == english ? 0 : 1] == 0)
-        return std::nullopt; // no English run can stand
-    const double one = std::max(whole[0], whole[1]);
-    double best = one + kCutGain;
+    double best = std::max(whole[0], whole[1]) + kCutGain;
     std::optional<std::array<double, 2>> share;
     std::array<double, 2> head{};
     std::array<int, 2> ownHead{};
     double headLetters = 0;
     size_t headPlain = 0;
     for (size_t cut = 1; cut < n; ++cut) {
+        const Word& last = at[cut - 1];
         for (size_t l = 0; l < 2; ++l) {
-            head[l] += evidence(cut - 1, l);
-            ownHead[l] += own(cut - 1, l);
+            head[l] += last.evidence[l];
+            ownHead[l] += last.own[l];
         }
         headLetters += words.letters[cut - 1];
-        headPlain += plain(cut - 1) ? 1 : 0;
+        headPlain += last.plain ? 1 : 0;
         if (!words.boundary[cut] || headPlain < kCutRunAtLeast || plainWords - headPlain < kCutRunAtLeast)
             continue;
         for (size_t first = 0; first < 2; ++first) { // the language before the cut
