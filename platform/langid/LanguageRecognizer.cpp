@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -914,7 +915,7 @@ struct ManyWordCache {
 
 // Word-list evidence: where some languages list the word and others do not, those that do not lose kWordMiss nats
 // (half that for a language without a list).
-void scoreListedWord(const std::vector<const WordFilter*>& filters, quint64 key, double* score)
+void scoreListedWord(std::span<const WordFilter* const> filters, quint64 key, double* score)
 {
     const size_t k = filters.size();
     std::array<signed char, 32> listed; // 1 listed, 0 not, -1 no list; only the first k are set (k <= 32)
@@ -1078,10 +1079,11 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
         k == 2 ? pairTable(p.grams, p.unseen, languages[swapped ? 1 : 0], languages[swapped ? 0 : 1]) : nullptr;
     thread_local PairWordCache pairWords;
     const quint32 pairTag = k == 2 ? quint32(languages[0] + 1) << 16 | quint32(languages[1] + 1) : 0;
-    std::vector<const WordFilter*> filters(k);
+    std::array<const WordFilter*, kLanes> filterOf;
+    const std::span<const WordFilter* const> filters(filterOf.data(), k);
     quint32 asked = 0; // bit per language index
     for (size_t i = 0; i < k; ++i) {
-        filters[i] = &p.words[size_t(languages[i])];
+        filterOf[i] = &p.words[size_t(languages[i])];
         asked |= 1u << languages[i];
     }
     // German capitalises its nouns: there a capital inside a sentence may make no name, but a German noun.
@@ -1497,14 +1499,14 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
     if (cut) {
         share = {(*cut)[0], (*cut)[1]}; // two clauses: no noise to take out
     } else {
-        std::vector<double> stretched(k);
+        std::array<double, kLanes> stretched;
         total = 0;
         for (size_t i = 0; i < k; ++i) {
             stretched[i] = std::clamp((share[i] - kStretch) / (1.0 - 2.0 * kStretch), 0.0, 1.0);
             total += stretched[i];
         }
         if (total > 0) // else no language holds more than kStretch of the text: keep the shares as they are
-            share = std::move(stretched);
+            std::copy(stretched.begin(), stretched.begin() + qsizetype(k), share.begin());
         else
             total = 1;
     }
