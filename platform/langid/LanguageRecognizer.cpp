@@ -49,9 +49,10 @@ constexpr double kWordMiss = 2.0;        // nats against a language whose word l
 constexpr double kFunctionMiss = 4.0;    // nats against a language with function words, for another's
 
 // Short texts of English and one other language, one cut (see cutShares).
-constexpr double kCutGain = 1.0;         // nats that two runs must beat one language by
-constexpr size_t kCutRunAtLeast = 3;     // plain words of each run
-constexpr size_t kCutWordsAtMost = 20;   // longer texts have room for the segment model's runs
+constexpr double kCutShareAtMost = 2 * kStretch; // the segment model's minority share up to which a cut is tried
+constexpr double kCutGain = 1.0;                 // nats that two runs must beat one language by
+constexpr size_t kCutRunAtLeast = 3;             // plain words of each run
+constexpr size_t kCutWordsAtMost = 20;           // longer texts have room for the segment model's runs
 constexpr double kCutSideEvidence = 4.0; // nats a run without its own function words must favour its language by
 
 // Among more than kScoredAtMost languages, the n-grams and function words of every word are scored first; only the
@@ -1492,9 +1493,9 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
             share[i] = scoredShare[j++];
     }
 
-    // Where the segment model left a language no more than noise, one cut may still find a clause of each.
+    // Where the segment model left a language little more than noise, one cut may still find a clause of each.
     const std::optional<std::array<double, 2>> cut =
-        k == 2 && std::min(share[0], share[1]) <= kStretch ? cutShares(p, scored, words) : std::nullopt;
+        k == 2 && std::min(share[0], share[1]) <= kCutShareAtMost ? cutShares(p, scored, words) : std::nullopt;
     double total = 1;
     if (cut) {
         share = {(*cut)[0], (*cut)[1]}; // two clauses: no noise to take out
