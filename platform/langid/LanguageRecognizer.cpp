@@ -14,6 +14,8 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,13 @@ constexpr double kNameWeight = 0.2;      // evidence weight of a name or code wo
 constexpr double kStretch = 0.13;        // shares up to this are noise; the rest is stretched back to 0..1
 constexpr double kWordMiss = 2.0;        // nats against a language whose word list lacks a word that another has
 constexpr double kFunctionMiss = 4.0;    // nats against a language with function words, for another's
+
+// Short texts of English and one other language, one cut (see cutShares).
+constexpr double kCutShareAtMost = 2 * kStretch; // the segment model's minority share up to which a cut is tried
+constexpr double kCutGain = 1.0;                 // nats that two runs must beat one language by
+constexpr size_t kCutRunAtLeast = 3;             // plain words of each run
+constexpr size_t kCutWordsAtMost = 20;           // longer texts have room for the segment model's runs
+constexpr double kCutSideEvidence = 4.0; // nats a run without its own function words must favour its language by
 
 // Among more than kScoredAtMost languages, the n-grams and function words of every word are scored first; only the
 // languages within kPruneMargin nats of the best over the text (at most kScoredAtMost) consult the word lists and share
@@ -907,7 +916,7 @@ struct ManyWordCache {
 
 // Word-list evidence: where some languages list the word and others do not, those that do not lose kWordMiss nats
 // (half that for a language without a list).
-void scoreListedWord(const std::vector<const WordFilter*>& filters, quint64 key, double* score)
+void scoreListedWord(std::span<const WordFilter* const> filters, quint64 key, double* score)
 {
     const size_t k = filters.size();
     std::array<signed char, 32> listed; // 1 listed, 0 not, -1 no list; only the first k are set (k <= 32)
@@ -923,11 +932,10 @@ void scoreListedWord(const std::vector<const WordFilter*>& filters, quint64 key,
         score[i] -= listed[i] == 1 ? 0.0 : listed[i] == 0 ? kWordMiss : kWordMiss / 2;
 }
 
-// Function-word evidence: where the word is a function word of some of the `asked` languages (bit per index), those
-// others with a list of function words lose kFunctionMiss nats (a language without a list, none).
-void scoreFunctionWord(const Profiles& p, const std::vector<int>& languages, quint32 asked, quint64 key, double* score)
+// Function-word evidence: where the word is a function word (`of`, bit per language index) of some of the `asked`
+// languages, those others with a list of function words lose kFunctionMiss nats (a language without a list, none).
+void scoreFunctionWord(const Profiles& p, const std::vector<int>& languages, quint32 asked, quint32 of, double* score)
 {
-    const quint32 of = p.functionWords.languagesOf(key);
     if ((of & asked) == 0)
         return;
     for (size_t i = 0; i < languages.size(); ++i) {
@@ -942,10 +950,13 @@ struct Words {
     Scratch<double> letters;
     Scratch<double> weight;
     Scratch<double> emission;   // word * k + language
+    Scratch<double> evidence;   // the same as its logarithm, for two languages
     Scratch<quint64> keys;      // the word's key, where the word lists are consulted after the n-grams
     std::vector<bool> boundary; // whether the word opens a clause or starts with a capital
     std::vector<bool> clause;   // whether the word opens a clause
     std::vector<bool> noun;     // whether the word may be a German noun rather than a name
+    Scratch<quint32> function;  // the languages asked for (bit per index) whose function word it is
+    std::vector<bool> joined;   // whether the word is part of a hyphenated token
 };
 
 // The evidence of recent words for two languages, per thread: frequent words recur within a text and across texts.
@@ -953,7 +964,8 @@ struct Words {
 struct PairWordCache {
     struct Entry {
         quint64 key = 0;
-        quint32 pair = 0; // 0 for none
+        quint32 pair = 0;     // 0 for none
+        quint32 function = 0; // the languages of the pair whose function word it is
         double first = 0;
         double second = 0;
     };
@@ -1051,8 +1063,11 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
     out.clause.clear();
     out.noun.clear();
     out.keys.clear();
+    out.function.clear();
+    out.evidence.clear();
+    out.joined.clear();
     thread_local std::vector<quint16> padded;
-    std::vector<double> values(k);
+    std::vector<double> values(k == 2 ? 0 : k); // scoreWord's scratch: two languages need none
     const bool many = k > kScoredAtMost;
     Lanes excluded;
     for (size_t l = 0; l < kLanes; ++l)
@@ -1061,15 +1076,15 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
         excluded.set(size_t(l), 0);
     // Two languages go through the table of their pair, kept once for either order.
     const bool swapped = k == 2 && languages[0] > languages[1];
-    const std::vector<int> ordered = swapped ? std::vector<int>{languages[1], languages[0]} : languages;
     const std::shared_ptr<const PairTable> pair =
-        k == 2 ? pairTable(p.grams, p.unseen, ordered[0], ordered[1]) : nullptr;
+        k == 2 ? pairTable(p.grams, p.unseen, languages[swapped ? 1 : 0], languages[swapped ? 0 : 1]) : nullptr;
     thread_local PairWordCache pairWords;
     const quint32 pairTag = k == 2 ? quint32(languages[0] + 1) << 16 | quint32(languages[1] + 1) : 0;
-    std::vector<const WordFilter*> filters(k);
+    std::array<const WordFilter*, kLanes> filterOf;
+    const std::span<const WordFilter* const> filters(filterOf.data(), k);
     quint32 asked = 0; // bit per language index
     for (size_t i = 0; i < k; ++i) {
-        filters[i] = &p.words[size_t(languages[i])];
+        filterOf[i] = &p.words[size_t(languages[i])];
         asked |= 1u << languages[i];
     }
     // German capitalises its nouns: there a capital inside a sentence may make no name, but a German noun.
@@ -1083,6 +1098,10 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
         if (tokenIsCode || (tokenJoins >= 2 && !tokenCapital)) { // code, or a package name like xfconf-query-dev
             for (size_t w = tokenFirstWord; w < out.weight.size(); ++w)
                 out.weight[w] = std::min(out.weight[w], kNameWeight);
+        }
+        if (tokenJoins > 0) {
+            for (size_t w = tokenFirstWord; w < out.weight.size(); ++w)
+                out.joined[w] = true;
         }
         tokenFirstWord = out.weight.size();
         tokenIsCode = false;
@@ -1138,11 +1157,13 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
             }
             for (size_t i = 0; i < k; ++i)
                 score[i] = -double(entry.total[size_t(languages[i])]) * (GramTable::kStep / kTemperature);
-            scoreFunctionWord(p, languages, asked, key, score);
+            scoreFunctionWord(p, languages, asked, p.functionWords.languagesOf(key), score);
             out.keys.push_back(key);
+            out.function.push_back(0); // only two languages are cut
         } else if (cached != nullptr && cached->key == key && cached->pair == pairTag) {
             score[0] = cached->first;
             score[1] = cached->second;
+            out.function.push_back(cached->function);
         } else {
             for (const WordFilter* filter : filters)
                 filter->prefetch(key); // the filters are large: load their blocks while the grams are scored
@@ -1154,13 +1175,16 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
             } else
                 scoreWord(p, languages, padded, score, values.data());
             scoreListedWord(filters, key, score);
-            scoreFunctionWord(p, languages, asked, key, score);
+            const quint32 of = p.functionWords.languagesOf(key);
+            scoreFunctionWord(p, languages, asked, of, score);
+            out.function.push_back(of & asked);
             if (cached != nullptr)
-                *cached = {key, pairTag, score[0], score[1]};
+                *cached = {key, pairTag, of & asked, score[0], score[1]};
         }
         out.letters.push_back(double(padded.size() - 2));
         out.weight.push_back(name || innerCapital ? kNameWeight : 1.0);
         out.noun.push_back(nounCapitals && name && !innerCapital);
+        out.joined.push_back(false);
     }
     endToken();
     releaseIfLarge(info);
@@ -1168,14 +1192,19 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
         languages = keepLikely(p, languages, out);
         k = languages.size();
     }
-    for (size_t w = 0; w < out.weight.size(); ++w) {
+    const size_t n = out.weight.size();
+    for (size_t w = 0; w < n; ++w) {
         double* e = out.emission.data() + w * k;
         const double* best = std::max_element(e, e + k);
         // A German-looking capitalised word is taken as a noun; any other as a name.
         const double weight = out.noun[w] && languages[size_t(best - e)] == german ? 1.0 : out.weight[w];
         const double top = *best;
-        for (size_t i = 0; i < k; ++i)
-            e[i] = std::exp(weight * std::max(e[i] - top, -kWordEvidenceCap));
+        for (size_t i = 0; i < k; ++i) {
+            const double evidence = weight * std::max(e[i] - top, -kWordEvidenceCap);
+            if (k == 2 && n <= kCutWordsAtMost)
+                out.evidence.push_back(evidence);
+            e[i] = std::exp(evidence);
+        }
     }
     return languages;
 }
@@ -1286,10 +1315,11 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
             normalise(to);
     }
 
-    std::vector<double> share(k, 0.0), posterior(k);
+    std::vector<double> share(k, 0.0);
+    std::array<double, kLanes> posterior; // the first k
     double letters = 0;
     for (size_t w = 0; w < n; ++w) {
-        std::fill(posterior.begin(), posterior.end(), 0.0);
+        std::fill(posterior.begin(), posterior.begin() + k, 0.0);
         double sum = 0;
         for (size_t i = 0; i < states; ++i) {
             const double v = forward[w * states + i] * backward[w * states + i];
@@ -1303,6 +1333,86 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
     for (double& s : share)
         s /= letters;
     releaseIfLarge(scratch);
+    return share;
+}
+
+// English and one other language, one cut: the best reading of the text as one language against the best as two runs,
+// each side of a cut between words in its own language. Where the segment model took the shorter run for loanwords, a
+// whole clause of each language can still make the text mixed: when the two runs beat one language by more than
+// kCutGain nats, the cut falls where a clause or a capitalised word begins, each run holds at least kCutRunAtLeast
+// plain words (names, code and hyphenated tokens count for neither: they are what an English run inside native text is
+// made of), the English run has an English function word that the other language lacks, and the other run has one of
+// its own that English lacks or favours its language by kCutSideEvidence nats. Returns the letter share of each
+// language, in the order of `languages`; none for a text of one language.
+std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vector<int>& languages, const Words& words)
+{
+    static const int english = p.languageIndex(QStringLiteral("en"));
+    const size_t n = words.letters.size();
+    if (languages.size() != 2 || (languages[0] != english && languages[1] != english) || n < 2 * kCutRunAtLeast ||
+        n > kCutWordsAtMost)
+        return std::nullopt;
+    const quint32 bits[2] = {1u << languages[0], 1u << languages[1]};
+    struct Word {
+        std::array<double, 2> evidence; // none for a word that is not plain
+        std::array<int, 2> own;         // 1 for a function word of the language that the other lacks
+        bool plain;
+    };
+    std::array<Word, kCutWordsAtMost> at;
+    std::array<double, 2> whole{};
+    std::array<double, 2> upside{}; // where the language beats the other: no run of it gains more
+    std::array<int, 2> ownWhole{};
+    double letters = 0;
+    size_t plainWords = 0;
+    for (size_t w = 0; w < n; ++w) {
+        Word& word = at[w];
+        word.plain = (words.weight[w] >= 1.0 || words.noun[w]) && !words.joined[w];
+        const quint32 function = words.function[w] & (bits[0] | bits[1]);
+        for (size_t l = 0; l < 2; ++l) {
+            word.evidence[l] = word.plain ? words.evidence[w * 2 + l] : 0.0;
+            // Of more than one letter: "I" and "a" are too easily met.
+            word.own[l] = words.letters[w] >= 2 && function == bits[l] ? 1 : 0;
+            whole[l] += word.evidence[l];
+            ownWhole[l] += word.own[l];
+        }
+        for (size_t l = 0; l < 2; ++l)
+            upside[l] += std::max(word.evidence[l] - word.evidence[1 - l], 0.0);
+        letters += words.letters[w];
+        plainWords += word.plain ? 1 : 0;
+    }
+    if (ownWhole[languages[0] == english ? 0 : 1] == 0 || std::min(upside[0], upside[1]) <= kCutGain)
+        return std::nullopt; // no English run can stand, or no two runs can win
+    // Whether a run of language l, with `ownWords` of its own function words and `advantage` nats for it, may stand.
+    const auto stands = [&](size_t l, int ownWords, double advantage) {
+        return ownWords > 0 || (languages[l] != english && advantage >= kCutSideEvidence);
+    };
+    double best = std::max(whole[0], whole[1]) + kCutGain;
+    std::optional<std::array<double, 2>> share;
+    std::array<double, 2> head{};
+    std::array<int, 2> ownHead{};
+    double headLetters = 0;
+    size_t headPlain = 0;
+    for (size_t cut = 1; cut < n; ++cut) {
+        const Word& last = at[cut - 1];
+        for (size_t l = 0; l < 2; ++l) {
+            head[l] += last.evidence[l];
+            ownHead[l] += last.own[l];
+        }
+        headLetters += words.letters[cut - 1];
+        headPlain += last.plain ? 1 : 0;
+        if (!words.boundary[cut] || headPlain < kCutRunAtLeast || plainWords - headPlain < kCutRunAtLeast)
+            continue;
+        for (size_t first = 0; first < 2; ++first) { // the language before the cut
+            const size_t second = 1 - first;
+            const double tail = whole[second] - head[second];
+            if (head[first] + tail <= best || !stands(first, ownHead[first], head[first] - head[second]) ||
+                !stands(second, ownWhole[second] - ownHead[second], tail - (whole[first] - head[first])))
+                continue;
+            best = head[first] + tail;
+            share.emplace();
+            (*share)[first] = headLetters / letters;
+            (*share)[second] = 1.0 - (*share)[first];
+        }
+    }
     return share;
 }
 
@@ -1353,6 +1463,8 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
             releaseIfLarge(words.letters);
             releaseIfLarge(words.weight);
             releaseIfLarge(words.emission);
+            releaseIfLarge(words.evidence);
+            releaseIfLarge(words.function);
         }
     } release;
     const std::vector<int> scored = scoreWords(p, languages, scalars, words);
@@ -1381,16 +1493,24 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
             share[i] = scoredShare[j++];
     }
 
-    std::vector<double> stretched(k);
-    double total = 0;
-    for (size_t i = 0; i < k; ++i) {
-        stretched[i] = std::clamp((share[i] - kStretch) / (1.0 - 2.0 * kStretch), 0.0, 1.0);
-        total += stretched[i];
+    // Where the segment model left a language little more than noise, one cut may still find a clause of each.
+    const std::optional<std::array<double, 2>> cut =
+        k == 2 && std::min(share[0], share[1]) <= kCutShareAtMost ? cutShares(p, scored, words) : std::nullopt;
+    double total = 1;
+    if (cut) {
+        share = {(*cut)[0], (*cut)[1]}; // two clauses: no noise to take out
+    } else {
+        std::array<double, kLanes> stretched;
+        total = 0;
+        for (size_t i = 0; i < k; ++i) {
+            stretched[i] = std::clamp((share[i] - kStretch) / (1.0 - 2.0 * kStretch), 0.0, 1.0);
+            total += stretched[i];
+        }
+        if (total > 0) // else no language holds more than kStretch of the text: keep the shares as they are
+            std::copy(stretched.begin(), stretched.begin() + qsizetype(k), share.begin());
+        else
+            total = 1;
     }
-    if (total > 0) // else no language holds more than kStretch of the text: keep the shares as they are
-        share = std::move(stretched);
-    else
-        total = 1;
     QList<LanguageHypothesis> out;
     for (size_t i = 0; i < k; ++i)
         out.append({p.codes[languages[i]], share[i] / total});

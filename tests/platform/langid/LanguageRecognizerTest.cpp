@@ -60,6 +60,11 @@ TEST(LanguageRecognizer, NamesAndCodeInPureTextDoNotMakeItMixed)
              {"French with a hyphenated word", "fr", "Le drapeau arc-en-ciel flotte sur la mairie.", 0, 0.15},
              {"Spanish with an acronym", "es",
               "El servidor SNMP se instala con la configuración predeterminada del sistema.", 0, 0.15},
+             {"Danish with a hyphenated English phrase", "da", "Tibbles er moderne take on-datarammer.", 0, 0.15},
+             {"Danish with an English title and a word both share", "da",
+              "Partial Order Alignment for flere sekvenssammenligninger", 0, 0.15},
+             {"Polish with a quoted English title", "pl",
+              "Gra \"Tux, of Math Command\" jest edukacyjną grą zręcznościową z udziałem Tuksa.", 0, 0.15},
              {"English with French names", "fr", "The library was written by Jean-Pierre Lefèvre at the Sorbonne.",
               0.85, 1},
              {"English with a German product", "de", "This package contains the Kaffeemaschine plugin for the editor.",
@@ -69,6 +74,33 @@ TEST(LanguageRecognizer, NamesAndCodeInPureTextDoNotMakeItMixed)
         const double english = englishShare(c.text, c.native);
         EXPECT_GE(english, c.englishAtLeast);
         EXPECT_LE(english, c.englishAtMost);
+    }
+}
+
+TEST(LanguageRecognizer, OneClauseInEachLanguageIsMixed)
+{
+    // What a person copies most: a clause of each language, one of them as short as three words, too short for a run
+    // of its own beside the other's; the short clause may share a function word with English ("for").
+    struct Case {
+        const char* native;
+        const char* text;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"nb", "Takk for sist, it was really nice to see you and the kids again."},
+             {"da", "Tak for sidst, it was really nice to see you and the kids again."},
+             {"ro", "Mulțumesc pentru ajutor, the new version works much better now."},
+             {"de", "Danke für alles, the party last night was really great fun for us."},
+             {"fr", "Merci pour tout, the party last night was really great fun for us."},
+             {"nl", "Bedankt voor alles, the party last night was really great fun for us."},
+             {"cs", "Děkuji za všechno, the party last night was really great fun for us."},
+             {"sv", "Tack för hjälpen, the new version works much better than the old one."},
+             {"da", "See you soon, vi ses på fredag når du kommer hjem fra arbejde."},
+             {"nl", "See you soon, ik bel je morgen nog even over de afspraak op vrijdag."},
+         }) {
+        SCOPED_TRACE(c.text);
+        const double english = englishShare(c.text, c.native);
+        EXPECT_GT(english, 0.15);
+        EXPECT_LT(english, 0.85);
     }
 }
 
