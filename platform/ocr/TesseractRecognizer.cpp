@@ -9,6 +9,7 @@
 #include <QThreadPool>
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -138,6 +139,16 @@ std::optional<std::vector<RecognizedLine>> recognizeGrey(tesseract::TessBaseAPI&
     return lines;
 }
 
+// The engine's large buffers (page images, thresholded copies, network activations) are allocated and freed on
+// every recognition, on several worker threads at once. With glibc's mmap threshold left to rise after the first such
+// free, they come from each thread's heap instead, where they stay resident and fragment it: every recognition leaves
+// the process larger. A fixed threshold (glibc's initial one) gives them back as they are freed.
+void keepLargeBlocksMapped()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
+}
+
 // One recognition split over bands: the last band to finish merges and fulfils the promise.
 struct Job {
     EngineConfig config;
@@ -195,6 +206,7 @@ void finish(Job& job)
     }
     job.promise.addResult(std::move(recognition));
     job.promise.finish();
+    malloc_trim(0); // what the engines freed goes back to the system before the next screen
 }
 
 // Plain rows or columns an image part gets beyond its content: the engine misses text that touches the image's edge,
@@ -320,6 +332,7 @@ public:
             options.threads > 0 ? options.threads : std::clamp(QThread::idealThreadCount(), 1, defaultMaxThreads);
         m_pool.setMaxThreadCount(threads);
         m_pool.setExpiryTimeout(-1); // threads and their engines live as long as the recogniser
+        keepLargeBlocksMapped();
     }
 
     ~TesseractRecognizer() override { m_pool.waitForDone(); }
