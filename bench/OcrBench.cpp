@@ -537,7 +537,8 @@ int main(int argc, char** argv)
     const QByteArray ompThreads = qgetenv("OMP_NUM_THREADS");
     std::printf("Each pass alone in its own process, plain and ours in turn, %d rounds of %d runs, medians; %d "
                 "cores.\nPlain Tesseract: its own OpenMP threads (OMP_THREAD_LIMIT %s, OMP_NUM_THREADS %s). Ours: %d "
-                "workers, one engine each, each engine on its worker's thread alone (set in code).\n",
+                "workers, one engine each, each engine on its worker's thread alone; glibc's mmap threshold fixed at "
+                "128 KiB, freed memory trimmed after each recognition (all set in code).\n",
                 rounds, runs, QThread::idealThreadCount(), ompLimit.isEmpty() ? "unset" : ompLimit.constData(),
                 ompThreads.isEmpty() ? "unset" : ompThreads.constData(), workerThreads());
     int failures = 0;

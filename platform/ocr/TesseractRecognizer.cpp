@@ -9,6 +9,7 @@
 #include <QThreadPool>
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -138,13 +139,25 @@ std::optional<std::vector<RecognizedLine>> recognizeGrey(tesseract::TessBaseAPI&
     return lines;
 }
 
+// The engine's large buffers (page images, thresholded copies, network activations) are allocated and freed on
+// every recognition, on several worker threads at once. With glibc's mmap threshold left to rise after the first such
+// free, they come from each thread's heap instead, where they stay resident and fragment it: every recognition leaves
+// the process larger. A fixed threshold (glibc's initial one) gives them back as they are freed.
+void keepLargeBlocksMapped()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
+}
+
 // One recognition split over bands: the last band to finish merges and fulfils the promise.
 struct Job {
     EngineConfig config;
-    QImage grey;
+    QImage grey; // until every band has copied its rows
+    int height = 0;
     Placement at;
     std::vector<BandCut> cuts; // band i lies between cuts i - 1 and i (the image's ends for the first and last)
     std::vector<std::optional<std::vector<RecognizedLine>>> results;
+    std::atomic<std::size_t> uncopied{0};
     std::atomic<std::size_t> remaining{0};
     QPromise<Recognition> promise;
 };
@@ -195,6 +208,7 @@ void finish(Job& job)
     }
     job.promise.addResult(std::move(recognition));
     job.promise.finish();
+    malloc_trim(0); // what the engines freed goes back to the system before the next screen
 }
 
 // Plain rows or columns an image part gets beyond its content: the engine misses text that touches the image's edge,
@@ -208,19 +222,21 @@ constexpr int groundSpread = 12;
 std::optional<std::vector<RecognizedLine>> recognizeColumns(tesseract::TessBaseAPI& api, QImage band,
                                                             const Placement& at)
 {
-    std::vector<RecognizedLine> lines;
-    const std::vector<ColumnRange> ranges = columnRanges(band);
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        const int left = std::max(0, ranges[i].left - cleanMargin);
-        const int right = std::min(band.width(), ranges[i].right + cleanMargin);
+    // The ranges are copied out first, so that the band is not held beside them while the engine works; a range as
+    // wide as the band is its only one and takes the band itself.
+    std::vector<std::pair<QImage, Placement>> columns;
+    for (const ColumnRange& range : columnRanges(band)) {
+        const int left = std::max(0, range.left - cleanMargin);
+        const int right = std::min(band.width(), range.right + cleanMargin);
         Placement placed = at;
         placed.left = at.left + left;
-        // A range as wide as the band is its only one and takes the band itself; the band goes with its last range.
-        QImage column =
-            left == 0 && right == band.width() ? std::move(band) : band.copy(left, 0, right - left, band.height());
-        if (i + 1 == ranges.size()) {
-            band = QImage();
-        }
+        columns.emplace_back(left == 0 && right == band.width() ? std::move(band)
+                                                                : band.copy(left, 0, right - left, band.height()),
+                             placed);
+    }
+    band = QImage();
+    std::vector<RecognizedLine> lines;
+    for (auto& [column, placed] : columns) {
         auto found = recognizeGrey(api, std::move(column), placed);
         if (!found) {
             return std::nullopt;
@@ -280,13 +296,18 @@ void runBand(const std::shared_ptr<Job>& job, std::size_t band)
 {
     // The rows the band owns, and those it reads: more where a cut has text around it.
     const BandCut start = band > 0 ? job->cuts[band - 1] : BandCut{};
-    const BandCut end = band < job->cuts.size() ? job->cuts[band] : BandCut{.row = job->grey.height(), .overlap = 0};
+    const BandCut end = band < job->cuts.size() ? job->cuts[band] : BandCut{.row = job->height, .overlap = 0};
     const int top = start.row - start.overlap - start.above;
     const int bottom = end.row + end.overlap + end.below;
-    if (tesseract::TessBaseAPI* api = threadEngine(job->config)) {
-        Placement at = job->at;
-        at.top = top;
-        auto lines = recognizeColumns(*api, bandImage(job->grey, top, bottom, start, end, at), at);
+    tesseract::TessBaseAPI* api = threadEngine(job->config);
+    Placement at = job->at;
+    at.top = top;
+    QImage image = api != nullptr ? bandImage(job->grey, top, bottom, start, end, at) : QImage();
+    if (job->uncopied.fetch_sub(1) == 1) {
+        job->grey = QImage(); // every band has its rows: the whole image is not needed while the engines work
+    }
+    if (api != nullptr) {
+        auto lines = recognizeColumns(*api, std::move(image), at);
         if (lines && (top < start.row || bottom > end.row)) {
             // A line is kept by the band holding its middle; the other band saw it whole too.
             const double owned =
@@ -320,6 +341,7 @@ public:
             options.threads > 0 ? options.threads : std::clamp(QThread::idealThreadCount(), 1, defaultMaxThreads);
         m_pool.setMaxThreadCount(threads);
         m_pool.setExpiryTimeout(-1); // threads and their engines live as long as the recogniser
+        keepLargeBlocksMapped();
     }
 
     ~TesseractRecognizer() override { m_pool.waitForDone(); }
@@ -368,7 +390,9 @@ private:
             image = QImage(); // only the greyscale copy is read from here on
             job->cuts = bandCuts(job->grey, m_pool.maxThreadCount());
             const std::size_t bands = job->cuts.size() + 1;
+            job->height = job->grey.height();
             job->results.resize(bands);
+            job->uncopied = bands;
             job->remaining = bands;
             for (std::size_t band = 1; band < bands; ++band) {
                 m_pool.start([job, band] { runBand(job, band); });
