@@ -2,37 +2,43 @@ import QtQuick
 import Vantrop.Ui as Ui
 import Vantrop.Cards
 
-// A stand-in for the shared text input until the writing kit's one is merged: plain multi-line text, Return
-// submits, Shift+Return breaks the line, Ctrl+Return and Escape report, Tab asks `tabHook`.
+// A stand-in for the writing kit's text input until that one is in the build (same properties and signals).
 Item {
     id: root
 
-    property string text: ""
+    required property string text
     property real minHeight: CardMetrics.inputMinHeight
     property real maxHeight: CardMetrics.followupInputMax
-    property int fontSize: CardMetrics.answerText
+    property real fontSize: CardMetrics.answerText
     property string accessibleName: ""
-    property var tabHook: null
-    readonly property alias textView: edit
+    property bool takesCommandReturn: false
+    readonly property real measuredHeight: Math.min(Math.max(Math.ceil(area.implicitHeight), root.minHeight),
+                                                    root.maxHeight)
+    readonly property alias input: area
 
     signal edited(string text)
-    signal measured(real height)
     signal submitted()
     signal escaped()
-    signal commandReturned()
+    signal commandReturn()
+    signal tab(var event)
 
-    onTextChanged: if (edit.text !== text && edit.preeditText === "") edit.text = text
+    function takeFocus() {
+        area.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
+    onTextChanged: if (!area.inputMethodComposing && area.text !== root.text) area.text = root.text
+    implicitHeight: measuredHeight
 
     Flickable {
         id: flick
         anchors.fill: parent
         contentWidth: width
-        contentHeight: edit.implicitHeight
+        contentHeight: area.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
         TextEdit {
-            id: edit
+            id: area
             width: flick.width
             text: root.text
             textFormat: TextEdit.PlainText
@@ -49,29 +55,26 @@ Item {
             activeFocusOnTab: true
             Accessible.role: Accessible.EditableText
             Accessible.name: root.accessibleName
-            onTextChanged: {
-                if (text !== root.text)
-                    root.edited(text)
-                root.measured(Math.max(root.minHeight, Math.min(root.maxHeight, Math.ceil(implicitHeight))))
-            }
-            Component.onCompleted: root.measured(Math.max(root.minHeight,
-                                                          Math.min(root.maxHeight, Math.ceil(implicitHeight))))
+            onTextChanged: if (text !== root.text) root.edited(text)
             Keys.onPressed: event => {
-                if (edit.preeditText !== "")
+                if (area.inputMethodComposing)
                     return
                 if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                    if (event.modifiers & Qt.ControlModifier) {
-                        root.commandReturned()
-                        event.accepted = true
-                    } else if (!(event.modifiers & Qt.ShiftModifier)) {
+                    event.accepted = !(event.modifiers & Qt.ShiftModifier) || (event.modifiers & Qt.ControlModifier)
+                    if ((event.modifiers & Qt.ControlModifier) && root.takesCommandReturn)
+                        root.commandReturn()
+                    else if (event.accepted)
                         root.submitted()
-                        event.accepted = true
-                    }
                 } else if (event.key === Qt.Key_Escape) {
                     root.escaped()
                     event.accepted = true
-                } else if (event.key === Qt.Key_Tab && root.tabHook && root.tabHook()) {
-                    event.accepted = true
+                } else if (event.key === Qt.Key_Tab) {
+                    event.accepted = false
+                    root.tab(event)
+                    if (!event.accepted) {
+                        area.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        event.accepted = true
+                    }
                 }
             }
         }

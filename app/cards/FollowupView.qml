@@ -50,8 +50,7 @@ ColumnLayout {
         Rectangle {
             id: bubble
             anchors.right: parent.right
-            width: Math.min(questionText.implicitWidth + 2 * CardMetrics.questionInsetH,
-                            parent.width - CardMetrics.questionLead)
+            width: questionText.width + 2 * CardMetrics.questionInsetH
             height: questionText.implicitHeight + 2 * CardMetrics.questionInsetV
             radius: CardMetrics.boxRadius
             color: Ui.Palette.subtle
@@ -59,8 +58,9 @@ ColumnLayout {
                 id: questionText
                 x: CardMetrics.questionInsetH
                 y: CardMetrics.questionInsetV
-                width: parent.width - 2 * CardMetrics.questionInsetH
-                text: parent.parent.question
+                width: Math.min(implicitWidth, Math.max(0, view.width - CardMetrics.questionLead
+                                                           - 2 * CardMetrics.questionInsetH))
+                text: bubble.parent.question
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Ui.Palette.text
@@ -89,10 +89,13 @@ ColumnLayout {
             font.family: Ui.Theme.fontFamily
             font.pixelSize: CardMetrics.handOverText
         }
-        TextLinkButton {
+        CardPlainButton {
             visible: view.model.showsStandalone
             text: Ui.L.text("ask.follows.standalone")
             tip: Ui.L.text("ask.follows.standalone.tip")
+            color: Ui.Palette.accent
+            font.pixelSize: CardMetrics.handOverText
+            font.weight: Font.DemiBold
             onClicked: view.model.standalone(parent.turnIndex)
         }
     }
@@ -266,13 +269,17 @@ ColumnLayout {
                 maxHeight: CardMetrics.followupInputMax
                 fontSize: CardMetrics.answerText
                 accessibleName: Ui.L.text("followup.aria")
-                tabHook: function () { return view.model.acceptSuggestion() }
+                takesCommandReturn: true
                 onEdited: text => view.model.input = text
-                onMeasured: height => view.model.inputHeight = height
+                onMeasuredHeightChanged: view.model.inputHeight = measuredHeight
                 onSubmitted: view.model.submit()
                 onEscaped: view.model.close()
-                onCommandReturned: view.model.commandReturn()
-                Component.onCompleted: view.model.textView = input.textView
+                onCommandReturn: view.model.commandReturn()
+                onTab: event => event.accepted = view.model.acceptSuggestion()
+                Component.onCompleted: {
+                    view.model.inputHeight = measuredHeight
+                    view.model.textView = input.input
+                }
             }
 
             // The hint of the suggested question, or the placeholder, while the input is empty.
