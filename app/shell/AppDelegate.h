@@ -4,6 +4,7 @@
 #include "app/bubble/CaptureHost.h"
 #include "app/cards/CategoryHost.h"
 #include "app/cards/SavedToastController.h"
+#include "app/desktop/PasteboardWatcher.h"
 #include "app/shell/ServerAddress.h"
 #include "app/shell/StatusCommand.h"
 #include "app/shell/StatusMenuState.h"
@@ -13,10 +14,13 @@
 #include "core/foundation/AppPaths.h"
 #include "core/foundation/AppSettings.h"
 #include "core/foundation/EventSource.h"
+#include "core/foundation/L.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/foundation/UserDefaults.h"
 #include "core/library/SignOut.h"
 #include "core/library/SyncRounds.h"
+#include "core/writing/GrammarNotesClient.h"
+#include "platform/x11/Clipboard.h"
 #include "platform/x11/DesktopWindows.h"
 #include "platform/x11/GlobalHotkeys.h"
 #include "platform/x11/HotkeyCenter.h"
@@ -222,6 +226,28 @@ public:
     void openAccessibilitySettings() override;
     CaptureRequest readClipboard() override;
     void startScreenshot(int minimumDelayMs, CaptureWindowController* requester) override;
+    // The grammar check's members until the paste-back lands: the services of start-up, a quit target is one whose
+    // window is gone, and a paste-back leaves the text on the clipboard with the fallback message.
+    UserDefaults& defaults() override { return *m_defaults; }
+    WriteService& writer() override { return *m_writer; }
+    ResultFollowupClient& followups() override { return *m_followups; }
+    GrammarNotesSource& grammarNotes() override
+    {
+        if (!m_grammarNotes) {
+            m_grammarNotes = std::make_unique<GrammarNotesClient>(*m_api);
+        }
+        return *m_grammarNotes;
+    }
+    bool isTerminated(const platform::RunningApplication& target) override
+    {
+        return !m_desktopWindows || !m_desktopWindows->applicationOf(target.window);
+    }
+    void pasteBack(const QString& text, const platform::RunningApplication&, const QRectF& near) override
+    {
+        clipboard().setText(text);
+        watcher().noteOwnWrite();
+        showSnack(L::text(QStringLiteral("snack.replaceFallback")), near);
+    }
     // Saves and messages (AppDelegateSaves.cpp).
     // A plain message near the rectangle; it closes the saved toast. Never a save's toast: only announceSave is.
     void showSnack(const QString& message, const QRectF& near) override;
@@ -320,6 +346,7 @@ private:
     std::unique_ptr<RecentSaves> m_recent;
     std::unique_ptr<TranslateService> m_translator;
     std::unique_ptr<WriteService> m_writer;
+    std::unique_ptr<GrammarNotesClient> m_grammarNotes;
     std::unique_ptr<ExpressService> m_expresser;
     std::unique_ptr<ResultFollowupClient> m_followups;
     std::unique_ptr<AskService> m_asker;
