@@ -90,6 +90,12 @@ void CaptureViewModel::apply(const CaptureRequest& request)
 
 void CaptureViewModel::setText(const QString& text)
 {
+    // A text input gives the text back with "\n" line breaks: the captured "\r\n" ones stay, so that the
+    // corrected text goes back in the style it came in.
+    if (m_text.contains(QStringLiteral("\r\n")) && !text.contains(u'\r') &&
+        QString(m_text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) == text) {
+        return;
+    }
     if (m_text != text) {
         m_text = text;
         Q_EMIT textChanged();

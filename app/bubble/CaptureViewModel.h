@@ -83,7 +83,8 @@ public:
     void apply(const CaptureRequest& request);
 
     QString text() const { return m_text; }
-    // Stores the text and recomputes normalizedText (whitespace runs collapsed to one blank, ends trimmed).
+    // Stores the text and recomputes normalizedText (whitespace runs collapsed to one blank, ends trimmed). The
+    // stored text with its "\r\n" line breaks made "\n" (as a text input gives it back) changes nothing.
     void setText(const QString& text);
     QString normalizedText() const { return m_normalizedText; }
 
