@@ -51,14 +51,33 @@ QVariantMap changeItem(int index, const WriteChange& change)
             {QStringLiteral("note"), change.note},
             {QStringLiteral("severity"), change.severity},
             {QStringLiteral("group"), change.group.value_or(-1)},
+            {QStringLiteral("outputStart"), change.outputRange ? change.outputRange->start : -1},
+            {QStringLiteral("outputEnd"), change.outputRange ? change.outputRange->end : -1},
             {QStringLiteral("codes"), codes}};
+}
+
+// The result with every range checked against the texts it indexes: a change range that does not fit is dropped,
+// and so is a group whose ranges do not fit.
+WriteResult withFittingRanges(WriteResult result, qsizetype checkedSize)
+{
+    const qsizetype correctedSize = result.corrected.size();
+    for (WriteChange& change : result.changes) {
+        if (change.draftRange && !change.draftRange->fits(checkedSize))
+            change.draftRange.reset();
+        if (change.outputRange && !change.outputRange->fits(correctedSize))
+            change.outputRange.reset();
+    }
+    result.groups.removeIf([&](const WriteGroup& group) {
+        return !group.draftRange.fits(checkedSize) || !group.outputRange.fits(correctedSize);
+    });
+    return result;
 }
 
 } // namespace
 
-WriteResultModel::WriteResultModel(UserDefaults* defaults, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_whyOpen(readFlag(whyOpenKey))
+WriteResultModel::WriteResultModel(UserDefaults* defaults, QObject* parent) : QObject(parent), m_defaults(defaults)
 {
+    m_whyOpen = readFlag(whyOpenKey); // after every member is built
     for (auto signal :
          {&WriteResultModel::resultChanged, &WriteResultModel::segmentsChanged, &WriteResultModel::revertedChanged,
           &WriteResultModel::keptChanged, &WriteResultModel::keepingChanged, &WriteResultModel::starredChanged,
@@ -139,7 +158,7 @@ void WriteResultModel::reset()
 void WriteResultModel::apply(WriteResult result, QString text, WriteMode mode)
 {
     const QString checked = WriteService::clipText(text);
-    m_result = std::move(result);
+    m_result = withFittingRanges(std::move(result), checked.size());
     m_resultFor = std::move(text);
     m_resultMode = mode;
     m_recordId = uuidV7String();
