@@ -66,33 +66,56 @@ QCoro::Task<FollowupReply> CaptureWindowController::askFollowup(QPointer<Capture
 
 void CaptureWindowController::wireFollowup()
 {
-    FollowupModel& followup = *m_model->followup();
     QPointer<CaptureWindowController> weak(this);
-    followup.context = [weak]() -> std::optional<FollowupContext> {
+    FollowupHooks hooks;
+    hooks.context = [weak]() -> std::optional<FollowupContext> {
         return weak ? weak->followupContext() : std::nullopt;
     };
-    followup.ask = [weak](FollowupContext context, QList<FollowupTurn> turns, QString question) {
+    hooks.ask = [weak](FollowupContext context, QList<FollowupTurn> turns, QString question) {
         return askFollowup(weak, std::move(context), std::move(turns), std::move(question));
     };
-    followup.canReplace = [weak] {
-        if (!weak || weak->m_model->tab() != BubbleTab::Grammar || !weak->m_host) {
-            return false;
-        }
-        const std::optional<platform::RunningApplication>& target = weak->m_model->target();
-        return target && !weak->m_host->isTerminated(*target);
-    };
-    followup.onSent = [weak] {
+    hooks.canReplace = [weak] { return weak && weak->m_model->tab() == BubbleTab::Grammar && weak->targetRuns(); };
+    hooks.onSent = [weak] {
         if (weak && !weak->m_model->isPinned()) {
             weak->m_model->setPinned(true);
             weak->m_model->followup()->setNote(localized("bubble.autoPinned"));
         }
     };
-    followup.firstQuestion = [weak]() -> std::optional<QString> {
+    hooks.firstQuestion = [weak]() -> std::optional<QString> {
         if (!weak) {
             return std::nullopt;
         }
         return weak->firstFollowupQuestion();
     };
+    m_model->followup()->setHooks(std::move(hooks));
+}
+
+FollowupActions CaptureWindowController::followupActions()
+{
+    QPointer<CaptureWindowController> weak(this);
+    FollowupActions actions;
+    actions.copy = [weak](const QString& line) {
+        if (weak) {
+            weak->copyText(line);
+        }
+    };
+    actions.replace = [weak](const QString& line) {
+        if (weak && weak->targetRuns() && !line.isEmpty()) {
+            weak->replaceInTarget(*weak->m_model->target(), line);
+        }
+    };
+    actions.close = [weak] {
+        if (weak) {
+            weak->close();
+        }
+    };
+    actions.commandReturn = [weak] {
+        if (weak && weak->m_model->tab() == BubbleTab::Grammar) {
+            weak->copyGrammarBack();
+        }
+    };
+    // No organize: the thread would go to an explanation page that does not exist yet.
+    return actions;
 }
 
 } // namespace vantrop

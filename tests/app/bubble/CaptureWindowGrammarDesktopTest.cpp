@@ -1,13 +1,16 @@
 // The capture window's grammar card with its real panel under openbox (scripts/with-desktop.sh), over a fake host
-// with the real write service and grammar-notes client on a scripted transport: the check and its numbering, modes
-// and scenes, the text handed back by copy and replace, keeping and sentence saves with their messages.
+// with the real write service, grammar-notes and follow-up clients on a scripted transport: the check and its
+// numbering, modes and scenes, the text handed back by copy and replace, keeping and sentence saves with their
+// messages, and the bubble's follow-up questions.
 #include "app/bubble/CaptureWindowController.h"
 
+#include "app/cards/FollowupModel.h"
 #include "app/cards/GrammarModel.h"
 #include "app/ui/UsageModeState.h"
 #include "app/write/WriteResultModel.h"
 #include "core/foundation/AppSettings.h"
 #include "core/foundation/L.h"
+#include "core/language/ResultFollowupClient.h"
 #include "support/JSONMember.h"
 #include "support/LogCapture.h"
 #include "tests/app/bubble/CaptureWindowFixture.h"
@@ -26,6 +29,8 @@ const QString writePath = ApiClient::apiPrefix + QStringLiteral("/ai/write");
 const QString distillPath = ApiClient::apiPrefix + QStringLiteral("/ai/grammar-distill");
 const QString recordsPath = ApiClient::apiPrefix + QStringLiteral("/writing/records");
 const QString sentencesPath = ApiClient::apiPrefix + QStringLiteral("/writing/sentences");
+const QString followupPath = ApiClient::apiPrefix + QStringLiteral("/ai/result-followup");
+const QString translatePath = ApiClient::apiPrefix + QStringLiteral("/translate");
 
 QString text(const char* key, const L::Args& args = {})
 {
@@ -446,6 +451,96 @@ TEST_F(CaptureWindowGrammarTest, ASentenceSaveAfterAKeepSendsTheSameRecord)
     EXPECT_EQ(test::member(sentences[0].json(), "meaning"), JSONValue(QStringLiteral("Someone owns an apple.")));
     EXPECT_EQ(host.snacks, (std::vector<test::FakeCaptureHost::Message>{
                                {text("grammar.sentence.firstHint"), window.currentFrame()}}));
+}
+
+FakeTransport::Answer answered(const QString& answer, QStringList english = {})
+{
+    return FakeTransport::ok(JSONValue::object({{QStringLiteral("answer"), answer},
+                                                {QStringLiteral("english"), JSONValue(english)},
+                                                {QStringLiteral("nextQuestion"), QStringLiteral("And then?")}}));
+}
+
+TEST_F(CaptureWindowGrammarTest, FollowUpsAskAboutTheShownGrammarResultAndPinTheBubble)
+{
+    FakeTransport::Release answer = host.server.transport->hold(writePath, apple());
+    CaptureWindowController& window = open(grammarRequest(QStringLiteral(" i has a apple ")));
+    FollowupModel& followup = *window.model().followup();
+    // Without a result there is nothing to ask about, while the first question is already the grammar one.
+    EXPECT_FALSE(window.followupContext());
+    EXPECT_EQ(window.firstFollowupQuestion(), text("followup.default.naturalNow"));
+    card(window).setScene(WriteScene::email);
+    EXPECT_EQ(window.firstFollowupQuestion(), text("followup.default.subject"));
+    card(window).setScene(WriteScene::general);
+    answer();
+    ASSERT_TRUE(settle([&] { return card(window).phase() == Phase::Done; }));
+    ASSERT_TRUE(settle([&] { return followup.hasThread(); }));
+
+    EXPECT_EQ(window.followupContext(),
+              (FollowupContext{FollowupKinds::grammar, appleText, QStringLiteral("I have an apple"),
+                               QStringLiteral("general")}));
+    EXPECT_EQ(followup.suggestionText(), text("followup.default.naturalNow"));
+    EXPECT_TRUE(followup.canReplace());
+    host.server.transport->enqueue(followupPath,
+                                   answered(QStringLiteral("Use have with I."), {u"I have an apple."_qs}));
+    ASSERT_TRUE(followup.send(QStringLiteral("Why have?"), false));
+    EXPECT_TRUE(window.model().isPinned());
+    EXPECT_EQ(followup.noteText(), text("bubble.autoPinned"));
+    ASSERT_TRUE(settle([&] { return followup.turnCount() == 1; }));
+    const JSONValue body = host.server.onlyBody(QStringLiteral("/ai/result-followup"));
+    EXPECT_EQ(test::member(body, "kind"), JSONValue(QStringLiteral("grammar")));
+    EXPECT_EQ(test::member(body, "source"), JSONValue(appleText));
+    EXPECT_EQ(test::member(body, "result"), JSONValue(QStringLiteral("I have an apple")));
+    EXPECT_EQ(test::member(body, "question"), JSONValue(QStringLiteral("Why have?")));
+    EXPECT_EQ(followup.currentThread()->turns.at(0).answer, QStringLiteral("Use have with I."));
+
+    // Its lines go back into the application the text came from; Ctrl+Return copies the corrected text back.
+    window.model().actions().followup.replace(QStringLiteral("I have an apple."));
+    ASSERT_EQ(host.pasteBacks.size(), 1u);
+    EXPECT_EQ(host.pasteBacks[0].text, QStringLiteral("I have an apple."));
+}
+
+TEST_F(CaptureWindowGrammarTest, AThreadTakesTenRounds)
+{
+    CaptureWindowController& window = checked(appleText, apple());
+    FollowupModel& followup = *window.model().followup();
+    ASSERT_TRUE(settle([&] { return followup.hasThread(); }));
+    for (int round = 1; round <= ResultFollowupClient::maxRounds; ++round) {
+        SCOPED_TRACE(round);
+        host.server.transport->enqueue(followupPath, answered(QStringLiteral("Answer %1").arg(round)));
+        ASSERT_TRUE(followup.send(QStringLiteral("Question %1").arg(round), false));
+        ASSERT_TRUE(settle([&] { return followup.turnCount() == round; }));
+    }
+    EXPECT_TRUE(followup.limitReached());
+    EXPECT_FALSE(followup.send(QStringLiteral("One more?"), false));
+    EXPECT_EQ(host.server.transport->requests(followupPath).size(), ResultFollowupClient::maxRounds);
+    // The eleventh round sends the last nine answered turns with its question.
+    const JSONValue last = host.server.transport->requests(followupPath).last().json();
+    EXPECT_EQ(test::member(last, "thread").arrayValue()->size(), 9u);
+}
+
+TEST_F(CaptureWindowGrammarTest, OnTheTranslateTabFollowUpsAskAboutTheTranslation)
+{
+    host.server.transport->enqueue(
+        translatePath, FakeTransport::ok(JSONValue::object({{QStringLiteral("translated"), QStringLiteral("Apfel")}})));
+    CaptureRequest request = grammarRequest(QStringLiteral("an apple"));
+    request.grammar = false;
+    CaptureWindowController& window = open(request);
+    ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
+    EXPECT_EQ(window.followupContext(), (FollowupContext{FollowupKinds::translate, QStringLiteral("an apple"),
+                                                         QStringLiteral("Apfel"), QStringLiteral("general")}));
+    EXPECT_EQ(window.firstFollowupQuestion(), text("followup.default.tone"));
+    ASSERT_TRUE(settle([&] { return window.model().followup()->hasThread(); }));
+    EXPECT_FALSE(window.model().followup()->canReplace()); // only a grammar result goes back
+    EXPECT_FALSE(window.model().followup()->showsOrganize());
+
+    // The grammar tab shows the grammar thread: none until its result is there.
+    host.server.transport->enqueue(writePath, corrected(QStringLiteral("An apple")));
+    window.model().setTab(BubbleTab::Grammar);
+    ASSERT_TRUE(settle([&] { return card(window).phase() == Phase::Done; }));
+    ASSERT_TRUE(settle([&] { return window.model().followup()->shownKindText() == FollowupKinds::grammar; }));
+    window.model().actions().followup.commandReturn();
+    EXPECT_EQ(host.clipboardFake.text(), QStringLiteral("An apple"));
+    EXPECT_TRUE(window.isClosed());
 }
 
 } // namespace
