@@ -105,4 +105,19 @@ QtObject {
     readonly property int hintInsetTrailing: 6
     readonly property int hintInsetV: 5
     readonly property int sendGapBelow: 1
+
+    // Grammar card.
+    readonly property int grammarSpacing: 8
+    readonly property int grammarInputMax: 64
+    readonly property int grammarResultMax: 190
+    readonly property int grammarWhyMax: 200
+    readonly property int grammarInputText: 12
+    readonly property int grammarHintText: 12
+    readonly property int grammarStateText: 14
+    readonly property int grammarTextInsetH: 9
+    readonly property int grammarTextInsetV: 5
+    readonly property int grammarReadOnlyLines: 3
+    readonly property int grammarProgressSpacing: 6
+    readonly property int grammarRowSpacing: 8
+    readonly property int grammarActionsGap: 2
 }

@@ -57,6 +57,14 @@ QList<MarkRun> markedRuns(const WordDiff& diff, const QSet<int>& reverted)
             continue;
         }
         const DiffHunk& hunk = hunks[segment.hunk];
+        // An undone insertion shows nothing: it separates nothing, and the spaces on both sides of it become one.
+        if (reverted.contains(segment.hunk) && hunk.oldText.isEmpty()) {
+            const bool spaceBefore = runs.isEmpty() || runs.back().text.endsWith(space);
+            if (spaceBefore && i + 1 < segments.size() && segments[i + 1].hunk < 0 &&
+                segments[i + 1].text.startsWith(space))
+                segments[i + 1].text.remove(0, 1);
+            continue;
+        }
         if (afterMark)
             append(runs, space, MarkStyle::plain);
         if (reverted.contains(segment.hunk)) {

@@ -27,6 +27,8 @@ Item {
                                                     root.maxHeight)
     readonly property bool composing: area.inputMethodComposing
     readonly property alias input: area
+    // The committed text last seen in the field.
+    property string shownText: ""
 
     signal edited(string text)
     signal submitted()
@@ -43,11 +45,13 @@ Item {
     function adoptText() {
         if (area.inputMethodComposing || area.text === root.text)
             return
+        root.shownText = root.text
         area.text = root.text
         area.cursorPosition = area.length
     }
 
     onTextChanged: adoptText()
+    Component.onCompleted: adoptText()
 
     implicitWidth: 300
     implicitHeight: measuredHeight
@@ -79,10 +83,18 @@ Item {
             selectedTextColor: Ui.Palette.text
             selectByMouse: true
             activeFocusOnTab: true
-            text: root.text
-            // Only the user's changes are reported; the owner's text comes back through the binding.
-            onTextChanged: if (text !== root.text) root.edited(text)
-            onInputMethodComposingChanged: root.adoptText()
+            // Only the user's changes are reported; the owner's text arrives through adoptText (never a binding,
+            // which would replace a composition).
+            // A composition's start and end signal a change of an unchanged text: only real changes count.
+            onTextChanged: {
+                if (text === root.shownText)
+                    return
+                root.shownText = text
+                if (text !== root.text)
+                    root.edited(text)
+            }
+            // The outside text arrives once the composition has ended and its event is done.
+            onInputMethodComposingChanged: if (!inputMethodComposing) Qt.callLater(root.adoptText)
 
             Accessible.name: root.accessibleName
 
@@ -109,11 +121,9 @@ Item {
 
             Keys.onPressed: event => {
                 if (area.inputMethodComposing) {
-                    // Return confirms the composition; the input method has the key.
-                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                    // The composition's keys are the input method's: Return confirms it there and never submits.
+                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                         event.accepted = true
-                        Qt.inputMethod.commit()
-                    }
                     return
                 }
                 if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {

@@ -64,7 +64,7 @@ void WrapLayout::setSpacing(qreal spacing)
     if (spacing == m_spacing)
         return;
     m_spacing = spacing;
-    emit spacingChanged();
+    Q_EMIT spacingChanged();
     polish();
 }
 
@@ -73,7 +73,7 @@ void WrapLayout::setLineSpacing(qreal spacing)
     if (spacing == m_lineSpacing)
         return;
     m_lineSpacing = spacing;
-    emit lineSpacingChanged();
+    Q_EMIT lineSpacingChanged();
     polish();
 }
 

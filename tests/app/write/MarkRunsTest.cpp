@@ -31,7 +31,10 @@ TEST(MarkRuns, MarksEachKindOfChangeInPlace)
               "She go to school.",
               "She goes to school.",
               {},
-              {{"She ", S::plain}, {"go", S::removed}, {" ", S::plain}, {"goes", S::inserted},
+              {{"She ", S::plain},
+               {"go", S::removed},
+               {" ", S::plain},
+               {"goes", S::inserted},
                {" to school.", S::plain}}},
              {"insertion: only the new words",
               "I have apple.",
@@ -42,7 +45,7 @@ TEST(MarkRuns, MarksEachKindOfChangeInPlace)
               "I very like it.",
               "I like it.",
               {},
-              {{"I ", S::plain}, {"very", S::removed}, {" ", S::plain}, {"like it.", S::plain}}},
+              {{"I ", S::plain}, {"very", S::removed}, {" like it.", S::plain}}},
              {"removal before a full stop: attached to it",
               "It is done ok.",
               "It is done.",
@@ -53,6 +56,11 @@ TEST(MarkRuns, MarksEachKindOfChangeInPlace)
               "She goes to school.",
               {0},
               {{"She ", S::plain}, {"go", S::reverted}, {" to school.", S::plain}}},
+             {"an undone insertion: nothing shown, one space left",
+              "I have apple.",
+              "I have an apple.",
+              {0},
+              {{"I have apple.", S::plain}}},
              {"no changes: the text as it is", "All fine here.", "All fine here.", {}, {{"All fine here.", S::plain}}},
          }) {
         SCOPED_TRACE(c.name);
@@ -99,7 +107,8 @@ TEST(MarkRuns, HighlightsTheFirstOccurrenceOfEachReplacement)
              {"overlapping finds make one highlight",
               {QStringLiteral("meet at"), QStringLiteral("at noon")},
               {{"We ", S::plain}, {"meet at noon", S::highlighted}, {", then meet again.", S::plain}}},
-             {"at the very end", {QStringLiteral("again.")},
+             {"at the very end",
+              {QStringLiteral("again.")},
               {{"We meet at noon, then meet ", S::plain}, {"again.", S::highlighted}}},
          }) {
         SCOPED_TRACE(c.name);

@@ -28,8 +28,11 @@ TEST(WrapLayout, BreaksARowOnlyWhenTheNextChildWouldPassTheLimit)
     for (const Case& c : std::initializer_list<Case>{
              {"86 fits, 132 does not", sized({{40, 10}, {40, 10}, {40, 10}}), 100, {{0, 1}, {2}}, {86, 40}},
              {"exactly the limit stays whole", sized({{47, 10}, {47, 10}, {1, 10}}), 100, {{0, 1}, {2}}, {100, 1}},
-             {"a child wider than the limit stands alone", sized({{20, 10}, {150, 10}, {20, 10}}), 100,
-              {{0}, {1}, {2}}, {20, 150, 20}},
+             {"a child wider than the limit stands alone",
+              sized({{20, 10}, {150, 10}, {20, 10}}),
+              100,
+              {{0}, {1}, {2}},
+              {20, 150, 20}},
              {"a lone wide child", sized({{150, 10}}), 100, {{0}}, {150}},
              {"no children", {}, 100, {}, {}},
          }) {
@@ -67,8 +70,7 @@ TEST(WrapLayout, ReportsAndPlacesTheRows)
     }
 
     // Children are centred vertically in their row; rows start at the leading edge.
-    const QList<QPointF> places =
-        wrapPlaces(sized({{40, 10}, {40, 20}, {40, 30}}), 6, 4, QRectF(5, 7, 100, 0));
+    const QList<QPointF> places = wrapPlaces(sized({{40, 10}, {40, 20}, {40, 30}}), 6, 4, QRectF(5, 7, 100, 0));
     EXPECT_EQ(places, (QList<QPointF>{{5, 12}, {51, 7}, {5, 7 + 20 + 4}}));
 }
 
