@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -222,6 +223,15 @@ public:
     void openAccessibilitySettings() override;
     CaptureRequest readClipboard() override;
     void startScreenshot(int minimumDelayMs, CaptureWindowController* requester) override;
+    // Paste-back (AppDelegatePaste.cpp). How long the target's window may take to become active again.
+    static constexpr std::chrono::milliseconds replaceActivation{300};
+    // Puts the text on the clipboard and, when assistive technologies are on and the target's window can be made
+    // active again (it is in front, or one of ours or none is), pastes it there, says "snack.replaced" near the
+    // rectangle and later puts the user's previous clipboard back; otherwise leaves it on the clipboard and says
+    // "snack.replaceFallback". Never pastes into another window.
+    void pasteBack(const QString& text, const platform::RunningApplication& target, const QRectF& near);
+    // The same, as a task: true when the text was pasted.
+    QCoro::Task<bool> pasteInto(QString text, platform::RunningApplication target, QRectF near);
     // Saves and messages (AppDelegateSaves.cpp).
     // A plain message near the rectangle; it closes the saved toast. Never a save's toast: only announceSave is.
     void showSnack(const QString& message, const QRectF& near) override;
@@ -304,6 +314,9 @@ private:
     void logWhenDrawn(CaptureWindowController& window, QElapsedTimer since, std::optional<double> copyMs);
     void stopCapture();
     std::optional<platform::RunningApplication> otherFrontApplication();
+    // The application a clipboard capture takes its text from: the other application in front, or the one that was
+    // in front at the last capture while the clipboard is unchanged and a window of ours is active.
+    std::optional<platform::RunningApplication> captureFront();
     void captureClipboard(bool grammar, std::optional<QRectF> anchor);
     std::function<std::optional<QString>(const HotkeyGesture&)> shortcutClashes() const;
     static QString featureName(platform::HotkeyCenter::Kind kind);
@@ -363,6 +376,11 @@ private:
     std::unique_ptr<PasteboardWatcher> m_watcher;
     quint64 m_quickTranslateObserver = 0;
     bool m_selectionCapturing = false;
+    struct CaptureFront {
+        platform::RunningApplication application;
+        qint64 changeCount = 0; // the clipboard's when it was in front
+    };
+    std::optional<CaptureFront> m_lastCaptureFront;
     std::optional<double> m_copyMs; // the simulated copy of the capture on its way to a window
     QList<QPointer<CaptureWindowController>> m_captureWindows; // oldest first; each deleted after it closed
     std::unique_ptr<platform::SpeechSynthesizer> m_synthesizer;

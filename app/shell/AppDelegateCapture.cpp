@@ -116,6 +116,15 @@ void AppDelegate::startCapture()
     PasteBack::Hooks pasteHooks;
     pasteHooks.isTerminal = [](const QString& identity) { return AppSettings::isTerminalEmulator(identity); };
     pasteHooks.isSelectionTerminal = [](const QString& identity) { return AppSettings::isSelectionTerminal(identity); };
+    static const QString askedKey = QStringLiteral("writeBoxAskedAccessibility");
+    UserDefaults* defaults = m_defaults.get();
+    pasteHooks.askedAccessibility = [defaults] { return defaults->boolValue(askedKey); };
+    pasteHooks.setAskedAccessibility = [defaults] { defaults->setBool(askedKey, true); };
+    QPointer<AppDelegate> notifying(this);
+    pasteHooks.showAccessibilityNotice = [notifying] {
+        if (notifying)
+            notifying->notify(L::text(QStringLiteral("paste.accessibilityOff")));
+    };
     m_pasteBack =
         std::make_unique<PasteBack>(*m_clipboard, *m_keyboard, *m_desktopWindows, *m_fields, std::move(pasteHooks));
 
@@ -161,6 +170,26 @@ std::optional<platform::RunningApplication> AppDelegate::otherFrontApplication()
     if (!front || (front->pid != 0 && front->pid == QCoreApplication::applicationPid()))
         return std::nullopt;
     return front;
+}
+
+std::optional<platform::RunningApplication> AppDelegate::captureFront()
+{
+    const qint64 count = m_clipboard->changeCount();
+    if (std::optional<platform::RunningApplication> front = otherFrontApplication()) {
+        m_lastCaptureFront = {*front, count};
+        return front;
+    }
+    // The bubble of the previous capture took the focus (the grammar key right after a double copy opened one):
+    // while the clipboard still holds that capture's content, the text comes from the application in front then.
+    if (!m_lastCaptureFront || m_lastCaptureFront->changeCount != count || !m_desktopWindows)
+        return std::nullopt;
+    const std::optional<platform::RunningApplication> active = m_desktopWindows->activeApplication();
+    if (!active || active->pid != QCoreApplication::applicationPid())
+        return std::nullopt;
+    const platform::RunningApplication& earlier = m_lastCaptureFront->application;
+    if (m_desktopWindows->applicationOf(earlier.window) != earlier)
+        return std::nullopt; // that window is gone
+    return earlier;
 }
 
 QCoro::Task<> AppDelegate::captureSelection()
@@ -231,7 +260,7 @@ void AppDelegate::captureClipboard(bool grammar, std::optional<QRectF> anchor)
 {
     if (!m_clipboard)
         return;
-    const std::optional<platform::RunningApplication> front = otherFrontApplication();
+    const std::optional<platform::RunningApplication> front = captureFront();
     std::optional<QString> appName;
     if (front && !front->name.isEmpty())
         appName = front->name;

@@ -15,7 +15,12 @@
 #include "support/FakeSecretStore.h"
 #include "support/FakeTransport.h"
 
+#include "ShellTestOptions.h"
+
+#include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -30,28 +35,12 @@ const QString translatePath = QStringLiteral("/api/v1/translate");
 // A delegate without the desktop parts over scripted services and in-memory desktop fakes, its bubbles real windows.
 class CaptureShellDesktopTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        L::setLanguage(L::englishTag);
-        JSONObject settings;
-        settings.setValue(JSONValue(true), QStringLiteral("firstRunDone"));
-        ASSERT_NO_THROW(JsonFile::write(JSONValue(settings), dir.filePath(QStringLiteral("settings.json"))));
-    }
+    void SetUp() override { L::setLanguage(L::englishTag); }
 
     void start()
     {
-        AppDelegate::Options options;
-        options.arguments = {QStringLiteral("vantrop")};
-        options.dataRoot = dir.path();
-        options.transport = transport;
-        options.secrets = std::make_shared<test::FakeSecretStore>(); // signed out
-        options.notices = std::make_shared<test::FakeNotificationBus>();
-        options.userDefaultsFile = dir.filePath(QStringLiteral("flags.conf"));
-        options.desktop = false;
-        options.capture.hotkeys = [](platform::GlobalHotkeys::PressHandler handler) {
-            return std::unique_ptr<platform::GlobalHotkeys>(
-                std::make_unique<test::FakeGlobalHotkeys>(std::move(handler)));
-        };
+        AppDelegate::Options options =
+            test::shellTestOptions(dir, transport, std::make_shared<test::FakeNotificationBus>());
         options.capture.clipboard = clipboard;
         options.capture.keyboard = keyboard;
         options.capture.windows = windows;
@@ -129,6 +118,45 @@ TEST_F(CaptureShellDesktopTest, AConcealedSelectionCopyIsNeverRead)
         EXPECT_EQ(clipboard->text(), QStringLiteral("what the clipboard held"));
         delegate.reset();
         keyboard->posted.clear();
+    }
+}
+
+// The grammar key pressed while the bubble of the double copy before it is active: the text still comes from the
+// application that was in front at that capture, as long as the clipboard holds the same copy and its window is open.
+TEST_F(CaptureShellDesktopTest, TheGrammarCaptureAfterADoubleCopyKeepsItsTarget)
+{
+    const platform::RunningApplication editor{QStringLiteral("Editor"), QStringLiteral("editor"), 4242, 7};
+    const platform::RunningApplication ours{QStringLiteral("Vantrop"), QStringLiteral("vantrop"),
+                                            QCoreApplication::applicationPid(), 9};
+    struct Case {
+        const char* name;
+        bool copiedAgain;
+        bool windowClosed;
+        bool kept;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"the same copy", false, false, true},
+             {"copied again since", true, false, false},
+             {"the window closed since", false, true, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        windows->apps = {{7, editor}, {9, ours}};
+        windows->active = 7;
+        clipboard->give({{QStringLiteral("text/plain"), "i has a apple"}});
+        start();
+        delegate->captureClipboard(false);
+        windows->active = 9; // the translate bubble took the focus
+        if (c.copiedAgain)
+            clipboard->give({{QStringLiteral("text/plain"), "i has a apple"}});
+        if (c.windowClosed)
+            windows->apps.erase(7);
+        delegate->captureClipboard(true);
+        const QList<CaptureWindowController*> bubbles = delegate->findChildren<CaptureWindowController*>();
+        const auto open = std::find_if(bubbles.begin(), bubbles.end(),
+                                       [](CaptureWindowController* bubble) { return !bubble->isClosed(); });
+        ASSERT_NE(open, bubbles.end());
+        EXPECT_EQ((*open)->model().target(), c.kept ? std::optional(editor) : std::nullopt);
+        delegate.reset();
     }
 }
 
