@@ -19,6 +19,7 @@
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/RawEnum.h"
 #include "core/language/TtsClient.h"
+#include "core/writing/GrammarNotesClient.h"
 #include "platform/atspi/FieldReader.h"
 #include "platform/speech/AudioOutput.h"
 #include "platform/speech/SpeechSynthesizer.h"
@@ -487,6 +488,13 @@ PasteboardWatcher& AppDelegate::watcher()
 Speech& AppDelegate::speech()
 {
     return *m_speech;
+}
+
+GrammarNotesSource& AppDelegate::grammarNotes()
+{
+    if (!m_grammarNotes)
+        m_grammarNotes = std::make_unique<GrammarNotesClient>(*m_api);
+    return *m_grammarNotes;
 }
 
 TranslateService& AppDelegate::translator()

@@ -18,16 +18,11 @@ namespace vantrop {
 
 namespace {
 
-// Whether the paste may go ahead once the target is active again: it is still the window of the same application,
-// and the active window is the target itself, one of ours (a clicked bubble) or none. A third window in front means
+// Whether the paste may go ahead once the target (still open) is active again: the active window is the target
+// itself, one of ours (a clicked bubble) or none. A third window in front means
 // the user went elsewhere; nothing is pasted there.
 bool mayGiveFocusBack(platform::DesktopWindows& windows, const platform::RunningApplication& target)
 {
-    if (target.window == 0)
-        return false;
-    const std::optional<platform::RunningApplication> now = windows.applicationOf(target.window);
-    if (!now || now->identity != target.identity || (target.pid != 0 && now->pid != target.pid))
-        return false; // gone, or the id now names another application's window
     const quint32 active = windows.activeWindow();
     if (active == 0 || active == target.window)
         return true;
@@ -36,6 +31,14 @@ bool mayGiveFocusBack(platform::DesktopWindows& windows, const platform::Running
 }
 
 } // namespace
+
+bool AppDelegate::isTerminated(const platform::RunningApplication& target)
+{
+    if (!m_desktopWindows)
+        return true;
+    const std::optional<platform::RunningApplication> now = m_desktopWindows->applicationOf(target.window);
+    return !now || now->identity != target.identity || (target.pid != 0 && now->pid != target.pid);
+}
 
 void AppDelegate::pasteBack(const QString& text, const platform::RunningApplication& target, const QRectF& near)
 {
@@ -56,7 +59,7 @@ QCoro::Task<bool> AppDelegate::pasteInto(QString text, platform::RunningApplicat
 
     const bool trusted = m_fields->isAccessibilityEnabled();
     bool pasted = false;
-    if (trusted && mayGiveFocusBack(*m_desktopWindows, target)) {
+    if (trusted && !isTerminated(target) && mayGiveFocusBack(*m_desktopWindows, target)) {
         const bool active = co_await TargetWindow::reactivate(*m_desktopWindows, target.window, replaceActivation);
         if (!self)
             co_return false;
