@@ -323,9 +323,6 @@ private:
     void logWhenDrawn(CaptureWindowController& window, QElapsedTimer since, std::optional<double> copyMs);
     void stopCapture();
     std::optional<platform::RunningApplication> otherFrontApplication();
-    // The application a clipboard capture takes its text from: the other application in front, or the one that was
-    // in front at the last capture while the clipboard is unchanged and a window of ours is active.
-    std::optional<platform::RunningApplication> captureFront();
     void captureClipboard(bool grammar, std::optional<QRectF> anchor);
     std::function<std::optional<QString>(const HotkeyGesture&)> shortcutClashes() const;
     static QString featureName(platform::HotkeyCenter::Kind kind);
@@ -386,11 +383,6 @@ private:
     std::unique_ptr<PasteboardWatcher> m_watcher;
     quint64 m_quickTranslateObserver = 0;
     bool m_selectionCapturing = false;
-    struct CaptureFront {
-        platform::RunningApplication application;
-        qint64 changeCount = 0; // the clipboard's when it was in front
-    };
-    std::optional<CaptureFront> m_lastCaptureFront;
     std::optional<double> m_copyMs; // the simulated copy of the capture on its way to a window
     QList<QPointer<CaptureWindowController>> m_captureWindows; // oldest first; each deleted after it closed
     std::unique_ptr<platform::SpeechSynthesizer> m_synthesizer;

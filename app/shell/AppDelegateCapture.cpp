@@ -173,26 +173,6 @@ std::optional<platform::RunningApplication> AppDelegate::otherFrontApplication()
     return front;
 }
 
-std::optional<platform::RunningApplication> AppDelegate::captureFront()
-{
-    const qint64 count = m_clipboard->changeCount();
-    if (std::optional<platform::RunningApplication> front = otherFrontApplication()) {
-        m_lastCaptureFront = {*front, count};
-        return front;
-    }
-    // The bubble of the previous capture took the focus (the grammar key right after a double copy opened one):
-    // while the clipboard still holds that capture's content, the text comes from the application in front then.
-    if (!m_lastCaptureFront || m_lastCaptureFront->changeCount != count || !m_desktopWindows)
-        return std::nullopt;
-    const std::optional<platform::RunningApplication> active = m_desktopWindows->activeApplication();
-    if (!active || active->pid != QCoreApplication::applicationPid())
-        return std::nullopt;
-    const platform::RunningApplication& earlier = m_lastCaptureFront->application;
-    if (m_desktopWindows->applicationOf(earlier.window) != earlier)
-        return std::nullopt; // that window is gone
-    return earlier;
-}
-
 QCoro::Task<> AppDelegate::captureSelection()
 {
     if (!m_clipboard || m_selectionCapturing)
@@ -261,7 +241,7 @@ void AppDelegate::captureClipboard(bool grammar, std::optional<QRectF> anchor)
 {
     if (!m_clipboard)
         return;
-    const std::optional<platform::RunningApplication> front = captureFront();
+    const std::optional<platform::RunningApplication> front = otherFrontApplication();
     std::optional<QString> appName;
     if (front && !front->name.isEmpty())
         appName = front->name;

@@ -14,19 +14,16 @@ const QString corrected = QStringLiteral("I have an apple");
 
 class CaptureGrammarDesktopTest : public CaptureSessionTest {
 protected:
-    void SetUp() override { GTEST_SKIP() << "the grammar tab and the stand-in's write endpoints are not merged yet"; }
-
-    // The helper shows the text selected in its line, copies it twice with Ctrl held and, while Ctrl is still down,
-    // presses the grammar key the double copy lends: the grammar bubble opens on the copied text.
+    // The helper shows the text selected in its line and copies it with Ctrl+C; with Ctrl still down, the grammar key
+    // the copy lends (Ctrl+G) opens the grammar bubble on the copied text.
     void checkGrammarInHelper(DesktopHelper& helper)
     {
         prepare(helper, original, 0, int(original.size()));
         keys.press(DesktopKeys::controlL);
         keys.tap('c');
-        spinFor(200ms);
-        keys.tap('c');
-        // The double copy's translate bubble opens, then the key is lent once C was let go.
-        ASSERT_TRUE(waitForBubble()) << appLog().toStdString();
+        // The key is lent once the copy's write was seen and C let go.
+        ASSERT_TRUE(
+            spinUntil([&] { return helper.clipboardData(QStringLiteral("text/plain")) == original.toUtf8(); }, 3s));
         spinFor(300ms);
         keys.tap('g');
         spinFor(100ms);

@@ -17,10 +17,7 @@
 
 #include "ShellTestOptions.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
-
-#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -118,45 +115,6 @@ TEST_F(CaptureShellDesktopTest, AConcealedSelectionCopyIsNeverRead)
         EXPECT_EQ(clipboard->text(), QStringLiteral("what the clipboard held"));
         delegate.reset();
         keyboard->posted.clear();
-    }
-}
-
-// The grammar key pressed while the bubble of the double copy before it is active: the text still comes from the
-// application that was in front at that capture, as long as the clipboard holds the same copy and its window is open.
-TEST_F(CaptureShellDesktopTest, TheGrammarCaptureAfterADoubleCopyKeepsItsTarget)
-{
-    const platform::RunningApplication editor{QStringLiteral("Editor"), QStringLiteral("editor"), 4242, 7};
-    const platform::RunningApplication ours{QStringLiteral("Vantrop"), QStringLiteral("vantrop"),
-                                            QCoreApplication::applicationPid(), 9};
-    struct Case {
-        const char* name;
-        bool copiedAgain;
-        bool windowClosed;
-        bool kept;
-    };
-    for (const Case& c : std::initializer_list<Case>{
-             {"the same copy", false, false, true},
-             {"copied again since", true, false, false},
-             {"the window closed since", false, true, false},
-         }) {
-        SCOPED_TRACE(c.name);
-        windows->apps = {{7, editor}, {9, ours}};
-        windows->active = 7;
-        clipboard->give({{QStringLiteral("text/plain"), "i has a apple"}});
-        start();
-        delegate->captureClipboard(false);
-        windows->active = 9; // the translate bubble took the focus
-        if (c.copiedAgain)
-            clipboard->give({{QStringLiteral("text/plain"), "i has a apple"}});
-        if (c.windowClosed)
-            windows->apps.erase(7);
-        delegate->captureClipboard(true);
-        const QList<CaptureWindowController*> bubbles = delegate->findChildren<CaptureWindowController*>();
-        const auto open = std::find_if(bubbles.begin(), bubbles.end(),
-                                       [](CaptureWindowController* bubble) { return !bubble->isClosed(); });
-        ASSERT_NE(open, bubbles.end());
-        EXPECT_EQ((*open)->model().target(), c.kept ? std::optional(editor) : std::nullopt);
-        delegate.reset();
     }
 }
 
