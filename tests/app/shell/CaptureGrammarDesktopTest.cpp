@@ -18,6 +18,8 @@ protected:
     // the copy lends (Ctrl+G) opens the grammar bubble on the copied text.
     void checkGrammarInHelper(DesktopHelper& helper)
     {
+        signIn();
+        launch();
         prepare(helper, original, 0, int(original.size()));
         keys.press(DesktopKeys::controlL);
         keys.tap('c');
@@ -31,6 +33,8 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return writesOf(original) == 1; }, 10s))
             << standIn.logText().toStdString() << appLog().toStdString();
         ASSERT_TRUE(appLog().contains("INFO capture.clipboard text grammar")) << appLog().toStdString();
+        checked = showing(L::text(QStringLiteral("check.output.aria")), 10s);
+        ASSERT_TRUE(checked) << dump();
     }
 
     int writesOf(const QString& text)
@@ -51,18 +55,13 @@ protected:
         return found;
     }
 
-    // The corrected text with its marks: the checked text's accessible object holds the corrected words.
-    std::optional<AccessibleObject> checkedText() { return showing(L::text(QStringLiteral("check.output.aria")), 10s); }
+    std::optional<AccessibleObject> checked; // the corrected text with its marks
 };
 
 TEST_F(CaptureGrammarDesktopTest, TheCorrectedTextReplacesTheCopiedOneAndTheClipboardComesBack)
 {
-    signIn();
-    launch();
     DesktopHelper helper;
     ASSERT_NO_FATAL_FAILURE(checkGrammarInHelper(helper));
-    const std::optional<AccessibleObject> checked = checkedText();
-    ASSERT_TRUE(checked) << dump();
     EXPECT_TRUE(spinUntil([&] { return checked->text().contains(QStringLiteral("have an")); }, 5s)) << dump();
     // The change list explains each change.
     EXPECT_TRUE(showing(L::text(QStringLiteral("check.why.title")), 5s)) << dump();
@@ -83,11 +82,8 @@ TEST_F(CaptureGrammarDesktopTest, TheCorrectedTextReplacesTheCopiedOneAndTheClip
 
 TEST_F(CaptureGrammarDesktopTest, AfterTheFocusMovedElsewhereTheCorrectionStaysOnTheClipboard)
 {
-    signIn();
-    launch();
     DesktopHelper helper;
     ASSERT_NO_FATAL_FAILURE(checkGrammarInHelper(helper));
-    ASSERT_TRUE(checkedText()) << dump();
     const std::optional<AccessibleObject> replace = control(L::text(QStringLiteral("check.replace")));
     ASSERT_TRUE(replace) << dump();
 
@@ -113,16 +109,15 @@ TEST_F(CaptureGrammarDesktopTest, AfterTheFocusMovedElsewhereTheCorrectionStaysO
 
 TEST_F(CaptureGrammarDesktopTest, KeepingAChangeSendsTheWritingRecord)
 {
-    signIn();
-    launch();
     DesktopHelper helper;
     ASSERT_NO_FATAL_FAILURE(checkGrammarInHelper(helper));
-    ASSERT_TRUE(checkedText()) << dump();
     const std::optional<AccessibleObject> keep = control(L::text(QStringLiteral("check.keepAll")));
     ASSERT_TRUE(keep) << dump();
     ASSERT_TRUE(keep->doDefaultAction());
+    // The changes are distilled into grammar points, then the record is stored with them.
     ASSERT_TRUE(spinUntil([&] { return !requests(QStringLiteral("/writing/records")).isEmpty(); }, 10s))
         << standIn.logText().toStdString() << appLog().toStdString();
+    EXPECT_EQ(requests(QStringLiteral("/ai/grammar-distill")).size(), 1) << standIn.logText().toStdString();
     const JSONValue record = requests(QStringLiteral("/writing/records")).front();
     EXPECT_EQ(bodyText(record, "draft"), original) << standIn.logText().toStdString();
     EXPECT_EQ(bodyText(record, "output"), corrected) << standIn.logText().toStdString();
@@ -130,11 +125,8 @@ TEST_F(CaptureGrammarDesktopTest, KeepingAChangeSendsTheWritingRecord)
 
 TEST_F(CaptureGrammarDesktopTest, AFollowUpQuestionIsAnsweredUnderTheCheck)
 {
-    signIn();
-    launch();
     DesktopHelper helper;
     ASSERT_NO_FATAL_FAILURE(checkGrammarInHelper(helper));
-    ASSERT_TRUE(checkedText()) << dump();
     const std::optional<AccessibleObject> send = control(L::text(QStringLiteral("followup.send")));
     ASSERT_TRUE(send) << dump();
     ASSERT_TRUE(send->doDefaultAction()); // the empty box asks its suggested first question
