@@ -119,19 +119,20 @@ void GrammarModel::updateHasResult()
     Q_EMIT hasResultChanged();
 }
 
-void GrammarModel::showResult(WriteResult result, const QString& userText, const QString& sentText)
+void GrammarModel::showResult(WriteResult result, QString text, WriteMode mode, QString key, WhitespaceEdges edges,
+                              bool crlf)
 {
-    m_check->apply(std::move(result), sentText, m_mode);
-    m_resultKey = rawValue(m_mode) + QLatin1Char('|') + rawValue(m_scene) + QLatin1Char('|') + sentText;
-    m_edges = whitespaceEdges(userText);
-    m_crlf = userText.contains(QLatin1String("\r\n"));
+    m_check->apply(std::move(result), std::move(text), mode);
+    m_resultKey = std::move(key);
+    m_edges = std::move(edges);
+    m_crlf = crlf;
     setPhase(Phase::Done);
 }
 
 std::optional<QString> GrammarModel::handBackText() const
 {
     const std::optional<QString> body = m_check->finalText();
-    if (!body)
+    if (!hasResult() || !body)
         return std::nullopt;
     QString text = m_edges.lead + *body + m_edges.trail;
     if (m_crlf) {

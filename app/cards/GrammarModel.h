@@ -87,11 +87,12 @@ public:
     // Phase Done with a result in check().
     bool hasResult() const;
 
-    // The answer of the latest check: check()->apply(result, sentText, mode), the result key "mode|scene|sentText",
-    // the edges and line-break style of the user's text, phase Done.
-    void showResult(WriteResult result, const QString& userText, const QString& sentText);
-    // The text handed back for the user's text: the edges around check()'s final text, "\r\n" line breaks when the
-    // user's text had them; none without a final text.
+    // The answer of the latest check, all at once: check()->apply(result, text, mode), then the result key (the
+    // mode, scene and text as sent, joined by "|"), the edges and the line-break style of the user's text, phase
+    // Done.
+    void showResult(WriteResult result, QString text, WriteMode mode, QString key, WhitespaceEdges edges, bool crlf);
+    // The text handed back for the user's text: the edges around check()'s final text, all line breaks "\r\n" when
+    // the user's text had such; none unless hasResult() and there is a final text.
     std::optional<QString> handBackText() const;
 
     // The input views that edit this card's text; a view leaves the list when it is destroyed.

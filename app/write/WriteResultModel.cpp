@@ -51,14 +51,33 @@ QVariantMap changeItem(int index, const WriteChange& change)
             {QStringLiteral("note"), change.note},
             {QStringLiteral("severity"), change.severity},
             {QStringLiteral("group"), change.group.value_or(-1)},
+            {QStringLiteral("outputStart"), change.outputRange ? change.outputRange->start : -1},
+            {QStringLiteral("outputEnd"), change.outputRange ? change.outputRange->end : -1},
             {QStringLiteral("codes"), codes}};
+}
+
+// The result with every range checked against the texts it indexes: a change range that does not fit is dropped,
+// and so is a group whose ranges do not fit.
+WriteResult withFittingRanges(WriteResult result, qsizetype checkedSize)
+{
+    const qsizetype correctedSize = result.corrected.size();
+    for (WriteChange& change : result.changes) {
+        if (change.draftRange && !change.draftRange->fits(checkedSize))
+            change.draftRange.reset();
+        if (change.outputRange && !change.outputRange->fits(correctedSize))
+            change.outputRange.reset();
+    }
+    result.groups.removeIf([&](const WriteGroup& group) {
+        return !group.draftRange.fits(checkedSize) || !group.outputRange.fits(correctedSize);
+    });
+    return result;
 }
 
 } // namespace
 
-WriteResultModel::WriteResultModel(UserDefaults* defaults, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_whyOpen(readFlag(whyOpenKey))
+WriteResultModel::WriteResultModel(UserDefaults* defaults, QObject* parent) : QObject(parent), m_defaults(defaults)
 {
+    m_whyOpen = readFlag(whyOpenKey); // after every member is built
     for (auto signal :
          {&WriteResultModel::resultChanged, &WriteResultModel::segmentsChanged, &WriteResultModel::revertedChanged,
           &WriteResultModel::keptChanged, &WriteResultModel::keepingChanged, &WriteResultModel::starredChanged,
@@ -139,7 +158,7 @@ void WriteResultModel::reset()
 void WriteResultModel::apply(WriteResult result, QString text, WriteMode mode)
 {
     const QString checked = WriteService::clipText(text);
-    m_result = std::move(result);
+    m_result = withFittingRanges(std::move(result), checked.size());
     m_resultFor = std::move(text);
     m_resultMode = mode;
     m_recordId = uuidV7String();
@@ -332,6 +351,7 @@ QCoro::Task<> WriteResultModel::runStar(int change, QString term, QString before
             co_return;
         m_starring.remove(change);
         m_starred.insert(change);
+        Q_EMIT starredChanged();
         message = L::text(saved.queued ? QStringLiteral("snack.queued") : QStringLiteral("snack.savedTerm"),
                           {{QStringLiteral("term"), term}});
     } catch (const CancellationError&) {
@@ -347,7 +367,6 @@ QCoro::Task<> WriteResultModel::runStar(int change, QString term, QString before
                           {{QStringLiteral("error"), api ? api->message() : L::text(QStringLiteral("error.unknown"))}});
     }
     Q_EMIT starringChanged();
-    Q_EMIT starredChanged();
     if (message && snack)
         snack(*message);
 }
@@ -386,11 +405,16 @@ QCoro::Task<> WriteResultModel::runKeep(QList<int> chosen, JSONValue record, QLi
         const KeepResult reply = co_await std::move(pending);
         if (!self || self->m_generation != generation)
             co_return;
+        bool keptAny = false;
         for (const int index : chosen) {
             m_keeping.remove(index);
-            if (reply.kept.contains(index + 1))
+            if (reply.kept.contains(index + 1)) {
                 m_kept.insert(index, reply.kept.value(index + 1));
+                keptAny = true;
+            }
         }
+        if (keptAny)
+            Q_EMIT keptChanged();
         const bool all =
             std::all_of(chosen.begin(), chosen.end(), [this](int index) { return m_kept.contains(index); });
         if (all) {
@@ -408,7 +432,6 @@ QCoro::Task<> WriteResultModel::runKeep(QList<int> chosen, JSONValue record, QLi
         outcome = KeepOutcome::failed(std::current_exception());
     }
     Q_EMIT keepingChanged();
-    Q_EMIT keptChanged();
     if (completion)
         completion(*outcome);
 }
@@ -447,6 +470,7 @@ QCoro::Task<> WriteResultModel::runSaveSentence(int group, JSONValue record, QSt
             co_return;
         m_savingSentences.remove(group);
         m_savedSentences.insert(group);
+        Q_EMIT savedSentencesChanged();
         const bool first = !readFlag(sentenceHintKey);
         if (first)
             writeFlag(sentenceHintKey, true);
@@ -458,7 +482,6 @@ QCoro::Task<> WriteResultModel::runSaveSentence(int group, JSONValue record, QSt
         outcome = SentenceSaveOutcome::failed(std::current_exception());
     }
     Q_EMIT savingSentencesChanged();
-    Q_EMIT savedSentencesChanged();
     if (completion)
         completion(*outcome);
 }

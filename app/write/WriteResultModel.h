@@ -47,7 +47,8 @@ class WriteResultModel : public QObject {
     Q_PROPERTY(bool hasDiff READ hasDiff NOTIFY resultChanged FINAL)
     Q_PROPERTY(bool isClean READ isClean NOTIFY resultChanged FINAL)
     Q_PROPERTY(QString notice READ noticeText NOTIFY resultChanged FINAL)
-    // Every change: {index, from, to, kind, note, severity, group (-1 for none), codes}.
+    // Every change: {index, from, to, kind, note, severity, group (-1 for none), outputStart and outputEnd (its range
+    // in the corrected text, -1 for none), codes}.
     Q_PROPERTY(QVariantList changes READ changeItems NOTIFY resultChanged FINAL)
     // The changes listed to the user, same shape.
     Q_PROPERTY(QVariantList visibleChanges READ visibleChangeItems NOTIFY resultChanged FINAL)
@@ -113,7 +114,8 @@ public:
     void reset();
     // Shows `result` for `text` (the whole text; the service checked WriteService::clipText of it) in `mode`:
     // per-result state emptied, a new record id, generation advanced, the language flag and, for English fix
-    // results with changes, the word diff with its hunk owners.
+    // results with changes, the word diff with its hunk owners. Change ranges that do not fit the checked or the
+    // corrected text are dropped, and so are groups whose ranges do not fit.
     void apply(WriteResult result, QString text, WriteMode mode);
     // Sets whyOpen and, while remembersWhy, stores it.
     Q_INVOKABLE void setWhyOpen(bool open);

@@ -1,0 +1,113 @@
+#include "app/cards/GrammarModel.h"
+
+#include "core/foundation/JSONParser.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace vantrop {
+namespace {
+
+TEST(GrammarModel, WhitespaceEdges)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        WhitespaceEdges edges;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"spaces, a word, a line break", QStringLiteral("  word\n"), {QStringLiteral("  "), QStringLiteral("\n")}},
+             {"empty", QString(), {}},
+             {"white space only is all lead", QStringLiteral(" \t\n"), {QStringLiteral(" \t\n"), QString()}},
+             {"no white space", QStringLiteral("a b"), {}},
+             {"White_Space beyond ASCII",
+              QStringLiteral("\u3000a\u00A0\u2029"),
+              {QStringLiteral("\u3000"), QStringLiteral("\u00A0\u2029")}},
+             {"a zero-width space is no white space", QStringLiteral("\u200Ba\u200B"), {}},
+             {"an emoji at the end stays", QStringLiteral(" \U0001F600"), {QStringLiteral(" "), QString()}},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(whitespaceEdges(c.text), c.edges);
+    }
+}
+
+WriteResult appleResult()
+{
+    WriteResult result;
+    result.language = QStringLiteral("en");
+    result.corrected = QStringLiteral("I have an apple.\nIt is red.");
+    WriteChange change;
+    change.from = QStringLiteral("has");
+    change.to = QStringLiteral("have");
+    result.changes = {change};
+    return result;
+}
+
+TEST(GrammarModel, ShowsAResultAndHandsItBackInTheUsersShape)
+{
+    GrammarModel grammar;
+    QSignalSpy hasResult(&grammar, &GrammarModel::hasResultChanged);
+    QSignalSpy forwarded(&grammar, &GrammarModel::checkChanged);
+    grammar.setScene(WriteScene::email);
+    EXPECT_EQ(grammar.advanceSeq(), 1);
+    grammar.setPhase(GrammarModel::Phase::Working);
+    EXPECT_FALSE(grammar.hasResult());
+
+    const QString normalised = QStringLiteral("  I has an apple.\nIt is red.\n");
+    const QString sent = QStringLiteral("I has an apple.\nIt is red.");
+    grammar.showResult(appleResult(), sent, WriteMode::fix, QStringLiteral("fix|email|") + sent,
+                       whitespaceEdges(normalised), true);
+    EXPECT_TRUE(grammar.hasResult());
+    EXPECT_EQ(hasResult.count(), 1);
+    EXPECT_GT(forwarded.count(), 0);
+    EXPECT_EQ(grammar.edges(), (WhitespaceEdges{QStringLiteral("  "), QStringLiteral("\n")}));
+    EXPECT_TRUE(grammar.crlf());
+    EXPECT_EQ(grammar.handBackText(), QStringLiteral("  I have an apple.\r\nIt is red.\r\n"));
+
+    // Any later phase hides the result; a failure carries its text until the next phase.
+    grammar.setFailed(QStringLiteral("Server down"));
+    EXPECT_FALSE(grammar.hasResult());
+    EXPECT_EQ(grammar.handBackText(), std::nullopt);
+    EXPECT_EQ(grammar.failureText(), QStringLiteral("Server down"));
+    grammar.setPhase(GrammarModel::Phase::NeedLogin);
+    EXPECT_TRUE(grammar.failureText().isEmpty());
+
+    // The change notices of the result model reach observers of the card.
+    const qsizetype before = forwarded.count();
+    grammar.check()->setWhyOpen(!grammar.check()->whyOpen());
+    EXPECT_EQ(forwarded.count(), before + 1);
+}
+
+TEST(GrammarModel, RecordCacheKeepsOneRecordPerResultAndOutput)
+{
+    GrammarModel grammar;
+    GrammarRecordCache cache;
+    const CaptureSource source{CaptureKind::clipboard, QStringLiteral("Thunderbird"), QStringLiteral("mail.test")};
+    const QString sent = QStringLiteral("I has an apple.\nIt is red.");
+    EXPECT_EQ(cache.record(grammar, sent, QStringLiteral("x"), source), std::nullopt); // no result
+
+    grammar.showResult(appleResult(), sent, WriteMode::fix, QStringLiteral("fix|general|") + sent, {}, false);
+    const QString output = *grammar.check()->finalText();
+    const std::optional<QString> first = cache.record(grammar, sent, output, source);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(cache.record(grammar, sent, output, source), first);
+    const JSONValue record = JSONParser::parse(*first);
+    EXPECT_EQ(record.member("app")->stringValue().value_or(QString()), QStringLiteral("Thunderbird"));
+    EXPECT_EQ(record.member("host")->stringValue().value_or(QString()), QStringLiteral("mail.test"));
+    EXPECT_EQ(record.member("mode")->stringValue().value_or(QString()), QStringLiteral("fix"));
+
+    // An undo changes the final text: a new record with a new identifier.
+    grammar.check()->toggleUndo(0);
+    const QString undone = *grammar.check()->finalText();
+    ASSERT_NE(undone, output);
+    const std::optional<QString> second = cache.record(grammar, sent, undone, source);
+    ASSERT_TRUE(second);
+    const JSONValue again = JSONParser::parse(*second);
+    EXPECT_NE(again.member("id")->stringValue().value_or(QString()),
+              record.member("id")->stringValue().value_or(QString()));
+    EXPECT_EQ(again.member("output")->stringValue().value_or(QString()), undone);
+}
+
+} // namespace
+} // namespace vantrop
