@@ -1,0 +1,390 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Vantrop.Ui as Ui
+import Vantrop.Write
+
+// The collapsible list that explains every change of a check: a header with the count and kinds that opens and
+// closes it (the model's whyOpen) and offers to keep every remaining change, then one numbered row per change,
+// under sentence headers when the result spans several sentences. Each row can be undone or restored in the text
+// above. The actions the caller offers are switched on by `asks`, `keeps`, `stars`, `asksSentences` and
+// `savesSentences`; their presses come back through the signals. `below`, when set, is placed under every row;
+// the item it makes gets the row's change index in its `change` property.
+ColumnLayout {
+    id: why
+
+    required property WriteResultModel check
+    property real maxHeight: 240
+    property bool scrolls: false
+    property bool asks: false
+    property bool keeps: false
+    property bool stars: false
+    property bool asksSentences: false
+    property bool savesSentences: false
+    property string askTip: Ui.L.text("check.ask.tip")
+    property Component below: null
+
+    signal ask(int change)
+    signal keep(var changes)
+    signal star(int change)
+    signal askSentence(var changes)
+    signal saveSentence(int group)
+
+    visible: list.shown
+    spacing: 0
+
+    WhyList {
+        id: list
+        check: why.check
+        oldColor: Ui.Palette.danger
+        newColor: Ui.Palette.success
+        fromColor: Ui.Palette.textSecondary
+        mutedColor: Ui.Palette.textMuted
+        addLabel: Ui.L.text("check.item.add")
+        removeLabel: Ui.L.text("check.item.remove")
+    }
+
+    readonly property string title: Ui.L.text(list.titleKey)
+
+    Rectangle {
+        Layout.fillWidth: true
+        Layout.topMargin: WriteMetrics.whyDividerGap
+        implicitHeight: Ui.Metrics.borderWidth
+        color: Ui.Palette.border
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: WriteMetrics.whyHeaderSpacing
+
+        T.AbstractButton {
+            id: header
+            Layout.fillWidth: true
+            implicitHeight: WriteMetrics.whyHeaderHeight
+            implicitWidth: headerRow.implicitWidth
+            hoverEnabled: true
+            activeFocusOnTab: true
+            padding: 0
+            Accessible.role: Accessible.Button
+            Accessible.name: why.title
+            Accessible.onPressAction: header.clicked()
+            Keys.onReturnPressed: header.clicked()
+            Keys.onEnterPressed: header.clicked()
+            onClicked: why.check.setWhyOpen(!why.check.whyOpen)
+
+            background: Rectangle {
+                color: "transparent"
+                radius: Ui.Metrics.radiusSmall
+                border.width: header.visualFocus ? Ui.Metrics.focusWidth : 0
+                border.color: Ui.Palette.focusBorder
+            }
+            contentItem: RowLayout {
+                id: headerRow
+                spacing: WriteMetrics.whyHeaderSpacing
+                Ui.IconView {
+                    Layout.preferredWidth: WriteMetrics.whyChevron
+                    Layout.preferredHeight: WriteMetrics.whyChevron
+                    icon: "chevronRight"
+                    size: WriteMetrics.whyChevron
+                    color: Ui.Palette.textMuted
+                    rotation: why.check.whyOpen ? 90 : 0
+                }
+                Text {
+                    text: list.sentenceCount < 1
+                          ? Ui.L.text("check.why.title", {title: why.title, count: list.count})
+                          : Ui.L.text("grammar.changes.withSentences",
+                                      {count: list.count, sentences: list.sentenceCount})
+                    color: Ui.Palette.text
+                    font.family: Ui.Theme.fontFamily
+                    font.pixelSize: WriteMetrics.whyHeaderText
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: list.kinds
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: Ui.Palette.textMuted
+                    font.family: Ui.Theme.fontFamily
+                    font.pixelSize: WriteMetrics.whyHeaderText
+                }
+            }
+        }
+
+        PlainTextButton {
+            visible: why.keeps && list.keepRemaining.length > 0
+            enabled: !list.keepBusy
+            text: list.keepBusy ? Ui.L.text("check.keeping")
+                                : Ui.L.text("check.keepAll", {n: list.keepRemaining.length})
+            tip: Ui.L.text("check.keepAll.tip")
+            color: Ui.Palette.accent
+            pixelSize: WriteMetrics.keepAllText
+            weight: Font.DemiBold
+            onClicked: why.keep(list.keepRemaining)
+        }
+        Text {
+            visible: why.keeps && list.keepRemaining.length === 0 && list.keptTotal > 0
+            text: "✓ " + Ui.L.text("check.keptCount", {n: list.keptTotal})
+            color: Ui.Palette.saved
+            font.family: Ui.Theme.fontFamily
+            font.pixelSize: WriteMetrics.keepAllText
+            font.weight: Font.DemiBold
+        }
+    }
+
+    ScrollView {
+        id: scroller
+        Layout.fillWidth: true
+        Layout.preferredHeight: why.scrolls ? Math.min(why.maxHeight, rows.implicitHeight) : rows.implicitHeight
+        visible: why.check.whyOpen
+        clip: why.scrolls
+        contentWidth: availableWidth
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+        ScrollBar.vertical.policy: why.scrolls && rows.implicitHeight > why.maxHeight ? ScrollBar.AlwaysOn
+                                                                                      : ScrollBar.AlwaysOff
+
+        ColumnLayout {
+            id: rows
+            width: scroller.availableWidth
+            spacing: WriteMetrics.whyListSpacing
+
+            Repeater {
+                model: list.entries
+
+                delegate: ColumnLayout {
+                    id: entry
+
+                    required property var modelData
+                    readonly property var item: modelData
+
+                    Layout.fillWidth: true
+                    spacing: 0
+
+                    // A sentence header.
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.topMargin: WriteMetrics.sectionGap
+                        visible: entry.item.header
+                        spacing: WriteMetrics.sectionSpacing
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: WriteMetrics.whyHeaderSpacing
+                            Text {
+                                text: entry.item.header ? Ui.L.text(entry.item.labelKey, entry.item.labelArgs) : ""
+                                color: Ui.Palette.textMuted
+                                font.family: Ui.Theme.fontFamily
+                                font.pixelSize: WriteMetrics.sectionLabelText
+                                font.weight: Font.DemiBold
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                                Layout.minimumWidth: Ui.Metrics.spacingTiny
+                            }
+                            AskButton {
+                                visible: entry.item.header && why.asksSentences && entry.item.changes.length > 0
+                                text: Ui.L.text("check.ask")
+                                tip: Ui.L.text("grammar.sentence.ask.tip")
+                                onClicked: why.askSentence(entry.item.changes)
+                            }
+                            SentenceStar {
+                                visible: entry.item.header && why.savesSentences && entry.item.starOffered
+                                state: entry.item.star
+                                onSave: group => why.saveSentence(group)
+                            }
+                        }
+                        TextEdit {
+                            Layout.fillWidth: true
+                            visible: entry.item.header && entry.item.hasGroup
+                            text: entry.item.sentence
+                            readOnly: true
+                            selectByMouse: true
+                            activeFocusOnPress: false
+                            textFormat: TextEdit.PlainText
+                            wrapMode: TextEdit.Wrap
+                            color: Ui.Palette.text
+                            selectionColor: Ui.Palette.accentSoft
+                            selectedTextColor: Ui.Palette.text
+                            font.family: Ui.Theme.fontFamily
+                            font.pixelSize: WriteMetrics.sectionSentenceText
+                            font.weight: Font.DemiBold
+                        }
+                    }
+
+                    // A change row.
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: entry.item.indented ? WriteMetrics.sectionIndent : 0
+                        visible: !entry.item.header
+                        implicitHeight: rowBody.implicitHeight + WriteMetrics.rowInsetTop + WriteMetrics.rowInsetBottom
+                        radius: WriteMetrics.rowRadius
+                        color: Ui.Palette.subtle
+
+                        ColumnLayout {
+                            id: rowBody
+                            x: WriteMetrics.rowInsetLeading
+                            y: WriteMetrics.rowInsetTop
+                            width: parent.width - WriteMetrics.rowInsetLeading - WriteMetrics.rowInsetTrailing
+                            spacing: 0
+
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: WriteMetrics.rowSpacing
+                                opacity: entry.item.undone ? WriteMetrics.undoneOpacity : 1
+
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    spacing: WriteMetrics.rowHeaderSpacing
+                                    Text {
+                                        Layout.alignment: Qt.AlignTop
+                                        text: entry.item.ordinal + "."
+                                        color: Ui.Palette.text
+                                        font.family: Ui.Theme.fontFamily
+                                        font.pixelSize: WriteMetrics.ordinalText
+                                        font.weight: Font.DemiBold
+                                    }
+                                    Rectangle {
+                                        Layout.alignment: Qt.AlignTop
+                                        visible: entry.item.kind !== ""
+                                        implicitWidth: kindLabel.implicitWidth + 2 * WriteMetrics.kindInset
+                                        implicitHeight: WriteMetrics.kindHeight
+                                        radius: WriteMetrics.kindRadius
+                                        color: entry.item.isError ? Ui.Palette.removedFill : Ui.Palette.accentSoft
+                                        Text {
+                                            id: kindLabel
+                                            anchors.centerIn: parent
+                                            text: entry.item.kind
+                                            color: entry.item.isError ? Ui.Palette.danger : Ui.Palette.accent
+                                            font.family: Ui.Theme.fontFamily
+                                            font.pixelSize: WriteMetrics.kindText
+                                            font.weight: Font.DemiBold
+                                        }
+                                    }
+                                    Text {
+                                        Layout.fillWidth: true
+                                        Layout.minimumWidth: Ui.Metrics.spacingTiny
+                                        Layout.alignment: Qt.AlignTop
+                                        text: entry.item.changeText
+                                        textFormat: Text.StyledText
+                                        color: Ui.Palette.text
+                                        wrapMode: Text.Wrap
+                                        font.family: Ui.Theme.fontFamily
+                                        font.pixelSize: WriteMetrics.changeText
+                                        font.weight: Font.DemiBold
+                                    }
+                                    AskButton {
+                                        Layout.alignment: Qt.AlignTop
+                                        visible: why.asks
+                                        text: Ui.L.text("check.ask")
+                                        tip: why.askTip
+                                        accessibleName: Ui.L.text("check.ask.aria")
+                                        onClicked: why.ask(entry.item.index)
+                                    }
+                                    // Keep: the kept line, or the button while it may still be kept.
+                                    Item {
+                                        Layout.alignment: Qt.AlignTop
+                                        visible: why.keeps && entry.item.keepable && entry.item.savedWithSentence
+                                    }
+                                    Text {
+                                        Layout.alignment: Qt.AlignTop
+                                        visible: why.keeps && entry.item.keepable && !entry.item.savedWithSentence
+                                                 && entry.item.kept
+                                        text: "✓ " + (entry.item.keptCount < 2
+                                                      ? Ui.L.text("check.kept")
+                                                      : Ui.L.text("check.keptTimes", {n: entry.item.keptCount}))
+                                        color: Ui.Palette.saved
+                                        font.family: Ui.Theme.fontFamily
+                                        font.pixelSize: WriteMetrics.keptText
+                                        font.weight: Font.DemiBold
+                                    }
+                                    AskButton {
+                                        Layout.alignment: Qt.AlignTop
+                                        visible: why.keeps && entry.item.keepable && !entry.item.savedWithSentence
+                                                 && !entry.item.kept
+                                        enabled: !entry.item.keeping
+                                        text: entry.item.keeping ? Ui.L.text("check.keeping") : Ui.L.text("check.keep")
+                                        tip: Ui.L.text("check.keep.tip")
+                                        accessibleName: Ui.L.text("check.keep.aria", {n: entry.item.index + 1})
+                                        onClicked: why.keep([entry.item.index])
+                                    }
+                                    T.AbstractButton {
+                                        id: bookmark
+                                        Layout.alignment: Qt.AlignTop
+                                        visible: why.stars && entry.item.translation
+                                        enabled: !entry.item.starred && !entry.item.starring
+                                        implicitWidth: WriteMetrics.starFrame
+                                        implicitHeight: WriteMetrics.starFrame
+                                        hoverEnabled: true
+                                        activeFocusOnTab: true
+                                        padding: 0
+                                        Accessible.role: Accessible.Button
+                                        Accessible.name: Ui.L.text("action.saveToLibrary")
+                                        Accessible.onPressAction: if (bookmark.enabled) why.star(entry.item.index)
+                                        Keys.onReturnPressed: if (bookmark.enabled) why.star(entry.item.index)
+                                        onClicked: why.star(entry.item.index)
+                                        background: Rectangle {
+                                            color: "transparent"
+                                            radius: Ui.Metrics.radiusSmall
+                                            border.width: bookmark.visualFocus ? Ui.Metrics.focusWidth : 0
+                                            border.color: Ui.Palette.focusBorder
+                                        }
+                                        contentItem: Item {
+                                            Ui.IconView {
+                                                anchors.centerIn: parent
+                                                icon: entry.item.starred ? "bookmarkCheck" : "bookmarkPlus"
+                                                size: WriteMetrics.starIcon
+                                                color: entry.item.starred ? Ui.Palette.success
+                                                                          : Ui.Palette.textSecondary
+                                            }
+                                        }
+                                        ToolTip.visible: hovered
+                                        ToolTip.delay: Ui.Metrics.tooltipDelay
+                                        ToolTip.text: entry.item.starred ? Ui.L.text("snack.saved")
+                                                                         : Ui.L.text("express.save.tip")
+                                    }
+                                    PlainTextButton {
+                                        Layout.alignment: Qt.AlignTop
+                                        visible: entry.item.undoable
+                                        text: entry.item.undone ? Ui.L.text("check.item.restore")
+                                                                : Ui.L.text("check.item.undoLabel")
+                                        tip: entry.item.undone ? Ui.L.text("check.item.restore.tip")
+                                                               : Ui.L.text("check.item.undo.tip")
+                                        onClicked: why.check.toggleUndo(entry.item.index)
+                                    }
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    visible: why.keeps && entry.item.keepable
+                                             && entry.item.savedWithSentence
+                                    horizontalAlignment: Text.AlignRight
+                                    text: "✓ " + Ui.L.text("grammar.sentence.keptWith")
+                                    color: Ui.Palette.saved
+                                    font.family: Ui.Theme.fontFamily
+                                    font.pixelSize: WriteMetrics.keptText
+                                    font.weight: Font.DemiBold
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    visible: entry.item.note !== ""
+                                    text: entry.item.note
+                                    wrapMode: Text.Wrap
+                                    color: Ui.Palette.textSecondary
+                                    font.family: Ui.Theme.fontFamily
+                                    font.pixelSize: WriteMetrics.rowNoteText
+                                }
+                            }
+                            Loader {
+                                id: belowLoader
+                                Layout.fillWidth: true
+                                active: why.below !== null && !entry.item.header
+                                sourceComponent: why.below
+                                onLoaded: if (item.change !== undefined) item.change = entry.item.index
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
