@@ -3,6 +3,7 @@
 
 #include "app/bubble/BubbleState.h"
 #include "app/cards/ExpressActions.h"
+#include "app/cards/FollowupActions.h"
 #include "core/writing/WriteMode.h"
 #include "core/writing/WriteResult.h"
 #include "core/writing/WriteScene.h"
@@ -51,6 +52,7 @@ struct BubbleActions {
     std::function<void(WriteScene)> setScene; // the grammar check's writing scene
     GrammarActions grammar;                   // the grammar card's gestures
     ExpressActions express;                   // the express card's gestures
+    FollowupActions followup;                 // the follow-up box's gestures
 };
 
 } // namespace vantrop

@@ -58,7 +58,8 @@ CaptureViewModel::CaptureViewModel(const CaptureRequest& request, UserDefaults* 
       m_state(request.start), m_source(request.source), m_notice(request.notice), m_canRetake(request.canRetake),
       m_opensSystemSettings(request.opensSystemSettings), m_context(request.context),
       m_tab(request.grammar ? BubbleTab::Grammar : BubbleTab::Translate), m_quick(request.quick),
-      m_target(request.target), m_express(new ExpressModel(this)), m_grammar(new GrammarModel(defaults, this))
+      m_target(request.target), m_express(new ExpressModel(this)), m_grammar(new GrammarModel(defaults, this)),
+      m_followup(new FollowupModel(this))
 {
     // The display name of the application, never its identity: the guess's lists hold names.
     m_grammar->setScene(sceneForContext(request.source.app, request.source.host));
@@ -90,6 +91,12 @@ void CaptureViewModel::apply(const CaptureRequest& request)
 
 void CaptureViewModel::setText(const QString& text)
 {
+    // A text input gives the text back with "\n" line breaks: the captured "\r\n" ones stay, so that the
+    // corrected text goes back in the style it came in.
+    if (m_text.contains(QStringLiteral("\r\n")) && !text.contains(u'\r') &&
+        QString(m_text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) == text) {
+        return;
+    }
     if (m_text != text) {
         m_text = text;
         Q_EMIT textChanged();
@@ -206,6 +213,7 @@ void CaptureViewModel::setShowToGrammar(bool show)
 void CaptureViewModel::setActions(BubbleActions actions)
 {
     m_express->setActions(actions.express);
+    m_followup->setActions(actions.followup);
     m_actions = std::move(actions);
 }
 

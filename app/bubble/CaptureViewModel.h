@@ -6,6 +6,7 @@
 #include "app/bubble/BubbleState.h"
 #include "app/bubble/CaptureRequest.h"
 #include "app/cards/ExpressModel.h"
+#include "app/cards/FollowupModel.h"
 #include "app/cards/GrammarModel.h"
 #include "capture/CaptureSource.h"
 
@@ -46,6 +47,7 @@ class CaptureViewModel : public QObject {
     Q_PROPERTY(bool quick READ quick CONSTANT FINAL)
     Q_PROPERTY(vantrop::ExpressModel* express READ express CONSTANT FINAL)
     Q_PROPERTY(vantrop::GrammarModel* grammar READ grammar CONSTANT FINAL)
+    Q_PROPERTY(vantrop::FollowupModel* followup READ followup CONSTANT FINAL)
     // Whether the grammar card may offer questions about its changes (there is a page that answers them).
     Q_PROPERTY(bool canAskAboutChanges READ canAskAboutChanges CONSTANT FINAL)
     // Derived values, announced together whenever one of their inputs changes.
@@ -83,7 +85,8 @@ public:
     void apply(const CaptureRequest& request);
 
     QString text() const { return m_text; }
-    // Stores the text and recomputes normalizedText (whitespace runs collapsed to one blank, ends trimmed).
+    // Stores the text and recomputes normalizedText (whitespace runs collapsed to one blank, ends trimmed). The
+    // stored text with its "\r\n" line breaks made "\n" (as a text input gives it back) changes nothing.
     void setText(const QString& text);
     QString normalizedText() const { return m_normalizedText; }
 
@@ -129,6 +132,8 @@ public:
     ExpressModel* express() const { return m_express; }
     // The grammar card of this window, made with the model.
     GrammarModel* grammar() const { return m_grammar; }
+    // The follow-up threads of this window, made with the model.
+    FollowupModel* followup() const { return m_followup; }
 
     // "source.label" with the source's display text: the first line of the bubble's header.
     QString sourceLine() const;
@@ -148,8 +153,8 @@ public:
 
     bool canAskAboutChanges() const { return bool(m_actions.grammar.ask); }
 
-    // The closures the invokables call (the express card's go to the card); set by the controller before the view
-    // is made.
+    // The closures the invokables call (the express card's go to the card, the follow-up box's to the follow-up
+    // model); set by the controller before the view is made.
     void setActions(BubbleActions actions);
     const BubbleActions& actions() const { return m_actions; }
 
@@ -230,8 +235,9 @@ private:
     bool m_showToGrammar = false;
     bool m_quick = false;
     std::optional<platform::RunningApplication> m_target;
-    ExpressModel* m_express = nullptr; // a child of this model
-    GrammarModel* m_grammar = nullptr; // a child of this model
+    ExpressModel* m_express = nullptr;   // a child of this model
+    GrammarModel* m_grammar = nullptr;   // a child of this model
+    FollowupModel* m_followup = nullptr; // a child of this model
     BubbleActions m_actions;
 };
 

@@ -81,6 +81,7 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
     connect(&UsageModeState::shared(), &UsageModeState::modeChanged, this,
             [this] { m_model->setKeepsLibrary(UsageModeState::shared().isLearning()); });
     m_model->setActions(bubbleActions());
+    wireFollowup();
 
     m_panel = std::make_unique<FloatingPanel>(QRect(0, 0, int(m_metrics.width), 120), engine);
     m_panel->setTitle(localized("bubble.aria"));
@@ -138,6 +139,7 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
     for (auto signal : {&GrammarModel::phaseChanged, &GrammarModel::modeChanged, &GrammarModel::checkChanged}) {
         connect(m_model->grammar(), signal, this, &CaptureWindowController::scheduleLayout);
     }
+    connect(m_model->followup(), &FollowupModel::viewChanged, this, &CaptureWindowController::scheduleLayout);
     connect(m_model, &CaptureViewModel::tabChanged, this, [this] {
         m_tabChangeQueued = true;
         m_setup.schedule(std::chrono::milliseconds(0), this, [this] {
@@ -508,13 +510,14 @@ void CaptureWindowController::bubbleTabChanged()
     if (m_model->tab() == BubbleTab::Grammar) {
         ++m_debounceSeq;
         checkGrammar(false);
-        return;
+    } else {
+        const BubbleState state = m_model->state();
+        if (!m_model->normalizedText().isEmpty() && state != BubbleState::Input && state != BubbleState::Notice &&
+            m_model->normalizedText() != m_translatedText) {
+            translate();
+        }
     }
-    const BubbleState state = m_model->state();
-    if (!m_model->normalizedText().isEmpty() && state != BubbleState::Input && state != BubbleState::Notice &&
-        m_model->normalizedText() != m_translatedText) {
-        translate();
-    }
+    m_model->followup()->sync();
 }
 
 void CaptureWindowController::resetExpress()
@@ -787,6 +790,7 @@ BubbleActions CaptureWindowController::bubbleActions()
     };
     actions.grammar.login = actions.login;
     actions.grammar.close = actions.close;
+    actions.followup = followupActions();
     actions.express.speak = [weak](const QString& spoken) {
         if (weak && weak->m_host) {
             spawnOnMain(weak->m_host->speech().speak(spoken));
@@ -849,6 +853,8 @@ void CaptureWindowController::scheduleLayout()
     m_setup.schedule(std::chrono::milliseconds(0), this, [self] {
         if (self) {
             self->m_layoutQueued = false;
+            // Every change may change what the follow-up questions are about.
+            self->m_model->followup()->sync();
             self->layoutBubble();
         }
     });

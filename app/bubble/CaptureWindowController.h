@@ -182,8 +182,11 @@ public:
     std::optional<FollowupContext> followupContext() const;
     // The suggested first question of a thread on the current tab.
     QString firstFollowupQuestion() const;
-    // Fills the follow-up model's closures (once, by the constructor).
+    // Fills the follow-up model's hooks (once, by the constructor).
     void wireFollowup();
+    // The follow-up box's gestures: copy, replace into the running target, close, Ctrl+Return copying the grammar
+    // result back.
+    FollowupActions followupActions();
 
     // Recomputes the metrics for the text and the screen; re-renders the view when they changed.
     void refreshMetrics();
@@ -214,6 +217,8 @@ private:
     void translationFailed(std::exception_ptr error);
     // Learning mode, open, a host and a grammar result: what keeping and sentence saves need.
     bool canKeepGrammar() const;
+    // A host and a target application that has not quit.
+    bool targetRuns() const;
     // The outcome of a keep or a sentence save: its message near the window, and sign-in when it needed a session.
     void showKeepOutcome(const std::optional<QString>& message, std::exception_ptr error);
     void showSaveMessage(const QString& message, const SaveResult& result);

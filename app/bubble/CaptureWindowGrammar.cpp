@@ -176,15 +176,20 @@ void CaptureWindowController::copyGrammarBack()
     host->showSnack(localized(key), rect);
 }
 
-void CaptureWindowController::replaceGrammar()
+bool CaptureWindowController::targetRuns() const
 {
     const std::optional<platform::RunningApplication>& target = m_model->target();
-    if (m_closed || !m_host || !target || m_host->isTerminated(*target)) {
+    return m_host && target && !m_host->isTerminated(*target);
+}
+
+void CaptureWindowController::replaceGrammar()
+{
+    if (m_closed || !targetRuns()) {
         return;
     }
     const QString text = grammarOutputText();
     if (!text.isEmpty()) {
-        replaceInTarget(*target, text);
+        replaceInTarget(*m_model->target(), text);
     }
 }
 

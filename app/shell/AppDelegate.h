@@ -4,7 +4,6 @@
 #include "app/bubble/CaptureHost.h"
 #include "app/cards/CategoryHost.h"
 #include "app/cards/SavedToastController.h"
-#include "app/desktop/PasteboardWatcher.h"
 #include "app/shell/ServerAddress.h"
 #include "app/shell/StatusCommand.h"
 #include "app/shell/StatusMenuState.h"
@@ -14,13 +13,10 @@
 #include "core/foundation/AppPaths.h"
 #include "core/foundation/AppSettings.h"
 #include "core/foundation/EventSource.h"
-#include "core/foundation/L.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/foundation/UserDefaults.h"
 #include "core/library/SignOut.h"
 #include "core/library/SyncRounds.h"
-#include "core/writing/GrammarNotesClient.h"
-#include "platform/x11/Clipboard.h"
 #include "platform/x11/DesktopWindows.h"
 #include "platform/x11/GlobalHotkeys.h"
 #include "platform/x11/HotkeyCenter.h"
@@ -33,6 +29,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +61,8 @@ class StatusItemController;
 class SyncTriggers;
 class TranslateService;
 class WriteService;
+class GrammarNotesClient;
+class GrammarNotesSource;
 class WordChecker;
 class AccountDeletion;
 struct AccountInfo;
@@ -226,28 +225,22 @@ public:
     void openAccessibilitySettings() override;
     CaptureRequest readClipboard() override;
     void startScreenshot(int minimumDelayMs, CaptureWindowController* requester) override;
-    // The grammar check's members until the paste-back lands: the services of start-up, a quit target is one whose
-    // window is gone, and a paste-back leaves the text on the clipboard with the fallback message.
     UserDefaults& defaults() override { return *m_defaults; }
     WriteService& writer() override { return *m_writer; }
     ResultFollowupClient& followups() override { return *m_followups; }
-    GrammarNotesSource& grammarNotes() override
-    {
-        if (!m_grammarNotes) {
-            m_grammarNotes = std::make_unique<GrammarNotesClient>(*m_api);
-        }
-        return *m_grammarNotes;
-    }
-    bool isTerminated(const platform::RunningApplication& target) override
-    {
-        return !m_desktopWindows || !m_desktopWindows->applicationOf(target.window);
-    }
-    void pasteBack(const QString& text, const platform::RunningApplication&, const QRectF& near) override
-    {
-        clipboard().setText(text);
-        watcher().noteOwnWrite();
-        showSnack(L::text(QStringLiteral("snack.replaceFallback")), near);
-    }
+    // A grammar-notes client over the API client, made on first use.
+    GrammarNotesSource& grammarNotes() override;
+    // Whether the target's window is gone or now belongs to another application.
+    bool isTerminated(const platform::RunningApplication& target) override;
+    // Paste-back (AppDelegatePaste.cpp). How long the target's window may take to become active again.
+    static constexpr std::chrono::milliseconds replaceActivation{300};
+    // Puts the text on the clipboard and, when assistive technologies are on and the target's window can be made
+    // active again (it is in front, or one of ours or none is), pastes it there, says "snack.replaced" near the
+    // rectangle and later puts the user's previous clipboard back; otherwise leaves it on the clipboard and says
+    // "snack.replaceFallback". Never pastes into another window.
+    void pasteBack(const QString& text, const platform::RunningApplication& target, const QRectF& near) override;
+    // The same, as a task: true when the text was pasted.
+    QCoro::Task<bool> pasteInto(QString text, platform::RunningApplication target, QRectF near);
     // Saves and messages (AppDelegateSaves.cpp).
     // A plain message near the rectangle; it closes the saved toast. Never a save's toast: only announceSave is.
     void showSnack(const QString& message, const QRectF& near) override;

@@ -23,6 +23,8 @@ struct KeepOutcome {
     // (shown with the login action), the offline text for an ApiError with code "NETWORK", else the keep-failed
     // text (also for partly).
     std::optional<QString> message() const;
+    // A failure for want of a session: the message is the login text, shown with the login action.
+    bool needsLogin() const;
 };
 
 } // namespace vantrop

@@ -40,6 +40,16 @@ QString failureText(const std::exception_ptr& error, const char* offlineKey, con
 
 } // namespace
 
+bool KeepOutcome::needsLogin() const
+{
+    return kind == Kind::failed && classify(error) == Failure::needLogin;
+}
+
+bool SentenceSaveOutcome::needsLogin() const
+{
+    return kind == Kind::failed && classify(error) == Failure::needLogin;
+}
+
 std::optional<QString> KeepOutcome::message() const
 {
     switch (kind) {

@@ -17,6 +17,8 @@ struct SentenceSaveOutcome {
 
     static SentenceSaveOutcome saved(bool firstHint) { return {Kind::saved, firstHint, {}}; }
     static SentenceSaveOutcome failed(std::exception_ptr error) { return {Kind::failed, false, std::move(error)}; }
+    // A failure for want of a session: the message is the login text, shown with the login action.
+    bool needsLogin() const;
 };
 
 // The snack text: the first-save hint, none for a later save; the login text for a missing session, the offline

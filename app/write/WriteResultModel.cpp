@@ -351,6 +351,7 @@ QCoro::Task<> WriteResultModel::runStar(int change, QString term, QString before
             co_return;
         m_starring.remove(change);
         m_starred.insert(change);
+        Q_EMIT starredChanged();
         message = L::text(saved.queued ? QStringLiteral("snack.queued") : QStringLiteral("snack.savedTerm"),
                           {{QStringLiteral("term"), term}});
     } catch (const CancellationError&) {
@@ -366,7 +367,6 @@ QCoro::Task<> WriteResultModel::runStar(int change, QString term, QString before
                           {{QStringLiteral("error"), api ? api->message() : L::text(QStringLiteral("error.unknown"))}});
     }
     Q_EMIT starringChanged();
-    Q_EMIT starredChanged();
     if (message && snack)
         snack(*message);
 }
@@ -405,11 +405,16 @@ QCoro::Task<> WriteResultModel::runKeep(QList<int> chosen, JSONValue record, QLi
         const KeepResult reply = co_await std::move(pending);
         if (!self || self->m_generation != generation)
             co_return;
+        bool keptAny = false;
         for (const int index : chosen) {
             m_keeping.remove(index);
-            if (reply.kept.contains(index + 1))
+            if (reply.kept.contains(index + 1)) {
                 m_kept.insert(index, reply.kept.value(index + 1));
+                keptAny = true;
+            }
         }
+        if (keptAny)
+            Q_EMIT keptChanged();
         const bool all =
             std::all_of(chosen.begin(), chosen.end(), [this](int index) { return m_kept.contains(index); });
         if (all) {
@@ -427,7 +432,6 @@ QCoro::Task<> WriteResultModel::runKeep(QList<int> chosen, JSONValue record, QLi
         outcome = KeepOutcome::failed(std::current_exception());
     }
     Q_EMIT keepingChanged();
-    Q_EMIT keptChanged();
     if (completion)
         completion(*outcome);
 }
@@ -466,6 +470,7 @@ QCoro::Task<> WriteResultModel::runSaveSentence(int group, JSONValue record, QSt
             co_return;
         m_savingSentences.remove(group);
         m_savedSentences.insert(group);
+        Q_EMIT savedSentencesChanged();
         const bool first = !readFlag(sentenceHintKey);
         if (first)
             writeFlag(sentenceHintKey, true);
@@ -477,7 +482,6 @@ QCoro::Task<> WriteResultModel::runSaveSentence(int group, JSONValue record, QSt
         outcome = SentenceSaveOutcome::failed(std::current_exception());
     }
     Q_EMIT savingSentencesChanged();
-    Q_EMIT savedSentencesChanged();
     if (completion)
         completion(*outcome);
 }

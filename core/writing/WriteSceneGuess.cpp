@@ -86,7 +86,8 @@ WriteScene sceneForContext(const std::optional<QString>& appDisplayName, const s
 
 QString sceneLabelKey(WriteScene scene)
 {
-    return L::text(QStringLiteral("scene.") + rawValue(scene));
+    const QString key = QStringLiteral("scene.") + rawValue(scene); // every scene has its key in the packs
+    return L::text(key);
 }
 
 } // namespace vantrop

@@ -169,6 +169,33 @@ void StandIn::refuseSaves()
                 failure(400, QStringLiteral("INVALID_ENTRY"), QStringLiteral("The stand-in refuses every save.")));
 }
 
+void StandIn::scriptFailure(const QString& route, int status, const QString& code)
+{
+    scriptReply(route, failure(status, code, QStringLiteral("The stand-in refuses this request.")));
+}
+
+void StandIn::failWrites(int status, const QString& code)
+{
+    scriptFailure(QStringLiteral("POST /ai/write"), status, code);
+}
+
+void StandIn::failDistills(int status, const QString& code)
+{
+    scriptFailure(QStringLiteral("POST /ai/grammar-distill"), status, code);
+}
+
+std::optional<JSONValue> StandIn::waitForWrite(const QString& text, const std::optional<QString>& mode,
+                                               std::chrono::milliseconds limit) const
+{
+    const auto member = [](const JSONValue& body, const char* name) {
+        return body.member(QLatin1StringView(name)).value_or(JSONValue()).stringValue().value_or(QString());
+    };
+    return waitForRequest(
+        QStringLiteral("/ai/write"),
+        [&](const JSONValue& body) { return member(body, "text") == text && (!mode || member(body, "mode") == *mode); },
+        limit);
+}
+
 QList<JSONValue> StandIn::requests(const QString& path) const
 {
     const JSONValue wanted(QStringLiteral("/api/v1") + path);

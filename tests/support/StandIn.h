@@ -13,10 +13,19 @@
 // endpoint the application calls, with the envelope {"isSuccess", "message", "code", "data"}. Endpoints that need a
 // session answer 401 (code "UNAUTHORIZED") without a valid access token; "/auth/refresh" renews (the refresh token
 // rotates); "/auth/logout" ends a refresh token. Tokens carry their account, so a session stays valid across runs.
-// With --data, the library's entries (saves and their categories) are kept in DIR/stand-in-library.json, keyed by
-// user id, and survive a restart; without it they last one run.
+// With --data, the library's entries (saves, saved sentences and their categories) and the writing records are kept
+// in DIR/stand-in-library.json, keyed by user id, and survive a restart; without it they last one run.
 //
-// Demo answers: "/translate" and "/ai/express" go through a small phrase book (English into "zh", "ja", "es", "fr"
+// Demo answers: "/ai/write" corrects English by a few rules with exact UTF-16 ranges ("i has a apple" -> "I have an
+// apple": three changes, with notes and grammar points; a correct sentence has none) and, in the modes "natural",
+// "formal", "friendly" and "concise", also rephrases ("Thanks, i can't come." -> "Thank you, I cannot come." in
+// "formal"); a text mostly in another script comes back unchanged. "/ai/grammar-distill" describes one point per
+// asked and chosen number, the numbers kept as sent; "/writing/records" keeps records under their own id (each kept
+// point counts how often its key was kept); "/writing/sentences" saves the corrected sentence as a library entry of
+// the type "sentence" ("created", "merged" for a new record, "unchanged"; more than 60 words: "SENTENCE_TOO_LONG");
+// "/ai/result-followup" answers "[stand-in] About “<subject>”: ..." with the question's quoted part or last word as
+// the subject, and asking for a style ("polite", "shorter", ...) rewrites the result in it. "/translate" and
+// "/ai/express" go through a small phrase book (English into "zh", "ja", "es", "fr"
 // or "de" by the target's first subtag; those languages into English for the target "en"); every answer starts with
 // "[stand-in] ", and a text without a known phrase comes back unchanged after it. Speech is a short WAV tone.
 // "/categories" gives four categories (Daily life, Work, Work / Meetings, Travel); "/categories/suggest" proposes the
@@ -105,6 +114,14 @@ public:
     // Every POST "/entries" refused with 400 "INVALID_ENTRY": a library save fails (a status of 429 or outside 400 to
     // 499 would queue it instead).
     void refuseSaves();
+    // A script of one failing entry, every other request answered by the demo. The defaults are a service that is
+    // down: 503 "SERVICE_UNAVAILABLE".
+    void scriptFailure(const QString& route, int status = 503, const QString& code = unavailableCode);
+    // Every check and rewrite (POST "/ai/write") fails.
+    void failWrites(int status = 503, const QString& code = unavailableCode);
+    // Every keep of grammar notes fails at its first request (POST "/ai/grammar-distill"): no record is posted.
+    void failDistills(int status = 503, const QString& code = unavailableCode);
+    static inline const QString unavailableCode = QStringLiteral("SERVICE_UNAVAILABLE");
 
     // The log file's lines, parsed, and its whole text.
     QList<JSONValue> logLines() const;
@@ -116,6 +133,10 @@ public:
     std::optional<JSONValue> waitForRequest(const QString& path,
                                             const std::function<bool(const JSONValue& body)>& matches = {},
                                             std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+
+    // waitForRequest of "/ai/write" for a body whose "text" is `text` (and whose "mode" is `mode` when one is given).
+    std::optional<JSONValue> waitForWrite(const QString& text, const std::optional<QString>& mode = std::nullopt,
+                                          std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
 
     // One control request: the status and body of the reply.
     std::pair<int, QByteArray> control(const QByteArray& method, const QByteArray& target, const QByteArray& body = {});

@@ -9,6 +9,7 @@
 #include "support/AsyncTestHelpers.h"
 #include "support/SignedInApi.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -265,6 +266,45 @@ TEST_F(WriteResultModelTest, WhyOpenIsRememberedUnlessTheOwnerSaysNot)
     EXPECT_TRUE(defaults.boolValue(QStringLiteral("writeBoxWhyOpen")));
 }
 
+TEST_F(WriteResultModelTest, ViewPropertiesFollowTheState)
+{
+    QSignalSpy segments(&model, &WriteResultModel::segmentsChanged);
+    QSignalSpy changed(&model, &WriteResultModel::changed);
+    model.apply(schoolResult(), draft, WriteMode::fix);
+    EXPECT_TRUE(model.property("hasResult").toBool());
+    const QVariantList before = model.property("segments").toList();
+    QList<int> owners;
+    for (const QVariant& item : before) {
+        const QVariantMap segment = item.toMap();
+        if (segment.value(QStringLiteral("hunk")).toInt() >= 0) {
+            owners.append(segment.value(QStringLiteral("change")).toInt());
+            EXPECT_FALSE(segment.value(QStringLiteral("reverted")).toBool());
+        }
+    }
+    EXPECT_EQ(owners, model.hunkOwner());
+
+    const int segmentNotices = int(segments.count());
+    model.toggleUndo(1);
+    EXPECT_EQ(segments.count(), segmentNotices + 1);
+    EXPECT_GT(changed.count(), 0);
+    EXPECT_EQ(model.property("finalText").toString(), QStringLiteral("She went to school and buy an apple"));
+    EXPECT_EQ(model.property("undoneChanges").toList(), QVariantList{1});
+    for (const QVariant& item : model.property("segments").toList()) {
+        const QVariantMap segment = item.toMap();
+        if (segment.value(QStringLiteral("hunk")).toInt() >= 0)
+            EXPECT_EQ(segment.value(QStringLiteral("reverted")).toBool(),
+                      segment.value(QStringLiteral("change")).toInt() == 1);
+    }
+    const QVariantList visible = model.property("visibleChanges").toList();
+    ASSERT_EQ(visible.size(), 3);
+    EXPECT_EQ(visible[1].toMap().value(QStringLiteral("to")).toString(), QStringLiteral("bought"));
+
+    model.reset();
+    EXPECT_FALSE(model.property("hasResult").toBool());
+    EXPECT_TRUE(model.property("segments").toList().isEmpty());
+    EXPECT_TRUE(model.property("undoneChanges").toList().isEmpty());
+}
+
 // ---- keep ----
 
 TEST_F(WriteResultModelTest, KeepOutcomesAndTheirTexts)
@@ -335,6 +375,7 @@ TEST_F(WriteResultModelTest, KeepFailuresLeaveTheChangesFreeToRetry)
         ASSERT_TRUE(test::runUntil([&] { return !outcomes.isEmpty(); }));
         EXPECT_EQ(outcomes[0].kind, KeepOutcome::Kind::failed);
         EXPECT_EQ(outcomes[0].message(), c.message);
+        EXPECT_EQ(outcomes[0].needsLogin(), c.message == text("app.needLogin"));
         EXPECT_TRUE(check.keeping().isEmpty());
         EXPECT_TRUE(check.kept().isEmpty());
     }
@@ -558,6 +599,7 @@ TEST_F(SentenceSaveTest, RefusesWhatCannotBeSavedAndReportsFailures)
         ASSERT_EQ(outcomes.size(), 1);
         EXPECT_EQ(outcomes[0].kind, SentenceSaveOutcome::Kind::failed);
         EXPECT_EQ(sentenceSaveMessage(outcomes[0]), c.message);
+        EXPECT_EQ(outcomes[0].needsLogin(), c.message == text("app.needLogin"));
         EXPECT_FALSE(model.isSentenceSaved(2));
         EXPECT_FALSE(model.isSavingSentence(2));
     }

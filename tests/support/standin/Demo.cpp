@@ -1,5 +1,7 @@
 #include "support/standin/Demo.h"
 
+#include "support/standin/DemoWriting.h"
+
 #include "core/account/PasswordPolicy.h"
 #include "core/foundation/JSONParser.h"
 
@@ -39,22 +41,6 @@ constexpr DemoCategory demoCategories[] = {
 // The grammar points every demo account starts with.
 const char* const pointIds[] = {"3c1d2e4f-0000-4a00-8000-0000000000a1", "3c1d2e4f-0000-4a00-8000-0000000000a2"};
 const char* const seedRecordId = "3c1d2e4f-0000-4a00-8000-0000000000b1";
-
-// A word the writing check corrects.
-struct Correction {
-    const char* wrong;
-    const char* right;
-    const char* code; // grammar category
-    const char* note;
-};
-constexpr Correction corrections[] = {
-    {"teh", "the", "spelling", "\"teh\" is a common typing slip for \"the\"."},
-    {"recieve", "receive", "spelling", "I before E, except after C: \"receive\"."},
-    {"definately", "definitely", "spelling", "\"Definitely\" is spelled with -ite-."},
-    {"alot", "a lot", "spelling", "\"A lot\" is two words."},
-    {"dont", "don't", "punctuation", "The contraction needs an apostrophe."},
-    {"i", "I", "capitalization", "The pronoun \"I\" is always a capital letter."},
-};
 
 // The demo's phrase book: a few everyday words and phrases in English and the languages the demo translates into.
 // Everything the demo translates or phrases is marked as stand-in output; words the table lacks stay as they are.
@@ -600,12 +586,15 @@ Demo::Account& Demo::state(const QString& email)
     auto found = m_accounts.find(key);
     if (found == m_accounts.end()) {
         found = m_accounts.insert(key, Account());
-        found->entries = m_storedEntries.value(userId(key));
+        const Stored stored = m_stored.value(userId(key));
+        found->entries = stored.entries;
+        found->records = stored.records;
     }
     return *found;
 }
 
-// {"accounts": {"<user id>": {"entries": [entry, ...]}}}. A file that cannot be read starts an empty library.
+// {"accounts": {"<user id>": {"entries": [entry, ...], "records": [record, ...]}}}, records newest first. A file
+// that cannot be read starts an empty library.
 void Demo::loadLibrary()
 {
     if (!m_libraryFile)
@@ -625,11 +614,16 @@ void Demo::loadLibrary()
     if (!byUser)
         return;
     for (const auto& [id, account] : *byUser) {
-        QHash<QString, JSONValue>& entries = m_storedEntries[id];
+        Stored& stored = m_stored[id];
         const JSONValue list = account.member("entries").value_or(JSONValue());
         for (const JSONValue& entry : list.arrayValue().value_or(JSONArray())) {
             if (entry.isObject() && !textMember(entry, "text").isEmpty())
-                entries.insert(textMember(entry, "type") + u'|' + textMember(entry, "text"), entry);
+                stored.entries.insert(textMember(entry, "type") + u'|' + textMember(entry, "text"), entry);
+        }
+        const JSONValue records = account.member("records").value_or(JSONValue());
+        for (const JSONValue& record : records.arrayValue().value_or(JSONArray())) {
+            if (record.isObject() && !textMember(record, "id").isEmpty())
+                stored.records.append(record);
         }
     }
 }
@@ -639,16 +633,18 @@ void Demo::storeLibrary()
     if (!m_libraryFile)
         return;
     for (auto it = m_accounts.cbegin(); it != m_accounts.cend(); ++it)
-        m_storedEntries.insert(userId(it.key()), it->entries);
+        m_stored.insert(userId(it.key()), Stored{it->entries, it->records});
     JSONObject accounts;
-    for (auto it = m_storedEntries.cbegin(); it != m_storedEntries.cend(); ++it) {
-        if (it->isEmpty())
+    for (auto it = m_stored.cbegin(); it != m_stored.cend(); ++it) {
+        if (it->entries.isEmpty() && it->records.isEmpty())
             continue;
-        QList<JSONValue> entries = it->values();
+        QList<JSONValue> entries = it->entries.values();
         std::sort(entries.begin(), entries.end(),
                   [](const JSONValue& a, const JSONValue& b) { return textMember(a, "text") < textMember(b, "text"); });
-        accounts.setValue(JSONValue::object({{QStringLiteral("entries"), JSONArray(entries.cbegin(), entries.cend())}}),
-                          it.key());
+        accounts.setValue(
+            JSONValue::object({{QStringLiteral("entries"), JSONArray(entries.cbegin(), entries.cend())},
+                               {QStringLiteral("records"), JSONArray(it->records.cbegin(), it->records.cend())}}),
+            it.key());
     }
     QDir().mkpath(QFileInfo(*m_libraryFile).absolutePath());
     QSaveFile file(*m_libraryFile);
@@ -770,7 +766,7 @@ ApiReply Demo::deleteAccount(const ApiRequest& request, const QString& caller)
         return ApiReply::failure(400, QStringLiteral("WRONG_PASSWORD"), QStringLiteral("Confirm the deletion."));
     m_accounts.remove(caller.toLower());
     m_registered.remove(caller.toLower());
-    m_storedEntries.remove(userId(caller));
+    m_stored.remove(userId(caller));
     storeLibrary();
     return ApiReply::success(nullptr);
 }
@@ -1075,17 +1071,36 @@ ApiReply Demo::followup(const ApiRequest& request, const QString&)
     }));
 }
 
+// Quotes what the question is about; a question that asks for another style gets the result rewritten in it.
 ApiReply Demo::resultFollowup(const ApiRequest& request, const QString&)
 {
+    static const std::pair<const char*, const char*> styles[] = {
+        {"polite", "formal"}, {"formal", "formal"},   {"friendl", "friendly"}, {"casual", "friendly"},
+        {"short", "concise"}, {"concise", "concise"}, {"natural", "natural"},
+    };
     const std::optional<JSONArray> thread = arrayMember(request.json, "thread");
+    const QString question = request.text("question");
+    const QString result = request.text("result");
+    const QString lower = question.toLower();
+    const auto style = std::find_if(std::cbegin(styles), std::cend(styles),
+                                    [&](const auto& s) { return lower.contains(QLatin1StringView(s.first)); });
+    const QString rewritten =
+        style == std::cend(styles)
+            ? result
+            : textMember(writeAnswer(result, QLatin1StringView(style->second), false), "corrected");
+    const bool rewrite = !rewritten.isEmpty() && rewritten != result;
+    const QString about = request.text("kind") == u"grammar" ? QStringLiteral("the correction follows the usual rule.")
+                                                             : QStringLiteral("this is the usual way to say it.");
     return ApiReply::success(JSONValue::object({
         {QStringLiteral("offTopic"), false},
-        {QStringLiteral("answer"), mark + QStringLiteral("An answer to: ") + request.text("question")},
-        {QStringLiteral("english"), JSONArray{JSONValue("Here is one more way to put it.")}},
-        {QStringLiteral("rewrite"), false},
+        {QStringLiteral("answer"),
+         mark + QStringLiteral("About \u201c%1\u201d: %2").arg(questionSubject(question), about)},
+        {QStringLiteral("english"), rewrite ? JSONArray{JSONValue(rewritten)} : JSONArray{}},
+        {QStringLiteral("rewrite"), rewrite},
         {QStringLiteral("roundsUsed"), (thread ? qint64(thread->size()) : 0) + 1},
-        {QStringLiteral("roundsMax"), 5},
-        {QStringLiteral("nextQuestion"), QStringLiteral("Is there a more formal way?")},
+        {QStringLiteral("roundsMax"), 10},
+        {QStringLiteral("nextQuestion"), style == std::cend(styles) ? QStringLiteral("Is there a more formal way?")
+                                                                    : QStringLiteral("Why is this word used here?")},
     }));
 }
 
@@ -1142,92 +1157,11 @@ ApiReply Demo::distill(const ApiRequest& request, const QString&)
 
 // ---- writing and grammar ----
 
-// Corrects the words of the table, sentence by sentence; ranges are in UTF-16 units.
+// Checks or rewrites the text by the demo's rules; ranges are in UTF-16 units.
 ApiReply Demo::write(const ApiRequest& request, const QString&)
 {
-    const QString draft = request.text("text");
-    static const QRegularExpression word(QStringLiteral("[A-Za-z']+"));
-    QString output;
-    JSONArray changes, groups;
-    int sentenceIndex = 0;
-    qsizetype pos = 0;
-    const auto isEnd = [&](qsizetype i) {
-        return (draft[i] == u'.' || draft[i] == u'!' || draft[i] == u'?') &&
-               (i + 1 == draft.size() || draft[i + 1].isSpace());
-    };
-    while (pos < draft.size()) {
-        while (pos < draft.size() && draft[pos].isSpace())
-            output += draft[pos++];
-        if (pos >= draft.size())
-            break;
-        const qsizetype start = pos;
-        while (pos < draft.size() && !isEnd(pos))
-            ++pos;
-        if (pos < draft.size())
-            ++pos; // the end mark
-        const QString sentence = draft.mid(start, pos - start);
-        const qsizetype outputStart = output.size();
-        qsizetype copied = 0;
-        for (auto it = word.globalMatch(sentence); it.hasNext();) {
-            const QRegularExpressionMatch match = it.next();
-            const QString found = match.captured();
-            for (const Correction& correction : corrections) {
-                if (found.compare(QLatin1StringView(correction.wrong), Qt::CaseInsensitive) != 0 ||
-                    (QLatin1StringView(correction.wrong) == QLatin1String("i") && found != QLatin1String("i")))
-                    continue;
-                QString right = QString::fromLatin1(correction.right);
-                if (found[0].isUpper())
-                    right[0] = right[0].toUpper();
-                output += sentence.mid(copied, match.capturedStart() - copied);
-                const qsizetype at = output.size();
-                output += right;
-                copied = match.capturedEnd();
-                changes.push_back(JSONValue::object({
-                    {QStringLiteral("from"), found},
-                    {QStringLiteral("to"), right},
-                    {QStringLiteral("kind"), QString::fromLatin1(correction.code)},
-                    {QStringLiteral("note"), mark + QString::fromUtf8(correction.note)},
-                    {QStringLiteral("severity"), QStringLiteral("error")},
-                    {QStringLiteral("points"),
-                     JSONArray{JSONValue::object(
-                         {{QStringLiteral("code"), QString::fromLatin1(correction.code)},
-                          {QStringLiteral("key"), QString::fromLatin1(correction.code) + u'.' + found.toLower()},
-                          {QStringLiteral("from"), found},
-                          {QStringLiteral("to"), right}})}},
-                    {QStringLiteral("group"), sentenceIndex},
-                    {QStringLiteral("draftStart"), qint64(start + match.capturedStart())},
-                    {QStringLiteral("draftEnd"), qint64(start + match.capturedEnd())},
-                    {QStringLiteral("outputStart"), qint64(at)},
-                    {QStringLiteral("outputEnd"), qint64(output.size())},
-                }));
-                break;
-            }
-        }
-        output += sentence.mid(copied);
-        groups.push_back(JSONValue::object({
-            {QStringLiteral("group"), sentenceIndex},
-            {QStringLiteral("sentenceFrom"), sentenceIndex},
-            {QStringLiteral("sentenceTo"), sentenceIndex},
-            {QStringLiteral("draftStart"), qint64(start)},
-            {QStringLiteral("draftEnd"), qint64(pos)},
-            {QStringLiteral("outputStart"), qint64(outputStart)},
-            {QStringLiteral("outputEnd"), qint64(output.size())},
-            {QStringLiteral("sentence"), sentence},
-            {QStringLiteral("correctedSentence"), output.mid(outputStart)},
-            {QStringLiteral("words"), qint64(wordCount(sentence))},
-            {QStringLiteral("meaning"), mark + QStringLiteral("What this sentence says.")},
-        }));
-        ++sentenceIndex;
-    }
-    return ApiReply::success(JSONValue::object({
-        {QStringLiteral("language"), QStringLiteral("en")},
-        {QStringLiteral("corrected"), output},
-        {QStringLiteral("meaning"), mark + QStringLiteral("What the whole text says.")},
-        {QStringLiteral("changes"), std::move(changes)},
-        {QStringLiteral("truncated"), false},
-        {QStringLiteral("sentenceCount"), sentenceIndex},
-        {QStringLiteral("groups"), std::move(groups)},
-    }));
+    const bool grouped = memberOr(request.json, "groupBySentence", true).boolValue().value_or(true);
+    return ApiReply::success(writeAnswer(request.text("text"), request.text("mode"), grouped));
 }
 
 ApiReply Demo::records(const ApiRequest& request, const QString& caller)
@@ -1249,21 +1183,66 @@ ApiReply Demo::record(const ApiRequest& request, const QString& caller)
     return ApiReply::failure(404, QStringLiteral("NOT_FOUND"), QStringLiteral("No such record."));
 }
 
+QString Demo::putRecord(Account& account, JSONObject record)
+{
+    const JSONValue given = record.value(QStringLiteral("id")).value_or(JSONValue());
+    const QString id = given.uuidValue().value_or(QUuid::createUuid()).toString(QUuid::WithoutBraces).toLower();
+    const auto same = [&id](const JSONValue& r) { return r.member("id") == JSONValue(id); };
+    const auto earlier = std::find_if(account.records.begin(), account.records.end(), same);
+    const JSONValue items = record.value(QStringLiteral("items")).value_or(JSONValue());
+    qint64 corrections = 0;
+    for (const JSONValue& item : items.arrayValue().value_or(JSONArray()))
+        corrections += item.member("undone").value_or(JSONValue()).boolValue().value_or(false) ? 0 : 1;
+    const JSONValue messages = record.value(QStringLiteral("messages")).value_or(JSONValue());
+    qint64 asked = 0;
+    for (const JSONValue& message : messages.arrayValue().value_or(JSONArray()))
+        asked += textMember(message, "role") == u"user" ? 1 : 0;
+    if (earlier != account.records.end()) {
+        // What the new copy lacks (its points and questions) stays as kept.
+        JSONObject merged = earlier->objectValue().value_or(JSONObject());
+        for (const auto& [name, value] : record)
+            merged.setValue(value, name);
+        record = std::move(merged);
+    }
+    record.setValue(id, QStringLiteral("id"));
+    record.setValue(qint64(wordCount(textMember(JSONValue(record), "draft"))), QStringLiteral("words"));
+    record.setValue(corrections, QStringLiteral("corrections"));
+    record.setValue(asked, QStringLiteral("asked"));
+    record.setValue(earlier == account.records.end() ? JSONValue(nowText())
+                                                     : earlier->member("createdAt").value_or(JSONValue(nowText())),
+                    QStringLiteral("createdAt"));
+    if (earlier == account.records.end())
+        account.records.prepend(JSONValue(std::move(record)));
+    else
+        *earlier = JSONValue(std::move(record));
+    return id;
+}
+
+// Each kept point counts the times its key was kept: with the account's other records, then in this one.
 ApiReply Demo::keepRecord(const ApiRequest& request, const QString& caller)
 {
-    JSONObject record = request.json && request.json->isObject() ? *request.json->objectValue() : JSONObject();
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    record.setValue(id, QStringLiteral("id"));
-    record.setValue(nowText(), QStringLiteral("createdAt"));
-    JSONArray kept;
-    if (const std::optional<JSONArray> points = arrayMember(JSONValue(record), "points")) {
-        for (const JSONValue& point : *points) {
-            JSONObject copy = point.isObject() ? *point.objectValue() : JSONObject();
-            copy.setValue(1, QStringLiteral("occurrences"));
-            kept.push_back(JSONValue(std::move(copy)));
+    if (!request.json || !request.json->isObject())
+        return ApiReply::failure(400, QStringLiteral("INVALID_RECORD"), QStringLiteral("A record is a JSON object."));
+    Account& account = state(caller);
+    JSONObject record = *request.json->objectValue();
+    const std::optional<QUuid> given = memberOr(request.json, "id").uuidValue();
+    const QString givenId = given ? given->toString(QUuid::WithoutBraces).toLower() : QString();
+    QHash<QString, qint64> seen;
+    for (const JSONValue& other : std::as_const(account.records)) {
+        if (givenId.isEmpty() || other.member("id") != JSONValue(givenId)) {
+            for (const JSONValue& point : arrayMember(other, "points").value_or(JSONArray()))
+                ++seen[textMember(point, "key")];
         }
     }
-    state(caller).records.prepend(JSONValue(record));
+    JSONArray kept;
+    for (const JSONValue& point : arrayMember(request.json, "points").value_or(JSONArray())) {
+        JSONObject copy = point.isObject() ? *point.objectValue() : JSONObject();
+        copy.setValue(++seen[textMember(point, "key")], QStringLiteral("occurrences"));
+        kept.push_back(JSONValue(std::move(copy)));
+    }
+    record.setValue(kept, QStringLiteral("points"));
+    const QString id = putRecord(account, std::move(record));
+    storeLibrary();
     return ApiReply::success(JSONValue::object({{QStringLiteral("id"), id}, {QStringLiteral("points"), kept}}));
 }
 
@@ -1271,6 +1250,7 @@ ApiReply Demo::deleteRecord(const ApiRequest& request, const QString& caller)
 {
     const QString id = request.segments.value(2).toLower();
     state(caller).records.removeIf([&](const JSONValue& record) { return record.member("id") == JSONValue(id); });
+    storeLibrary();
     return ApiReply::success(nullptr);
 }
 
@@ -1362,30 +1342,59 @@ ApiReply Demo::grammarAsk(const ApiRequest& request, const QString&)
 
 ApiReply Demo::grammarDistill(const ApiRequest& request, const QString&)
 {
-    JSONArray points;
-    for (const char* list : {"asked", "chosen"}) {
-        if (const std::optional<JSONArray> ordinals = arrayMember(request.json, list)) {
-            for (const JSONValue& ordinal : *ordinals) {
-                points.push_back(JSONValue::object({
-                    {QStringLiteral("ordinal"), ordinal},
-                    {QStringLiteral("title"), mark + QStringLiteral("A grammar point")},
-                    {QStringLiteral("category"), QStringLiteral("spelling")},
-                }));
-            }
-        }
-    }
-    return ApiReply::success(JSONValue::object({{QStringLiteral("points"), std::move(points)}}));
+    const JSONArray points =
+        distilledPoints(memberOr(request.json, "record"), arrayMember(request.json, "asked").value_or(JSONArray()),
+                        arrayMember(request.json, "chosen").value_or(JSONArray()));
+    return ApiReply::success(JSONValue::object({{QStringLiteral("points"), points}}));
 }
 
-ApiReply Demo::saveSentence(const ApiRequest& request, const QString&)
+// The corrected sentence becomes a library entry of the type "sentence" that lists the records it was saved with:
+// "created" for a new entry, "merged" when an entry of that text gains the record, else "unchanged". The record is
+// kept with the account's writing records.
+ApiReply Demo::saveSentence(const ApiRequest& request, const QString& caller)
 {
+    constexpr int maxWords = 60;
+    const QString sentence = request.text("correctedSentence").trimmed();
+    if (sentence.isEmpty())
+        return ApiReply::failure(400, QStringLiteral("INVALID_ENTRY"), QStringLiteral("The sentence is empty."));
+    const QStringList pieces = sentence.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (std::count_if(pieces.cbegin(), pieces.cend(), [](const QString& piece) {
+            return std::any_of(piece.cbegin(), piece.cend(), [](QChar c) { return c.isLetter(); });
+        }) > maxWords)
+        return ApiReply::failure(400, QStringLiteral("SENTENCE_TOO_LONG"),
+                                 QStringLiteral("A saved sentence has at most %1 words.").arg(maxWords));
+    Account& account = state(caller);
     const JSONValue record = memberOr(request.json, "record");
-    const OptionalRef<JSONValue> recordId = record.member("id");
+    const QString recordId = putRecord(account, record.objectValue().value_or(JSONObject()));
+    const QString key = QStringLiteral("sentence|") + sentence;
+    JSONObject entry;
+    QString outcome = QStringLiteral("created");
+    if (const auto found = account.entries.constFind(key); found != account.entries.constEnd() && found->isObject()) {
+        entry = *found->objectValue();
+        outcome = QStringLiteral("unchanged");
+    } else {
+        entry = JSONObject{{QStringLiteral("id"), JSONValue::fromUUID(QUuid::createUuid())},
+                           {QStringLiteral("type"), QStringLiteral("sentence")},
+                           {QStringLiteral("text"), sentence},
+                           {QStringLiteral("categories"), JSONArray{}}};
+        if (const QString written = request.text("sentence"); !written.isEmpty())
+            entry.setValue(written, QStringLiteral("source"));
+        if (const QString meaning = request.text("meaning"); !meaning.isEmpty())
+            entry.setValue(meaning, QStringLiteral("meaning"));
+    }
+    JSONArray recordIds = arrayMember(JSONValue(entry), "recordIds").value_or(JSONArray());
+    if (std::find(recordIds.cbegin(), recordIds.cend(), JSONValue(recordId)) == recordIds.cend()) {
+        recordIds.push_back(recordId);
+        if (outcome != u"created")
+            outcome = QStringLiteral("merged");
+    }
+    entry.setValue(std::move(recordIds), QStringLiteral("recordIds"));
+    account.entries.insert(key, JSONValue(entry));
+    storeLibrary();
     return ApiReply::success(JSONValue::object({
-        {QStringLiteral("entryId"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-        {QStringLiteral("outcome"), QStringLiteral("created")},
-        {QStringLiteral("recordId"),
-         recordId ? *recordId : JSONValue(QUuid::createUuid().toString(QUuid::WithoutBraces))},
+        {QStringLiteral("entryId"), entry.value(QStringLiteral("id")).value_or(JSONValue())},
+        {QStringLiteral("outcome"), outcome},
+        {QStringLiteral("recordId"), recordId},
     }));
 }
 

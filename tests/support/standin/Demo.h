@@ -150,12 +150,22 @@ private:
         QSet<QString> deletedPoints;
     };
     Account& state(const QString& email);
-    // The account's entries as kept in the library file; the file is keyed by user id, never by address.
+    // The account's entries and writing records as kept in the library file; the file is keyed by user id, never
+    // by address.
     void loadLibrary();
     void storeLibrary();
+    // Puts a writing record into the account's list under its own id (a lower-case UUID; a new one when it has
+    // none), over the record of that id in its place (members the new one lacks stay); counts its words, corrections
+    // and questions. Gives the id.
+    QString putRecord(Account& account, JSONObject record);
 
+    // What the library file holds for one account.
+    struct Stored {
+        QHash<QString, JSONValue> entries;
+        QList<JSONValue> records;
+    };
     std::optional<QString> m_libraryFile;
-    QHash<QString, QHash<QString, JSONValue>> m_storedEntries; // by user id: the file's accounts
+    QHash<QString, Stored> m_stored; // by user id: the file's accounts
 
     std::chrono::milliseconds m_lifetime;
     quint64 m_serial = 0;           // of the last access token issued

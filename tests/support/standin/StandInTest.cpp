@@ -11,8 +11,10 @@
 #include "core/foundation/JSONParser.h"
 #include "core/foundation/L.h"
 #include "core/foundation/SettingsStore.h"
+#include "core/foundation/UUIDv7.h"
 #include "core/language/AskService.h"
 #include "core/language/ExpressService.h"
+#include "core/language/ResultFollowupClient.h"
 #include "core/language/RouteClient.h"
 #include "core/language/TranslateService.h"
 #include "core/language/TtsClient.h"
@@ -20,6 +22,7 @@
 #include "core/library/LibraryService.h"
 #include "core/library/Preferences.h"
 #include "core/writing/GrammarNotesClient.h"
+#include "core/writing/SentenceGroups.h"
 #include "core/writing/WriteService.h"
 #include "platform/speech/AudioOutput.h"
 #include "support/AsyncTestHelpers.h"
@@ -620,6 +623,341 @@ TEST(StandIn, ScriptedSaveFailuresAreRefusalsOrQueue)
                                              [](const JSONValue& body) { return text(body, "text") == u"harbour"_s; }));
         // The categories stay answered by the demo.
         EXPECT_EQ(Categories::rows(waitFor(fetchCategories(c.api))).size(), 4);
+    }
+}
+
+// ---- writing ----
+
+// The change as (from, to): what a row of the tables below lists.
+using Edit = std::pair<QString, QString>;
+
+QList<Edit> edits(const WriteResult& result)
+{
+    QList<Edit> list;
+    for (const WriteChange& change : result.changes)
+        list.append({change.from, change.to});
+    return list;
+}
+
+// A writing record of a check as the application sends it: one item per change, none undone.
+JSONValue recordOf(const QString& draft, const WriteResult& result)
+{
+    JSONArray items;
+    for (qsizetype i = 0; i < result.changes.size(); ++i) {
+        const WriteChange& change = result.changes[i];
+        JSONArray points;
+        for (const WritePoint& point : change.points)
+            points.push_back(JSONValue::object(
+                {{u"code"_s, point.code}, {u"key"_s, point.key}, {u"from"_s, point.from}, {u"to"_s, point.to}}));
+        items.push_back(JSONValue::object({{u"ordinal"_s, qint64(i + 1)},
+                                           {u"from"_s, change.from},
+                                           {u"to"_s, change.to},
+                                           {u"kind"_s, change.kind},
+                                           {u"note"_s, change.note},
+                                           {u"severity"_s, change.severity},
+                                           {u"points"_s, std::move(points)},
+                                           {u"undone"_s, false},
+                                           {u"sentence"_s, nullptr},
+                                           {u"correctedSentence"_s, nullptr}}));
+    }
+    return JSONValue::object({{u"id"_s, makeUUIDv7().toString(QUuid::WithoutBraces)},
+                              {u"draft"_s, draft},
+                              {u"output"_s, result.corrected},
+                              {u"meaning"_s, result.meaning},
+                              {u"mode"_s, u"fix"_s},
+                              {u"scene"_s, u"general"_s},
+                              {u"inputLang"_s, result.language},
+                              {u"app"_s, nullptr},
+                              {u"host"_s, nullptr},
+                              {u"items"_s, std::move(items)}});
+}
+
+QString lowerId(const JSONValue& record)
+{
+    return text(record, "id").toLower();
+}
+
+// Every range of the demo's answer points at its change's words, after text of any script; groups cover sentences.
+TEST(StandIn, DemoChecksAndRewritesWithExactRanges)
+{
+    struct Case {
+        const char* name;
+        WriteMode mode;
+        QString draft;
+        QString corrected;
+        QList<Edit> changes;
+        QString language = u"en"_s;
+    };
+    const Case cases[] = {
+        {"pronoun, agreement, article",
+         WriteMode::fix,
+         u"i has a apple"_s,
+         u"I have an apple"_s,
+         {{u"i"_s, u"I"_s}, {u"has"_s, u"have"_s}, {u"a"_s, u"an"_s}}},
+        {"a correct sentence", WriteMode::fix, u"I have an apple."_s, u"I have an apple."_s, {}},
+        {"after a surrogate pair, an insertion and a removal",
+         WriteMode::fix,
+         u"\U0001F600 i recieve it at moment. i am agree!"_s,
+         u"\U0001F600 I receive it at the moment. I agree!"_s,
+         {{u"i"_s, u"I"_s}, {u"recieve"_s, u"receive"_s}, {u""_s, u"the"_s}, {u"i"_s, u"I"_s}, {u"am"_s, u""_s}}},
+        {"two sentences, capitals kept",
+         WriteMode::fix,
+         u"He have a idea.  They is here? An book."_s,
+         u"He has an idea.  They are here? A book."_s,
+         {{u"have"_s, u"has"_s}, {u"a"_s, u"an"_s}, {u"is"_s, u"are"_s}, {u"An"_s, u"A"_s}}},
+        {"vowel sounds, not letters",
+         WriteMode::fix,
+         u"It took a hour at a university."_s,
+         u"It took an hour at a university."_s,
+         {{u"a"_s, u"an"_s}}},
+        {"formal spells out and corrects",
+         WriteMode::formal,
+         u"Thanks, i can\u2019t come."_s,
+         u"Thank you, I cannot come."_s,
+         {{u"Thanks"_s, u"Thank you"_s}, {u"i"_s, u"I"_s}, {u"can\u2019t"_s, u"cannot"_s}}},
+        {"natural contracts", WriteMode::natural, u"I do not know."_s, u"I don't know."_s, {{u"do not"_s, u"don't"_s}}},
+        {"friendly",
+         WriteMode::friendly,
+         u"Hello, thank you for the book."_s,
+         u"Hi, thanks for the book."_s,
+         {{u"Hello"_s, u"Hi"_s}, {u"thank you"_s, u"thanks"_s}}},
+        {"concise drops fillers before a word and a mark",
+         WriteMode::concise,
+         u"It is just really good. I know it actually."_s,
+         u"It is good. I know it."_s,
+         {{u"just"_s, u""_s}, {u"really"_s, u""_s}, {u"actually"_s, u""_s}}},
+        {"another script", WriteMode::fix, u"今天天气很好。"_s, u"今天天气很好。"_s, {}, u"zh"_s},
+    };
+    Connected c(StandIn::Mode::demo);
+    waitFor(c.api.login(email, password));
+    WriteService write(c.api);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const WriteResult result = waitFor(write.write(row.draft, row.mode, WriteScene::email));
+        EXPECT_EQ(result.corrected, row.corrected);
+        EXPECT_EQ(edits(result), row.changes);
+        EXPECT_EQ(result.language, row.language);
+        for (const WriteChange& change : result.changes) {
+            SCOPED_TRACE(change.to.toStdString());
+            ASSERT_TRUE(change.draftRange && change.outputRange);
+            EXPECT_EQ(row.draft.mid(change.draftRange->start, change.draftRange->length()), change.from);
+            EXPECT_EQ(result.corrected.mid(change.outputRange->start, change.outputRange->length()), change.to);
+            EXPECT_TRUE(change.note.startsWith(u"[stand-in] "_s));
+            ASSERT_EQ(change.points.size(), 1);
+            EXPECT_EQ(change.points[0].code, change.kind);
+            ASSERT_TRUE(change.group);
+            ASSERT_LT(*change.group, result.groups.size());
+            const UnitRange sentence = result.groups[*change.group].outputRange;
+            EXPECT_TRUE(sentence.start <= change.outputRange->start && change.outputRange->end <= sentence.end);
+        }
+        qsizetype previousEnd = 0;
+        for (const WriteGroup& group : result.groups) {
+            EXPECT_EQ(row.draft.mid(group.draftRange.start, group.draftRange.length()), group.sentence);
+            EXPECT_EQ(result.corrected.mid(group.outputRange.start, group.outputRange.length()),
+                      group.correctedSentence);
+            EXPECT_LE(previousEnd, group.outputRange.start);
+            previousEnd = group.outputRange.end;
+        }
+        EXPECT_EQ(result.sentenceCount, result.groups.size());
+        const std::optional<JSONValue> logged = c.standIn.waitForWrite(row.draft, rawValue(row.mode));
+        ASSERT_TRUE(logged);
+        EXPECT_EQ(text(logged->member("body").value_or(JSONValue()), "scene"), u"email"_s);
+    }
+}
+
+// Keeps count how often a point was kept; records and saved sentences outlive the stand-in given a data folder.
+TEST(StandIn, DemoKeepsGrammarNotesAndSentencesAcrossARestart)
+{
+    QTemporaryDir data;
+    const QString draft = u"i has a apple. He have a idea."_s;
+    JSONValue first, second;
+    QString entryId;
+    {
+        Connected c(StandIn::Mode::demo, 5s, data.path());
+        waitFor(c.api.login(email, password));
+        WriteService write(c.api);
+        GrammarNotesClient notes(c.api);
+        const WriteResult result = waitFor(write.write(draft, WriteMode::fix, WriteScene::general));
+        ASSERT_EQ(result.changes.size(), 5); // i, has, a | have, a
+        first = recordOf(draft, result);
+
+        // Change 2 was asked about, 3 was not: both numbers come back and are counted once.
+        const QList<GrammarMessage> thread{
+            {QUuid::createUuid().toString(QUuid::WithoutBraces), GrammarMessage::user, u"Why \"have\"?"_s, {2}},
+            {QUuid::createUuid().toString(QUuid::WithoutBraces), GrammarMessage::assistant, u"Because."_s, {2}}};
+        const QString action = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        EXPECT_EQ(waitFor(notes.distill(first, {2, 3}, thread, action)).kept, (QMap<int, int>{{2, 1}, {3, 1}}));
+        const std::optional<JSONValue> distill = c.standIn.waitForRequest(u"/ai/grammar-distill"_s);
+        ASSERT_TRUE(distill);
+        EXPECT_EQ(distill->member("body").value_or(JSONValue()).member("asked"), JSONValue(JSONArray{JSONValue(2)}));
+        EXPECT_EQ(distill->member("body").value_or(JSONValue()).member("chosen"), JSONValue(JSONArray{JSONValue(3)}));
+
+        // Keeping more of the same record replaces it; another record's keep of the same points counts again.
+        EXPECT_EQ(waitFor(notes.distill(first, {2, 3, 5}, {}, action)).kept,
+                  (QMap<int, int>{{2, 1}, {3, 1}, {5, 2}})); // 5 meets the article point of 3 again
+        second = recordOf(draft, result);
+        EXPECT_EQ(waitFor(notes.distill(second, {2}, {}, action)).kept, (QMap<int, int>{{2, 2}}));
+
+        const Paged<WritingRecordSummary> records = waitFor(notes.records(1, 20));
+        ASSERT_EQ(records.totalCount, 3); // two kept and the demo's own
+        EXPECT_EQ(records.items[0].id, QUuid::fromString(lowerId(second)));
+        EXPECT_EQ(records.items[1].draft, draft);
+        EXPECT_EQ(records.items[1].output, u"I have an apple. He has an idea."_s);
+        EXPECT_EQ(records.items[1].corrections, 5);
+        EXPECT_EQ(records.items[1].words, 8);
+
+        const SentenceSaveResult saved = waitFor(
+            notes.saveSentence(first, u"i has a apple."_s, u"I have an apple."_s, {1, 2, 3}, u"Owning fruit."_s));
+        EXPECT_EQ(saved.outcome, SentenceSaveResult::created);
+        EXPECT_EQ(saved.recordId, lowerId(first));
+        entryId = saved.entryId;
+        EXPECT_FALSE(QUuid::fromString(entryId).isNull());
+        const QString tooLong = QString(u"word "_s).repeated(61).trimmed();
+        try {
+            waitFor(notes.saveSentence(first, std::nullopt, tooLong, {}, {}));
+            ADD_FAILURE() << "a sentence of 61 words was saved";
+        } catch (const ApiError& error) {
+            EXPECT_EQ(error.status(), 400);
+            EXPECT_EQ(error.code(), SentenceSaveResult::sentenceTooLong);
+        }
+    }
+    Connected c(StandIn::Mode::demo, 5s, data.path());
+    waitFor(c.api.login(email, password));
+    GrammarNotesClient notes(c.api);
+    EXPECT_EQ(waitFor(notes.records(1, 20)).totalCount, 3);
+    const JSONValue kept = waitFor(notes.record(QUuid::fromString(lowerId(first))));
+    EXPECT_EQ(text(kept, "draft"), draft);
+    EXPECT_EQ(kept.member("points").value_or(JSONValue()).arrayValue().value_or(JSONArray()).size(), 3u);
+
+    struct Case {
+        const char* name;
+        const JSONValue* record;
+        QString outcome;
+    };
+    const Case saves[] = {
+        {"the same sentence with its record", &first, SentenceSaveResult::unchanged},
+        {"the same sentence with another record", &second, SentenceSaveResult::merged},
+    };
+    for (const Case& row : saves) {
+        SCOPED_TRACE(row.name);
+        const SentenceSaveResult saved =
+            waitFor(notes.saveSentence(*row.record, std::nullopt, u"I have an apple."_s, {1, 2, 3}, {}));
+        EXPECT_EQ(saved.outcome, row.outcome);
+        EXPECT_EQ(saved.entryId, entryId);
+        EXPECT_EQ(saved.recordId, lowerId(*row.record));
+    }
+
+    waitFor(notes.deleteRecord(QUuid::fromString(lowerId(second))));
+    EXPECT_EQ(waitFor(notes.records(1, 20)).totalCount, 2);
+    try {
+        waitFor(notes.record(QUuid::fromString(lowerId(second))));
+        ADD_FAILURE() << "a deleted record was found";
+    } catch (const ApiError& error) {
+        EXPECT_EQ(error.status(), 404);
+    }
+}
+
+TEST(StandIn, DemoFollowupAnswersQuoteTheSubject)
+{
+    struct Case {
+        const char* name;
+        QString question;
+        qsizetype earlierTurns;
+        QString subject;
+        QStringList english; // a rewrite when not empty
+    };
+    const Case cases[] = {
+        {"a quoted word", u"Why \"have\" and not has?"_s, 0, u"have"_s, {}},
+        {"typographic quotes", u"What does \u201cthe moment\u201d mean here?"_s, 1, u"the moment"_s, {}},
+        {"the last word", u"Is this right for an email"_s, 2, u"email"_s, {}},
+        {"a style asked for", u"Could it be more polite?"_s, 0, u"polite"_s, {u"Thank you, I cannot come."_s}},
+    };
+    Connected c(StandIn::Mode::demo);
+    waitFor(c.api.login(email, password));
+    ResultFollowupClient followups(c.api);
+    const FollowupContext context{FollowupKinds::grammar, u"thanks, i cant come."_s, u"Thanks, I can't come."_s,
+                                  u"chat"_s};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QList<FollowupTurn> thread(row.earlierTurns, FollowupTurn{u"Why?"_s, u"Because."_s});
+        const FollowupReply reply = waitFor(followups.ask(context, thread, row.question));
+        EXPECT_EQ(reply.answer,
+                  u"[stand-in] About \u201c"_s + row.subject + u"\u201d: the correction follows the usual rule."_s);
+        EXPECT_EQ(reply.english, row.english);
+        EXPECT_EQ(reply.rewrite, !row.english.isEmpty());
+        EXPECT_FALSE(reply.offTopic);
+        EXPECT_EQ(reply.roundsUsed, row.earlierTurns + 1);
+        EXPECT_EQ(reply.roundsMax, ResultFollowupClient::maxRounds);
+        EXPECT_FALSE(reply.nextQuestion.isEmpty());
+        EXPECT_TRUE(c.standIn.waitForRequest(u"/ai/result-followup"_s, [&](const JSONValue& body) {
+            return text(body, "question") == row.question && text(body, "kind") == u"grammar"_s;
+        }));
+    }
+}
+
+TEST(StandIn, ScriptedWritingFailuresReachTheClients)
+{
+    enum class Call { write, keep, sentence, followup };
+    struct Case {
+        const char* name;
+        std::function<void(StandIn&)> script;
+        Call call;
+        int status;
+        std::optional<QString> code;
+        bool recordPosted = false;
+    };
+    const Case cases[] = {
+        {"write down", [](StandIn& s) { s.failWrites(); }, Call::write, 503, StandIn::unavailableCode},
+        {"write refused", [](StandIn& s) { s.failWrites(429, u"RATE_LIMIT_EXCEEDED"_s); }, Call::write, 429,
+         u"RATE_LIMIT_EXCEEDED"_s},
+        {"write dropped", [](StandIn& s) { s.scriptReply(u"POST /ai/write"_s, json(R"({"drop": true})")); },
+         Call::write, 0, u"NETWORK"_s},
+        {"distill down", [](StandIn& s) { s.failDistills(); }, Call::keep, 503, StandIn::unavailableCode},
+        {"record refused after the distill",
+         [](StandIn& s) { s.scriptFailure(u"POST /writing/records"_s, 400, u"INVALID_RECORD"_s); }, Call::keep, 400,
+         u"INVALID_RECORD"_s, true},
+        {"sentence too long",
+         [](StandIn& s) { s.scriptFailure(u"POST /writing/sentences"_s, 400, SentenceSaveResult::sentenceTooLong); },
+         Call::sentence, 400, SentenceSaveResult::sentenceTooLong},
+        {"follow-up not JSON",
+         [](StandIn& s) { s.scriptReply(u"POST /ai/result-followup"_s, json(R"({"garbage": true})")); }, Call::followup,
+         200, std::nullopt},
+    };
+    const QString draft = u"i has a apple"_s;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        Connected c(StandIn::Mode::script);
+        waitFor(c.api.login(email, password));
+        WriteService write(c.api);
+        GrammarNotesClient notes(c.api);
+        ResultFollowupClient followups(c.api);
+        const WriteResult checked =
+            row.call == Call::write ? WriteResult() : waitFor(write.write(draft, WriteMode::fix, WriteScene::general));
+        const JSONValue record = recordOf(draft, checked);
+        row.script(c.standIn);
+        try {
+            switch (row.call) {
+            case Call::write:
+                waitFor(write.write(draft, WriteMode::fix, WriteScene::general));
+                break;
+            case Call::keep:
+                waitFor(notes.distill(record, {2}, {}, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+                break;
+            case Call::sentence:
+                waitFor(notes.saveSentence(record, std::nullopt, checked.corrected, {1, 2, 3}, {}));
+                break;
+            case Call::followup:
+                waitFor(followups.ask({FollowupKinds::grammar, draft, checked.corrected, u"general"_s}, {}, u"Why?"_s));
+                break;
+            }
+            ADD_FAILURE() << "no failure";
+        } catch (const ApiError& error) {
+            EXPECT_EQ(error.status(), row.status);
+            EXPECT_EQ(error.code(), row.code);
+        }
+        EXPECT_EQ(!c.lines(u"/writing/records"_s).isEmpty(), row.recordPosted);
+        // The demo answers what the script leaves out; nothing was kept.
+        EXPECT_EQ(waitFor(notes.records(1, 20)).totalCount, 1);
     }
 }
 
