@@ -2,6 +2,8 @@
 // sheets (build/snapshots/write-light.png and -dark.png), and checks their keys, input-method composition, pastes,
 // the marks' formats and what their controls report.
 #include "app/ui/Appearance.h"
+#include "app/ui/Palette.h"
+#include "app/write/MarkLines.h"
 #include "app/write/WriteResultModel.h"
 #include "core/foundation/L.h"
 #include "core/foundation/UserDefaults.h"
@@ -237,7 +239,13 @@ QStringList calls(QQuickView& view)
 
 void compose(QQuickItem* input, const QString& preedit, const QString& commit = QString())
 {
-    QInputMethodEvent event(preedit, {});
+    // Underlined, as input methods show what they compose.
+    QTextCharFormat underlined;
+    underlined.setFontUnderline(true);
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (!preedit.isEmpty())
+        attributes.append({QInputMethodEvent::TextFormat, 0, int(preedit.size()), underlined});
+    QInputMethodEvent event(preedit, attributes);
     if (!commit.isNull())
         event.setCommitString(commit);
     QCoreApplication::sendEvent(input, &event);
@@ -351,6 +359,7 @@ TEST_F(WriteViewsTest, RendersEveryViewInLightAndDark)
             ASSERT_TRUE(view);
             QQuickItem* input = field(*view);
             input->forceActiveFocus();
+            input->setProperty("cursorPosition", state.text.size());
             test::drainEvents();
             if (!state.preedit.isEmpty())
                 compose(input, state.preedit);
@@ -516,31 +525,47 @@ TEST_F(WriteViewsTest, TheInputGrowsFromItsLeastToItsGreatestHeight)
     EXPECT_EQ(two, std::ceil(two));
 }
 
-// The formats of the checked text's runs, read back from the view's document.
+// The checked text's runs as the view shows them: the document's fragments with their lines, each line drawn
+// across its run.
 struct TextRun {
     QString text;
     bool struck = false;
     bool dotted = false;
-    QColor foreground;
 };
 
 QList<TextRun> documentRuns(QQuickView& view)
 {
     QList<TextRun> runs;
     auto* item = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("checkedText"));
-    if (!item) {
+    auto* lines = view.rootObject()->findChild<MarkLines*>(QStringLiteral("markLines"));
+    if (!item || !lines || !lines->marks()) {
         ADD_FAILURE() << "no checked text";
         return runs;
     }
-    auto* document = item->property("textDocument").value<QQuickTextDocument*>();
-    for (QTextBlock block = document->textDocument()->begin(); block.isValid(); block = block.next()) {
+    QTextDocument& document = *item->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+    const QList<MarkedText::Decoration> decorations = lines->marks()->decorations();
+    const QList<MarkLines::Segment> segments = MarkLines::segments(document, decorations);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            runs.append({it.fragment().text(), format.fontStrikeOut(),
-                         format.underlineStyle() == QTextCharFormat::DotLine,
-                         format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor()});
+            const QTextFragment fragment = it.fragment();
+            TextRun run{fragment.text()};
+            for (const MarkedText::Decoration& d : decorations) {
+                if (d.start <= fragment.position() && fragment.position() + fragment.length() <= d.end) {
+                    run.struck = d.style == MarkStyle::removed;
+                    run.dotted = d.style == MarkStyle::reverted;
+                }
+            }
+            runs.append(run);
         }
     }
+    // Every decorated run gets a line in the run's own colour, inside the text.
+    for (const MarkLines::Segment& segment : segments) {
+        EXPECT_GT(segment.line.length(), 0);
+        EXPECT_TRUE(QRectF(QPointF(0, 0), document.size()).contains(segment.line.p1()));
+        EXPECT_EQ(segment.color, segment.style == MarkStyle::removed ? QColor(Palette::danger.light.color())
+                                                                     : QColor(Palette::textSecondary.light.color()));
+    }
+    EXPECT_GE(segments.size(), decorations.size());
     return runs;
 }
 
@@ -641,6 +666,45 @@ Rectangle {
     test::drainEvents();
     EXPECT_FALSE(model.whyOpen());
     EXPECT_LT(root->height(), open);
+}
+
+TEST_F(WriteViewsTest, AChipReportsItsModeAndTheSelectedOneIsMarked)
+{
+    struct Case {
+        const char* name;
+        bool foreign;
+        const char* mode;
+        const char* press; // the chip's label key
+        const char* chosen;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"another mode", false, "fix", "write.mode.formal", "formal"},
+             {"the selected one again", false, "concise", "write.mode.concise", "concise"},
+             {"a foreign text's natural chip", true, "fix", "write.mode.natural.fromForeign", "natural"},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto view = views.show(
+            chipsView, {{QStringLiteral("foreign"), c.foreign}, {QStringLiteral("mode"), QString::fromLatin1(c.mode)}});
+        ASSERT_TRUE(view);
+        test::drainEvents();
+        QQuickItem* root = view->rootObject();
+        EXPECT_EQ(test::control(root, L::text(QStringLiteral("write.mode.fix"))) != nullptr, !c.foreign);
+        ASSERT_TRUE(test::press(root, L::text(QString::fromLatin1(c.press))));
+        EXPECT_EQ(root->property("chosen").toString(), QString::fromLatin1(c.chosen));
+        // The selected chip, and only it, says so to assistive technologies.
+        int selected = 0;
+        for (QQuickItem* stop : test::tabStops(root)) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(stop);
+            if (accessible && accessible->state().selected) {
+                ++selected;
+                EXPECT_EQ(test::accessibleName(stop),
+                          L::text(c.foreign ? QStringLiteral("write.mode.natural.fromForeign")
+                                            : QStringLiteral("write.mode.") + QString::fromLatin1(c.mode)));
+            }
+        }
+        EXPECT_EQ(selected, 1);
+        test::expectTabReachesEveryControl(*view, c.name);
+    }
 }
 
 } // namespace
