@@ -220,7 +220,7 @@ private:
     // A host and a target application that has not quit.
     bool targetRuns() const;
     // The outcome of a keep or a sentence save: its message near the window, and sign-in when it needed a session.
-    void showKeepOutcome(const std::optional<QString>& message, std::exception_ptr error);
+    void showKeepOutcome(const std::optional<QString>& message, bool needsLogin);
     void showSaveMessage(const QString& message, const SaveResult& result);
     void showLoginWindow();
     void applyMetrics();

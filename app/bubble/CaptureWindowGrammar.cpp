@@ -211,13 +211,13 @@ bool CaptureWindowController::canKeepGrammar() const
     return UsageModeState::shared().isLearning() && !m_closed && m_host && m_model->grammar()->hasResult();
 }
 
-void CaptureWindowController::showKeepOutcome(const std::optional<QString>& message, std::exception_ptr error)
+void CaptureWindowController::showKeepOutcome(const std::optional<QString>& message, bool needsLogin)
 {
     if (message && m_host) {
         m_host->showSnack(*message, currentFrame());
     }
     // Without a session the message asks to sign in; the sign-in window comes with it.
-    if (error && holds<NeedLoginError>(error) && !m_closed) {
+    if (needsLogin && !m_closed) {
         showLoginWindow();
     }
 }
@@ -242,7 +242,7 @@ void CaptureWindowController::keepChanges(QList<int> indices)
         [](const QList<int>&) { return QList<GrammarMessage>(); }, m_host->grammarNotes(),
         [weak](const KeepOutcome& outcome) {
             if (weak) {
-                weak->showKeepOutcome(outcome.message(), outcome.error);
+                weak->showKeepOutcome(outcome.message(), outcome.needsLogin());
             }
         },
         *m_model->grammar()->check());
@@ -270,7 +270,7 @@ void CaptureWindowController::saveSentence(const WriteGroup& group)
         meaning, m_host->grammarNotes(),
         [weak](const SentenceSaveOutcome& outcome) {
             if (weak) {
-                weak->showKeepOutcome(sentenceSaveMessage(outcome), outcome.error);
+                weak->showKeepOutcome(sentenceSaveMessage(outcome), outcome.needsLogin());
             }
         },
         *m_model->grammar()->check());
