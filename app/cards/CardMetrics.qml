@@ -99,8 +99,6 @@ QtObject {
     readonly property int inputRowSpacing: 6
     readonly property int inputMinHeight: 30
     readonly property int followupInputMax: 80
-    readonly property int inputInsetH: 4
-    readonly property int inputInsetV: 5
     readonly property int hintInsetLeading: 9
     readonly property int hintInsetTrailing: 6
     readonly property int hintInsetV: 5

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Vantrop.Ui as Ui
 import Vantrop.Cards
+import Vantrop.Write as Write
 
 // The current follow-up thread under a result: its questions and answers, the English lines with copy and
 // replace, the question awaiting its answer, the status line, the organize offer and the question input. Shows
@@ -260,7 +261,7 @@ ColumnLayout {
             border.width: Ui.Metrics.borderWidth
             border.color: Ui.Palette.borderStrong
 
-            CardTextInput {
+            Write.TextInput {
                 id: input
                 anchors.fill: parent
                 visible: view.liveInput

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Vantrop.Ui as Ui
 import Vantrop.Cards
+import Vantrop.Write as Write
 
 // The grammar check card: the text to check, the writing-mode chips, the state of the check or its marked result,
 // the change list and the action row (copy back, replace, show or hide the marks). Binds and forwards: the owner
@@ -60,7 +61,7 @@ ColumnLayout {
         radius: CardMetrics.boxRadius
         color: Ui.Palette.subtle
 
-        CardTextInput {
+        Write.TextInput {
             id: input
             anchors.fill: parent
             visible: card.liveInput
@@ -116,7 +117,7 @@ ColumnLayout {
         }
     }
 
-    ModeChipsStandIn {
+    Write.WriteModeChips {
         Layout.fillWidth: true
         foreign: card.foreign
         selected: card.grammar.mode
@@ -207,12 +208,15 @@ ColumnLayout {
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentHeight > height
 
-            ResultStandIn {
+            Write.WriteResultView {
                 id: result
                 width: resultScroll.width
                 check: card.check
                 showMarks: card.grammar.showMarks
                 cleanHint: Ui.L.text("check.clean.hint")
+                showsMeaning: true
+                savesSentence: card.keepsLibrary
+                onSaveSentence: group => card.saveSentence(group)
             }
 
             T.ScrollIndicator.vertical: T.ScrollIndicator {
@@ -228,10 +232,19 @@ ColumnLayout {
         }
     }
 
-    WhyStandIn {
+    Write.WriteWhyView {
         Layout.fillWidth: true
         check: card.check
         maxHeight: card.whyMax
+        scrolls: true
+        asks: card.canAsk
+        keeps: card.keepsLibrary
+        asksSentences: card.canAsk
+        savesSentences: card.keepsLibrary
+        onAsk: change => card.ask(change)
+        onKeep: changes => card.keep(changes)
+        onAskSentence: changes => card.askSentence(changes)
+        onSaveSentence: group => card.saveSentence(group)
     }
 
     // The action row.
@@ -265,47 +278,5 @@ ColumnLayout {
             icon.name: card.grammar.showMarks ? "eyeOff" : "eye"
             onClicked: card.grammar.showMarks = !card.grammar.showMarks
         }
-    }
-
-    // ---- stand-ins for the writing kit's views until they are in the build ----
-
-    component ModeChipsStandIn: Flow {
-        required property bool foreign
-        required property string selected
-        signal choose(string mode)
-        id: chips
-        spacing: 6
-        Repeater {
-            model: chips.foreign ? ["natural", "formal", "friendly", "concise"]
-                                 : ["fix", "natural", "formal", "friendly", "concise"]
-            delegate: Ui.VanButton {
-                required property string modelData
-                size: Ui.VanButton.Small
-                kind: modelData === chips.selected ? Ui.VanButton.Primary : Ui.VanButton.Secondary
-                text: modelData
-                onClicked: chips.choose(modelData)
-            }
-        }
-    }
-
-    component ResultStandIn: Text {
-        required property var check
-        required property bool showMarks
-        required property string cleanHint
-        text: check.isClean ? cleanHint : check.finalText
-        wrapMode: Text.Wrap
-        color: Ui.Palette.text
-        font.family: Ui.Theme.fontFamily
-        font.pixelSize: CardMetrics.answerText
-    }
-
-    component WhyStandIn: Text {
-        required property var check
-        required property real maxHeight
-        visible: check.hasResult && check.visibleChanges.length > 0
-        text: check.visibleChanges.length + " changes"
-        color: Ui.Palette.textMuted
-        font.family: Ui.Theme.fontFamily
-        font.pixelSize: CardMetrics.statusText
     }
 }

@@ -14,9 +14,12 @@ T.AbstractButton {
 
     hoverEnabled: true
     activeFocusOnTab: true
-    implicitWidth: Math.ceil(label.implicitWidth) + 2 * WriteMetrics.askInset
+    implicitWidth: Math.ceil(implicitContentWidth) + leftPadding + rightPadding
     implicitHeight: WriteMetrics.askHeight
-    padding: 0
+    leftPadding: WriteMetrics.askInset
+    rightPadding: WriteMetrics.askInset
+    topPadding: 0
+    bottomPadding: 0
     opacity: enabled ? 1 : Ui.Metrics.disabledOpacity
 
     Accessible.role: Accessible.Button
@@ -33,7 +36,6 @@ T.AbstractButton {
         border.color: control.visualFocus ? Ui.Palette.focusBorder : Ui.Palette.accent
     }
     contentItem: Text {
-        id: label
         text: control.text
         color: Ui.Palette.accent
         font.family: Ui.Theme.fontFamily

@@ -18,6 +18,17 @@ std::optional<char32_t> firstCodePoint(const QString& text)
     return text[0].unicode();
 }
 
+// The last character of a text as a code point; none for an empty text.
+std::optional<char32_t> lastCodePoint(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    const qsizetype n = text.size();
+    if (n > 1 && text[n - 1].isLowSurrogate() && text[n - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[n - 2], text[n - 1]);
+    return text[n - 1].unicode();
+}
+
 void append(QList<MarkRun>& runs, const QString& text, MarkStyle style)
 {
     if (text.isEmpty())
@@ -65,7 +76,11 @@ QList<MarkRun> markedRuns(const WordDiff& diff, const QSet<int>& reverted)
                 segments[i + 1].text.remove(0, 1);
             continue;
         }
-        if (afterMark)
+        // Two marks, or a mark after a word it would touch (a removal before punctuation sits right after the
+        // word before it), are kept apart by one space.
+        const std::optional<char32_t> shown = leading(segment);
+        const std::optional<char32_t> before = runs.isEmpty() ? std::nullopt : lastCodePoint(runs.back().text);
+        if (afterMark || (shown && before && QChar::isLetterOrNumber(*shown) && QChar::isLetterOrNumber(*before)))
             append(runs, space, MarkStyle::plain);
         if (reverted.contains(segment.hunk)) {
             append(runs, hunk.oldText, MarkStyle::reverted);

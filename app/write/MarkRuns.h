@@ -27,10 +27,10 @@ struct MarkRun {
 };
 
 // The corrected text with every hunk marked in place: an undone hunk (in `reverted`) shows its old words, any
-// other its removed words and then its inserted ones, one plain space between. Two touching marks get one space
-// between them (an undone insertion shows nothing, separates nothing and leaves one space where it stood); a pure
-// removal is followed by a space only where a letter or number comes next. Segments naming no hunk of the diff are left
-// out.
+// other its removed words and then its inserted ones, one plain space between. Two touching marks, and a mark
+// that would touch the word before it, get one space between them (an undone insertion shows nothing, separates nothing
+// and leaves one space where it stood); a pure removal is followed by a space only where a letter or number comes next.
+// Segments naming no hunk of the diff are left out.
 QList<MarkRun> markedRuns(const WordDiff& diff, const QSet<int>& reverted);
 
 // `corrected` with the first occurrence of each non-empty replacement highlighted (exact, case-sensitive);

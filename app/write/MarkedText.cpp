@@ -84,6 +84,13 @@ void MarkedText::refresh()
     const QList<MarkRun> runs = m_check ? runsFor(*m_check, m_showMarks) : QList<MarkRun>();
     if (m_document && m_document->textDocument())
         write(*m_document->textDocument(), runs);
+    m_decorations.clear();
+    qsizetype position = 0;
+    for (const MarkRun& run : runs) {
+        if (run.style == MarkStyle::removed || run.style == MarkStyle::reverted)
+            m_decorations.append({position, position + run.text.size(), run.style});
+        position += run.text.size();
+    }
     const QString text = runsText(runs);
     if (text != m_text) {
         m_text = text;
@@ -110,11 +117,9 @@ void MarkedText::write(QTextDocument& document, const QList<MarkRun>& runs) cons
         case MarkStyle::removed:
             format.setForeground(m_removedColor);
             format.setBackground(m_removedFill);
-            format.setFontStrikeOut(true);
             break;
         case MarkStyle::reverted:
             format.setForeground(m_revertedColor);
-            format.setUnderlineStyle(QTextCharFormat::DotLine);
             break;
         case MarkStyle::highlighted:
             format.setForeground(m_highlightColor);

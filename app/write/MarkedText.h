@@ -15,7 +15,8 @@ class QTextDocument;
 
 namespace vantrop {
 
-// The text is set as formatted runs, never parsed as markup. Without a word diff each replacement is highlighted
+// The text is set as runs with their colours, never parsed as markup; the runs' lines (strikethrough, dotted
+// underline) are `decorations`, drawn by MarkLines. Without a word diff each replacement is highlighted
 // at its first occurrence; with one and `showMarks` the marks of every hunk show, without marks the text reads as
 // the user would get it.
 class MarkedText : public QObject {
@@ -56,6 +57,17 @@ public:
     // The runs the model's result shows.
     static QList<MarkRun> runsFor(const WriteResultModel& check, bool showMarks);
 
+    // A run drawn with a line of its own (removed: struck through, reverted: dotted underline), in document
+    // positions [start, end).
+    struct Decoration {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        MarkStyle style = MarkStyle::plain;
+
+        bool operator==(const Decoration&) const = default;
+    };
+    const QList<Decoration>& decorations() const { return m_decorations; }
+
 Q_SIGNALS:
     void checkChanged();
     void showMarksChanged();
@@ -81,6 +93,7 @@ private:
     QColor m_highlightFill;
     qreal m_lineSpacing = 0;
     QString m_text;
+    QList<Decoration> m_decorations;
 };
 
 } // namespace vantrop

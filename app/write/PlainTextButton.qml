@@ -16,8 +16,8 @@ T.AbstractButton {
 
     hoverEnabled: true
     activeFocusOnTab: true
-    implicitWidth: Math.ceil(label.implicitWidth)
-    implicitHeight: Math.ceil(label.implicitHeight)
+    implicitWidth: Math.ceil(implicitContentWidth)
+    implicitHeight: Math.ceil(implicitContentHeight)
     padding: 0
     opacity: enabled ? 1 : Ui.Metrics.disabledOpacity
 
@@ -38,7 +38,6 @@ T.AbstractButton {
         border.color: Ui.Palette.focusBorder
     }
     contentItem: Text {
-        id: label
         text: control.text
         color: control.color
         font.family: Ui.Theme.fontFamily

@@ -51,6 +51,11 @@ Item {
     }
 
     onTextChanged: adoptText()
+    Timer {
+        id: adoptLater
+        interval: 0
+        onTriggered: root.adoptText()
+    }
     Component.onCompleted: adoptText()
 
     implicitWidth: 300
@@ -94,25 +99,27 @@ Item {
                     root.edited(text)
             }
             // The outside text arrives once the composition has ended and its event is done.
-            onInputMethodComposingChanged: if (!inputMethodComposing) Qt.callLater(root.adoptText)
+            onInputMethodComposingChanged: if (!inputMethodComposing) adoptLater.restart()
 
             Accessible.name: root.accessibleName
 
             cursorDelegate: Rectangle {
                 id: caret
+                // The field it blinks in (a delegate reaches outside ids only through this).
+                readonly property T.TextArea field: area // qmllint disable unqualified
                 property bool lit: true
                 width: Ui.Metrics.borderWidth
                 color: Ui.Palette.accent
-                visible: area.cursorVisible && lit
+                visible: field.cursorVisible && lit
                 Timer {
-                    interval: Qt.styleHints.cursorFlashTime / 2
-                    running: area.cursorVisible && interval > 0
+                    interval: Qt.styleHints.cursorFlashTime / 2 // qmllint disable
+                    running: caret.field.cursorVisible && interval > 0
                     repeat: true
                     onRunningChanged: caret.lit = true
                     onTriggered: caret.lit = !caret.lit
                 }
                 Connections {
-                    target: area
+                    target: caret.field
                     function onCursorPositionChanged() {
                         caret.lit = true
                     }

@@ -21,8 +21,10 @@ QString coloured(const QString& text, const QColor& colour, bool struck = false)
     return QStringLiteral("<font color=\"%1\">%2</font>").arg(colour.name(QColor::HexRgb), inner);
 }
 
+} // namespace
+
 // Every key an entry has, so that a header and a row read alike.
-QVariantMap blankEntry()
+QVariantMap WhyList::blank()
 {
     return {{QStringLiteral("header"), false},
             {QStringLiteral("hasGroup"), false},
@@ -51,6 +53,8 @@ QVariantMap blankEntry()
             {QStringLiteral("starring"), false},
             {QStringLiteral("undoable"), false}};
 }
+
+namespace {
 
 QVariantList intList(const QList<int>& values)
 {
@@ -167,7 +171,7 @@ void WhyList::refresh()
         auto row = [&](int index, const WriteChange& change, bool indented) {
             const bool isUndone = undone.contains(index);
             const bool keepable = GrammarKeep::isKeepable(change.severity, isUndone);
-            QVariantMap entry = blankEntry();
+            QVariantMap entry = blank();
             for (auto [key, value] : std::initializer_list<std::pair<QString, QVariant>>{
                      {QStringLiteral("index"), index},
                      {QStringLiteral("ordinal"), ordinals.value(index, index + 1)},
@@ -198,8 +202,9 @@ void WhyList::refresh()
                 entries.append(row(index, change, false));
         } else {
             for (const SentenceGroups::Section& section : sections) {
-                QVariantMap header{{QStringLiteral("header"), true},
-                                   {QStringLiteral("hasGroup"), section.group.has_value()}};
+                QVariantMap header = blank();
+                header.insert(QStringLiteral("header"), true);
+                header.insert(QStringLiteral("hasGroup"), section.group.has_value());
                 if (const std::optional<WriteGroup>& g = section.group) {
                     ++sentences;
                     const QList<int> applied = SentenceGroups::ordinals(*g, result, undone);

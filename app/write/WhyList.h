@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace vantrop {
@@ -42,6 +43,8 @@ class WhyList : public QObject {
     Q_PROPERTY(bool keepBusy READ keepBusy NOTIFY listChanged FINAL)
     Q_PROPERTY(int keptTotal READ keptTotal NOTIFY listChanged FINAL)
     Q_PROPERTY(QVariantList entries READ entries NOTIFY listChanged FINAL)
+    // An entry with every key at its empty value (for a delegate whose entry is gone).
+    Q_PROPERTY(QVariantMap blank READ blank CONSTANT FINAL)
 public:
     explicit WhyList(QObject* parent = nullptr);
 
@@ -63,6 +66,7 @@ public:
     bool keepBusy() const { return m_keepBusy; }
     int keptTotal() const { return m_keptTotal; }
     QVariantList entries() const { return m_entries; }
+    static QVariantMap blank();
 
 Q_SIGNALS:
     void checkChanged();

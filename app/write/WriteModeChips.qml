@@ -25,13 +25,18 @@ WrapLayout {
 
             required property var modelData
             readonly property bool chosen: modelData.selected
+            // The delegate's own view of the chips (a delegate reaches outside ids only through this).
+            readonly property WriteModeChips owner: chips // qmllint disable unqualified
 
             text: Ui.L.text(modelData.labelKey)
             hoverEnabled: true
             checkable: false
-            implicitWidth: Math.ceil(label.implicitWidth) + 2 * WriteMetrics.chipInset
+            implicitWidth: Math.ceil(implicitContentWidth) + leftPadding + rightPadding
             implicitHeight: WriteMetrics.chipHeight
-            padding: 0
+            leftPadding: WriteMetrics.chipInset
+            rightPadding: WriteMetrics.chipInset
+            topPadding: 0
+            bottomPadding: 0
             activeFocusOnTab: true
 
             Accessible.role: Accessible.Button
@@ -42,7 +47,7 @@ WrapLayout {
 
             Keys.onReturnPressed: chip.clicked()
             Keys.onEnterPressed: chip.clicked()
-            onClicked: chips.choose(modelData.mode)
+            onClicked: chip.owner.choose(modelData.mode)
 
             background: Rectangle {
                 radius: WriteMetrics.chipRadius
@@ -52,7 +57,6 @@ WrapLayout {
                                                : (chip.chosen ? Ui.Palette.accentBorder : Ui.Palette.border)
             }
             contentItem: Text {
-                id: label
                 text: chip.text
                 color: chip.chosen ? Ui.Palette.accent : Ui.Palette.textSecondary
                 font.family: Ui.Theme.fontFamily

@@ -322,6 +322,13 @@ std::optional<JSONValue> WriteResultModel::recordJSON(WriteScene scene, const st
     }
 }
 
+bool WriteResultModel::isKeepable(int change) const
+{
+    if (!m_result || change < 0 || change >= m_result->changes.size())
+        return false;
+    return GrammarKeep::isKeepable(m_result->changes[change].severity, isUndone(change));
+}
+
 // ---- actions ----
 
 void WriteResultModel::star(int change, SaveTerm save, Snack snack)
@@ -574,6 +581,39 @@ QVariantList WriteResultModel::savedSentenceItems() const
 QVariantList WriteResultModel::savingSentenceItems() const
 {
     return sortedItems(m_savingSentences);
+}
+
+QVariantList WriteResultModel::sectionItems() const
+{
+    QVariantList items;
+    if (!m_result)
+        return items;
+    const QSet<int> undone = undoneChanges();
+    for (const SentenceGroups::Section& section : sections()) {
+        QVariantList changes;
+        for (const int change : section.changes)
+            changes.append(change);
+        QVariantMap item{{QStringLiteral("group"), -1}, {QStringLiteral("changes"), changes}};
+        if (section.group) {
+            const WriteGroup& group = *section.group;
+            item.insert(QStringLiteral("group"), group.group);
+            item.insert(QStringLiteral("sentence"), group.sentence);
+            item.insert(QStringLiteral("correctedText"), SentenceGroups::correctedText(group, *m_result));
+            item.insert(QStringLiteral("keptSentence"), SentenceGroups::keptSentence(group, *m_result, undone));
+            item.insert(QStringLiteral("meaning"), SentenceGroups::meaning(group, *m_result));
+        }
+        items.append(item);
+    }
+    return items;
+}
+
+QVariantList WriteResultModel::keepRemainingItems() const
+{
+    const QList<int> keptKeys = m_kept.keys();
+    QVariantList items;
+    for (const int change : GrammarKeep::keepable(keepCandidates(), QSet<int>(keptKeys.begin(), keptKeys.end())))
+        items.append(change);
+    return items;
 }
 
 } // namespace vantrop

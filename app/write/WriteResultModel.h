@@ -65,6 +65,13 @@ class WriteResultModel : public QObject {
     Q_PROPERTY(QVariantList savedSentences READ savedSentenceItems NOTIFY savedSentencesChanged FINAL)
     Q_PROPERTY(QVariantList savingSentences READ savingSentenceItems NOTIFY savingSentencesChanged FINAL)
     Q_PROPERTY(bool whyOpen READ whyOpen WRITE setWhyOpen NOTIFY whyOpenChanged FINAL)
+    // Two or more sentences with groups: the change list shows sentence sections.
+    Q_PROPERTY(bool hasGroups READ hasGroups NOTIFY resultChanged FINAL)
+    // The sections of the visible changes: {group (-1 for the section of changes without one), sentence,
+    // correctedText, keptSentence, meaning, changes}.
+    Q_PROPERTY(QVariantList sections READ sectionItems NOTIFY changed FINAL)
+    // GrammarKeep::keepable of keepCandidates() and the kept changes: what a keep-all keeps now.
+    Q_PROPERTY(QVariantList keepRemaining READ keepRemainingItems NOTIFY changed FINAL)
 public:
     static constexpr const char* whyOpenKey = "writeBoxWhyOpen";
     static constexpr const char* sentenceHintKey = "grammarSentenceSaveHintShown";
@@ -146,6 +153,10 @@ public:
     // The writing record of the current state, none without a result or a non-empty final text.
     std::optional<JSONValue> recordJSON(WriteScene scene, const std::optional<QString>& app) const;
 
+    bool hasGroups() const { return m_result && m_result->hasGroups(); }
+    // The change may be kept as a grammar note: not undone, severity "error" or "unnatural".
+    Q_INVOKABLE bool isKeepable(int change) const;
+
     // Queries for views (false outside the current result).
     Q_INVOKABLE bool isReverted(int hunk) const { return m_reverted.contains(hunk); }
     Q_INVOKABLE bool isKept(int change) const { return m_kept.contains(change); }
@@ -200,6 +211,8 @@ private:
     QVariantList starringItems() const;
     QVariantList savedSentenceItems() const;
     QVariantList savingSentenceItems() const;
+    QVariantList sectionItems() const;
+    QVariantList keepRemainingItems() const;
 
     QCoro::Task<> runStar(int change, QString term, QString before, SaveTerm save, Snack snack);
     QCoro::Task<> runKeep(QList<int> chosen, JSONValue record, QList<GrammarMessage> messages,

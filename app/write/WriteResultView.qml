@@ -107,6 +107,12 @@ ColumnLayout {
         Accessible.role: Accessible.StaticText
         Accessible.name: Ui.L.text("check.output.aria")
         Accessible.description: marks.text
+
+        MarkLines {
+            objectName: "markLines"
+            anchors.fill: parent
+            marks: marks
+        }
     }
 
     // The meaning line.

@@ -62,7 +62,7 @@ ColumnLayout {
             id: header
             Layout.fillWidth: true
             implicitHeight: WriteMetrics.whyHeaderHeight
-            implicitWidth: headerRow.implicitWidth
+            implicitWidth: implicitContentWidth
             hoverEnabled: true
             activeFocusOnTab: true
             padding: 0
@@ -80,7 +80,6 @@ ColumnLayout {
                 border.color: Ui.Palette.focusBorder
             }
             contentItem: RowLayout {
-                id: headerRow
                 spacing: WriteMetrics.whyHeaderSpacing
                 Ui.IconView {
                     Layout.preferredWidth: WriteMetrics.whyChevron
@@ -156,7 +155,11 @@ ColumnLayout {
                     id: entry
 
                     required property var modelData
-                    readonly property var item: modelData
+                    // The delegate's own view of the list (a delegate reaches outside ids only through these).
+                    readonly property WriteWhyView view: why // qmllint disable unqualified
+                    readonly property WhyList whyList: list // qmllint disable unqualified
+                    // The entry; while the delegate is being removed its entry may be gone.
+                    readonly property var item: modelData !== undefined ? modelData : entry.whyList.blank
 
                     Layout.fillWidth: true
                     spacing: 0
@@ -183,15 +186,15 @@ ColumnLayout {
                                 Layout.minimumWidth: Ui.Metrics.spacingTiny
                             }
                             AskButton {
-                                visible: entry.item.header && why.asksSentences && entry.item.changes.length > 0
+                                visible: entry.item.header && entry.view.asksSentences && entry.item.changes.length > 0
                                 text: Ui.L.text("check.ask")
                                 tip: Ui.L.text("grammar.sentence.ask.tip")
-                                onClicked: why.askSentence(entry.item.changes)
+                                onClicked: entry.view.askSentence(entry.item.changes)
                             }
                             SentenceStar {
-                                visible: entry.item.header && why.savesSentences && entry.item.starOffered
+                                visible: entry.item.header && entry.view.savesSentences && entry.item.starOffered
                                 state: entry.item.star
-                                onSave: group => why.saveSentence(group)
+                                onSave: group => entry.view.saveSentence(group)
                             }
                         }
                         TextEdit {
@@ -275,20 +278,20 @@ ColumnLayout {
                                     }
                                     AskButton {
                                         Layout.alignment: Qt.AlignTop
-                                        visible: why.asks
+                                        visible: entry.view.asks
                                         text: Ui.L.text("check.ask")
-                                        tip: why.askTip
+                                        tip: entry.view.askTip
                                         accessibleName: Ui.L.text("check.ask.aria")
-                                        onClicked: why.ask(entry.item.index)
+                                        onClicked: entry.view.ask(entry.item.index)
                                     }
                                     // Keep: the kept line, or the button while it may still be kept.
                                     Item {
                                         Layout.alignment: Qt.AlignTop
-                                        visible: why.keeps && entry.item.keepable && entry.item.savedWithSentence
+                                        visible: entry.view.keeps && entry.item.keepable && entry.item.savedWithSentence
                                     }
                                     Text {
                                         Layout.alignment: Qt.AlignTop
-                                        visible: why.keeps && entry.item.keepable && !entry.item.savedWithSentence
+                                        visible: entry.view.keeps && entry.item.keepable && !entry.item.savedWithSentence
                                                  && entry.item.kept
                                         text: "✓ " + (entry.item.keptCount < 2
                                                       ? Ui.L.text("check.kept")
@@ -300,18 +303,18 @@ ColumnLayout {
                                     }
                                     AskButton {
                                         Layout.alignment: Qt.AlignTop
-                                        visible: why.keeps && entry.item.keepable && !entry.item.savedWithSentence
+                                        visible: entry.view.keeps && entry.item.keepable && !entry.item.savedWithSentence
                                                  && !entry.item.kept
                                         enabled: !entry.item.keeping
                                         text: entry.item.keeping ? Ui.L.text("check.keeping") : Ui.L.text("check.keep")
                                         tip: Ui.L.text("check.keep.tip")
                                         accessibleName: Ui.L.text("check.keep.aria", {n: entry.item.index + 1})
-                                        onClicked: why.keep([entry.item.index])
+                                        onClicked: entry.view.keep([entry.item.index])
                                     }
                                     T.AbstractButton {
                                         id: bookmark
                                         Layout.alignment: Qt.AlignTop
-                                        visible: why.stars && entry.item.translation
+                                        visible: entry.view.stars && entry.item.translation
                                         enabled: !entry.item.starred && !entry.item.starring
                                         implicitWidth: WriteMetrics.starFrame
                                         implicitHeight: WriteMetrics.starFrame
@@ -320,9 +323,9 @@ ColumnLayout {
                                         padding: 0
                                         Accessible.role: Accessible.Button
                                         Accessible.name: Ui.L.text("action.saveToLibrary")
-                                        Accessible.onPressAction: if (bookmark.enabled) why.star(entry.item.index)
-                                        Keys.onReturnPressed: if (bookmark.enabled) why.star(entry.item.index)
-                                        onClicked: why.star(entry.item.index)
+                                        Accessible.onPressAction: if (bookmark.enabled) entry.view.star(entry.item.index)
+                                        Keys.onReturnPressed: if (bookmark.enabled) entry.view.star(entry.item.index)
+                                        onClicked: entry.view.star(entry.item.index)
                                         background: Rectangle {
                                             color: "transparent"
                                             radius: Ui.Metrics.radiusSmall
@@ -350,12 +353,12 @@ ColumnLayout {
                                                                 : Ui.L.text("check.item.undoLabel")
                                         tip: entry.item.undone ? Ui.L.text("check.item.restore.tip")
                                                                : Ui.L.text("check.item.undo.tip")
-                                        onClicked: why.check.toggleUndo(entry.item.index)
+                                        onClicked: entry.view.check.toggleUndo(entry.item.index)
                                     }
                                 }
                                 Text {
                                     Layout.fillWidth: true
-                                    visible: why.keeps && entry.item.keepable
+                                    visible: entry.view.keeps && entry.item.keepable
                                              && entry.item.savedWithSentence
                                     horizontalAlignment: Text.AlignRight
                                     text: "✓ " + Ui.L.text("grammar.sentence.keptWith")
@@ -377,9 +380,15 @@ ColumnLayout {
                             Loader {
                                 id: belowLoader
                                 Layout.fillWidth: true
-                                active: why.below !== null && !entry.item.header
-                                sourceComponent: why.below
-                                onLoaded: if (item.change !== undefined) item.change = entry.item.index
+                                active: entry.view.below !== null && !entry.item.header
+                                sourceComponent: entry.view.below
+                            }
+                            // The placed view learns the change it belongs to.
+                            Binding {
+                                target: belowLoader.item
+                                property: "change"
+                                value: entry.item.index
+                                when: belowLoader.item !== null
                             }
                         }
                     }

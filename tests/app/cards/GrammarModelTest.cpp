@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace vantrop {
 namespace {
 
@@ -77,6 +79,19 @@ TEST(GrammarModel, ShowsAResultAndHandsItBackInTheUsersShape)
     const qsizetype before = forwarded.count();
     grammar.check()->setWhyOpen(!grammar.check()->whyOpen());
     EXPECT_EQ(forwarded.count(), before + 1);
+}
+
+TEST(GrammarModel, TextViewsLeaveWhenDestroyed)
+{
+    GrammarModel grammar;
+    auto first = std::make_unique<QObject>();
+    QObject second;
+    grammar.addTextView(first.get());
+    grammar.addTextView(&second);
+    grammar.addTextView(first.get()); // once only
+    EXPECT_EQ(grammar.textViews(), (QList<QObject*>{&second, first.get()}));
+    first.reset();
+    EXPECT_EQ(grammar.textViews(), QList<QObject*>{&second});
 }
 
 TEST(GrammarModel, RecordCacheKeepsOneRecordPerResultAndOutput)

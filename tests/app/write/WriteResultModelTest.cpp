@@ -553,6 +553,28 @@ TEST_F(SentenceSaveTest, SavesOnceAndHintsTheFirstTimeEver)
     EXPECT_EQ(sentenceSaveMessage(outcomes[0]), std::nullopt);
 }
 
+TEST_F(SentenceSaveTest, SectionsAndWhatMayStillBeKept)
+{
+    applyTwoSentences();
+    EXPECT_TRUE(model.property("hasGroups").toBool());
+    const QVariantList sections = model.property("sections").toList();
+    ASSERT_EQ(sections.size(), 2);
+    EXPECT_EQ(sections[0].toMap().value(QStringLiteral("group")).toInt(), 1);
+    EXPECT_EQ(sections[0].toMap().value(QStringLiteral("changes")).toList(), QVariantList{0});
+    const QVariantMap second = sections[1].toMap();
+    EXPECT_EQ(second.value(QStringLiteral("group")).toInt(), 2);
+    EXPECT_EQ(second.value(QStringLiteral("changes")).toList(), (QVariantList{1, 2}));
+    EXPECT_EQ(second.value(QStringLiteral("keptSentence")).toString(), QStringLiteral("She goes home."));
+
+    // Keep-all takes the errors only; an unnatural change is kept one by one.
+    EXPECT_EQ(model.property("keepRemaining").toList(), (QVariantList{0, 2}));
+    EXPECT_TRUE(model.isKeepable(1));
+    EXPECT_FALSE(model.isKeepable(9));
+    answerKeep(R"([{"ordinal":1,"occurrences":1}])");
+    ASSERT_EQ(keep({0}).size(), 1);
+    EXPECT_EQ(model.property("keepRemaining").toList(), QVariantList{2});
+}
+
 TEST_F(SentenceSaveTest, RefusesWhatCannotBeSavedAndReportsFailures)
 {
     const auto words = [](int count) {

@@ -2,6 +2,9 @@
 // sheets (build/snapshots/write-light.png and -dark.png), and checks their keys, input-method composition, pastes,
 // the marks' formats and what their controls report.
 #include "app/ui/Appearance.h"
+#include "app/ui/Palette.h"
+#include "app/write/MarkLines.h"
+#include "app/write/WhyList.h"
 #include "app/write/WriteResultModel.h"
 #include "core/foundation/L.h"
 #include "core/foundation/UserDefaults.h"
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -237,7 +241,13 @@ QStringList calls(QQuickView& view)
 
 void compose(QQuickItem* input, const QString& preedit, const QString& commit = QString())
 {
-    QInputMethodEvent event(preedit, {});
+    // Underlined, as input methods show what they compose.
+    QTextCharFormat underlined;
+    underlined.setFontUnderline(true);
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (!preedit.isEmpty())
+        attributes.append({QInputMethodEvent::TextFormat, 0, int(preedit.size()), underlined});
+    QInputMethodEvent event(preedit, attributes);
     if (!commit.isNull())
         event.setCommitString(commit);
     QCoreApplication::sendEvent(input, &event);
@@ -351,6 +361,7 @@ TEST_F(WriteViewsTest, RendersEveryViewInLightAndDark)
             ASSERT_TRUE(view);
             QQuickItem* input = field(*view);
             input->forceActiveFocus();
+            input->setProperty("cursorPosition", state.text.size());
             test::drainEvents();
             if (!state.preedit.isEmpty())
                 compose(input, state.preedit);
@@ -516,31 +527,47 @@ TEST_F(WriteViewsTest, TheInputGrowsFromItsLeastToItsGreatestHeight)
     EXPECT_EQ(two, std::ceil(two));
 }
 
-// The formats of the checked text's runs, read back from the view's document.
+// The checked text's runs as the view shows them: the document's fragments with their lines, each line drawn
+// across its run.
 struct TextRun {
     QString text;
     bool struck = false;
     bool dotted = false;
-    QColor foreground;
 };
 
 QList<TextRun> documentRuns(QQuickView& view)
 {
     QList<TextRun> runs;
     auto* item = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("checkedText"));
-    if (!item) {
+    auto* lines = view.rootObject()->findChild<MarkLines*>(QStringLiteral("markLines"));
+    if (!item || !lines || !lines->marks()) {
         ADD_FAILURE() << "no checked text";
         return runs;
     }
-    auto* document = item->property("textDocument").value<QQuickTextDocument*>();
-    for (QTextBlock block = document->textDocument()->begin(); block.isValid(); block = block.next()) {
+    QTextDocument& document = *item->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+    const QList<MarkedText::Decoration> decorations = lines->marks()->decorations();
+    const QList<MarkLines::Segment> segments = MarkLines::segments(document, decorations);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            runs.append({it.fragment().text(), format.fontStrikeOut(),
-                         format.underlineStyle() == QTextCharFormat::DotLine,
-                         format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor()});
+            const QTextFragment fragment = it.fragment();
+            TextRun run{fragment.text()};
+            for (const MarkedText::Decoration& d : decorations) {
+                if (d.start <= fragment.position() && fragment.position() + fragment.length() <= d.end) {
+                    run.struck = d.style == MarkStyle::removed;
+                    run.dotted = d.style == MarkStyle::reverted;
+                }
+            }
+            runs.append(run);
         }
     }
+    // Every decorated run gets a line in the run's own colour, inside the text.
+    for (const MarkLines::Segment& segment : segments) {
+        EXPECT_GT(segment.line.length(), 0);
+        EXPECT_TRUE(QRectF(QPointF(0, 0), document.size()).contains(segment.line.p1()));
+        EXPECT_EQ(segment.color, segment.style == MarkStyle::removed ? QColor(Palette::danger.light.color())
+                                                                     : QColor(Palette::textSecondary.light.color()));
+    }
+    EXPECT_GE(segments.size(), decorations.size());
     return runs;
 }
 
@@ -592,6 +619,14 @@ TEST_F(WriteViewsTest, TheCheckedTextIsNeverReadAsMarkup)
     for (const TextRun& run : documentRuns(*view))
         shown += run.text;
     EXPECT_EQ(shown, r.corrected);
+
+    // The change list's texts are escaped before they are styled.
+    auto* list = view->rootObject()->findChild<WhyList*>();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->entries().size(), 1);
+    const QString changeText = list->entries()[0].toMap().value(QStringLiteral("changeText")).toString();
+    EXPECT_TRUE(changeText.contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;"))) << changeText.toStdString();
+    EXPECT_FALSE(changeText.contains(QStringLiteral("<b>")));
 }
 
 TEST_F(WriteViewsTest, TheListsControlsReportTheirChanges)
@@ -641,6 +676,81 @@ Rectangle {
     test::drainEvents();
     EXPECT_FALSE(model.whyOpen());
     EXPECT_LT(root->height(), open);
+}
+
+TEST_F(WriteViewsTest, AChipReportsItsModeAndTheSelectedOneIsMarked)
+{
+    struct Case {
+        const char* name;
+        bool foreign;
+        const char* mode;
+        const char* press; // the chip's label key
+        const char* chosen;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"another mode", false, "fix", "write.mode.formal", "formal"},
+             {"the selected one again", false, "concise", "write.mode.concise", "concise"},
+             {"a foreign text's natural chip", true, "fix", "write.mode.natural.fromForeign", "natural"},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto view = views.show(
+            chipsView, {{QStringLiteral("foreign"), c.foreign}, {QStringLiteral("mode"), QString::fromLatin1(c.mode)}});
+        ASSERT_TRUE(view);
+        test::drainEvents();
+        QQuickItem* root = view->rootObject();
+        EXPECT_EQ(test::control(root, L::text(QStringLiteral("write.mode.fix"))) != nullptr, !c.foreign);
+        ASSERT_TRUE(test::press(root, L::text(QString::fromLatin1(c.press))));
+        EXPECT_EQ(root->property("chosen").toString(), QString::fromLatin1(c.chosen));
+        // The selected chip, and only it, says so to assistive technologies.
+        int selected = 0;
+        for (QQuickItem* stop : test::tabStops(root)) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(stop);
+            if (accessible && accessible->state().selected) {
+                ++selected;
+                EXPECT_EQ(test::accessibleName(stop),
+                          L::text(c.foreign ? QStringLiteral("write.mode.natural.fromForeign")
+                                            : QStringLiteral("write.mode.") + QString::fromLatin1(c.mode)));
+            }
+        }
+        EXPECT_EQ(selected, 1);
+        test::expectTabReachesEveryControl(*view, c.name);
+    }
+}
+
+TEST_F(WriteViewsTest, TheViewPlacedBelowARowLearnsItsChange)
+{
+    const QString belowView = QStringLiteral(R"(import QtQuick
+import Vantrop.Ui as Ui
+import Vantrop.Write
+Rectangle {
+    id: root
+    required property WriteResultModel check
+    width: 420
+    height: why.implicitHeight
+    WriteWhyView {
+        id: why
+        width: 420
+        check: root.check
+        below: Component { Text { objectName: "below"; property int change: -1; text: "thread " + change } }
+    }
+}
+)");
+    WriteResultModel model(&defaults);
+    model.setWhyOpen(true);
+    model.apply(fixResult(), utf8(draft), WriteMode::fix);
+    auto view = views.show(belowView, {{QStringLiteral("check"), QVariant::fromValue(&model)}});
+    ASSERT_TRUE(view);
+    test::drainEvents();
+    QList<int> changes;
+    const std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+        if (item->objectName() == QLatin1String("below") && item->isVisible())
+            changes.append(item->property("change").toInt());
+        for (QQuickItem* child : item->childItems())
+            visit(child);
+    };
+    visit(view->rootObject());
+    std::sort(changes.begin(), changes.end());
+    EXPECT_EQ(changes, (QList<int>{0, 1, 2, 3, 4}));
 }
 
 } // namespace
