@@ -6,6 +6,7 @@
 
 #include "app/cards/FollowupModel.h"
 #include "app/cards/GrammarModel.h"
+#include "app/ui/FloatingPanel.h"
 #include "app/ui/UsageModeState.h"
 #include "app/write/WriteResultModel.h"
 #include "core/foundation/AppSettings.h"
@@ -14,6 +15,8 @@
 #include "support/JSONMember.h"
 #include "support/LogCapture.h"
 #include "tests/app/bubble/CaptureWindowFixture.h"
+
+#include <QQuickItem>
 
 #include <gtest/gtest.h>
 
@@ -451,6 +454,25 @@ TEST_F(CaptureWindowGrammarTest, ASentenceSaveAfterAKeepSendsTheSameRecord)
     EXPECT_EQ(test::member(sentences[0].json(), "meaning"), JSONValue(QStringLiteral("Someone owns an apple.")));
     EXPECT_EQ(host.snacks, (std::vector<test::FakeCaptureHost::Message>{
                                {text("grammar.sentence.firstHint"), window.currentFrame()}}));
+}
+
+TEST_F(CaptureWindowGrammarTest, TheGrammarTabFocusesTheCardsInput)
+{
+    host.server.transport->enqueue(
+        translatePath, FakeTransport::ok(JSONValue::object({{QStringLiteral("translated"), QStringLiteral("Apfel")}})));
+    CaptureRequest request = grammarRequest(appleText);
+    request.grammar = false;
+    CaptureWindowController& window = open(request);
+    ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
+    auto* elsewhere = new QQuickItem(window.panel().contentItem());
+    auto* input = new QQuickItem(window.panel().contentItem());
+    elsewhere->forceActiveFocus();
+    card(window).addTextView(input);
+    host.server.transport->enqueue(writePath, apple());
+    window.model().setTab(BubbleTab::Grammar);
+    test::drainEvents();
+    EXPECT_TRUE(input->hasFocus());
+    EXPECT_FALSE(elsewhere->hasFocus());
 }
 
 FakeTransport::Answer answered(const QString& answer, QStringList english = {})

@@ -4,6 +4,7 @@
 #include "app/ui/Appearance.h"
 #include "app/ui/Palette.h"
 #include "app/write/MarkLines.h"
+#include "app/write/WhyList.h"
 #include "app/write/WriteResultModel.h"
 #include "core/foundation/L.h"
 #include "core/foundation/UserDefaults.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -617,6 +619,14 @@ TEST_F(WriteViewsTest, TheCheckedTextIsNeverReadAsMarkup)
     for (const TextRun& run : documentRuns(*view))
         shown += run.text;
     EXPECT_EQ(shown, r.corrected);
+
+    // The change list's texts are escaped before they are styled.
+    auto* list = view->rootObject()->findChild<WhyList*>();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->entries().size(), 1);
+    const QString changeText = list->entries()[0].toMap().value(QStringLiteral("changeText")).toString();
+    EXPECT_TRUE(changeText.contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;"))) << changeText.toStdString();
+    EXPECT_FALSE(changeText.contains(QStringLiteral("<b>")));
 }
 
 TEST_F(WriteViewsTest, TheListsControlsReportTheirChanges)
@@ -705,6 +715,42 @@ TEST_F(WriteViewsTest, AChipReportsItsModeAndTheSelectedOneIsMarked)
         EXPECT_EQ(selected, 1);
         test::expectTabReachesEveryControl(*view, c.name);
     }
+}
+
+TEST_F(WriteViewsTest, TheViewPlacedBelowARowLearnsItsChange)
+{
+    const QString belowView = QStringLiteral(R"(import QtQuick
+import Vantrop.Ui as Ui
+import Vantrop.Write
+Rectangle {
+    id: root
+    required property WriteResultModel check
+    width: 420
+    height: why.implicitHeight
+    WriteWhyView {
+        id: why
+        width: 420
+        check: root.check
+        below: Component { Text { objectName: "below"; property int change: -1; text: "thread " + change } }
+    }
+}
+)");
+    WriteResultModel model(&defaults);
+    model.setWhyOpen(true);
+    model.apply(fixResult(), utf8(draft), WriteMode::fix);
+    auto view = views.show(belowView, {{QStringLiteral("check"), QVariant::fromValue(&model)}});
+    ASSERT_TRUE(view);
+    test::drainEvents();
+    QList<int> changes;
+    const std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+        if (item->objectName() == QLatin1String("below") && item->isVisible())
+            changes.append(item->property("change").toInt());
+        for (QQuickItem* child : item->childItems())
+            visit(child);
+    };
+    visit(view->rootObject());
+    std::sort(changes.begin(), changes.end());
+    EXPECT_EQ(changes, (QList<int>{0, 1, 2, 3, 4}));
 }
 
 } // namespace
