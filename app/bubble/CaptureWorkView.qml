@@ -20,7 +20,15 @@ Column {
     readonly property int state: viewModel.state
     readonly property bool onGrammar: viewModel.tab === Bubble.Grammar
     readonly property bool quickTranslate: viewModel.quick && !onGrammar
-    readonly property var scenes: ["general", "email", "chat", "social", "doc"]
+    // The writing scenes in their order, each with the key of its name.
+    readonly property var scenes: [{scene: "general", key: "scene.general"}, {scene: "email", key: "scene.email"},
+                                   {scene: "chat", key: "scene.chat"}, {scene: "social", key: "scene.social"},
+                                   {scene: "doc", key: "scene.doc"}]
+    readonly property string sceneName: {
+        const scene = viewModel.grammar.scene
+        const entry = scenes.find(s => s.scene === scene)
+        return entry ? Ui.L.text(entry.key) : scene
+    }
     // The scene list under the top row is open (view state only).
     property bool choosingScene: false
     // Follows the text, and a switch of the interface language through Ui.L.language.
@@ -176,7 +184,7 @@ Column {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: root.onGrammar
-            text: Ui.L.text("check.scene.label", {scene: Ui.L.text("scene." + root.viewModel.grammar.scene)})
+            text: Ui.L.text("check.scene.label", {scene: root.sceneName})
             iconName: root.choosingScene ? "chevronUp" : "chevronDown"
             font.pixelSize: Ui.Metrics.bubbleNoteText
             Accessible.name: Ui.L.text("check.scene")
@@ -197,9 +205,9 @@ Column {
             model: root.scenes
             delegate: T.AbstractButton {
                 id: sceneItem
-                required property string modelData
-                readonly property bool current: root.viewModel.grammar.scene === modelData
-                text: Ui.L.text("scene." + modelData)
+                required property var modelData
+                readonly property bool current: root.viewModel.grammar.scene === modelData.scene
+                text: Ui.L.text(modelData.key)
                 checkable: false
                 implicitWidth: sceneText.implicitWidth + 2 * WorkViewMetrics.sceneInsetH
                 implicitHeight: WorkViewMetrics.tabMinHeight
@@ -212,7 +220,7 @@ Column {
                 Keys.onEnterPressed: sceneItem.clicked()
                 onClicked: {
                     if (!current)
-                        root.viewModel.setScene(modelData)
+                        root.viewModel.setScene(modelData.scene)
                     root.choosingScene = false
                 }
                 background: Rectangle {
