@@ -55,14 +55,18 @@ Column {
 
     component TabButton: T.AbstractButton {
         id: tabButton
-        required property int tab
+        required property bool selected
         required property string accessibleName
         property string iconName: ""
         property string tip: ""
-        readonly property bool selected: root.viewModel.tab === tab
-        implicitWidth: Math.max(WorkViewMetrics.tabMinWidth, tabLabel.implicitWidth + 2 * WorkViewMetrics.tabPaddingH)
+        implicitWidth: Math.max(WorkViewMetrics.tabMinWidth, implicitContentWidth + leftPadding + rightPadding)
         implicitHeight: WorkViewMetrics.tabMinHeight
+        leftPadding: WorkViewMetrics.tabPaddingH
+        rightPadding: WorkViewMetrics.tabPaddingH
         hoverEnabled: true
+        font.family: Ui.Theme.fontFamily
+        font.pixelSize: Ui.Metrics.bubbleNoteText
+        font.weight: selected ? Font.DemiBold : Font.Medium
         Accessible.role: Accessible.PageTab
         Accessible.name: accessibleName
         Accessible.description: tip
@@ -71,7 +75,6 @@ Column {
         Accessible.onPressAction: tabButton.clicked()
         Keys.onReturnPressed: tabButton.clicked()
         Keys.onEnterPressed: tabButton.clicked()
-        onClicked: root.viewModel.selectTab(tab)
         ToolTip.visible: hovered && tip !== ""
         ToolTip.delay: Ui.Metrics.tooltipDelay
         ToolTip.text: tip
@@ -81,27 +84,20 @@ Column {
             border.width: tabButton.visualFocus ? Ui.Metrics.focusWidth : 0
             border.color: Ui.Palette.focusBorder
         }
-        contentItem: Item {
-            Row {
-                id: tabLabel
-                anchors.centerIn: parent
-                spacing: Ui.Metrics.bubbleLabelSpacing
-                Ui.IconView {
-                    visible: tabButton.iconName !== ""
-                    anchors.verticalCenter: parent.verticalCenter
-                    icon: tabButton.iconName
-                    size: WorkViewMetrics.tabIcon
-                    color: tabText.color
-                }
-                Text {
-                    id: tabText
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: tabButton.text
-                    color: tabButton.selected ? Ui.Palette.tabSelectedText : Ui.Palette.tabText
-                    font.family: Ui.Theme.fontFamily
-                    font.pixelSize: Ui.Metrics.bubbleNoteText
-                    font.weight: tabButton.selected ? Font.DemiBold : Font.Medium
-                }
+        contentItem: Row {
+            spacing: Ui.Metrics.bubbleLabelSpacing
+            Ui.IconView {
+                visible: tabButton.iconName !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                icon: tabButton.iconName
+                size: WorkViewMetrics.tabIcon
+                color: tabButton.selected ? Ui.Palette.tabSelectedText : Ui.Palette.tabText
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: tabButton.text
+                font: tabButton.font
+                color: tabButton.selected ? Ui.Palette.tabSelectedText : Ui.Palette.tabText
             }
         }
     }
@@ -129,13 +125,15 @@ Column {
                     anchors.centerIn: parent
                     spacing: WorkViewMetrics.tabSpacing
                     TabButton {
-                        tab: Bubble.Translate
+                        selected: !root.onGrammar
+                        onClicked: root.viewModel.selectTab(Bubble.Translate)
                         text: Ui.L.text("bubble.tab.translate.short")
                         tip: Ui.L.text("bubble.tab.translate.tip")
                         accessibleName: Ui.L.text("tab.translate")
                     }
                     TabButton {
-                        tab: Bubble.Grammar
+                        selected: root.onGrammar
+                        onClicked: root.viewModel.selectTab(Bubble.Grammar)
                         text: Ui.L.text("tab.grammar")
                         iconName: "spellCheck"
                         tip: Ui.L.text("bubble.tab.grammar.tip")
@@ -206,10 +204,17 @@ Column {
             delegate: T.AbstractButton {
                 id: sceneItem
                 required property var modelData
-                readonly property bool current: root.viewModel.grammar.scene === modelData.scene
+                // The delegate's own view of the capture (a delegate reaches outside ids only through it).
+                readonly property CaptureViewModel capture: root.viewModel // qmllint disable unqualified
+                readonly property bool current: capture.grammar.scene === modelData.scene
                 text: Ui.L.text(modelData.key)
                 checkable: false
-                implicitWidth: sceneText.implicitWidth + 2 * WorkViewMetrics.sceneInsetH
+                leftPadding: WorkViewMetrics.sceneInsetH
+                rightPadding: WorkViewMetrics.sceneInsetH
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                font.family: Ui.Theme.fontFamily
+                font.pixelSize: Ui.Metrics.bubbleNoteText
+                font.weight: current ? Font.DemiBold : Font.Medium
                 implicitHeight: WorkViewMetrics.tabMinHeight
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: text
@@ -220,8 +225,8 @@ Column {
                 Keys.onEnterPressed: sceneItem.clicked()
                 onClicked: {
                     if (!current)
-                        root.viewModel.setScene(modelData.scene)
-                    root.choosingScene = false
+                        capture.setScene(modelData.scene)
+                    root.choosingScene = false // qmllint disable unqualified
                 }
                 background: Rectangle {
                     radius: Ui.Metrics.radiusSmall
@@ -232,14 +237,11 @@ Column {
                                                                              : Ui.Palette.border)
                 }
                 contentItem: Text {
-                    id: sceneText
                     text: sceneItem.text
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     color: sceneItem.current ? Ui.Palette.accent : Ui.Palette.textSecondary
-                    font.family: Ui.Theme.fontFamily
-                    font.pixelSize: Ui.Metrics.bubbleNoteText
-                    font.weight: sceneItem.current ? Font.DemiBold : Font.Medium
+                    font: sceneItem.font
                 }
             }
         }
