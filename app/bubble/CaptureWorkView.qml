@@ -20,7 +20,15 @@ Column {
     readonly property int state: viewModel.state
     readonly property bool onGrammar: viewModel.tab === Bubble.Grammar
     readonly property bool quickTranslate: viewModel.quick && !onGrammar
-    readonly property var scenes: ["general", "email", "chat", "social", "doc"]
+    // The writing scenes in their order, each with the key of its name.
+    readonly property var scenes: [{scene: "general", key: "scene.general"}, {scene: "email", key: "scene.email"},
+                                   {scene: "chat", key: "scene.chat"}, {scene: "social", key: "scene.social"},
+                                   {scene: "doc", key: "scene.doc"}]
+    readonly property string sceneName: {
+        const scene = viewModel.grammar.scene
+        const entry = scenes.find(s => s.scene === scene)
+        return entry ? Ui.L.text(entry.key) : scene
+    }
     // The scene list under the top row is open (view state only).
     property bool choosingScene: false
     // Follows the text, and a switch of the interface language through Ui.L.language.
@@ -47,14 +55,18 @@ Column {
 
     component TabButton: T.AbstractButton {
         id: tabButton
-        required property int tab
+        required property bool selected
         required property string accessibleName
         property string iconName: ""
         property string tip: ""
-        readonly property bool selected: root.viewModel.tab === tab
-        implicitWidth: Math.max(WorkViewMetrics.tabMinWidth, tabLabel.implicitWidth + 2 * WorkViewMetrics.tabPaddingH)
+        implicitWidth: Math.max(WorkViewMetrics.tabMinWidth, implicitContentWidth + leftPadding + rightPadding)
         implicitHeight: WorkViewMetrics.tabMinHeight
+        leftPadding: WorkViewMetrics.tabPaddingH
+        rightPadding: WorkViewMetrics.tabPaddingH
         hoverEnabled: true
+        font.family: Ui.Theme.fontFamily
+        font.pixelSize: Ui.Metrics.bubbleNoteText
+        font.weight: selected ? Font.DemiBold : Font.Medium
         Accessible.role: Accessible.PageTab
         Accessible.name: accessibleName
         Accessible.description: tip
@@ -63,7 +75,6 @@ Column {
         Accessible.onPressAction: tabButton.clicked()
         Keys.onReturnPressed: tabButton.clicked()
         Keys.onEnterPressed: tabButton.clicked()
-        onClicked: root.viewModel.selectTab(tab)
         ToolTip.visible: hovered && tip !== ""
         ToolTip.delay: Ui.Metrics.tooltipDelay
         ToolTip.text: tip
@@ -73,27 +84,20 @@ Column {
             border.width: tabButton.visualFocus ? Ui.Metrics.focusWidth : 0
             border.color: Ui.Palette.focusBorder
         }
-        contentItem: Item {
-            Row {
-                id: tabLabel
-                anchors.centerIn: parent
-                spacing: Ui.Metrics.bubbleLabelSpacing
-                Ui.IconView {
-                    visible: tabButton.iconName !== ""
-                    anchors.verticalCenter: parent.verticalCenter
-                    icon: tabButton.iconName
-                    size: WorkViewMetrics.tabIcon
-                    color: tabText.color
-                }
-                Text {
-                    id: tabText
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: tabButton.text
-                    color: tabButton.selected ? Ui.Palette.tabSelectedText : Ui.Palette.tabText
-                    font.family: Ui.Theme.fontFamily
-                    font.pixelSize: Ui.Metrics.bubbleNoteText
-                    font.weight: tabButton.selected ? Font.DemiBold : Font.Medium
-                }
+        contentItem: Row {
+            spacing: Ui.Metrics.bubbleLabelSpacing
+            Ui.IconView {
+                visible: tabButton.iconName !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                icon: tabButton.iconName
+                size: WorkViewMetrics.tabIcon
+                color: tabButton.selected ? Ui.Palette.tabSelectedText : Ui.Palette.tabText
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: tabButton.text
+                font: tabButton.font
+                color: tabButton.selected ? Ui.Palette.tabSelectedText : Ui.Palette.tabText
             }
         }
     }
@@ -121,13 +125,15 @@ Column {
                     anchors.centerIn: parent
                     spacing: WorkViewMetrics.tabSpacing
                     TabButton {
-                        tab: Bubble.Translate
+                        selected: !root.onGrammar
+                        onClicked: root.viewModel.selectTab(Bubble.Translate)
                         text: Ui.L.text("bubble.tab.translate.short")
                         tip: Ui.L.text("bubble.tab.translate.tip")
                         accessibleName: Ui.L.text("tab.translate")
                     }
                     TabButton {
-                        tab: Bubble.Grammar
+                        selected: root.onGrammar
+                        onClicked: root.viewModel.selectTab(Bubble.Grammar)
                         text: Ui.L.text("tab.grammar")
                         iconName: "spellCheck"
                         tip: Ui.L.text("bubble.tab.grammar.tip")
@@ -176,7 +182,7 @@ Column {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: root.onGrammar
-            text: Ui.L.text("check.scene.label", {scene: Ui.L.text("scene." + root.viewModel.grammar.scene)})
+            text: Ui.L.text("check.scene.label", {scene: root.sceneName})
             iconName: root.choosingScene ? "chevronUp" : "chevronDown"
             font.pixelSize: Ui.Metrics.bubbleNoteText
             Accessible.name: Ui.L.text("check.scene")
@@ -197,11 +203,18 @@ Column {
             model: root.scenes
             delegate: T.AbstractButton {
                 id: sceneItem
-                required property string modelData
-                readonly property bool current: root.viewModel.grammar.scene === modelData
-                text: Ui.L.text("scene." + modelData)
+                required property var modelData
+                // The delegate's own view of the capture (a delegate reaches outside ids only through it).
+                readonly property CaptureViewModel capture: root.viewModel // qmllint disable unqualified
+                readonly property bool current: capture.grammar.scene === modelData.scene
+                text: Ui.L.text(modelData.key)
                 checkable: false
-                implicitWidth: sceneText.implicitWidth + 2 * WorkViewMetrics.sceneInsetH
+                leftPadding: WorkViewMetrics.sceneInsetH
+                rightPadding: WorkViewMetrics.sceneInsetH
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                font.family: Ui.Theme.fontFamily
+                font.pixelSize: Ui.Metrics.bubbleNoteText
+                font.weight: current ? Font.DemiBold : Font.Medium
                 implicitHeight: WorkViewMetrics.tabMinHeight
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: text
@@ -212,8 +225,8 @@ Column {
                 Keys.onEnterPressed: sceneItem.clicked()
                 onClicked: {
                     if (!current)
-                        root.viewModel.setScene(modelData)
-                    root.choosingScene = false
+                        capture.setScene(modelData.scene)
+                    root.choosingScene = false // qmllint disable unqualified
                 }
                 background: Rectangle {
                     radius: Ui.Metrics.radiusSmall
@@ -224,14 +237,11 @@ Column {
                                                                              : Ui.Palette.border)
                 }
                 contentItem: Text {
-                    id: sceneText
                     text: sceneItem.text
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     color: sceneItem.current ? Ui.Palette.accent : Ui.Palette.textSecondary
-                    font.family: Ui.Theme.fontFamily
-                    font.pixelSize: Ui.Metrics.bubbleNoteText
-                    font.weight: sceneItem.current ? Font.DemiBold : Font.Medium
+                    font: sceneItem.font
                 }
             }
         }

@@ -32,28 +32,21 @@ Item {
         Accessible.description: root.tip
         onClicked: root.clicked()
 
-        // With an icon: the icon and the label side by side, centred.
-        contentItem: Item {
-            implicitWidth: label.implicitWidth + (icon.visible ? icon.width + CardMetrics.labelSpacing : 0)
-            implicitHeight: label.implicitHeight
-            Row {
-                anchors.centerIn: parent
-                spacing: CardMetrics.labelSpacing
-                Ui.IconView {
-                    id: icon
-                    visible: root.iconName !== ""
-                    anchors.verticalCenter: parent.verticalCenter
-                    icon: root.iconName
-                    size: CardMetrics.buttonIcon
-                    color: button.labelColor
-                }
-                Text {
-                    id: label
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: button.text
-                    font: button.font
-                    color: button.labelColor
-                }
+        // With an icon: the icon and the label side by side.
+        contentItem: Row {
+            spacing: CardMetrics.labelSpacing
+            Ui.IconView {
+                visible: root.iconName !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                icon: root.iconName
+                size: CardMetrics.buttonIcon
+                color: button.labelColor
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: button.text
+                font: button.font
+                color: button.labelColor
             }
         }
     }

@@ -43,13 +43,14 @@ ColumnLayout {
 
     // A question at the trailing edge on a rounded panel.
     component QuestionBubble: Item {
+        id: questionRow
         required property string question
         Layout.fillWidth: true
         Layout.topMargin: CardMetrics.questionGapAbove
         Layout.bottomMargin: CardMetrics.questionGapBelow
-        implicitHeight: bubble.height
+        implicitHeight: questionBox.height
         Rectangle {
-            id: bubble
+            id: questionBox
             anchors.right: parent.right
             width: questionText.width + 2 * CardMetrics.questionInsetH
             height: questionText.implicitHeight + 2 * CardMetrics.questionInsetV
@@ -59,9 +60,9 @@ ColumnLayout {
                 id: questionText
                 x: CardMetrics.questionInsetH
                 y: CardMetrics.questionInsetV
-                width: Math.min(implicitWidth, Math.max(0, view.width - CardMetrics.questionLead
+                width: Math.min(implicitWidth, Math.max(0, questionRow.width - CardMetrics.questionLead
                                                            - 2 * CardMetrics.questionInsetH))
-                text: bubble.parent.question
+                text: questionRow.question
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Ui.Palette.text
@@ -71,9 +72,12 @@ ColumnLayout {
         }
     }
 
-    // The note beside a question from the owner's main input, with its hand-over button.
+    // The note beside a question from the owner's main input, with its hand-over button when offered.
     component HandOverRow: RowLayout {
+        id: handOver
         required property int turnIndex
+        property bool offersStandalone: false
+        signal standalone(int index)
         Layout.fillWidth: true
         Layout.bottomMargin: CardMetrics.questionGapBelow
         spacing: CardMetrics.handOverSpacing
@@ -82,7 +86,7 @@ ColumnLayout {
             Layout.minimumWidth: CardMetrics.questionLead
         }
         Text {
-            Layout.maximumWidth: view.width - CardMetrics.questionLead
+            Layout.maximumWidth: Math.max(0, handOver.width - CardMetrics.questionLead)
             text: Ui.L.text("ask.follows.note")
             horizontalAlignment: Text.AlignRight
             wrapMode: Text.Wrap
@@ -91,13 +95,13 @@ ColumnLayout {
             font.pixelSize: CardMetrics.handOverText
         }
         CardPlainButton {
-            visible: view.model.showsStandalone
+            visible: handOver.offersStandalone
             text: Ui.L.text("ask.follows.standalone")
             tip: Ui.L.text("ask.follows.standalone.tip")
             color: Ui.Palette.accent
             font.pixelSize: CardMetrics.handOverText
             font.weight: Font.DemiBold
-            onClicked: view.model.standalone(parent.turnIndex)
+            onClicked: handOver.standalone(handOver.turnIndex)
         }
     }
 
@@ -126,20 +130,26 @@ ColumnLayout {
                 contentY = Math.max(0, contentHeight - height)
             }
 
+            // Scrolls once the layout has taken the change in.
+            Timer {
+                id: toEndLater
+                interval: 0
+                onTriggered: scroller.toEnd()
+            }
             Connections {
                 target: view.model
                 function onViewChanged() {
                     if (view.model.turnCount !== scroller.shownTurns) {
                         scroller.shownTurns = view.model.turnCount
-                        Qt.callLater(scroller.toEnd)
+                        toEndLater.restart()
                     }
                 }
             }
             property int shownTurns: -1
-            onVisibleChanged: if (visible) Qt.callLater(toEnd)
+            onVisibleChanged: if (visible) toEndLater.restart()
             Component.onCompleted: {
                 shownTurns = view.model.turnCount
-                Qt.callLater(toEnd)
+                toEndLater.restart()
             }
 
             ColumnLayout {
@@ -153,6 +163,8 @@ ColumnLayout {
                         id: turnBlock
                         required property var modelData
                         required property int index
+                        // The delegate's own view of the thread (a delegate reaches outside ids only through it).
+                        readonly property FollowupModel thread: view.model // qmllint disable unqualified
                         Layout.fillWidth: true
                         spacing: 0
 
@@ -162,6 +174,8 @@ ColumnLayout {
                         HandOverRow {
                             visible: turnBlock.modelData.fromMain
                             turnIndex: turnBlock.index
+                            offersStandalone: turnBlock.thread.showsStandalone
+                            onStandalone: index => turnBlock.thread.standalone(index)
                         }
                         Selectable {
                             Layout.fillWidth: true
@@ -173,15 +187,20 @@ ColumnLayout {
                             Accessible.name: text
                         }
                         Repeater {
-                            model: turnBlock.modelData.english
+                            model: turnBlock.modelData.english.map(line => ({line: line,
+                                                                            rewrite: turnBlock.modelData.rewrite}))
                             delegate: EnglishLineCard {
-                                required property string modelData
+                                id: lineCard
+                                required property var modelData
+                                // The delegate's own view of the thread (a delegate reaches outside ids only
+                                // through it).
+                                readonly property FollowupModel thread: view.model // qmllint disable unqualified
                                 Layout.fillWidth: true
                                 Layout.topMargin: CardMetrics.lineCardGap
-                                line: modelData
-                                replaceable: turnBlock.modelData.rewrite && view.model.canReplace
-                                onCopy: view.model.copy(modelData)
-                                onReplace: view.model.replace(modelData)
+                                line: modelData.line
+                                replaceable: modelData.rewrite && thread.canReplace
+                                onCopy: lineCard.thread.copy(lineCard.line)
+                                onReplace: lineCard.thread.replace(lineCard.line)
                             }
                         }
                     }
@@ -194,6 +213,8 @@ ColumnLayout {
                 HandOverRow {
                     visible: view.model.hasPending && view.model.pendingFromMain
                     turnIndex: view.model.turnCount
+                    offersStandalone: view.model.showsStandalone
+                    onStandalone: index => view.model.standalone(index)
                 }
                 Item {
                     objectName: "end"

@@ -204,6 +204,7 @@ TEST_F(GrammarTabViewTest, TabsSceneAndCardForwardToTheController)
 
     ASSERT_TRUE(test::press(root, L::text(u"check.copyBack"_qs)));
     ASSERT_TRUE(test::press(root, L::text(u"check.replace"_qs)));
+    ASSERT_TRUE(test::press(root, L::text(u"check.keepAll"_qs, {{u"n"_qs, u"5"_qs}})));
     ASSERT_TRUE(test::press(root, L::text(u"check.scene"_qs)));
     test::drainEvents();
     ASSERT_TRUE(test::press(root, L::text(u"scene.email"_qs)));
@@ -214,7 +215,7 @@ TEST_F(GrammarTabViewTest, TabsSceneAndCardForwardToTheController)
     test::drainEvents();
     EXPECT_TRUE(test::control(root, L::text(u"bubble.input.aria"_qs)));
     EXPECT_FALSE(test::control(root, L::text(u"check.copyBack"_qs)));
-    EXPECT_EQ(tab->calls, (QStringList{u"copyBack"_qs, u"replace"_qs, u"setScene"_qs, u"selectTab"_qs}));
+    EXPECT_EQ(tab->calls, (QStringList{u"copyBack"_qs, u"replace"_qs, u"keep 5"_qs, u"setScene"_qs, u"selectTab"_qs}));
 }
 
 } // namespace
