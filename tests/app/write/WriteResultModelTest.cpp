@@ -185,6 +185,7 @@ TEST_F(WriteResultModelTest, LongTextsKeepTheirUncheckedTail)
         model.apply(r, c.text, WriteMode::fix);
         EXPECT_EQ(model.finalText(), QStringLiteral("Corrected.") + c.text.mid(c.checked));
         EXPECT_EQ(model.diff()->original().size(), c.checked);
+        EXPECT_TRUE(record()) << "no record: keeps and sentence saves would do nothing";
         EXPECT_EQ(model.notice(), c.partial ? std::optional(L::text(QStringLiteral("check.partial"),
                                                                     {{QStringLiteral("max"), QStringLiteral("2000")}}))
                                             : std::nullopt);
