@@ -15,8 +15,8 @@ Item {
     id: root
 
     required property string text
-    property real minHeight: 30
-    property real maxHeight: 80
+    property real minHeight: WriteMetrics.inputMinHeight
+    property real maxHeight: WriteMetrics.inputMaxHeight
     property real fontSize: Ui.Metrics.textControl
     property int fontWeight: Font.Normal
     property string accessibleName: ""
@@ -27,8 +27,6 @@ Item {
                                                     root.maxHeight)
     readonly property bool composing: area.inputMethodComposing
     readonly property alias input: area
-    // The committed text last seen in the field.
-    property string shownText: ""
 
     signal edited(string text)
     signal submitted()
@@ -45,7 +43,7 @@ Item {
     function adoptText() {
         if (area.inputMethodComposing || area.text === root.text)
             return
-        root.shownText = root.text
+        area.shownText = root.text
         area.text = root.text
         area.cursorPosition = area.length
     }
@@ -58,7 +56,7 @@ Item {
     }
     Component.onCompleted: adoptText()
 
-    implicitWidth: 300
+    implicitWidth: WriteMetrics.inputWidth
     implicitHeight: measuredHeight
 
     Flickable {
@@ -72,6 +70,8 @@ Item {
 
         T.TextArea.flickable: T.TextArea {
             id: area
+            // The committed text last seen in the field.
+            property string shownText: ""
             implicitWidth: flick.width
             implicitHeight: contentHeight + topPadding + bottomPadding
             leftPadding: WriteMetrics.inputInsetH
@@ -92,9 +92,9 @@ Item {
             // which would replace a composition).
             // A composition's start and end signal a change of an unchanged text: only real changes count.
             onTextChanged: {
-                if (text === root.shownText)
+                if (text === area.shownText)
                     return
-                root.shownText = text
+                area.shownText = text
                 if (text !== root.text)
                     root.edited(text)
             }

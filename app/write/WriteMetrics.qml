@@ -4,7 +4,10 @@ import QtQuick
 // The sizes, gaps and type sizes of the writing views (the text input, the result, the change list, the mode
 // chips), in logical pixels.
 QtObject {
-    // Text input: the text's insets.
+    // Text input: its width before a layout gives one, its default height bounds, the text's insets.
+    readonly property int inputWidth: 300
+    readonly property int inputMinHeight: 30
+    readonly property int inputMaxHeight: 80
     readonly property int inputInsetH: 4
     readonly property int inputInsetV: 5
 
@@ -27,7 +30,8 @@ QtObject {
     readonly property int starFrame: 22
     readonly property int starIcon: 14
 
-    // Change list.
+    // Change list: the default bound of a scrolling list, then its parts.
+    readonly property int whyMaxHeight: 240
     readonly property int whyDividerGap: 10
     readonly property int whyHeaderSpacing: 6
     readonly property int whyHeaderHeight: 34
@@ -49,6 +53,7 @@ QtObject {
     readonly property real undoneOpacity: 0.55
     readonly property int ordinalText: 12
     readonly property int changeText: 12
+    readonly property int changeTextMinWidth: 72
     readonly property int kindText: 11
     readonly property int kindInset: 6
     readonly property int kindHeight: 18

@@ -15,7 +15,7 @@ ColumnLayout {
     id: why
 
     required property WriteResultModel check
-    property real maxHeight: 240
+    property real maxHeight: WriteMetrics.whyMaxHeight
     property bool scrolls: false
     property bool asks: false
     property bool keeps: false
@@ -240,7 +240,7 @@ ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: WriteMetrics.rowHeaderSpacing
                                     Text {
-                                        Layout.alignment: Qt.AlignTop
+                                        Layout.alignment: Qt.AlignBaseline
                                         text: entry.item.ordinal + "."
                                         color: Ui.Palette.text
                                         font.family: Ui.Theme.fontFamily
@@ -248,11 +248,12 @@ ColumnLayout {
                                         font.weight: Font.DemiBold
                                     }
                                     Rectangle {
-                                        Layout.alignment: Qt.AlignTop
+                                        Layout.alignment: Qt.AlignBaseline
                                         visible: entry.item.kind !== ""
                                         implicitWidth: kindLabel.implicitWidth + 2 * WriteMetrics.kindInset
                                         implicitHeight: WriteMetrics.kindHeight
                                         radius: WriteMetrics.kindRadius
+                                        baselineOffset: kindLabel.y + kindLabel.baselineOffset
                                         color: entry.item.isError ? Ui.Palette.removedFill : Ui.Palette.accentSoft
                                         Text {
                                             id: kindLabel
@@ -266,18 +267,18 @@ ColumnLayout {
                                     }
                                     Text {
                                         Layout.fillWidth: true
-                                        Layout.minimumWidth: Ui.Metrics.spacingTiny
-                                        Layout.alignment: Qt.AlignTop
+                                        Layout.minimumWidth: Math.min(implicitWidth, WriteMetrics.changeTextMinWidth)
+                                        Layout.alignment: Qt.AlignBaseline
                                         text: entry.item.changeText
                                         textFormat: Text.StyledText
                                         color: Ui.Palette.text
-                                        wrapMode: Text.Wrap
+                                        wrapMode: Text.WordWrap
                                         font.family: Ui.Theme.fontFamily
                                         font.pixelSize: WriteMetrics.changeText
                                         font.weight: Font.DemiBold
                                     }
                                     AskButton {
-                                        Layout.alignment: Qt.AlignTop
+                                        Layout.alignment: Qt.AlignBaseline
                                         visible: entry.view.asks
                                         text: Ui.L.text("check.ask")
                                         tip: entry.view.askTip
@@ -286,11 +287,11 @@ ColumnLayout {
                                     }
                                     // Keep: the kept line, or the button while it may still be kept.
                                     Item {
-                                        Layout.alignment: Qt.AlignTop
+                                        Layout.alignment: Qt.AlignBaseline
                                         visible: entry.view.keeps && entry.item.keepable && entry.item.savedWithSentence
                                     }
                                     Text {
-                                        Layout.alignment: Qt.AlignTop
+                                        Layout.alignment: Qt.AlignBaseline
                                         visible: entry.view.keeps && entry.item.keepable && !entry.item.savedWithSentence
                                                  && entry.item.kept
                                         text: "✓ " + (entry.item.keptCount < 2
@@ -302,7 +303,7 @@ ColumnLayout {
                                         font.weight: Font.DemiBold
                                     }
                                     AskButton {
-                                        Layout.alignment: Qt.AlignTop
+                                        Layout.alignment: Qt.AlignBaseline
                                         visible: entry.view.keeps && entry.item.keepable && !entry.item.savedWithSentence
                                                  && !entry.item.kept
                                         enabled: !entry.item.keeping
@@ -347,7 +348,7 @@ ColumnLayout {
                                                                          : Ui.L.text("express.save.tip")
                                     }
                                     PlainTextButton {
-                                        Layout.alignment: Qt.AlignTop
+                                        Layout.alignment: Qt.AlignBaseline
                                         visible: entry.item.undoable
                                         text: entry.item.undone ? Ui.L.text("check.item.restore")
                                                                 : Ui.L.text("check.item.undoLabel")

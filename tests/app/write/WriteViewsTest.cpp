@@ -6,10 +6,14 @@
 #include "app/write/MarkLines.h"
 #include "app/write/WhyList.h"
 #include "app/write/WriteResultModel.h"
+#include "core/foundation/JSONParser.h"
 #include "core/foundation/L.h"
 #include "core/foundation/UserDefaults.h"
+#include "core/writing/GrammarNotesClient.h"
 #include "support/AsyncTestHelpers.h"
+#include "support/FakeTransport.h"
 #include "support/QuickViews.h"
+#include "support/SignedInApi.h"
 #include "support/ViewChecks.h"
 
 #include <QClipboard>
@@ -223,7 +227,45 @@ protected:
         return view;
     }
 
+    // Keeps the change, the server counting `occurrences` of its grammar point.
+    void keepAnswered(WriteResultModel& model, int change, int occurrences)
+    {
+        server.transport->enqueue(QStringLiteral("/api/v1/ai/grammar-distill"), test::FakeTransport::ok(JSONObject{}));
+        server.transport->enqueue(
+            QStringLiteral("/api/v1/writing/records"),
+            test::FakeTransport::ok(JSONParser::parse(QStringLiteral(R"({"points":[{"ordinal":%1,"occurrences":%2}]})")
+                                                          .arg(change + 1)
+                                                          .arg(occurrences)
+                                                          .toUtf8())));
+        model.keep({change}, record(model), {}, client, [](KeepOutcome) {});
+        ASSERT_TRUE(test::runUntil([&] { return model.kept().contains(change); }));
+    }
+    // Starts keeping the change; the answer is held until the end of the test.
+    void keepHeld(WriteResultModel& model, int change)
+    {
+        held.append(server.transport->hold(QStringLiteral("/api/v1/ai/grammar-distill"),
+                                           test::FakeTransport::ok(JSONObject{})));
+        server.transport->enqueue(QStringLiteral("/api/v1/writing/records"),
+                                  test::FakeTransport::ok(JSONParser::parse(QByteArray(R"({"points":[]})"))));
+        model.keep({change}, record(model), {}, client, [](KeepOutcome) {});
+        test::drainEvents();
+    }
+    static WriteResultModel::RecordProvider record(WriteResultModel& model)
+    {
+        return [&model] { return model.recordJSON(WriteScene::general, std::nullopt); };
+    }
+    void releaseHeld()
+    {
+        for (const test::FakeTransport::Release& release : held)
+            release();
+        held.clear();
+        test::drainEvents();
+    }
+
     test::QuickViews views;
+    test::SignedInApi server;
+    GrammarNotesClient client{server.api};
+    QList<test::FakeTransport::Release> held;
     QTemporaryDir folder;
     // The flags the models keep (whether the change list is open), in a file of this test.
     UserDefaults defaults{folder.filePath(QStringLiteral("flags.conf"))};
@@ -300,11 +342,14 @@ TEST_F(WriteViewsTest, RendersEveryViewInLightAndDark)
              m.apply(fixResult(), utf8(draft), WriteMode::fix);
          },
          {{QStringLiteral("why"), true}}},
-        {"why list open: kept, keeping, undone",
-         [](WriteResultModel& m) {
+        {"why list open: kept twice, kept, keeping, undone",
+         [this](WriteResultModel& m) {
              m.setWhyOpen(true);
              m.apply(fixResult(), utf8(draft), WriteMode::fix);
              m.toggleUndo(3);
+             keepAnswered(m, 0, 3);
+             keepAnswered(m, 1, 1);
+             keepHeld(m, 4);
          },
          {{QStringLiteral("why"), true}}},
         {"why list by sentence",
@@ -348,6 +393,8 @@ TEST_F(WriteViewsTest, RendersEveryViewInLightAndDark)
             auto view = showResult(model, state.properties);
             ASSERT_TRUE(view) << state.caption;
             shots.append({QString::fromLatin1(state.caption), view->grabWindow()});
+            view.reset();
+            releaseHeld();
         }
         for (const ChipState& state : chips) {
             auto view = views.show(chipsView, {{QStringLiteral("foreign"), state.foreign},
@@ -673,9 +720,8 @@ Rectangle {
     // The header closes the list; only the divider and the header stay.
     const qreal open = root->height();
     ASSERT_TRUE(test::press(root, L::text(QStringLiteral("check.why"))));
-    test::drainEvents();
     EXPECT_FALSE(model.whyOpen());
-    EXPECT_LT(root->height(), open);
+    EXPECT_TRUE(test::runUntil([&] { return root->height() < open; })) << root->height() << " of " << open;
 }
 
 TEST_F(WriteViewsTest, AChipReportsItsModeAndTheSelectedOneIsMarked)
