@@ -510,6 +510,7 @@ void CaptureWindowController::bubbleTabChanged()
     if (m_model->tab() == BubbleTab::Grammar) {
         ++m_debounceSeq;
         checkGrammar(false);
+        focusGrammarInput(3);
     } else {
         const BubbleState state = m_model->state();
         if (!m_model->normalizedText().isEmpty() && state != BubbleState::Input && state != BubbleState::Notice &&

@@ -154,6 +154,9 @@ public:
     void checkGrammar(bool force = false);
     // Typed text takes the manual source and loses its context; then checkGrammar().
     void runGrammar();
+    // On the open bubble's grammar tab: the first of the card's inputs shown in this panel takes the focus; while
+    // none is there yet (the view is still being built), tried again on the next turn, `attempts` more times.
+    void focusGrammarInput(int attempts);
     // Another mode, checked again; natural for a non-English text still in fix mode changes nothing.
     void setGrammarMode(WriteMode mode);
     // Another scene, checked again on the grammar tab.

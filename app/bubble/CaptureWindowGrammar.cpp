@@ -4,6 +4,7 @@
 
 #include "app/cards/GrammarModel.h"
 #include "app/desktop/PasteboardWatcher.h"
+#include "app/ui/FloatingPanel.h"
 #include "app/ui/UsageModeState.h"
 #include "app/write/WriteResultModel.h"
 #include "capture/TextAssembler.h"
@@ -20,6 +21,8 @@
 #include "core/writing/SentenceGroups.h"
 #include "core/writing/WriteService.h"
 #include "platform/x11/Clipboard.h"
+
+#include <QQuickItem>
 
 namespace vantrop {
 
@@ -115,6 +118,28 @@ QCoro::Task<> CaptureWindowController::runGrammarCheck(QPointer<CaptureWindowCon
     Log::info(QStringLiteral("bubble.grammar"),
               QStringLiteral("%1 %2 %3 changes").arg(rawValue(mode), result.language).arg(result.changes.size()));
     self->scheduleLayout();
+}
+
+void CaptureWindowController::focusGrammarInput(int attempts)
+{
+    if (m_closed || m_mode != Mode::bubble || m_model->tab() != BubbleTab::Grammar) {
+        return;
+    }
+    for (QObject* view : m_model->grammar()->textViews()) {
+        auto* item = qobject_cast<QQuickItem*>(view);
+        if (item && item->window() == m_panel.get()) {
+            item->forceActiveFocus();
+            return;
+        }
+    }
+    if (attempts >= 1) {
+        QPointer<CaptureWindowController> self(this);
+        m_setup.schedule(std::chrono::milliseconds(0), this, [self, attempts] {
+            if (self) {
+                self->focusGrammarInput(attempts - 1);
+            }
+        });
+    }
 }
 
 void CaptureWindowController::runGrammar()

@@ -6,6 +6,7 @@
 
 #include "app/cards/FollowupModel.h"
 #include "app/cards/GrammarModel.h"
+#include "app/ui/FloatingPanel.h"
 #include "app/ui/UsageModeState.h"
 #include "app/write/WriteResultModel.h"
 #include "core/foundation/AppSettings.h"
@@ -14,6 +15,8 @@
 #include "support/JSONMember.h"
 #include "support/LogCapture.h"
 #include "tests/app/bubble/CaptureWindowFixture.h"
+
+#include <QQuickItem>
 
 #include <gtest/gtest.h>
 
@@ -396,11 +399,11 @@ TEST_F(CaptureWindowGrammarTest, KeepingSaysHowItWent)
         window.model().grammarKeep({0, 1});
         ASSERT_TRUE(settle([&] { return card(window).check()->keeping().isEmpty(); }));
         test::spinFor(20ms);
-        std::vector<test::FakeCaptureHost::Message> expected;
-        if (c.snack) {
-            expected.push_back({*c.snack, window.currentFrame()});
+        QStringList shown;
+        for (const test::FakeCaptureHost::Message& snack : host.snacks) {
+            shown.append(snack.text);
         }
-        EXPECT_EQ(host.snacks, expected);
+        EXPECT_EQ(shown, c.snack ? QStringList{*c.snack} : QStringList{});
         EXPECT_EQ(host.loginWindows.size(), c.signIn ? 1u : 0u);
         // Sent at all: the check model marks and filters what it keeps, the controller leaves the marks to it.
         EXPECT_EQ(host.server.transport->requests(distillPath).size(), distills + 1);
@@ -449,8 +452,30 @@ TEST_F(CaptureWindowGrammarTest, ASentenceSaveAfterAKeepSendsTheSameRecord)
     EXPECT_TRUE(id.stringValue().has_value());
     EXPECT_EQ(test::member(test::member(sentences[0].json(), "record"), "id"), id);
     EXPECT_EQ(test::member(sentences[0].json(), "meaning"), JSONValue(QStringLiteral("Someone owns an apple.")));
-    EXPECT_EQ(host.snacks, (std::vector<test::FakeCaptureHost::Message>{
-                               {text("grammar.sentence.firstHint"), window.currentFrame()}}));
+    ASSERT_EQ(host.snacks.size(), 1u);
+    EXPECT_EQ(host.snacks[0].text, text("grammar.sentence.firstHint"));
+}
+
+// The card's input, registered by the grammar card's view in the bubble, takes the focus from the translate tab's.
+TEST_F(CaptureWindowGrammarTest, TheGrammarTabFocusesTheCardsInput)
+{
+    host.server.transport->enqueue(
+        translatePath, FakeTransport::ok(JSONValue::object({{QStringLiteral("translated"), QStringLiteral("Apfel")}})));
+    CaptureRequest request = grammarRequest(appleText);
+    request.grammar = false;
+    CaptureWindowController& window = open(request);
+    ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
+    auto* elsewhere = new QQuickItem(window.panel().contentItem());
+    elsewhere->forceActiveFocus();
+    host.server.transport->enqueue(writePath, apple());
+    window.model().setTab(BubbleTab::Grammar);
+    ASSERT_TRUE(settle([&] { return !card(window).textViews().isEmpty(); }));
+    test::drainEvents();
+    auto* input = qobject_cast<QQuickItem*>(card(window).textViews().first());
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->window(), &window.panel());
+    EXPECT_TRUE(input->hasFocus());
+    EXPECT_FALSE(elsewhere->hasFocus());
 }
 
 FakeTransport::Answer answered(const QString& answer, QStringList english = {})

@@ -14,8 +14,6 @@ const QString corrected = QStringLiteral("I have an apple");
 
 class CaptureGrammarDesktopTest : public CaptureSessionTest {
 protected:
-    void SetUp() override { GTEST_SKIP() << "the bubble's grammar tab is not merged yet"; }
-
     // The helper shows the text selected in its line and copies it with Ctrl+C; with Ctrl still down, the grammar key
     // the copy lends (Ctrl+G) opens the grammar bubble on the copied text.
     void checkGrammarInHelper(DesktopHelper& helper)
@@ -64,10 +62,21 @@ TEST_F(CaptureGrammarDesktopTest, TheCorrectedTextReplacesTheCopiedOneAndTheClip
 {
     DesktopHelper helper;
     ASSERT_NO_FATAL_FAILURE(checkGrammarInHelper(helper));
-    EXPECT_TRUE(spinUntil([&] { return checked->text().contains(QStringLiteral("have an")); }, 5s)) << dump();
-    // The change list explains each change.
-    EXPECT_TRUE(showing(L::text(QStringLiteral("check.why.title")), 5s)) << dump();
-
+    // The marks: each removed word stays, struck, before the word that replaces it.
+    EXPECT_TRUE(spinUntil([&] { return checked->text() == QStringLiteral("i I has have a an apple"); }, 5s)) << dump();
+    // The change list, opened, has a row for each of the three changes, each with its undo button.
+    const std::optional<AccessibleObject> why = control(L::text(QStringLiteral("check.why")));
+    ASSERT_TRUE(why) << dump();
+    ASSERT_TRUE(why->doDefaultAction());
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            const std::optional<AccessibleObject> tree = AccessibleTree::application(app->pid());
+            return tree &&
+                   tree->findAll({QStringLiteral("push button"), L::text(QStringLiteral("check.item.undoLabel"))})
+                           .size() == 3;
+        },
+        5s))
+        << dump();
     const std::optional<AccessibleObject> replace = control(L::text(QStringLiteral("check.replace")));
     ASSERT_TRUE(replace) << dump();
     ASSERT_TRUE(replace->doDefaultAction());
@@ -89,16 +98,22 @@ TEST_F(CaptureGrammarDesktopTest, AfterTheFocusMovedElsewhereTheCorrectionStaysO
     const std::optional<AccessibleObject> replace = control(L::text(QStringLiteral("check.replace")));
     ASSERT_TRUE(replace) << dump();
 
-    // The user went on to a second window before choosing replace.
+    // The user pinned the bubble (an unpinned one closes when another window takes the focus) and went on to a
+    // second window before choosing replace.
+    const std::optional<AccessibleObject> pin = control(L::text(QStringLiteral("bubble.pin")));
+    ASSERT_TRUE(pin) << dump();
+    ASSERT_TRUE(pin->doDefaultAction());
     DesktopHelper second;
     second.show(QPoint(1000, 300));
     second.setText("line", QStringLiteral("second window"));
     second.focus("line");
     ASSERT_TRUE(
         spinUntil([&] { return desktop.focusedWindow() && desktop.focusedWindow()->id == second.windowId(); }, 5s));
-    ASSERT_TRUE(replace->doDefaultAction());
+    ASSERT_TRUE(replace->doDefaultAction()) << dump() << appLog().toStdString();
 
-    EXPECT_TRUE(showing(L::text(QStringLiteral("snack.replaceFallback")), 5s)) << dump();
+    // The fallback message: its pill is the one window of vantrop left (tooltip-like windows are not on the
+    // accessibility bus; PasteBackDesktopTest reads its text), logged with "copied".
+    EXPECT_TRUE(spinUntil([&] { return desktop.unmanagedWindows(app->pid()).size() == 1; }, 5s));
     EXPECT_TRUE(spinUntil([&] { return appLog().contains("INFO grammar.replace copied"); }, 3s))
         << appLog().toStdString();
     spinFor(500ms);
@@ -113,7 +128,9 @@ TEST_F(CaptureGrammarDesktopTest, KeepingAChangeSendsTheWritingRecord)
 {
     DesktopHelper helper;
     ASSERT_NO_FATAL_FAILURE(checkGrammarInHelper(helper));
-    const std::optional<AccessibleObject> keep = control(L::text(QStringLiteral("check.keepAll")));
+    // "Keep all" with the number of changes that can be kept.
+    const QString keepAll = L::text(QStringLiteral("check.keepAll"), {{QStringLiteral("n"), QString()}}).trimmed();
+    const std::optional<AccessibleObject> keep = control(keepAll);
     ASSERT_TRUE(keep) << dump();
     ASSERT_TRUE(keep->doDefaultAction());
     // The changes are distilled into grammar points, then the record is stored with them.
@@ -129,12 +146,26 @@ TEST_F(CaptureGrammarDesktopTest, AFollowUpQuestionIsAnsweredUnderTheCheck)
 {
     DesktopHelper helper;
     ASSERT_NO_FATAL_FAILURE(checkGrammarInHelper(helper));
+    const QString question = QStringLiteral("Why is it an apple?");
+    const std::optional<AccessibleObject> input = control(L::text(QStringLiteral("followup.aria")));
+    ASSERT_TRUE(input) << dump();
+    ASSERT_TRUE(input->grabFocus());
+    ASSERT_TRUE(spinUntil([&] { return input->focused(); }, 3s)) << dump();
+    keys.type(question);
+    ASSERT_TRUE(spinUntil([&] { return input->text() == question; }, 3s)) << input->text().toStdString();
     const std::optional<AccessibleObject> send = control(L::text(QStringLiteral("followup.send")));
     ASSERT_TRUE(send) << dump();
-    ASSERT_TRUE(send->doDefaultAction()); // the empty box asks its suggested first question
+    ASSERT_TRUE(send->doDefaultAction());
     ASSERT_TRUE(spinUntil([&] { return !requests(QStringLiteral("/ai/result-followup")).isEmpty(); }, 10s))
         << standIn.logText().toStdString() << appLog().toStdString();
-    EXPECT_TRUE(showing(QStringLiteral("[stand-in]"), 10s)) << dump();
+    const JSONValue asked = requests(QStringLiteral("/ai/result-followup")).front();
+    // About this check: its kind, the text it was made for and the corrected text.
+    EXPECT_EQ(bodyText(asked, "question"), question) << standIn.logText().toStdString();
+    EXPECT_EQ(bodyText(asked, "kind"), QStringLiteral("grammar"));
+    EXPECT_EQ(bodyText(asked, "source"), original);
+    EXPECT_EQ(bodyText(asked, "result"), corrected);
+    // The stand-in's answer to a grammar question shows under the check.
+    EXPECT_TRUE(showing(QStringLiteral("the correction follows the usual rule."), 10s)) << dump();
 }
 
 } // namespace

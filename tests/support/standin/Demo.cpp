@@ -1189,6 +1189,13 @@ QString Demo::putRecord(Account& account, JSONObject record)
     const QString id = given.uuidValue().value_or(QUuid::createUuid()).toString(QUuid::WithoutBraces).toLower();
     const auto same = [&id](const JSONValue& r) { return r.member("id") == JSONValue(id); };
     const auto earlier = std::find_if(account.records.begin(), account.records.end(), same);
+    if (earlier != account.records.end()) {
+        // What the new copy lacks (its points and questions) stays as kept.
+        JSONObject merged = earlier->objectValue().value_or(JSONObject());
+        for (const auto& [name, value] : record)
+            merged.setValue(value, name);
+        record = std::move(merged);
+    }
     const JSONValue items = record.value(QStringLiteral("items")).value_or(JSONValue());
     qint64 corrections = 0;
     for (const JSONValue& item : items.arrayValue().value_or(JSONArray()))
@@ -1197,13 +1204,6 @@ QString Demo::putRecord(Account& account, JSONObject record)
     qint64 asked = 0;
     for (const JSONValue& message : messages.arrayValue().value_or(JSONArray()))
         asked += textMember(message, "role") == u"user" ? 1 : 0;
-    if (earlier != account.records.end()) {
-        // What the new copy lacks (its points and questions) stays as kept.
-        JSONObject merged = earlier->objectValue().value_or(JSONObject());
-        for (const auto& [name, value] : record)
-            merged.setValue(value, name);
-        record = std::move(merged);
-    }
     record.setValue(id, QStringLiteral("id"));
     record.setValue(qint64(wordCount(textMember(JSONValue(record), "draft"))), QStringLiteral("words"));
     record.setValue(corrections, QStringLiteral("corrections"));

@@ -791,6 +791,7 @@ TEST(StandIn, DemoKeepsGrammarNotesAndSentencesAcrossARestart)
         ASSERT_TRUE(distill);
         EXPECT_EQ(distill->member("body").value_or(JSONValue()).member("asked"), JSONValue(JSONArray{JSONValue(2)}));
         EXPECT_EQ(distill->member("body").value_or(JSONValue()).member("chosen"), JSONValue(JSONArray{JSONValue(3)}));
+        EXPECT_EQ(waitFor(notes.records(1, 20)).items.value(0).asked, 1);
 
         // Keeping more of the same record replaces it; another record's keep of the same points counts again.
         EXPECT_EQ(waitFor(notes.distill(first, {2, 3, 5}, {}, action)).kept,
@@ -879,7 +880,7 @@ TEST(StandIn, DemoFollowupAnswersQuoteTheSubject)
                                   u"chat"_s};
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        const QList<FollowupTurn> thread(row.earlierTurns, FollowupTurn{u"Why?"_s, u"Because."_s});
+        const QList<FollowupTurn> thread(row.earlierTurns, FollowupTurn{u"Why?"_s, u"Because."_s, {}, false, false});
         const FollowupReply reply = waitFor(followups.ask(context, thread, row.question));
         EXPECT_EQ(reply.answer,
                   u"[stand-in] About \u201c"_s + row.subject + u"\u201d: the correction follows the usual rule."_s);
