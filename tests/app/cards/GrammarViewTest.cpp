@@ -239,8 +239,9 @@ TEST_F(GrammarViewTest, ActionRowFollowsTheResult)
         EXPECT_EQ(copy->isEnabled(), c.copyEnabled);
         QQuickItem* replaceButton = test::control(root, replace);
         EXPECT_EQ(replaceButton != nullptr, c.replaceShown);
-        if (replaceButton)
+        if (replaceButton) {
             EXPECT_EQ(replaceButton->isEnabled(), c.replaceEnabled);
+        }
         EXPECT_EQ(test::control(root, hide) != nullptr, c.marksButton);
         EXPECT_FALSE(test::control(root, L::text(QStringLiteral("tab.explain")))); // no explanation page yet
         test::expectTabReachesEveryControl(*view, c.name);
