@@ -119,6 +119,7 @@ ColumnLayout {
 
         Flickable {
             id: scroller
+            objectName: "conversation"
             anchors.fill: parent
             contentWidth: width
             contentHeight: conversation.implicitHeight
@@ -126,30 +127,31 @@ ColumnLayout {
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentHeight > height
 
+            // Set when a turn came or went (and when first shown) until a question starts waiting or the user
+            // scrolls: the end stays in view while the layout settles.
+            property bool keepsEnd: true
+            property int shownTurns: -1 // set once: a binding would follow the count before the handler sees it
+            Component.onCompleted: shownTurns = view.model.turnCount
+
             function toEnd() {
                 contentY = Math.max(0, contentHeight - height)
             }
 
-            // Scrolls once the layout has taken the change in.
-            Timer {
-                id: toEndLater
-                interval: 0
-                onTriggered: scroller.toEnd()
-            }
+            onKeepsEndChanged: if (keepsEnd) toEnd()
+            onContentHeightChanged: if (keepsEnd) toEnd()
+            onHeightChanged: if (keepsEnd) toEnd()
+            onMovementStarted: keepsEnd = false
             Connections {
                 target: view.model
                 function onViewChanged() {
                     if (view.model.turnCount !== scroller.shownTurns) {
                         scroller.shownTurns = view.model.turnCount
-                        toEndLater.restart()
+                        scroller.keepsEnd = true
+                        scroller.toEnd()
+                    } else if (view.model.hasPending) {
+                        scroller.keepsEnd = false
                     }
                 }
-            }
-            property int shownTurns: -1
-            onVisibleChanged: if (visible) toEndLater.restart()
-            Component.onCompleted: {
-                shownTurns = view.model.turnCount
-                toEndLater.restart()
             }
 
             ColumnLayout {
