@@ -292,9 +292,10 @@ TEST_F(WriteResultModelTest, ViewPropertiesFollowTheState)
     EXPECT_EQ(model.property("undoneChanges").toList(), QVariantList{1});
     for (const QVariant& item : model.property("segments").toList()) {
         const QVariantMap segment = item.toMap();
-        if (segment.value(QStringLiteral("hunk")).toInt() >= 0)
+        if (segment.value(QStringLiteral("hunk")).toInt() >= 0) {
             EXPECT_EQ(segment.value(QStringLiteral("reverted")).toBool(),
                       segment.value(QStringLiteral("change")).toInt() == 1);
+        }
     }
     const QVariantList visible = model.property("visibleChanges").toList();
     ASSERT_EQ(visible.size(), 3);
