@@ -45,6 +45,8 @@ ColumnLayout {
     component QuestionBubble: Item {
         id: questionRow
         required property string question
+        // The width of the conversation (known before the layout places the row).
+        required property real availableWidth
         Layout.fillWidth: true
         Layout.topMargin: CardMetrics.questionGapAbove
         Layout.bottomMargin: CardMetrics.questionGapBelow
@@ -60,7 +62,7 @@ ColumnLayout {
                 id: questionText
                 x: CardMetrics.questionInsetH
                 y: CardMetrics.questionInsetV
-                width: Math.min(implicitWidth, Math.max(0, questionRow.width - CardMetrics.questionLead
+                width: Math.min(implicitWidth, Math.max(0, questionRow.availableWidth - CardMetrics.questionLead
                                                            - 2 * CardMetrics.questionInsetH))
                 text: questionRow.question
                 textFormat: Text.PlainText
@@ -76,6 +78,7 @@ ColumnLayout {
     component HandOverRow: RowLayout {
         id: handOver
         required property int turnIndex
+        required property real availableWidth
         property bool offersStandalone: false
         signal standalone(int index)
         Layout.fillWidth: true
@@ -86,7 +89,7 @@ ColumnLayout {
             Layout.minimumWidth: CardMetrics.questionLead
         }
         Text {
-            Layout.maximumWidth: Math.max(0, handOver.width - CardMetrics.questionLead)
+            Layout.maximumWidth: Math.max(0, handOver.availableWidth - CardMetrics.questionLead)
             text: Ui.L.text("ask.follows.note")
             horizontalAlignment: Text.AlignRight
             wrapMode: Text.Wrap
@@ -119,6 +122,7 @@ ColumnLayout {
 
         Flickable {
             id: scroller
+            objectName: "conversation"
             anchors.fill: parent
             contentWidth: width
             contentHeight: conversation.implicitHeight
@@ -126,30 +130,31 @@ ColumnLayout {
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentHeight > height
 
+            // Set when a turn came or went (and when first shown) until a question starts waiting or the user
+            // scrolls: the end stays in view while the layout settles.
+            property bool keepsEnd: true
+            property int shownTurns: -1 // set once: a binding would follow the count before the handler sees it
+            Component.onCompleted: shownTurns = view.model.turnCount
+
             function toEnd() {
                 contentY = Math.max(0, contentHeight - height)
             }
 
-            // Scrolls once the layout has taken the change in.
-            Timer {
-                id: toEndLater
-                interval: 0
-                onTriggered: scroller.toEnd()
-            }
+            onKeepsEndChanged: if (keepsEnd) toEnd()
+            onContentHeightChanged: if (keepsEnd) toEnd()
+            onHeightChanged: if (keepsEnd) toEnd()
+            onMovementStarted: keepsEnd = false
             Connections {
                 target: view.model
                 function onViewChanged() {
                     if (view.model.turnCount !== scroller.shownTurns) {
                         scroller.shownTurns = view.model.turnCount
-                        toEndLater.restart()
+                        scroller.keepsEnd = true
+                        scroller.toEnd()
+                    } else if (view.model.hasPending) {
+                        scroller.keepsEnd = false
                     }
                 }
-            }
-            property int shownTurns: -1
-            onVisibleChanged: if (visible) toEndLater.restart()
-            Component.onCompleted: {
-                shownTurns = view.model.turnCount
-                toEndLater.restart()
             }
 
             ColumnLayout {
@@ -165,15 +170,18 @@ ColumnLayout {
                         required property int index
                         // The delegate's own view of the thread (a delegate reaches outside ids only through it).
                         readonly property FollowupModel thread: view.model // qmllint disable unqualified
+                        readonly property real viewWidth: view.width // qmllint disable unqualified
                         Layout.fillWidth: true
                         spacing: 0
 
                         QuestionBubble {
                             question: turnBlock.modelData.question
+                            availableWidth: turnBlock.viewWidth
                         }
                         HandOverRow {
                             visible: turnBlock.modelData.fromMain
                             turnIndex: turnBlock.index
+                            availableWidth: turnBlock.viewWidth
                             offersStandalone: turnBlock.thread.showsStandalone
                             onStandalone: index => turnBlock.thread.standalone(index)
                         }
@@ -209,10 +217,12 @@ ColumnLayout {
                 QuestionBubble {
                     visible: view.model.hasPending
                     question: view.model.pending
+                    availableWidth: view.width
                 }
                 HandOverRow {
                     visible: view.model.hasPending && view.model.pendingFromMain
                     turnIndex: view.model.turnCount
+                    availableWidth: view.width
                     offersStandalone: view.model.showsStandalone
                     onStandalone: index => view.model.standalone(index)
                 }

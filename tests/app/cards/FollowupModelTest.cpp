@@ -400,6 +400,19 @@ TEST_F(FollowupModelTest, ReplacedThreadTakesNoLateAnswer)
     }
 }
 
+// An owner that has not synced since its source text changed still gets the answer into the shown thread, and the
+// thread does not stay waiting.
+TEST_F(FollowupModelTest, SendBeforeSyncFinishesInTheShownThread)
+{
+    context->source = QStringLiteral("a newer text");
+    ask(QStringLiteral("q"), FakeTransport::ok(answerJSON(QStringLiteral("a"))));
+    EXPECT_EQ(model.currentThread()->source, QStringLiteral("i has a apple"));
+    EXPECT_EQ(model.turnCount(), 1);
+    EXPECT_FALSE(model.hasPending());
+    model.sync(); // the new text gets its own thread
+    EXPECT_EQ(model.turnCount(), 0);
+}
+
 TEST_F(FollowupModelTest, SyncHidesAndBringsBackThreadsByKindAndSource)
 {
     ask(QStringLiteral("q"), FakeTransport::ok(answerJSON(QStringLiteral("a"))));

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -288,6 +289,47 @@ TEST_F(FollowupViewTest, HandOverAndOrganizeFollowTheThread)
     test::drainEvents();
     EXPECT_TRUE(test::press(root, organize));
     EXPECT_EQ(thread.calls.last(), QStringLiteral("organize"));
+}
+
+TEST_F(FollowupViewTest, TheConversationScrollsToItsEndWhenATurnComesNotWhenAQuestionWaits)
+{
+    Thread thread;
+    for (int i = 0; i < 3; ++i) {
+        thread.script.replies = {
+            reply(QStringLiteral("A fairly long answer that wraps onto a second line at this width."))};
+        thread.ask(QStringLiteral("Question %1?").arg(i));
+    }
+    auto view = views.show(QStringLiteral(R"(import QtQuick
+import Vantrop.Ui as Ui
+import Vantrop.Cards
+Rectangle {
+    required property FollowupModel model
+    width: 340
+    height: view.implicitHeight + 24
+    color: Ui.Palette.card
+    FollowupView { id: view; x: 12; y: 12; width: 316; model: parent.model; maxHeight: 120 }
+}
+)"),
+                           {{QStringLiteral("model"), QVariant::fromValue(&thread.model)}});
+    ASSERT_TRUE(view);
+    auto* conversation = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("conversation"));
+    ASSERT_TRUE(conversation);
+    const auto atEnd = [&] {
+        const qreal end = conversation->property("contentHeight").toReal() - conversation->height();
+        return std::abs(conversation->property("contentY").toReal() - end) < 1;
+    };
+    EXPECT_LE(conversation->height(), 120);
+    EXPECT_TRUE(test::runUntil(atEnd));
+    EXPECT_GT(conversation->property("contentY").toReal(), 0);
+
+    // A waiting question leaves the position alone; its answer scrolls to the end.
+    conversation->setProperty("contentY", 0);
+    ASSERT_TRUE(thread.model.send(QStringLiteral("One more?"), false));
+    test::drainEvents();
+    EXPECT_EQ(conversation->property("contentY").toReal(), 0);
+    thread.script.release();
+    ASSERT_TRUE(test::runUntil([&] { return thread.model.turnCount() == 4; }));
+    EXPECT_TRUE(test::runUntil(atEnd));
 }
 
 TEST_F(FollowupViewTest, AtTheLimitTheInputAndSendAreDisabled)
