@@ -19,8 +19,8 @@ namespace vantrop {
 namespace {
 
 // Whether the paste may go ahead once the target (still open) is active again: the active window is the target
-// itself, one of ours (a clicked bubble) or none. A third window in front means
-// the user went elsewhere; nothing is pasted there.
+// itself, one of ours (a clicked bubble) or none. A third window in front means the user went elsewhere; nothing is
+// pasted there.
 bool mayGiveFocusBack(platform::DesktopWindows& windows, const platform::RunningApplication& target)
 {
     const quint32 active = windows.activeWindow();
