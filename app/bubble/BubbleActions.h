@@ -3,12 +3,33 @@
 
 #include "app/bubble/BubbleState.h"
 #include "app/cards/ExpressActions.h"
+#include "app/cards/FollowupActions.h"
+#include "core/writing/WriteMode.h"
+#include "core/writing/WriteResult.h"
+#include "core/writing/WriteScene.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
 
 namespace vantrop {
+
+// The grammar card's gestures. Change indices are positions in the result's change list. The questions about changes
+// stay empty while there is no explanation page to answer them.
+struct GrammarActions {
+    std::function<void()> run;                    // checks the text (typed text takes the manual source)
+    std::function<void()> retry;                  // checks again, even an unchanged text
+    std::function<void(WriteMode)> setMode;       // another writing mode
+    std::function<void()> copyBack;               // copies the corrected text
+    std::function<void()> replace;                // puts the corrected text into the application it came from
+    std::function<void(int)> ask;                 // a question about one change
+    std::function<void(QList<int>)> askSentence;  // a question about a sentence's changes
+    std::function<void(QList<int>)> keep;         // keeps changes as grammar notes
+    std::function<void(WriteGroup)> saveSentence; // saves one corrected sentence
+    std::function<void()> login;                  // opens the sign-in window and waits for it
+    std::function<void()> close;                  // closes the window
+};
 
 // Every closure holds its controller weakly and does nothing once it is gone; an empty closure does nothing.
 struct BubbleActions {
@@ -27,8 +48,11 @@ struct BubbleActions {
     std::function<void()> openSystemSettings;
     std::function<void()> maximize; // hands the result over to the ask feed
     std::function<void(BubbleTab)> selectTab;
-    std::function<void()> copyEnglish; // copies the translation of a native-language text
-    ExpressActions express;            // the express card's gestures
+    std::function<void()> copyEnglish;        // copies the translation of a native-language text
+    std::function<void(WriteScene)> setScene; // the grammar check's writing scene
+    GrammarActions grammar;                   // the grammar card's gestures
+    ExpressActions express;                   // the express card's gestures
+    FollowupActions followup;                 // the follow-up box's gestures
 };
 
 } // namespace vantrop

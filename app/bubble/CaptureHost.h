@@ -1,9 +1,11 @@
 // What a capture window needs of the application: the services it asks, the clipboard and its watcher, speech, the
-// messages near the window, the library saves and the other windows. The application delegate implements it.
+// messages near the window, the library saves, the write-back into other applications and the other windows. The
+// application delegate implements it.
 #pragma once
 
 #include "app/bubble/CaptureRequest.h"
 #include "core/library/LibraryRecords.h"
+#include "platform/x11/DesktopWindows.h"
 
 #include <QRectF>
 #include <QString>
@@ -17,10 +19,14 @@ namespace vantrop {
 class ApiClient;
 class CaptureWindowController;
 class ExpressService;
+class GrammarNotesSource;
 class PasteboardWatcher;
+class ResultFollowupClient;
 class SettingsStore;
 class Speech;
 class TranslateService;
+class UserDefaults;
+class WriteService;
 
 namespace platform {
 class Clipboard;
@@ -36,8 +42,16 @@ public:
     virtual ApiClient& api() = 0;
     // The settings store (its snapshot).
     virtual SettingsStore& settings() = 0;
+    // The user's small flags (the grammar card's open explanations, its first-save hint).
+    virtual UserDefaults& defaults() = 0;
     virtual TranslateService& translator() = 0;
     virtual ExpressService& expresser() = 0;
+    // The write service of the grammar check.
+    virtual WriteService& writer() = 0;
+    // The grammar notes over the API client: keeping changes and saving sentences.
+    virtual GrammarNotesSource& grammarNotes() = 0;
+    // The follow-up questions about a translation or a grammar result.
+    virtual ResultFollowupClient& followups() = 0;
     // The desktop clipboard the copy actions write to.
     virtual platform::Clipboard& clipboard() = 0;
     // Told about every clipboard write of a capture window, so it never counts as the user's copy.
@@ -61,6 +75,12 @@ public:
     virtual CaptureRequest readClipboard() = 0;
     // Starts a screenshot after at least `minimumDelayMs`, for the requesting window or none.
     virtual void startScreenshot(int minimumDelayMs, CaptureWindowController* requester) = 0;
+
+    // Whether the application a capture came from has quit (its window is gone).
+    virtual bool isTerminated(const platform::RunningApplication& target) = 0;
+    // Puts `text` into the target application: the text on the clipboard, the target's window activated again and
+    // pasted into once it is active; otherwise the text stays on the clipboard and a message near `near` says so.
+    virtual void pasteBack(const QString& text, const platform::RunningApplication& target, const QRectF& near) = 0;
 
     // Saves a term with its translation and type; throws the library's error.
     virtual QCoro::Task<SaveResult> saveToLibrary(QString text, std::optional<QString> translation,

@@ -2,7 +2,9 @@
 
 #include "capture/TextAssembler.h"
 #include "core/foundation/L.h"
+#include "core/foundation/RawEnum.h"
 #include "core/language/NativeText.h"
+#include "core/writing/WriteSceneGuess.h"
 
 namespace vantrop {
 
@@ -51,13 +53,17 @@ CaptureViewModel::NativeLanguageProvider& CaptureViewModel::nativeLanguageProvid
     return provider;
 }
 
-CaptureViewModel::CaptureViewModel(const CaptureRequest& request, QObject* parent)
+CaptureViewModel::CaptureViewModel(const CaptureRequest& request, UserDefaults* defaults, QObject* parent)
     : QObject(parent), m_text(request.text), m_normalizedText(TextAssembler::collapseWhitespace(request.text)),
       m_state(request.start), m_source(request.source), m_notice(request.notice), m_canRetake(request.canRetake),
       m_opensSystemSettings(request.opensSystemSettings), m_context(request.context),
       m_tab(request.grammar ? BubbleTab::Grammar : BubbleTab::Translate), m_quick(request.quick),
-      m_target(request.target), m_express(new ExpressModel(this))
-{}
+      m_target(request.target), m_express(new ExpressModel(this)), m_grammar(new GrammarModel(defaults, this)),
+      m_followup(new FollowupModel(this))
+{
+    // The display name of the application, never its identity: the guess's lists hold names.
+    m_grammar->setScene(sceneForContext(request.source.app, request.source.host));
+}
 
 CaptureViewModel::~CaptureViewModel() = default;
 
@@ -85,6 +91,12 @@ void CaptureViewModel::apply(const CaptureRequest& request)
 
 void CaptureViewModel::setText(const QString& text)
 {
+    // A text input gives the text back with "\n" line breaks: the captured "\r\n" ones stay, so that the
+    // corrected text goes back in the style it came in.
+    if (m_text.contains(QStringLiteral("\r\n")) && !text.contains(u'\r') &&
+        QString(m_text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) == text) {
+        return;
+    }
     if (m_text != text) {
         m_text = text;
         Q_EMIT textChanged();
@@ -201,6 +213,7 @@ void CaptureViewModel::setShowToGrammar(bool show)
 void CaptureViewModel::setActions(BubbleActions actions)
 {
     m_express->setActions(actions.express);
+    m_followup->setActions(actions.followup);
     m_actions = std::move(actions);
 }
 
@@ -346,6 +359,67 @@ void CaptureViewModel::selectTab(Bubble::Tab tab)
 void CaptureViewModel::copyEnglish()
 {
     run(m_actions.copyEnglish);
+}
+void CaptureViewModel::setScene(const QString& scene)
+{
+    if (const std::optional<WriteScene> value = fromRaw<WriteScene>(scene)) {
+        run(m_actions.setScene, *value);
+    }
+}
+void CaptureViewModel::grammarRun()
+{
+    run(m_actions.grammar.run);
+}
+void CaptureViewModel::grammarRetry()
+{
+    run(m_actions.grammar.retry);
+}
+void CaptureViewModel::grammarSetMode(const QString& mode)
+{
+    if (const std::optional<WriteMode> value = fromRaw<WriteMode>(mode)) {
+        run(m_actions.grammar.setMode, *value);
+    }
+}
+void CaptureViewModel::grammarCopyBack()
+{
+    run(m_actions.grammar.copyBack);
+}
+void CaptureViewModel::grammarReplace()
+{
+    run(m_actions.grammar.replace);
+}
+void CaptureViewModel::grammarAsk(int change)
+{
+    run(m_actions.grammar.ask, change);
+}
+void CaptureViewModel::grammarAskSentence(const QList<int>& changes)
+{
+    run(m_actions.grammar.askSentence, changes);
+}
+void CaptureViewModel::grammarKeep(const QList<int>& changes)
+{
+    run(m_actions.grammar.keep, changes);
+}
+void CaptureViewModel::grammarSaveSentence(int group)
+{
+    const std::optional<WriteResult>& result = m_grammar->check()->result();
+    if (!result) {
+        return;
+    }
+    for (const WriteGroup& candidate : result->groups) {
+        if (candidate.group == group) {
+            run(m_actions.grammar.saveSentence, candidate);
+            return;
+        }
+    }
+}
+void CaptureViewModel::grammarLogin()
+{
+    run(m_actions.grammar.login);
+}
+void CaptureViewModel::grammarClose()
+{
+    run(m_actions.grammar.close);
 }
 
 } // namespace vantrop

@@ -6,6 +6,8 @@
 #include "app/bubble/BubbleState.h"
 #include "app/bubble/CaptureRequest.h"
 #include "app/cards/ExpressModel.h"
+#include "app/cards/FollowupModel.h"
+#include "app/cards/GrammarModel.h"
 #include "capture/CaptureSource.h"
 
 #include <QObject>
@@ -44,6 +46,10 @@ class CaptureViewModel : public QObject {
     Q_PROPERTY(bool showToGrammar READ showToGrammar NOTIFY showToGrammarChanged FINAL)
     Q_PROPERTY(bool quick READ quick CONSTANT FINAL)
     Q_PROPERTY(vantrop::ExpressModel* express READ express CONSTANT FINAL)
+    Q_PROPERTY(vantrop::GrammarModel* grammar READ grammar CONSTANT FINAL)
+    Q_PROPERTY(vantrop::FollowupModel* followup READ followup CONSTANT FINAL)
+    // Whether the grammar card may offer questions about its changes (there is a page that answers them).
+    Q_PROPERTY(bool canAskAboutChanges READ canAskAboutChanges CONSTANT FINAL)
     // Derived values, announced together whenever one of their inputs changes.
     Q_PROPERTY(bool isNativeInput READ isNativeInput NOTIFY derivedChanged FINAL)
     Q_PROPERTY(bool showsSourceActions READ showsSourceActions NOTIFY derivedChanged FINAL)
@@ -65,8 +71,11 @@ public:
     using NativeLanguageProvider = std::function<std::optional<QString>()>;
     static NativeLanguageProvider& nativeLanguageProvider();
 
-    // Every field from the request; nothing translated, not pinned, not saving, the library kept.
-    explicit CaptureViewModel(const CaptureRequest& request, QObject* parent = nullptr);
+    // Every field from the request; nothing translated, not pinned, not saving, the library kept; the grammar card's
+    // scene guessed from the source's application and web host. `defaults` (which must outlive the model) keeps the
+    // grammar card's flags; without it they live in the model.
+    explicit CaptureViewModel(const CaptureRequest& request, UserDefaults* defaults = nullptr,
+                              QObject* parent = nullptr);
     ~CaptureViewModel() override;
 
     // Applies a later request to the open model: source, notice, context, retake and settings offers and target from
@@ -76,7 +85,8 @@ public:
     void apply(const CaptureRequest& request);
 
     QString text() const { return m_text; }
-    // Stores the text and recomputes normalizedText (whitespace runs collapsed to one blank, ends trimmed).
+    // Stores the text and recomputes normalizedText (whitespace runs collapsed to one blank, ends trimmed). The
+    // stored text with its "\r\n" line breaks made "\n" (as a text input gives it back) changes nothing.
     void setText(const QString& text);
     QString normalizedText() const { return m_normalizedText; }
 
@@ -120,6 +130,10 @@ public:
     const std::optional<platform::RunningApplication>& target() const { return m_target; }
     // The express card of this window, made with the model.
     ExpressModel* express() const { return m_express; }
+    // The grammar card of this window, made with the model.
+    GrammarModel* grammar() const { return m_grammar; }
+    // The follow-up threads of this window, made with the model.
+    FollowupModel* followup() const { return m_followup; }
 
     // "source.label" with the source's display text: the first line of the bubble's header.
     QString sourceLine() const;
@@ -137,7 +151,10 @@ public:
     // "bubble.truncated" with the clipped length; empty without a clip.
     QString truncatedNote() const;
 
-    // The closures the invokables call (the express card's go to the card); set by the controller.
+    bool canAskAboutChanges() const { return bool(m_actions.grammar.ask); }
+
+    // The closures the invokables call (the express card's go to the card, the follow-up box's to the follow-up
+    // model); set by the controller before the view is made.
     void setActions(BubbleActions actions);
     const BubbleActions& actions() const { return m_actions; }
 
@@ -157,6 +174,22 @@ public:
     Q_INVOKABLE void maximize();
     Q_INVOKABLE void selectTab(vantrop::Bubble::Tab tab);
     Q_INVOKABLE void copyEnglish();
+    // The scene by its raw value ("general", "email", "chat", "social", "doc"); another text does nothing.
+    Q_INVOKABLE void setScene(const QString& scene);
+
+    // The grammar card's gestures (actions().grammar). Modes by their raw values ("fix", "natural", "formal",
+    // "friendly", "concise"), changes by their indices in the result, a sentence by its group number.
+    Q_INVOKABLE void grammarRun();
+    Q_INVOKABLE void grammarRetry();
+    Q_INVOKABLE void grammarSetMode(const QString& mode);
+    Q_INVOKABLE void grammarCopyBack();
+    Q_INVOKABLE void grammarReplace();
+    Q_INVOKABLE void grammarAsk(int change);
+    Q_INVOKABLE void grammarAskSentence(const QList<int>& changes);
+    Q_INVOKABLE void grammarKeep(const QList<int>& changes);
+    Q_INVOKABLE void grammarSaveSentence(int group);
+    Q_INVOKABLE void grammarLogin();
+    Q_INVOKABLE void grammarClose();
 
 Q_SIGNALS:
     void textChanged();
@@ -202,7 +235,9 @@ private:
     bool m_showToGrammar = false;
     bool m_quick = false;
     std::optional<platform::RunningApplication> m_target;
-    ExpressModel* m_express = nullptr; // a child of this model
+    ExpressModel* m_express = nullptr;   // a child of this model
+    GrammarModel* m_grammar = nullptr;   // a child of this model
+    FollowupModel* m_followup = nullptr; // a child of this model
     BubbleActions m_actions;
 };
 

@@ -1,5 +1,6 @@
 #include "app/bubble/CaptureWindowController.h"
 
+#include "app/bubble/CaptureGrammar.h"
 #include "app/desktop/PasteboardWatcher.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/FloatingPanel.h"
@@ -44,34 +45,6 @@ QString localized(const char* key, const L::Args& args = {})
     return L::text(QString::fromLatin1(key), args);
 }
 
-// An ApiError's non-empty message, else a CoreError's text, else the fallback.
-QString errorText(std::exception_ptr error, const QString& fallback)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError& e) {
-        if (!e.message().isEmpty()) {
-            return e.message();
-        }
-    } catch (const CoreError& e) {
-        return e.text();
-    } catch (...) {
-    }
-    return fallback;
-}
-
-// Whether `error` holds an exception of type E.
-template <typename E> bool holds(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const E&) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
-
 } // namespace
 
 CaptureWindowSetup CaptureWindowSetup::standard()
@@ -88,7 +61,8 @@ CaptureWindowSetup CaptureWindowSetup::standard()
 
 CaptureWindowController::CaptureWindowController(const CaptureRequest& request, CaptureHost& host,
                                                  CaptureWindowSetup setup, QObject* parent)
-    : QObject(parent), m_host(&host), m_setup(std::move(setup)), m_model(new CaptureViewModel(request, this))
+    : QObject(parent), m_host(&host), m_setup(std::move(setup)),
+      m_model(new CaptureViewModel(request, &host.defaults(), this))
 {
     Q_ASSERT(isMainThread());
     if (!m_setup.schedule) {
@@ -107,6 +81,7 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
     connect(&UsageModeState::shared(), &UsageModeState::modeChanged, this,
             [this] { m_model->setKeepsLibrary(UsageModeState::shared().isLearning()); });
     m_model->setActions(bubbleActions());
+    wireFollowup();
 
     m_panel = std::make_unique<FloatingPanel>(QRect(0, 0, int(m_metrics.width), 120), engine);
     m_panel->setTitle(localized("bubble.aria"));
@@ -161,8 +136,17 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
         connect(m_model, signal, this, &CaptureWindowController::scheduleLayout);
     }
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &CaptureWindowController::scheduleLayout);
-    connect(m_model, &CaptureViewModel::tabChanged, this,
-            [this] { m_setup.schedule(std::chrono::milliseconds(0), this, [this] { bubbleTabChanged(); }); });
+    for (auto signal : {&GrammarModel::phaseChanged, &GrammarModel::modeChanged, &GrammarModel::checkChanged}) {
+        connect(m_model->grammar(), signal, this, &CaptureWindowController::scheduleLayout);
+    }
+    connect(m_model->followup(), &FollowupModel::viewChanged, this, &CaptureWindowController::scheduleLayout);
+    connect(m_model, &CaptureViewModel::tabChanged, this, [this] {
+        m_tabChangeQueued = true;
+        m_setup.schedule(std::chrono::milliseconds(0), this, [this] {
+            m_tabChangeQueued = false;
+            bubbleTabChanged();
+        });
+    });
 }
 
 CaptureWindowController::~CaptureWindowController()
@@ -249,7 +233,14 @@ void CaptureWindowController::startWork()
     if (m_closed) {
         return;
     }
-    if (m_model->tab() == BubbleTab::Translate && m_model->state() == BubbleState::Translating) {
+    if (m_model->tab() == BubbleTab::Grammar) {
+        // A queued tab change checks the text itself.
+        if (!m_tabChangeQueued) {
+            checkGrammar(false);
+        }
+        return;
+    }
+    if (m_model->state() == BubbleState::Translating) {
         translate();
     }
 }
@@ -312,6 +303,12 @@ void CaptureWindowController::signedIn()
         return;
     }
     m_awaitingLogin = false;
+    if (m_model->tab() == BubbleTab::Grammar) {
+        if (m_model->grammar()->phase() == GrammarModel::Phase::NeedLogin) {
+            checkGrammar(false);
+        }
+        return;
+    }
     if (m_model->state() == BubbleState::NeedLogin) {
         translate();
     }
@@ -472,7 +469,7 @@ void CaptureWindowController::translationFailed(std::exception_ptr error)
         m_model->setState(BubbleState::NeedLogin);
         return;
     }
-    m_model->setError(errorText(error, localized("bubble.translateFailed")));
+    m_model->setError(failureText(error, localized("bubble.translateFailed")));
     m_model->setState(BubbleState::Failed);
 }
 
@@ -512,13 +509,16 @@ void CaptureWindowController::bubbleTabChanged()
     refreshMetrics();
     if (m_model->tab() == BubbleTab::Grammar) {
         ++m_debounceSeq;
-        return;
+        checkGrammar(false);
+        focusGrammarInput(3);
+    } else {
+        const BubbleState state = m_model->state();
+        if (!m_model->normalizedText().isEmpty() && state != BubbleState::Input && state != BubbleState::Notice &&
+            m_model->normalizedText() != m_translatedText) {
+            translate();
+        }
     }
-    const BubbleState state = m_model->state();
-    if (!m_model->normalizedText().isEmpty() && state != BubbleState::Input && state != BubbleState::Notice &&
-        m_model->normalizedText() != m_translatedText) {
-        translate();
-    }
+    m_model->followup()->sync();
 }
 
 void CaptureWindowController::resetExpress()
@@ -614,7 +614,7 @@ QCoro::Task<> CaptureWindowController::runSave(QPointer<CaptureWindowController>
     }
     if (failure) {
         if (!holds<CancellationError>(failure)) {
-            const QString error = errorText(failure, localized("error.unknown"));
+            const QString error = failureText(failure, localized("error.unknown"));
             host->showSnack(
                 localized(quick ? "snack.quickSaveFailed" : "snack.saveFailed", {{QStringLiteral("error"), error}}),
                 frame);
@@ -671,7 +671,7 @@ QCoro::Task<> CaptureWindowController::runSaveTerm(QPointer<CaptureWindowControl
     if (failure) {
         if (!holds<CancellationError>(failure)) {
             host->showSnack(localized("snack.saveFailed",
-                                      {{QStringLiteral("error"), errorText(failure, localized("error.unknown"))}}),
+                                      {{QStringLiteral("error"), failureText(failure, localized("error.unknown"))}}),
                             frame);
         }
         co_return;
@@ -760,6 +760,38 @@ BubbleActions CaptureWindowController::bubbleActions()
             weak->copyText(weak->m_model->translationText());
         }
     };
+    actions.setScene = [weak](WriteScene scene) {
+        if (weak) {
+            weak->setGrammarScene(scene);
+        }
+    };
+    actions.grammar.run = alive(&CaptureWindowController::runGrammar);
+    actions.grammar.retry = [weak] {
+        if (weak) {
+            weak->checkGrammar(true);
+        }
+    };
+    actions.grammar.setMode = [weak](WriteMode mode) {
+        if (weak) {
+            weak->setGrammarMode(mode);
+        }
+    };
+    actions.grammar.copyBack = alive(&CaptureWindowController::copyGrammarBack);
+    actions.grammar.replace = alive(&CaptureWindowController::replaceGrammar);
+    // ask and askSentence stay empty: no page answers questions about single changes yet.
+    actions.grammar.keep = [weak](QList<int> indices) {
+        if (weak) {
+            weak->keepChanges(std::move(indices));
+        }
+    };
+    actions.grammar.saveSentence = [weak](WriteGroup group) {
+        if (weak) {
+            weak->saveSentence(group);
+        }
+    };
+    actions.grammar.login = actions.login;
+    actions.grammar.close = actions.close;
+    actions.followup = followupActions();
     actions.express.speak = [weak](const QString& spoken) {
         if (weak && weak->m_host) {
             spawnOnMain(weak->m_host->speech().speak(spoken));
@@ -822,6 +854,8 @@ void CaptureWindowController::scheduleLayout()
     m_setup.schedule(std::chrono::milliseconds(0), this, [self] {
         if (self) {
             self->m_layoutQueued = false;
+            // Every change may change what the follow-up questions are about.
+            self->m_model->followup()->sync();
             self->layoutBubble();
         }
     });

@@ -1,5 +1,6 @@
-// One capture on screen: the bubble panel over its model, the translation and express requests, sizing and placement
-// beside the captured text, saves, copies, speech and the routes by which the bubble closes.
+// One capture on screen: the bubble panel over its model, the translation, express and grammar requests, sizing and
+// placement beside the captured text, saves, copies, grammar notes, follow-ups, the write-back into the application
+// the text came from, speech and the routes by which the bubble closes.
 #pragma once
 
 #include "app/bubble/BubbleActions.h"
@@ -8,6 +9,11 @@
 #include "app/bubble/CaptureRequest.h"
 #include "app/bubble/CaptureViewModel.h"
 #include "core/foundation/Clock.h"
+#include "core/foundation/JSONValue.h"
+#include "core/language/Followup.h"
+#include "core/writing/WriteMode.h"
+#include "core/writing/WriteResult.h"
+#include "core/writing/WriteScene.h"
 #include "platform/x11/ClickMonitor.h"
 
 #include <QList>
@@ -140,6 +146,51 @@ public:
     // The gestures of the bubble, each holding this controller weakly.
     BubbleActions bubbleActions();
 
+    // ---- the grammar card ----
+    // Checks the model's text (line breaks made "\n", trimmed, clipped) in the card's mode (natural for a
+    // native-language text in fix mode) and scene. Unless forced, a check whose key the shown result already answers
+    // sends nothing. Every call advances the card's request number, so an earlier answer is dropped; an empty text,
+    // a closed window or no host leave the card idle, no session asks for sign-in.
+    void checkGrammar(bool force = false);
+    // Typed text takes the manual source and loses its context; then checkGrammar().
+    void runGrammar();
+    // On the open bubble's grammar tab: the first of the card's inputs shown in this panel takes the focus; while
+    // none is there yet (the view is still being built), tried again on the next turn, `attempts` more times.
+    void focusGrammarInput(int attempts);
+    // Another mode, checked again; natural for a non-English text still in fix mode changes nothing.
+    void setGrammarMode(WriteMode mode);
+    // Another scene, checked again on the grammar tab.
+    void setGrammarScene(WriteScene scene);
+    // The final text of the card's result between the checked text's edge white space, its line breaks CRLF when the
+    // checked text had them; empty without a result.
+    QString grammarOutputText() const;
+    // Copies the output to the clipboard (our own write): in the bubble the window closes with
+    // "snack.copiedEnglishBack", in the sidebar "snack.copiedEnglish".
+    void copyGrammarBack();
+    // The output into the model's target when it still runs and the output is not empty; else nothing.
+    void replaceGrammar();
+    // Closes the window and hands `text` to the host's paste-back into `target`, the message near the last frame.
+    void replaceInTarget(const platform::RunningApplication& target, const QString& text);
+    // Keeps changes as grammar notes (learning mode, a result and a non-blank output only); its outcome as a snack.
+    void keepChanges(QList<int> indices);
+    // Saves one corrected sentence (the same gates as keeping); its outcome as a snack.
+    void saveSentence(const WriteGroup& group);
+    // The writing record of the card's current result for `output` (the collapsed output text), built once per
+    // result key and output and kept; none without a result or when it does not parse.
+    std::optional<JSONValue> recordJSON(const QString& text, const QString& output, const CaptureSource& source);
+
+    // ---- the follow-ups ----
+    // What the bubble's follow-up questions are about: the grammar result on the grammar tab, the translation on the
+    // translate tab; none while there is no such result.
+    std::optional<FollowupContext> followupContext() const;
+    // The suggested first question of a thread on the current tab.
+    QString firstFollowupQuestion() const;
+    // Fills the follow-up model's hooks (once, by the constructor).
+    void wireFollowup();
+    // The follow-up box's gestures: copy, replace into the running target, close, Ctrl+Return copying the grammar
+    // result back.
+    FollowupActions followupActions();
+
     // Recomputes the metrics for the text and the screen; re-renders the view when they changed.
     void refreshMetrics();
     // Measures, squeezes and places the panel: beside the anchor, or keeping its top edge when free.
@@ -161,7 +212,18 @@ private:
     static QCoro::Task<> runSaveTerm(QPointer<CaptureWindowController> self, CaptureHost* host, QString text,
                                      std::optional<QString> translation, std::optional<QString> type,
                                      std::function<void()> done);
+    static QCoro::Task<> runGrammarCheck(QPointer<CaptureWindowController> self, CaptureHost* host, QString clipped,
+                                         WriteMode mode, WriteScene scene, int seq, QString key, QString trimmed,
+                                         QString normalized, bool crlf);
+    static QCoro::Task<FollowupReply> askFollowup(QPointer<CaptureWindowController> self, FollowupContext context,
+                                                  QList<FollowupTurn> turns, QString question);
     void translationFailed(std::exception_ptr error);
+    // Learning mode, open, a host and a grammar result: what keeping and sentence saves need.
+    bool canKeepGrammar() const;
+    // A host and a target application that has not quit.
+    bool targetRuns() const;
+    // The outcome of a keep or a sentence save: its message near the window, and sign-in when it needed a session.
+    void showKeepOutcome(const std::optional<QString>& message, bool needsLogin);
     void showSaveMessage(const QString& message, const SaveResult& result);
     void showLoginWindow();
     void applyMetrics();
@@ -185,6 +247,8 @@ private:
     bool m_watchingClicks = false;
     quint64 m_requestSeq = 0;
     QString m_translatedText;
+    GrammarRecordCache m_grammarRecord;
+    bool m_tabChangeQueued = false; // a tab change waits for its next-turn reaction
     quint64 m_debounceSeq = 0; // advanced by every schedule and cancel; a pending debounce of an older one is dropped
     bool m_awaitingLogin = false;
     std::chrono::steady_clock::time_point m_settlingUntil{};

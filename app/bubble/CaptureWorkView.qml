@@ -1,19 +1,36 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Templates as T
 import Vantrop.Ui as Ui
 import Vantrop.Cards as Cards
 import Vantrop.Bubble
 
-// The bubble's working area on the translate tab: the language chip, the editable text, the translation or its
-// state, the result actions and the notes. A quick-translate bubble shows only the text and the answer. Binds and
-// forwards.
+// The bubble's working area: the tab switch with the language chip or the gesture hint and, on the grammar tab, the
+// writing scene; on the translate tab the editable text, the translation or its state, the result actions and the
+// notes; on the grammar tab the grammar card; the follow-up questions under either. A quick-translate bubble on the
+// translate tab shows only the text and the answer. Binds and forwards.
 Column {
     id: root
 
     required property CaptureViewModel viewModel
     required property bubbleMetrics metrics
+    // This copy edits the text and the follow-up question in place.
+    property bool liveInput: true
 
     readonly property int state: viewModel.state
+    readonly property bool onGrammar: viewModel.tab === Bubble.Grammar
+    readonly property bool quickTranslate: viewModel.quick && !onGrammar
+    // The writing scenes in their order, each with the key of its name.
+    readonly property var scenes: [{scene: "general", key: "scene.general"}, {scene: "email", key: "scene.email"},
+                                   {scene: "chat", key: "scene.chat"}, {scene: "social", key: "scene.social"},
+                                   {scene: "doc", key: "scene.doc"}]
+    readonly property string sceneName: {
+        const scene = viewModel.grammar.scene
+        const entry = scenes.find(s => s.scene === scene)
+        return entry ? Ui.L.text(entry.key) : scene
+    }
+    // The scene list under the top row is open (view state only).
+    property bool choosingScene: false
     // Follows the text, and a switch of the interface language through Ui.L.language.
     readonly property string directionLabel: Ui.L.language.length >= 0
                                              ? DirectionLabel.of(viewModel.text, viewModel.isNativeInput) : ""
@@ -25,7 +42,8 @@ Column {
 
     spacing: Ui.Metrics.bubbleSpacing
 
-    Component.onCompleted: if (root.state === Bubble.Input) focusInput()
+    Component.onCompleted: if (root.state === Bubble.Input && !root.onGrammar) focusInput()
+    onOnGrammarChanged: choosingScene = false
 
     component Note: Text {
         width: parent.width
@@ -35,205 +53,422 @@ Column {
         font.pixelSize: Ui.Metrics.bubbleNoteText
     }
 
-    // The language of a native-language text, named on an accent chip.
-    Rectangle {
-        visible: !root.viewModel.quick && root.directionLabel !== ""
-        implicitWidth: chip.implicitWidth + 2 * Ui.Metrics.bubbleChipPaddingH
-        implicitHeight: chip.implicitHeight + 2 * Ui.Metrics.bubbleChipPaddingV
-        radius: Ui.Metrics.radiusSmall
-        color: Ui.Palette.accentSoft
-        Text {
-            id: chip
-            anchors.centerIn: parent
-            text: root.directionLabel
-            color: Ui.Palette.accent
-            font.family: Ui.Theme.fontFamily
-            font.pixelSize: Ui.Metrics.bubbleNoteText
-            font.weight: Font.DemiBold
+    component TabButton: T.AbstractButton {
+        id: tabButton
+        required property bool selected
+        required property string accessibleName
+        property string iconName: ""
+        property string tip: ""
+        implicitWidth: Math.max(WorkViewMetrics.tabMinWidth, implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: WorkViewMetrics.tabMinHeight
+        leftPadding: WorkViewMetrics.tabPaddingH
+        rightPadding: WorkViewMetrics.tabPaddingH
+        hoverEnabled: true
+        font.family: Ui.Theme.fontFamily
+        font.pixelSize: Ui.Metrics.bubbleNoteText
+        font.weight: selected ? Font.DemiBold : Font.Medium
+        Accessible.role: Accessible.PageTab
+        Accessible.name: accessibleName
+        Accessible.description: tip
+        Accessible.selectable: true
+        Accessible.selected: selected
+        Accessible.onPressAction: tabButton.clicked()
+        Keys.onReturnPressed: tabButton.clicked()
+        Keys.onEnterPressed: tabButton.clicked()
+        ToolTip.visible: hovered && tip !== ""
+        ToolTip.delay: Ui.Metrics.tooltipDelay
+        ToolTip.text: tip
+        background: Rectangle {
+            radius: Ui.Metrics.radiusSmall
+            color: tabButton.selected ? Ui.Palette.tabSelected : "transparent"
+            border.width: tabButton.visualFocus ? Ui.Metrics.focusWidth : 0
+            border.color: Ui.Palette.focusBorder
+        }
+        contentItem: Row {
+            spacing: Ui.Metrics.bubbleLabelSpacing
+            Ui.IconView {
+                visible: tabButton.iconName !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                icon: tabButton.iconName
+                size: WorkViewMetrics.tabIcon
+                color: tabButton.selected ? Ui.Palette.tabSelectedText : Ui.Palette.tabText
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: tabButton.text
+                font: tabButton.font
+                color: tabButton.selected ? Ui.Palette.tabSelectedText : Ui.Palette.tabText
+            }
         }
     }
 
-    BubbleInput {
-        id: input
-        width: root.width
-        text: root.viewModel.text
-        maxLines: root.metrics.sourceLines
-        placeholder: root.viewModel.quick ? Ui.L.text("ask.input.placeholder") : Ui.L.text("bubble.input.placeholder")
-        accessibleName: Ui.L.text("bubble.input.aria")
-        onEdited: text => {
-            root.viewModel.text = text
-            root.viewModel.edited()
-        }
-        onSubmitted: root.viewModel.translate()
-    }
-
-    // The translation area, by state.
-    Note {
-        visible: root.state === Bubble.Input && root.viewModel.normalizedText !== "" && !root.viewModel.quick
-        text: root.viewModel.isNativeInput ? Ui.L.text("bubble.inputHint.express")
-                                       : Ui.L.text("bubble.inputHint.translate")
-    }
-
-    Row {
-        visible: root.state === Bubble.Translating
-        spacing: Ui.Metrics.bubbleProgressSpacing
-        Ui.Spinner {
-            anchors.verticalCenter: parent.verticalCenter
-        }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            text: Ui.L.text("state.translating")
-            color: Ui.Palette.textMuted
-            font.family: Ui.Theme.fontFamily
-            font.pixelSize: Ui.Metrics.bubbleText
-        }
-    }
-
-    Cards.ExpressCardView {
-        visible: root.state === Bubble.Translated && root.viewModel.isExpress && express.hasBest
-        width: root.width
-        express: root.viewModel.express
-        keepsLibrary: root.viewModel.keepsLibrary
-    }
-
+    // The top row: the tab switch, the language chip or the gesture hint, the scene on the grammar tab.
     Item {
-        visible: root.state === Bubble.Translated && !root.viewModel.isExpress
+        visible: !root.quickTranslate
         width: root.width
-        height: Math.min(translation.implicitHeight, root.metrics.translationMaxHeight)
+        implicitHeight: topRow.implicitHeight
 
-        Flickable {
-            id: translationScroll
-            anchors.fill: parent
-            contentWidth: width
-            contentHeight: translation.implicitHeight
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            interactive: contentHeight > height
+        Row {
+            id: topRow
+            width: parent.width
+            spacing: Ui.Metrics.bubbleRowSpacing
 
-            TextEdit {
-                id: translation
-                width: translationScroll.width
-                readOnly: true
-                selectByMouse: true
-                activeFocusOnTab: true
-                wrapMode: TextEdit.Wrap
-                text: root.viewModel.translation
-                color: Ui.Palette.textSecondary
-                selectionColor: Ui.Palette.accent
-                selectedTextColor: Ui.Palette.selectedText
+            Rectangle {
+                id: track
+                anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: tabs.implicitWidth + 2 * WorkViewMetrics.tabTrackPadding
+                implicitHeight: tabs.implicitHeight + 2 * WorkViewMetrics.tabTrackPadding
+                radius: Ui.Metrics.radiusControl
+                color: Ui.Palette.tabBar
+                Row {
+                    id: tabs
+                    anchors.centerIn: parent
+                    spacing: WorkViewMetrics.tabSpacing
+                    TabButton {
+                        selected: !root.onGrammar
+                        onClicked: root.viewModel.selectTab(Bubble.Translate)
+                        text: Ui.L.text("bubble.tab.translate.short")
+                        tip: Ui.L.text("bubble.tab.translate.tip")
+                        accessibleName: Ui.L.text("tab.translate")
+                    }
+                    TabButton {
+                        selected: root.onGrammar
+                        onClicked: root.viewModel.selectTab(Bubble.Grammar)
+                        text: Ui.L.text("tab.grammar")
+                        iconName: "spellCheck"
+                        tip: Ui.L.text("bubble.tab.grammar.tip")
+                        accessibleName: Ui.L.text("tab.grammar.full")
+                    }
+                }
+            }
+
+        // The language of a native-language text, named on an accent chip.
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.directionLabel !== ""
+            implicitWidth: chip.implicitWidth + 2 * Ui.Metrics.bubbleChipPaddingH
+            implicitHeight: chip.implicitHeight + 2 * Ui.Metrics.bubbleChipPaddingV
+            radius: Ui.Metrics.radiusSmall
+            color: Ui.Palette.accentSoft
+            Text {
+                id: chip
+                anchors.centerIn: parent
+                text: root.directionLabel
+                color: Ui.Palette.accent
+                font.family: Ui.Theme.fontFamily
+                font.pixelSize: Ui.Metrics.bubbleNoteText
+                font.weight: Font.DemiBold
+            }
+        }
+
+
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, topRow.width - track.width - topRow.spacing)
+                visible: !root.onGrammar && root.directionLabel === ""
+                text: Ui.L.text("bubble.grammar.gesture")
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                color: Ui.Palette.textMuted
+                font.family: Ui.Theme.fontFamily
+                font.pixelSize: Ui.Metrics.bubbleNoteText
+            }
+        }
+
+        // The writing scene, at the trailing end on the grammar tab.
+        PlainButton {
+            id: sceneButton
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.onGrammar
+            text: Ui.L.text("check.scene.label", {scene: root.sceneName})
+            iconName: root.choosingScene ? "chevronUp" : "chevronDown"
+            font.pixelSize: Ui.Metrics.bubbleNoteText
+            Accessible.name: Ui.L.text("check.scene")
+            Accessible.description: text
+            ToolTip.visible: hovered
+            ToolTip.delay: Ui.Metrics.tooltipDelay
+            ToolTip.text: Ui.L.text("check.scene.tip")
+            onClicked: root.choosingScene = !root.choosingScene
+        }
+    }
+
+    // The scenes to choose from, one toggle each, the current one on.
+    Flow {
+        visible: root.onGrammar && root.choosingScene
+        width: root.width
+        spacing: WorkViewMetrics.sceneSpacing
+        Repeater {
+            model: root.scenes
+            delegate: T.AbstractButton {
+                id: sceneItem
+                required property var modelData
+                // The delegate's own view of the capture (a delegate reaches outside ids only through it).
+                readonly property CaptureViewModel capture: root.viewModel // qmllint disable unqualified
+                readonly property bool current: capture.grammar.scene === modelData.scene
+                text: Ui.L.text(modelData.key)
+                checkable: false
+                leftPadding: WorkViewMetrics.sceneInsetH
+                rightPadding: WorkViewMetrics.sceneInsetH
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                font.family: Ui.Theme.fontFamily
+                font.pixelSize: Ui.Metrics.bubbleNoteText
+                font.weight: current ? Font.DemiBold : Font.Medium
+                implicitHeight: WorkViewMetrics.tabMinHeight
+                Accessible.role: Accessible.CheckBox
+                Accessible.name: text
+                Accessible.checkable: true
+                Accessible.checked: current
+                Accessible.onPressAction: sceneItem.clicked()
+                Keys.onReturnPressed: sceneItem.clicked()
+                Keys.onEnterPressed: sceneItem.clicked()
+                onClicked: {
+                    if (!current)
+                        capture.setScene(modelData.scene)
+                    root.choosingScene = false // qmllint disable unqualified
+                }
+                background: Rectangle {
+                    radius: Ui.Metrics.radiusSmall
+                    color: sceneItem.current ? Ui.Palette.accentSoft : Ui.Palette.subtle
+                    border.width: sceneItem.visualFocus ? Ui.Metrics.focusWidth : Ui.Metrics.borderWidth
+                    border.color: sceneItem.visualFocus ? Ui.Palette.focusBorder
+                                                        : (sceneItem.current ? Ui.Palette.accentBorder
+                                                                             : Ui.Palette.border)
+                }
+                contentItem: Text {
+                    text: sceneItem.text
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: sceneItem.current ? Ui.Palette.accent : Ui.Palette.textSecondary
+                    font: sceneItem.font
+                }
+            }
+        }
+    }
+
+    Cards.GrammarView {
+        visible: root.onGrammar
+        width: root.width
+        grammar: root.viewModel.grammar
+        text: root.viewModel.text
+        liveInput: root.liveInput
+        keepsLibrary: root.viewModel.keepsLibrary
+        targetAvailable: root.viewModel.followup.canReplace
+        nativeInput: root.viewModel.isNativeInput
+        canAsk: root.viewModel.canAskAboutChanges
+        inputMax: root.metrics.grammarInputMax
+        resultMax: root.metrics.grammarResultMax
+        whyMax: root.metrics.whyMax
+        onTextEdited: text => root.viewModel.text = text
+        onRun: root.viewModel.grammarRun()
+        onRetry: root.viewModel.grammarRetry()
+        onLogin: root.viewModel.grammarLogin()
+        onSetMode: mode => root.viewModel.grammarSetMode(mode)
+        onCopyBack: root.viewModel.grammarCopyBack()
+        onReplace: root.viewModel.grammarReplace()
+        onClose: root.viewModel.grammarClose()
+        onAsk: change => root.viewModel.grammarAsk(change)
+        onKeep: changes => root.viewModel.grammarKeep(changes)
+        onSaveSentence: group => root.viewModel.grammarSaveSentence(group)
+        onAskSentence: changes => root.viewModel.grammarAskSentence(changes)
+    }
+
+    // The translate tab.
+    Column {
+        visible: !root.onGrammar
+        width: root.width
+        spacing: root.spacing
+
+        BubbleInput {
+            id: input
+            width: root.width
+            text: root.viewModel.text
+            maxLines: root.metrics.sourceLines
+            placeholder: root.viewModel.quick ? Ui.L.text("ask.input.placeholder") : Ui.L.text("bubble.input.placeholder")
+            accessibleName: Ui.L.text("bubble.input.aria")
+            onEdited: text => {
+                root.viewModel.text = text
+                root.viewModel.edited()
+            }
+            onSubmitted: root.viewModel.translate()
+        }
+
+        // The translation area, by state.
+        Note {
+            visible: root.state === Bubble.Input && root.viewModel.normalizedText !== "" && !root.viewModel.quick
+            text: root.viewModel.isNativeInput ? Ui.L.text("bubble.inputHint.express")
+                                           : Ui.L.text("bubble.inputHint.translate")
+        }
+
+        Row {
+            visible: root.state === Bubble.Translating
+            spacing: Ui.Metrics.bubbleProgressSpacing
+            Ui.Spinner {
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: Ui.L.text("state.translating")
+                color: Ui.Palette.textMuted
                 font.family: Ui.Theme.fontFamily
                 font.pixelSize: Ui.Metrics.bubbleText
-                // A text that can be read and selected, not edited.
-                Accessible.role: Accessible.EditableText
-                Accessible.readOnly: true
-                Accessible.name: Ui.L.text("bubble.translation.aria")
             }
+        }
 
-            T.ScrollIndicator.vertical: T.ScrollIndicator {
-                id: indicator
-                contentItem: Rectangle {
-                    implicitWidth: Ui.Metrics.borderWidth * 3
-                    radius: width / 2
-                    color: Ui.Palette.borderStrong
-                    visible: indicator.size < 1
+        Cards.ExpressCardView {
+            visible: root.state === Bubble.Translated && root.viewModel.isExpress && express.hasBest
+            width: root.width
+            express: root.viewModel.express
+            keepsLibrary: root.viewModel.keepsLibrary
+        }
+
+        Item {
+            visible: root.state === Bubble.Translated && !root.viewModel.isExpress
+            width: root.width
+            height: Math.min(translation.implicitHeight, root.metrics.translationMaxHeight)
+
+            Flickable {
+                id: translationScroll
+                anchors.fill: parent
+                contentWidth: width
+                contentHeight: translation.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: contentHeight > height
+
+                TextEdit {
+                    id: translation
+                    width: translationScroll.width
+                    readOnly: true
+                    selectByMouse: true
+                    activeFocusOnTab: true
+                    wrapMode: TextEdit.Wrap
+                    text: root.viewModel.translation
+                    color: Ui.Palette.textSecondary
+                    selectionColor: Ui.Palette.accent
+                    selectedTextColor: Ui.Palette.selectedText
+                    font.family: Ui.Theme.fontFamily
+                    font.pixelSize: Ui.Metrics.bubbleText
+                    // A text that can be read and selected, not edited.
+                    Accessible.role: Accessible.EditableText
+                    Accessible.readOnly: true
+                    Accessible.name: Ui.L.text("bubble.translation.aria")
                 }
-                active: true
+
+                T.ScrollIndicator.vertical: T.ScrollIndicator {
+                    id: indicator
+                    contentItem: Rectangle {
+                        implicitWidth: Ui.Metrics.borderWidth * 3
+                        radius: width / 2
+                        color: Ui.Palette.borderStrong
+                        visible: indicator.size < 1
+                    }
+                    active: true
+                }
+            }
+
+            // The keyboard focus ring of the selectable translation.
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -Ui.Metrics.focusWidth - 1
+                radius: Ui.Metrics.radiusSmall
+                color: "transparent"
+                border.width: Ui.Metrics.focusWidth
+                border.color: Ui.Palette.focusBorder
+                visible: translation.activeFocus
             }
         }
 
-        // The keyboard focus ring of the selectable translation.
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: -Ui.Metrics.focusWidth - 1
-            radius: Ui.Metrics.radiusSmall
-            color: "transparent"
-            border.width: Ui.Metrics.focusWidth
-            border.color: Ui.Palette.focusBorder
-            visible: translation.activeFocus
+        Row {
+            visible: root.state === Bubble.Failed
+            spacing: Ui.Metrics.bubbleRowSpacing
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, root.width - retry.width - parent.spacing)
+                wrapMode: Text.Wrap
+                text: root.viewModel.error !== "" ? root.viewModel.error : Ui.L.text("bubble.translateFailed")
+                color: Ui.Palette.error
+                font.family: Ui.Theme.fontFamily
+                font.pixelSize: Ui.Metrics.bubbleText
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            PlainButton {
+                id: retry
+                anchors.verticalCenter: parent.verticalCenter
+                text: Ui.L.text("common.retry")
+                iconName: "rotateCw"
+                onClicked: root.viewModel.retry()
+            }
+        }
+
+        Row {
+            visible: root.state === Bubble.NeedLogin
+            spacing: Ui.Metrics.bubbleRowSpacing
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, root.width - login.width - parent.spacing)
+                wrapMode: Text.Wrap
+                text: Ui.L.text("bubble.loginToTranslate")
+                color: Ui.Palette.textMuted
+                font.family: Ui.Theme.fontFamily
+                font.pixelSize: Ui.Metrics.bubbleText
+            }
+            Ui.VanButton {
+                id: login
+                anchors.verticalCenter: parent.verticalCenter
+                size: Ui.VanButton.Small
+                text: Ui.L.text("common.login")
+                onClicked: root.viewModel.login()
+            }
+        }
+
+        // The result actions.
+        Row {
+            visible: !root.viewModel.quick && root.viewModel.showsResultActions
+                     && (saveButton.visible || copyEnglishButton.visible || quickSaveButton.visible)
+            spacing: Ui.Metrics.bubbleRowSpacing
+            TipButton {
+                id: saveButton
+                visible: root.viewModel.canSave
+                usable: root.viewModel.saveEnabled
+                text: Ui.L.text("action.saveToLibrary")
+                tip: root.viewModel.saveTip
+                onClicked: root.viewModel.save()
+            }
+            TipButton {
+                id: copyEnglishButton
+                visible: root.viewModel.canCopyEnglish
+                text: Ui.L.text("bubble.copyEnglish")
+                tip: Ui.L.text("bubble.copyEnglish.tip")
+                onClicked: root.viewModel.copyEnglish()
+            }
+            TipButton {
+                id: quickSaveButton
+                visible: root.viewModel.keepsLibrary && !root.viewModel.isNativeInput
+                usable: root.viewModel.quickSaveEnabled
+                text: Ui.L.text("action.quickSave")
+                tip: root.viewModel.quickSaveTip
+                onClicked: root.viewModel.quickSave()
+            }
+        }
+
+        // The notes.
+        Note {
+            visible: !root.viewModel.quick && root.viewModel.canSave && !root.viewModel.saveEnabled && !root.viewModel.isSaving
+            text: Ui.L.text("bubble.tooLong")
+        }
+        Note {
+            visible: !root.viewModel.quick && root.viewModel.showsTruncated
+            text: root.viewModel.truncatedNote
         }
     }
 
-    Row {
-        visible: root.state === Bubble.Failed
-        spacing: Ui.Metrics.bubbleRowSpacing
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, root.width - retry.width - parent.spacing)
-            wrapMode: Text.Wrap
-            text: root.viewModel.error !== "" ? root.viewModel.error : Ui.L.text("bubble.translateFailed")
-            color: Ui.Palette.error
-            font.family: Ui.Theme.fontFamily
-            font.pixelSize: Ui.Metrics.bubbleText
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
-        }
-        PlainButton {
-            id: retry
-            anchors.verticalCenter: parent.verticalCenter
-            text: Ui.L.text("common.retry")
-            iconName: "rotateCw"
-            onClicked: root.viewModel.retry()
-        }
-    }
-
-    Row {
-        visible: root.state === Bubble.NeedLogin
-        spacing: Ui.Metrics.bubbleRowSpacing
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, root.width - login.width - parent.spacing)
-            wrapMode: Text.Wrap
-            text: Ui.L.text("bubble.loginToTranslate")
-            color: Ui.Palette.textMuted
-            font.family: Ui.Theme.fontFamily
-            font.pixelSize: Ui.Metrics.bubbleText
-        }
-        Ui.VanButton {
-            id: login
-            anchors.verticalCenter: parent.verticalCenter
-            size: Ui.VanButton.Small
-            text: Ui.L.text("common.login")
-            onClicked: root.viewModel.login()
-        }
-    }
-
-    // The result actions.
-    Row {
-        visible: !root.viewModel.quick && root.viewModel.showsResultActions
-                 && (saveButton.visible || copyEnglishButton.visible || quickSaveButton.visible)
-        spacing: Ui.Metrics.bubbleRowSpacing
-        TipButton {
-            id: saveButton
-            visible: root.viewModel.canSave
-            usable: root.viewModel.saveEnabled
-            text: Ui.L.text("action.saveToLibrary")
-            tip: root.viewModel.saveTip
-            onClicked: root.viewModel.save()
-        }
-        TipButton {
-            id: copyEnglishButton
-            visible: root.viewModel.canCopyEnglish
-            text: Ui.L.text("bubble.copyEnglish")
-            tip: Ui.L.text("bubble.copyEnglish.tip")
-            onClicked: root.viewModel.copyEnglish()
-        }
-        TipButton {
-            id: quickSaveButton
-            visible: root.viewModel.keepsLibrary && !root.viewModel.isNativeInput
-            usable: root.viewModel.quickSaveEnabled
-            text: Ui.L.text("action.quickSave")
-            tip: root.viewModel.quickSaveTip
-            onClicked: root.viewModel.quickSave()
-        }
-    }
-
-    // The notes.
-    Note {
-        visible: !root.viewModel.quick && root.viewModel.canSave && !root.viewModel.saveEnabled && !root.viewModel.isSaving
-        text: Ui.L.text("bubble.tooLong")
-    }
-    Note {
-        visible: !root.viewModel.quick && root.viewModel.showsTruncated
-        text: root.viewModel.truncatedNote
+    Cards.FollowupView {
+        width: root.width
+        model: root.viewModel.followup
+        liveInput: root.liveInput
+        maxHeight: root.metrics.followupMax
     }
 }

@@ -67,4 +67,55 @@ QtObject {
     readonly property int toastErrorGap: 6
     readonly property int toastButtonsGap: 10
     readonly property int toastButtonSpacing: 8
+
+    // Buttons of the cards.
+    readonly property int plainIcon: 12
+    readonly property int buttonIcon: 13
+    readonly property int labelSpacing: 4
+
+    // Follow-up threads.
+    readonly property int followupMaxHeight: 260
+    readonly property int followupSpacing: 4
+    readonly property int questionText: 12
+    readonly property int questionInsetH: 8
+    readonly property int questionInsetV: 4
+    readonly property int questionGapAbove: 8
+    readonly property int questionGapBelow: 2
+    readonly property int questionLead: 40
+    readonly property int handOverSpacing: 6
+    readonly property int handOverText: 11
+    readonly property int answerText: 14
+    readonly property int answerGap: 2
+    readonly property int lineCardGap: 6
+    readonly property int lineCardSpacing: 6
+    readonly property int lineCardInsetTop: 6
+    readonly property int lineCardInsetBottom: 6
+    readonly property int lineCardInsetLeading: 10
+    readonly property int lineCardInsetTrailing: 6
+    readonly property int lineTextGap: 1
+    readonly property int organizeGap: 4
+    readonly property int statusText: 12
+    readonly property int inputRowGap: 2
+    readonly property int inputRowSpacing: 6
+    readonly property int inputMinHeight: 30
+    readonly property int followupInputMax: 80
+    readonly property int hintInsetLeading: 9
+    readonly property int hintInsetTrailing: 6
+    readonly property int hintInsetV: 5
+    readonly property int sendGapBelow: 1
+
+    // Grammar card.
+    readonly property int grammarSpacing: 8
+    readonly property int grammarInputMax: 64
+    readonly property int grammarResultMax: 190
+    readonly property int grammarWhyMax: 200
+    readonly property int grammarInputText: 12
+    readonly property int grammarHintText: 12
+    readonly property int grammarStateText: 14
+    readonly property int grammarTextInsetH: 9
+    readonly property int grammarTextInsetV: 5
+    readonly property int grammarReadOnlyLines: 3
+    readonly property int grammarProgressSpacing: 6
+    readonly property int grammarRowSpacing: 8
+    readonly property int grammarActionsGap: 2
 }

@@ -5,6 +5,7 @@
 #include "app/ui/Snack.h"
 #include "app/ui/Speech.h"
 #include "core/language/TtsClient.h"
+#include "core/writing/GrammarNotesClient.h"
 #include "platform/speech/AudioOutput.h"
 #include "platform/speech/SpeechSynthesizer.h"
 

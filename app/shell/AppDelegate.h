@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +61,8 @@ class StatusItemController;
 class SyncTriggers;
 class TranslateService;
 class WriteService;
+class GrammarNotesClient;
+class GrammarNotesSource;
 class WordChecker;
 class AccountDeletion;
 struct AccountInfo;
@@ -222,6 +225,22 @@ public:
     void openAccessibilitySettings() override;
     CaptureRequest readClipboard() override;
     void startScreenshot(int minimumDelayMs, CaptureWindowController* requester) override;
+    UserDefaults& defaults() override { return *m_defaults; }
+    WriteService& writer() override { return *m_writer; }
+    ResultFollowupClient& followups() override { return *m_followups; }
+    // A grammar-notes client over the API client, made on first use.
+    GrammarNotesSource& grammarNotes() override;
+    // Whether the target's window is gone or now belongs to another application.
+    bool isTerminated(const platform::RunningApplication& target) override;
+    // Paste-back (AppDelegatePaste.cpp). How long the target's window may take to become active again.
+    static constexpr std::chrono::milliseconds replaceActivation{300};
+    // Puts the text on the clipboard and, when assistive technologies are on and the target's window can be made
+    // active again (it is in front, or one of ours or none is), pastes it there, says "snack.replaced" near the
+    // rectangle and later puts the user's previous clipboard back; otherwise leaves it on the clipboard and says
+    // "snack.replaceFallback". Never pastes into another window.
+    void pasteBack(const QString& text, const platform::RunningApplication& target, const QRectF& near) override;
+    // The same, as a task: true when the text was pasted.
+    QCoro::Task<bool> pasteInto(QString text, platform::RunningApplication target, QRectF near);
     // Saves and messages (AppDelegateSaves.cpp).
     // A plain message near the rectangle; it closes the saved toast. Never a save's toast: only announceSave is.
     void showSnack(const QString& message, const QRectF& near) override;
@@ -320,6 +339,7 @@ private:
     std::unique_ptr<RecentSaves> m_recent;
     std::unique_ptr<TranslateService> m_translator;
     std::unique_ptr<WriteService> m_writer;
+    std::unique_ptr<GrammarNotesClient> m_grammarNotes;
     std::unique_ptr<ExpressService> m_expresser;
     std::unique_ptr<ResultFollowupClient> m_followups;
     std::unique_ptr<AskService> m_asker;

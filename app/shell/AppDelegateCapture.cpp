@@ -19,6 +19,7 @@
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/RawEnum.h"
 #include "core/language/TtsClient.h"
+#include "core/writing/GrammarNotesClient.h"
 #include "platform/atspi/FieldReader.h"
 #include "platform/speech/AudioOutput.h"
 #include "platform/speech/SpeechSynthesizer.h"
@@ -116,6 +117,15 @@ void AppDelegate::startCapture()
     PasteBack::Hooks pasteHooks;
     pasteHooks.isTerminal = [](const QString& identity) { return AppSettings::isTerminalEmulator(identity); };
     pasteHooks.isSelectionTerminal = [](const QString& identity) { return AppSettings::isSelectionTerminal(identity); };
+    static const QString askedKey = QStringLiteral("writeBoxAskedAccessibility");
+    UserDefaults* defaults = m_defaults.get();
+    pasteHooks.askedAccessibility = [defaults] { return defaults->boolValue(askedKey); };
+    pasteHooks.setAskedAccessibility = [defaults] { defaults->setBool(askedKey, true); };
+    QPointer<AppDelegate> notifying(this);
+    pasteHooks.showAccessibilityNotice = [notifying] {
+        if (notifying)
+            notifying->notify(L::text(QStringLiteral("paste.accessibilityOff")));
+    };
     m_pasteBack =
         std::make_unique<PasteBack>(*m_clipboard, *m_keyboard, *m_desktopWindows, *m_fields, std::move(pasteHooks));
 
@@ -458,6 +468,13 @@ PasteboardWatcher& AppDelegate::watcher()
 Speech& AppDelegate::speech()
 {
     return *m_speech;
+}
+
+GrammarNotesSource& AppDelegate::grammarNotes()
+{
+    if (!m_grammarNotes)
+        m_grammarNotes = std::make_unique<GrammarNotesClient>(*m_api);
+    return *m_grammarNotes;
 }
 
 TranslateService& AppDelegate::translator()

@@ -1,6 +1,8 @@
 #include "app/bubble/CaptureViewModel.h"
 
+#include "app/cards/GrammarModel.h"
 #include "core/foundation/L.h"
+#include "core/foundation/RawEnum.h"
 
 #include <QSignalSpy>
 
@@ -225,6 +227,89 @@ TEST(CaptureViewModel, AnnouncesOnlyRealChanges)
     model.setText(QStringLiteral("same "));
     EXPECT_EQ(text.count(), 1);
     EXPECT_EQ(normalized.count(), 0); // the normalised form did not change
+}
+
+// An input gives a captured text back with "\n" line breaks; the "\r\n" ones of the capture must survive that, while
+// every real edit replaces the text.
+TEST(CaptureViewModel, KeepsCapturedLineBreaksThatAnInputGivesBackUnified)
+{
+    struct Case {
+        const char* name;
+        QString written;
+        QString stored;
+    };
+    const QString captured = QStringLiteral("one\r\ntwo\r\n");
+    for (const Case& c : std::initializer_list<Case>{
+             {"the same text with unified breaks", QStringLiteral("one\ntwo\n"), captured},
+             {"an edit", QStringLiteral("one\ntwo!\n"), QStringLiteral("one\ntwo!\n")},
+             {"a lone carriage return", QStringLiteral("one\rtwo\n"), QStringLiteral("one\rtwo\n")},
+             {"the breaks removed", QStringLiteral("onetwo"), QStringLiteral("onetwo")},
+         }) {
+        SCOPED_TRACE(c.name);
+        CaptureViewModel model(request(captured));
+        model.setText(c.written);
+        EXPECT_EQ(model.text(), c.stored);
+    }
+}
+
+TEST(CaptureViewModel, GuessesTheGrammarSceneFromTheApplicationsName)
+{
+    struct Case {
+        const char* name;
+        CaptureSource source;
+        WriteScene scene;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a mail application",
+              {CaptureKind::clipboard, QStringLiteral("Thunderbird Mail"), std::nullopt},
+              WriteScene::email},
+             {"a word processor",
+              {CaptureKind::screen, QStringLiteral("Microsoft Word"), std::nullopt},
+              WriteScene::doc},
+             {"a chat page wins over the application",
+              {CaptureKind::clipboard, QStringLiteral("Thunderbird Mail"), QStringLiteral("app.slack.com")},
+              WriteScene::chat},
+             {"typed text", CaptureSource::manual, WriteScene::general},
+         }) {
+        SCOPED_TRACE(c.name);
+        CaptureRequest r = request(QStringLiteral("x"));
+        r.source = c.source;
+        CaptureViewModel model(r);
+        EXPECT_EQ(model.grammar()->scene(), c.scene);
+    }
+}
+
+// The grammar card's invokables reach their closures with the values QML passes; unknown raw values and unknown
+// sentence groups reach nothing.
+TEST(CaptureViewModel, GrammarGesturesReachTheirActions)
+{
+    CaptureViewModel model(request(QStringLiteral("x")));
+    QStringList calls;
+    BubbleActions actions;
+    actions.setScene = [&](WriteScene scene) { calls << QStringLiteral("scene ") + rawValue(scene); };
+    actions.grammar.setMode = [&](WriteMode mode) { calls << QStringLiteral("mode ") + rawValue(mode); };
+    actions.grammar.keep = [&](QList<int> changes) {
+        calls << QStringLiteral("keep ") + QString::number(changes.size());
+    };
+    actions.grammar.saveSentence = [&](WriteGroup group) { calls << QStringLiteral("sentence ") + group.sentence; };
+    model.setActions(actions);
+
+    model.setScene(QStringLiteral("email"));
+    model.setScene(QStringLiteral("letter"));
+    model.grammarSetMode(QStringLiteral("concise"));
+    model.grammarSetMode(QStringLiteral("Concise"));
+    model.grammarKeep({2, 0});
+    model.grammarSaveSentence(1); // no result yet
+    WriteResult result;
+    result.groups = {WriteGroup{1, 0, 0, {}, {}, QStringLiteral("first"), {}, 1, {}},
+                     WriteGroup{2, 1, 1, {}, {}, QStringLiteral("second"), {}, 1, {}}};
+    model.grammar()->check()->apply(result, QStringLiteral("x"), WriteMode::fix);
+    model.grammarSaveSentence(2);
+    model.grammarSaveSentence(3);
+    model.grammarAsk(0); // no page answers it: nothing to call
+    EXPECT_FALSE(model.canAskAboutChanges());
+
+    EXPECT_EQ(calls, (QStringList{u"scene email"_qs, u"mode concise"_qs, u"keep 2"_qs, u"sentence second"_qs}));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/Spin.h"
+#include "tests/app/bubble/CaptureWindowFixture.h"
 #include "tests/app/bubble/FakeCaptureHost.h"
 
 #include <QGuiApplication>
@@ -80,83 +81,7 @@ CaptureRequest captured(const QString& text)
 
 const QString nativeText = QStringLiteral("会議は金曜日に変更になりました");
 
-class CaptureWindowDesktopTest : public ::testing::Test {
-protected:
-    CaptureWindowDesktopTest() { prepareEngine(engine); }
-
-    void TearDown() override
-    {
-        for (auto& [due, context, work] : delayed) {
-            (void)due;
-            (void)work;
-            context = nullptr;
-        }
-        windows.clear();
-        test::drainEvents();
-    }
-
-    CaptureWindowController& open(const CaptureRequest& request,
-                                  std::optional<QRectF> anchor = QRectF(300, 300, 120, 18))
-    {
-        CaptureWindowSetup setup;
-        setup.engine = &engine;
-        setup.clock = clock.monotonic();
-        setup.schedule = [this](std::chrono::milliseconds delay, QObject* context, std::function<void()> work) {
-            if (delay == 0ms) {
-                QTimer::singleShot(0, context, std::move(work));
-            } else {
-                delayed.push_back({clock.now() + delay, QPointer<QObject>(context), std::move(work)});
-            }
-        };
-        setup.makeClickMonitor = [this]() -> std::unique_ptr<platform::ClickMonitor> {
-            if (realClicks) {
-                return platform::makeX11ClickMonitor();
-            }
-            auto monitor = std::make_unique<test::FakeClickMonitor>();
-            clicks = monitor.get();
-            return monitor;
-        };
-        setup.fades = [this] { return fades; };
-        setup.pointer = [this] { return pointer; };
-        windows.push_back(std::make_unique<CaptureWindowController>(request, host, setup));
-        CaptureWindowController& window = *windows.back();
-        window.setAnchor(anchor);
-        window.present();
-        window.startWork();
-        return window;
-    }
-
-    // Moves the manual clock on and runs the delayed work that fell due, in order.
-    void advance(std::chrono::milliseconds by)
-    {
-        clock.advance(by);
-        for (auto it = delayed.begin(); it != delayed.end();) {
-            if (std::get<0>(*it) <= clock.now()) {
-                auto [due, context, work] = std::move(*it);
-                it = delayed.erase(it);
-                if (context) {
-                    work();
-                }
-                it = delayed.begin();
-            } else {
-                ++it;
-            }
-        }
-        test::drainEvents();
-    }
-
-    bool settle(const std::function<bool()>& done) { return test::runUntil(done, 5s); }
-
-    QQmlEngine engine;
-    FakeCaptureHost host;
-    test::ManualClock clock;
-    std::vector<std::tuple<std::chrono::steady_clock::time_point, QPointer<QObject>, std::function<void()>>> delayed;
-    test::FakeClickMonitor* clicks = nullptr;
-    bool fades = false;
-    bool realClicks = false; // XInput2 presses of the desktop session instead of the fake
-    QPointF pointer{200, 200};
-    std::vector<std::unique_ptr<CaptureWindowController>> windows;
-};
+class CaptureWindowDesktopTest : public test::CaptureWindowFixture {};
 
 TEST_F(CaptureWindowDesktopTest, TranslatesTheCapturedTextIntoTheNativeLanguage)
 {

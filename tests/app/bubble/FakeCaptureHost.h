@@ -1,6 +1,7 @@
-// A capture host over the real translate and express services on a scripted transport, the real pasteboard watcher
-// over a fake clipboard and the real speech over recording hooks; it records every message, every closed window
-// and every request for another window, and answers saves from a script.
+// A capture host over the real translate, express, write, grammar-notes and follow-up clients on a scripted
+// transport, the real pasteboard watcher over a fake clipboard and the real speech over recording hooks; it records
+// every message, every closed window, every paste-back and every request for another window, and answers saves
+// from a script.
 //
 //     FakeCaptureHost host;
 //     host.server.transport->enqueue(FakeTransport::ok(...));     // the next translation's reply
@@ -14,8 +15,12 @@
 #include "capture/CopyGestures.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/SettingsStore.h"
+#include "core/foundation/UserDefaults.h"
 #include "core/language/ExpressService.h"
+#include "core/language/ResultFollowupClient.h"
 #include "core/language/TranslateService.h"
+#include "core/writing/GrammarNotesClient.h"
+#include "core/writing/WriteService.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeKeyboard.h"
 #include "support/SignedInApi.h"
@@ -49,6 +54,13 @@ public:
         bool quick = false;
         bool operator==(const Save&) const = default;
     };
+    struct PasteBack {
+        QString text;
+        platform::RunningApplication target;
+        QRectF near;
+        size_t closedBefore = 0; // windows reported closed when the paste-back was asked
+        bool operator==(const PasteBack&) const = default;
+    };
     // The outcome of the next save: a result, or an error; held until released when `gate` is given.
     struct SaveScript {
         SaveResult result;
@@ -61,7 +73,8 @@ public:
 
     FakeCaptureHost()
         : settingsStore(dir.filePath(QStringLiteral("settings.ini"))), translate(server.api, 16),
-          express(server.api, 16), speechPlayer(nullptr, nullptr),
+          express(server.api, 16), write(server.api), notes(server.api), followupClient(server.api),
+          speechPlayer(nullptr, nullptr),
           pasteboardWatcher(clipboardFake, keyboard, gestures, PasteboardWatcher::Hooks{})
     {
         speechPlayer.readWithSystemVoice = [this](QString text, QString) { spoken.append(text); };
@@ -70,8 +83,12 @@ public:
 
     ApiClient& api() override { return server.api; }
     SettingsStore& settings() override { return settingsStore; }
+    UserDefaults& defaults() override { return userDefaults; }
     TranslateService& translator() override { return translate; }
     ExpressService& expresser() override { return express; }
+    WriteService& writer() override { return write; }
+    GrammarNotesSource& grammarNotes() override { return notes; }
+    ResultFollowupClient& followups() override { return followupClient; }
     platform::Clipboard& clipboard() override { return clipboardFake; }
     PasteboardWatcher& watcher() override { return pasteboardWatcher; }
     Speech& speech() override { return speechPlayer; }
@@ -91,6 +108,11 @@ public:
         screenshots.push_back({minimumDelayMs, requester});
         closedBeforeScreenshot = closed.size();
     }
+    bool isTerminated(const platform::RunningApplication& target) override { return quit.contains(target.identity); }
+    void pasteBack(const QString& text, const platform::RunningApplication& target, const QRectF& near) override
+    {
+        pasteBacks.push_back({text, target, near, closed.size()});
+    }
 
     QCoro::Task<SaveResult> saveToLibrary(QString text, std::optional<QString> translation,
                                           std::optional<QString> type) override
@@ -107,8 +129,12 @@ public:
     QTemporaryDir dir;
     SignedInApi server;
     SettingsStore settingsStore;
+    UserDefaults userDefaults{dir.filePath(QStringLiteral("defaults.ini"))};
     TranslateService translate;
     ExpressService express;
+    WriteService write;
+    GrammarNotesClient notes;
+    ResultFollowupClient followupClient;
     Speech speechPlayer;
     FakeClipboard clipboardFake;
     FakeKeyboard keyboard;
@@ -127,6 +153,8 @@ public:
     CaptureRequest clipboardRequest;
     QStringList spoken;
     std::vector<Save> savesAsked;
+    std::vector<PasteBack> pasteBacks;
+    QStringList quit; // identities of the applications that have quit
     std::deque<SaveScript> saves;
 
 private:

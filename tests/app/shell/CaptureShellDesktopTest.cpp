@@ -15,6 +15,8 @@
 #include "support/FakeSecretStore.h"
 #include "support/FakeTransport.h"
 
+#include "ShellTestOptions.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,28 +32,12 @@ const QString translatePath = QStringLiteral("/api/v1/translate");
 // A delegate without the desktop parts over scripted services and in-memory desktop fakes, its bubbles real windows.
 class CaptureShellDesktopTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        L::setLanguage(L::englishTag);
-        JSONObject settings;
-        settings.setValue(JSONValue(true), QStringLiteral("firstRunDone"));
-        ASSERT_NO_THROW(JsonFile::write(JSONValue(settings), dir.filePath(QStringLiteral("settings.json"))));
-    }
+    void SetUp() override { L::setLanguage(L::englishTag); }
 
     void start()
     {
-        AppDelegate::Options options;
-        options.arguments = {QStringLiteral("vantrop")};
-        options.dataRoot = dir.path();
-        options.transport = transport;
-        options.secrets = std::make_shared<test::FakeSecretStore>(); // signed out
-        options.notices = std::make_shared<test::FakeNotificationBus>();
-        options.userDefaultsFile = dir.filePath(QStringLiteral("flags.conf"));
-        options.desktop = false;
-        options.capture.hotkeys = [](platform::GlobalHotkeys::PressHandler handler) {
-            return std::unique_ptr<platform::GlobalHotkeys>(
-                std::make_unique<test::FakeGlobalHotkeys>(std::move(handler)));
-        };
+        AppDelegate::Options options =
+            test::shellTestOptions(dir, transport, std::make_shared<test::FakeNotificationBus>());
         options.capture.clipboard = clipboard;
         options.capture.keyboard = keyboard;
         options.capture.windows = windows;

@@ -1,0 +1,318 @@
+// The grammar card of a capture window: its check, the write-back of its result, keeping and sentence saves.
+#include "app/bubble/CaptureGrammar.h"
+#include "app/bubble/CaptureWindowController.h"
+
+#include "app/cards/GrammarModel.h"
+#include "app/desktop/PasteboardWatcher.h"
+#include "app/ui/FloatingPanel.h"
+#include "app/ui/UsageModeState.h"
+#include "app/write/WriteResultModel.h"
+#include "capture/TextAssembler.h"
+#include "core/api/ApiClient.h"
+#include "core/api/ApiError.h"
+#include "core/foundation/Async.h"
+#include "core/foundation/Errors.h"
+#include "core/foundation/JSONParser.h"
+#include "core/foundation/L.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/RawEnum.h"
+#include "core/language/NativeText.h"
+#include "core/writing/GrammarNotesSource.h"
+#include "core/writing/SentenceGroups.h"
+#include "core/writing/WriteService.h"
+#include "platform/x11/Clipboard.h"
+
+#include <QQuickItem>
+
+namespace vantrop {
+
+namespace {
+
+QString localized(const char* key, const L::Args& args = {})
+{
+    return L::text(QString::fromLatin1(key), args);
+}
+
+// The text with "\r\n" made "\n".
+QString unifiedBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+} // namespace
+
+void CaptureWindowController::checkGrammar(bool force)
+{
+    GrammarModel& card = *m_model->grammar();
+    const QString normalized = unifiedBreaks(m_model->text());
+    const QString trimmed = normalized.trimmed();
+    // Every exit advances the request number, so that no answer of an earlier check lands afterwards.
+    if (trimmed.isEmpty() || m_closed || !m_host) {
+        card.advanceSeq();
+        card.setPhase(GrammarModel::Phase::Idle);
+        return;
+    }
+    if (!m_host->api().isSignedIn()) {
+        card.advanceSeq();
+        card.setPhase(GrammarModel::Phase::NeedLogin);
+        return;
+    }
+    const QString clipped = WriteService::clipText(trimmed);
+    WriteMode mode = card.mode();
+    if (mode == WriteMode::fix && NativeText::looksNative(clipped, CaptureViewModel::nativeLanguageProvider()())) {
+        mode = WriteMode::natural;
+    }
+    const WriteScene scene = card.scene();
+    const QString key = WriteService::cacheKey(clipped, mode, scene);
+    if (!force && key == card.resultKey() && card.phase() == GrammarModel::Phase::Done) {
+        return;
+    }
+    const int seq = card.advanceSeq();
+    const bool crlf = m_model->text().contains(QStringLiteral("\r\n"));
+    card.setPhase(GrammarModel::Phase::Working);
+    QPointer<CaptureWindowController> self(this);
+    CaptureHost* host = m_host;
+    spawnOnMain(this, [self, host, clipped, mode, scene, seq, key, trimmed, normalized, crlf] {
+        return runGrammarCheck(self, host, clipped, mode, scene, seq, key, trimmed, normalized, crlf);
+    });
+}
+
+QCoro::Task<> CaptureWindowController::runGrammarCheck(QPointer<CaptureWindowController> self, CaptureHost* host,
+                                                       QString clipped, WriteMode mode, WriteScene scene, int seq,
+                                                       QString key, QString trimmed, QString normalized, bool crlf)
+{
+    if (!self) {
+        co_return;
+    }
+    WriteService& writer = host->writer();
+    std::exception_ptr failure;
+    WriteResult result;
+    try {
+        result = co_await writer.write(clipped, mode, scene);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || self->m_closed || self->m_model->grammar()->seq() != seq) {
+        co_return;
+    }
+    GrammarModel& card = *self->m_model->grammar();
+    if (failure) {
+        if (holds<CancellationError>(failure)) {
+            card.setPhase(GrammarModel::Phase::Idle);
+        } else if (holds<NeedLoginError>(failure)) {
+            card.setPhase(GrammarModel::Phase::NeedLogin);
+        } else {
+            card.setFailed(failureText(failure, localized("check.failed")));
+        }
+        co_return;
+    }
+    card.check()->apply(result, trimmed, mode);
+    card.setResultKey(key);
+    card.setEdges(whitespaceEdges(normalized));
+    card.setCrlf(crlf);
+    if (!card.check()->isEnglish() && card.mode() == WriteMode::fix) {
+        card.setMode(WriteMode::natural);
+    }
+    card.setPhase(GrammarModel::Phase::Done);
+    Log::info(QStringLiteral("bubble.grammar"),
+              QStringLiteral("%1 %2 %3 changes").arg(rawValue(mode), result.language).arg(result.changes.size()));
+    self->scheduleLayout();
+}
+
+void CaptureWindowController::focusGrammarInput(int attempts)
+{
+    if (m_closed || m_mode != Mode::bubble || m_model->tab() != BubbleTab::Grammar) {
+        return;
+    }
+    for (QObject* view : m_model->grammar()->textViews()) {
+        auto* item = qobject_cast<QQuickItem*>(view);
+        if (item && item->window() == m_panel.get()) {
+            item->forceActiveFocus();
+            return;
+        }
+    }
+    if (attempts >= 1) {
+        QPointer<CaptureWindowController> self(this);
+        m_setup.schedule(std::chrono::milliseconds(0), this, [self, attempts] {
+            if (self) {
+                self->focusGrammarInput(attempts - 1);
+            }
+        });
+    }
+}
+
+void CaptureWindowController::runGrammar()
+{
+    if (m_closed) {
+        return;
+    }
+    if (m_model->state() == BubbleState::Input && !m_model->normalizedText().isEmpty()) {
+        m_model->setSource(CaptureSource::manual);
+        m_model->setContext(std::nullopt);
+    }
+    checkGrammar(false);
+}
+
+void CaptureWindowController::setGrammarMode(WriteMode mode)
+{
+    GrammarModel& card = *m_model->grammar();
+    const bool isEnglish = card.hasResult() ? card.check()->isEnglish()
+                                            : !NativeText::looksNative(unifiedBreaks(m_model->text()).trimmed(),
+                                                                       CaptureViewModel::nativeLanguageProvider()());
+    if (mode == card.mode() || (mode == WriteMode::natural && card.mode() == WriteMode::fix && !isEnglish)) {
+        return;
+    }
+    card.setMode(mode);
+    checkGrammar(false);
+}
+
+void CaptureWindowController::setGrammarScene(WriteScene scene)
+{
+    GrammarModel& card = *m_model->grammar();
+    if (scene == card.scene()) {
+        return;
+    }
+    card.setScene(scene);
+    if (m_model->tab() == BubbleTab::Grammar) {
+        checkGrammar(false);
+    }
+}
+
+QString CaptureWindowController::grammarOutputText() const
+{
+    return grammarOutput(*m_model->grammar());
+}
+
+void CaptureWindowController::copyGrammarBack()
+{
+    if (!m_model->grammar()->hasResult() || !m_host) {
+        return;
+    }
+    const QRectF rect = currentFrame();
+    CaptureHost* host = m_host;
+    host->clipboard().setText(grammarOutputText());
+    host->watcher().noteOwnWrite();
+    const char* key = "snack.copiedEnglish";
+    if (m_mode == Mode::bubble) {
+        close();
+        key = "snack.copiedEnglishBack";
+    }
+    host->showSnack(localized(key), rect);
+}
+
+bool CaptureWindowController::targetRuns() const
+{
+    const std::optional<platform::RunningApplication>& target = m_model->target();
+    return m_host && target && !m_host->isTerminated(*target);
+}
+
+void CaptureWindowController::replaceGrammar()
+{
+    if (m_closed || !targetRuns()) {
+        return;
+    }
+    const QString text = grammarOutputText();
+    if (!text.isEmpty()) {
+        replaceInTarget(*m_model->target(), text);
+    }
+}
+
+void CaptureWindowController::replaceInTarget(const platform::RunningApplication& target, const QString& text)
+{
+    if (!m_host) {
+        return;
+    }
+    const QRectF rect = currentFrame();
+    CaptureHost* host = m_host;
+    // The host activates the target's window again (the bubble took the focus when it was clicked) and pastes
+    // only once the target is active.
+    close();
+    host->pasteBack(text, target, rect);
+}
+
+bool CaptureWindowController::canKeepGrammar() const
+{
+    return UsageModeState::shared().isLearning() && !m_closed && m_host && m_model->grammar()->hasResult();
+}
+
+void CaptureWindowController::showKeepOutcome(const std::optional<QString>& message, bool needsLogin)
+{
+    if (message && m_host) {
+        m_host->showSnack(*message, currentFrame());
+    }
+    // Without a session the message asks to sign in; the sign-in window comes with it.
+    if (needsLogin && !m_closed) {
+        showLoginWindow();
+    }
+}
+
+void CaptureWindowController::keepChanges(QList<int> indices)
+{
+    if (!canKeepGrammar()) {
+        return;
+    }
+    const QString output = TextAssembler::collapseWhitespace(grammarOutputText());
+    if (output.isEmpty()) {
+        return;
+    }
+    QPointer<CaptureWindowController> weak(this);
+    const QString draft = m_model->text();
+    const CaptureSource source = m_model->source();
+    keepGrammarItems(
+        std::move(indices),
+        [weak, draft, output, source]() -> std::optional<JSONValue> {
+            return weak ? weak->recordJSON(draft, output, source) : std::nullopt;
+        },
+        [](const QList<int>&) { return QList<GrammarMessage>(); }, m_host->grammarNotes(),
+        [weak](const KeepOutcome& outcome) {
+            if (weak) {
+                weak->showKeepOutcome(outcome.message(), outcome.needsLogin());
+            }
+        },
+        *m_model->grammar()->check());
+}
+
+void CaptureWindowController::saveSentence(const WriteGroup& group)
+{
+    if (!canKeepGrammar()) {
+        return;
+    }
+    const QString output = TextAssembler::collapseWhitespace(grammarOutputText());
+    if (output.isEmpty()) {
+        return;
+    }
+    const std::optional<WriteResult>& result = m_model->grammar()->check()->result();
+    const QString meaning = result ? SentenceGroups::meaning(group, *result) : QString();
+    QPointer<CaptureWindowController> weak(this);
+    const QString draft = m_model->text();
+    const CaptureSource source = m_model->source();
+    saveGrammarSentence(
+        group,
+        [weak, draft, output, source]() -> std::optional<JSONValue> {
+            return weak ? weak->recordJSON(draft, output, source) : std::nullopt;
+        },
+        meaning, m_host->grammarNotes(),
+        [weak](const SentenceSaveOutcome& outcome) {
+            if (weak) {
+                weak->showKeepOutcome(sentenceSaveMessage(outcome), outcome.needsLogin());
+            }
+        },
+        *m_model->grammar()->check());
+}
+
+std::optional<JSONValue> CaptureWindowController::recordJSON(const QString& text, const QString& output,
+                                                             const CaptureSource& source)
+{
+    const std::optional<QString> json = m_grammarRecord.record(*m_model->grammar(), text, output, source);
+    if (!json) {
+        return std::nullopt;
+    }
+    try {
+        return JSONParser::parse(*json);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace vantrop

@@ -1,0 +1,93 @@
+// The application delegate's paste-back: a corrected text put into the window it came from, or left on the
+// clipboard with a message when that window cannot take it.
+#include "app/desktop/PasteBack.h"
+#include "app/desktop/PasteboardWatcher.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/TargetWindow.h"
+
+#include "core/foundation/Async.h"
+#include "core/foundation/L.h"
+#include "core/foundation/Log.h"
+#include "platform/atspi/FieldReader.h"
+#include "platform/x11/Clipboard.h"
+#include "platform/x11/DesktopWindows.h"
+
+#include <QCoreApplication>
+
+namespace vantrop {
+
+namespace {
+
+// Whether the paste may go ahead once the target (still open) is active again: the active window is the target
+// itself, one of ours (a clicked bubble) or none. A third window in front means the user went elsewhere; nothing is
+// pasted there.
+bool mayGiveFocusBack(platform::DesktopWindows& windows, const platform::RunningApplication& target)
+{
+    const quint32 active = windows.activeWindow();
+    if (active == 0 || active == target.window)
+        return true;
+    const std::optional<platform::RunningApplication> front = windows.applicationOf(active);
+    return front && front->pid != 0 && front->pid == QCoreApplication::applicationPid();
+}
+
+} // namespace
+
+bool AppDelegate::isTerminated(const platform::RunningApplication& target)
+{
+    if (!m_desktopWindows)
+        return true;
+    const std::optional<platform::RunningApplication> now = m_desktopWindows->applicationOf(target.window);
+    return !now || now->identity != target.identity || (target.pid != 0 && now->pid != target.pid);
+}
+
+void AppDelegate::pasteBack(const QString& text, const platform::RunningApplication& target, const QRectF& near)
+{
+    spawnOnMain(pasteInto(text, target, near));
+}
+
+QCoro::Task<bool> AppDelegate::pasteInto(QString text, platform::RunningApplication target, QRectF near)
+{
+    if (!m_clipboard || !m_pasteBack)
+        co_return false; // no capture side: there is nothing to paste with
+    QPointer<AppDelegate> self(this);
+    // Concealed or transient content is neither read nor put back.
+    const std::optional<PasteBack::Snapshot> previous = m_pasteBack->capture();
+    m_clipboard->setText(text);
+    if (m_watcher)
+        m_watcher->noteOwnWrite();
+    const qint64 written = m_clipboard->changeCount();
+
+    const bool trusted = m_fields->isAccessibilityEnabled();
+    bool pasted = false;
+    if (trusted && !isTerminated(target) && mayGiveFocusBack(*m_desktopWindows, target)) {
+        const bool active = co_await TargetWindow::reactivate(*m_desktopWindows, target.window, replaceActivation);
+        if (!self)
+            co_return false;
+        if (active) {
+            pasted = co_await m_pasteBack->paste(target.window); // checks the active window right before the keys
+            if (!self)
+                co_return pasted;
+        }
+    }
+
+    if (pasted) {
+        showSnack(L::text(QStringLiteral("snack.replaced")), near);
+        Log::info(QStringLiteral("grammar.replace"), QStringLiteral("pasted"));
+        if (previous) {
+            std::function<void()> noted = [self] {
+                if (self && self->m_watcher)
+                    self->m_watcher->noteOwnWrite();
+            };
+            spawnOnMain(m_pasteBack->restoreLater(*previous, written, std::move(noted), target.window));
+        }
+        co_return true;
+    }
+    // The text stays on the clipboard for the user to paste.
+    showSnack(L::text(QStringLiteral("snack.replaceFallback")), near);
+    if (!trusted)
+        m_pasteBack->askAccessibilityOnce();
+    Log::info(QStringLiteral("grammar.replace"), QStringLiteral("copied"));
+    co_return false;
+}
+
+} // namespace vantrop

@@ -1,0 +1,572 @@
+// The capture window's grammar card with its real panel under openbox (scripts/with-desktop.sh), over a fake host
+// with the real write service, grammar-notes and follow-up clients on a scripted transport: the check and its
+// numbering, modes and scenes, the text handed back by copy and replace, keeping and sentence saves with their
+// messages, and the bubble's follow-up questions.
+#include "app/bubble/CaptureWindowController.h"
+
+#include "app/cards/FollowupModel.h"
+#include "app/cards/GrammarModel.h"
+#include "app/ui/FloatingPanel.h"
+#include "app/ui/UsageModeState.h"
+#include "app/write/WriteResultModel.h"
+#include "core/foundation/AppSettings.h"
+#include "core/foundation/L.h"
+#include "core/language/ResultFollowupClient.h"
+#include "support/JSONMember.h"
+#include "support/LogCapture.h"
+#include "tests/app/bubble/CaptureWindowFixture.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace vantrop {
+namespace {
+
+using test::FakeTransport;
+using Phase = GrammarModel::Phase;
+
+const QString writePath = ApiClient::apiPrefix + QStringLiteral("/ai/write");
+const QString distillPath = ApiClient::apiPrefix + QStringLiteral("/ai/grammar-distill");
+const QString recordsPath = ApiClient::apiPrefix + QStringLiteral("/writing/records");
+const QString sentencesPath = ApiClient::apiPrefix + QStringLiteral("/writing/sentences");
+const QString followupPath = ApiClient::apiPrefix + QStringLiteral("/ai/result-followup");
+const QString translatePath = ApiClient::apiPrefix + QStringLiteral("/translate");
+
+QString text(const char* key, const L::Args& args = {})
+{
+    return L::text(QString::fromLatin1(key), args);
+}
+
+JSONValue change(const char* from, const char* to, int draftStart, int draftEnd, int outputStart, int outputEnd)
+{
+    return JSONValue::object({{QStringLiteral("from"), QString::fromUtf8(from)},
+                              {QStringLiteral("to"), QString::fromUtf8(to)},
+                              {QStringLiteral("note"), QStringLiteral("why")},
+                              {QStringLiteral("group"), 1},
+                              {QStringLiteral("draftStart"), draftStart},
+                              {QStringLiteral("draftEnd"), draftEnd},
+                              {QStringLiteral("outputStart"), outputStart},
+                              {QStringLiteral("outputEnd"), outputEnd}});
+}
+
+// "i has a apple" corrected to "I have an apple" with its three changes, as one sentence group.
+FakeTransport::Answer apple(const char* language = "en")
+{
+    const JSONArray changes{change("i", "I", 0, 1, 0, 1), change("has", "have", 2, 5, 2, 6),
+                            change("a", "an", 6, 7, 7, 9)};
+    const JSONArray groups{JSONValue::object({{QStringLiteral("group"), 1},
+                                              {QStringLiteral("draftStart"), 0},
+                                              {QStringLiteral("draftEnd"), 13},
+                                              {QStringLiteral("outputStart"), 0},
+                                              {QStringLiteral("outputEnd"), 15},
+                                              {QStringLiteral("sentence"), QStringLiteral("i has a apple")},
+                                              {QStringLiteral("correctedSentence"), QStringLiteral("I have an apple")},
+                                              {QStringLiteral("words"), 4},
+                                              {QStringLiteral("meaning"), QStringLiteral("Someone owns an apple.")}})};
+    return FakeTransport::ok(JSONValue::object({{QStringLiteral("language"), QString::fromLatin1(language)},
+                                                {QStringLiteral("corrected"), QStringLiteral("I have an apple")},
+                                                {QStringLiteral("meaning"), QStringLiteral("Someone owns an apple.")},
+                                                {QStringLiteral("sentenceCount"), 1},
+                                                {QStringLiteral("changes"), changes},
+                                                {QStringLiteral("groups"), groups}}));
+}
+
+FakeTransport::Answer corrected(const QString& corrected, const char* language = "en")
+{
+    return FakeTransport::ok(JSONValue::object(
+        {{QStringLiteral("language"), QString::fromLatin1(language)}, {QStringLiteral("corrected"), corrected}}));
+}
+
+CaptureRequest grammarRequest(const QString& text, const QString& app = QStringLiteral("Editor"))
+{
+    CaptureRequest r;
+    r.start = BubbleState::Translating;
+    r.text = text;
+    r.source = CaptureSource{CaptureKind::clipboard, app, std::nullopt};
+    r.grammar = true;
+    r.target = platform::RunningApplication{QStringLiteral("Editor"), QStringLiteral("editor"), 4242, 0x1200007};
+    return r;
+}
+
+const QString appleText = QStringLiteral("i has a apple");
+
+class CaptureWindowGrammarTest : public test::CaptureWindowFixture {
+protected:
+    CaptureWindowGrammarTest()
+    {
+        UsageModeState::shared().set(UsageModes::learning);
+        WriteResultModel::resetKeepHintForTests();
+    }
+    ~CaptureWindowGrammarTest() override { UsageModeState::shared().set(UsageModes::learning); }
+
+    GrammarModel& card(CaptureWindowController& window) { return *window.model().grammar(); }
+
+    // Opens a grammar capture of `text` and waits for its answer.
+    CaptureWindowController& checked(const QString& text, FakeTransport::Answer answer)
+    {
+        host.server.transport->enqueue(writePath, std::move(answer));
+        CaptureWindowController& window = open(grammarRequest(text));
+        EXPECT_TRUE(settle([&] { return card(window).phase() != Phase::Working; }));
+        EXPECT_EQ(card(window).phase(), Phase::Done);
+        return window;
+    }
+
+    qsizetype writes() const { return host.server.transport->requests(writePath).size(); }
+    JSONValue lastWrite() const { return host.server.transport->requests(writePath).last().json(); }
+};
+
+TEST_F(CaptureWindowGrammarTest, AGrammarCaptureChecksOnTheGrammarTabAndLogsNoText)
+{
+    test::LogCapture log;
+    CaptureWindowController& window = checked(QStringLiteral("  i has a apple\n"), apple());
+
+    EXPECT_EQ(window.model().tab(), BubbleTab::Grammar);
+    ASSERT_EQ(writes(), 1);
+    EXPECT_EQ(test::member(lastWrite(), "text"), JSONValue(appleText));
+    EXPECT_EQ(test::member(lastWrite(), "mode"), JSONValue(QStringLiteral("fix")));
+    EXPECT_EQ(card(window).resultKey(), QStringLiteral("fix|general|i has a apple"));
+    EXPECT_EQ(card(window).edges(), (WhitespaceEdges{QStringLiteral("  "), QStringLiteral("\n")}));
+    EXPECT_EQ(window.grammarOutputText(), QStringLiteral("  I have an apple\n"));
+    EXPECT_EQ(window.model().state(), BubbleState::Translating); // nothing was translated
+    const QStringList logged = log.lines(QStringLiteral("bubble.grammar"));
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].endsWith(QStringLiteral(" bubble.grammar fix en 3 changes"))) << logged[0].toStdString();
+    for (const QString& line : log.lines()) {
+        EXPECT_FALSE(line.contains(QStringLiteral("apple"))) << line.toStdString();
+    }
+}
+
+TEST_F(CaptureWindowGrammarTest, NativeTextInFixModeIsRewrittenNaturally)
+{
+    CaptureViewModel::nativeLanguageProvider() = [] { return std::optional<QString>(QStringLiteral("ja")); };
+    const QString native = QStringLiteral("会議は金曜日に変更になりました");
+    CaptureWindowController& window = checked(native, corrected(QStringLiteral("The meeting moved to Friday."), "ja"));
+    CaptureViewModel::nativeLanguageProvider() = [] { return std::optional<QString>(); };
+
+    EXPECT_EQ(test::member(lastWrite(), "mode"), JSONValue(QStringLiteral("natural")));
+    EXPECT_TRUE(card(window).resultKey().startsWith(QStringLiteral("natural|")));
+    EXPECT_EQ(card(window).mode(), WriteMode::natural); // the result is not English
+    EXPECT_EQ(writes(), 1);                             // switching the shown mode checks nothing again
+}
+
+TEST_F(CaptureWindowGrammarTest, ModesAndScenesCheckAgainOnlyWhenTheyChangeSomething)
+{
+    CaptureWindowController& window = checked(appleText, apple());
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        int checks; // checks run (a repeated key is answered by the service's cache)
+        const char* mode;
+        const char* scene;
+    };
+    const auto mode = [&](WriteMode m) { return [&window, m] { window.model().actions().grammar.setMode(m); }; };
+    const auto scene = [&](WriteScene s) { return [&window, s] { window.model().actions().setScene(s); }; };
+    for (const Case& c : std::initializer_list<Case>{
+             {"the same mode", mode(WriteMode::fix), 0, "fix", "general"},
+             {"the same key while done", [&] { window.model().actions().grammar.run(); }, 0, "fix", "general"},
+             {"retry sends the same key", [&] { window.model().actions().grammar.retry(); }, 1, "fix", "general"},
+             {"another mode", mode(WriteMode::formal), 1, "formal", "general"},
+             {"the same scene", scene(WriteScene::general), 0, "formal", "general"},
+             {"another scene", scene(WriteScene::email), 1, "formal", "email"},
+         }) {
+        SCOPED_TRACE(c.name);
+        host.server.transport->enqueue(writePath, apple());
+        const int before = card(window).seq();
+        c.act();
+        EXPECT_EQ(card(window).seq(), before + c.checks);
+        ASSERT_TRUE(settle([&] { return card(window).phase() == Phase::Done; }));
+        const QString key = QString::fromLatin1(c.mode) + u'|' + QString::fromLatin1(c.scene) + u'|' + appleText;
+        EXPECT_EQ(card(window).resultKey(), key);
+    }
+    // Every new key went to the service; the retry of a shown one was answered from its cache.
+    EXPECT_EQ(writes(), 3);
+    EXPECT_EQ(test::member(lastWrite(), "mode"), JSONValue(QStringLiteral("formal")));
+    EXPECT_EQ(test::member(lastWrite(), "scene"), JSONValue(QStringLiteral("email")));
+
+    // On the translate tab a new scene is only remembered.
+    host.server.transport->enqueue(QStringLiteral("/api/v1/translate"),
+                                   FakeTransport::ok(JSONValue::object({{QStringLiteral("translated"), u"x"_qs}})));
+    window.model().setTab(BubbleTab::Translate);
+    test::drainEvents();
+    const qsizetype before = writes();
+    window.model().actions().setScene(WriteScene::chat);
+    EXPECT_EQ(card(window).scene(), WriteScene::chat);
+    EXPECT_EQ(writes(), before);
+}
+
+TEST_F(CaptureWindowGrammarTest, TheSceneIsGuessedFromTheApplicationsDisplayName)
+{
+    host.server.transport->enqueue(writePath, apple());
+    CaptureWindowController& window = open(grammarRequest(appleText, QStringLiteral("Thunderbird Mail")));
+    EXPECT_EQ(card(window).scene(), WriteScene::email);
+    ASSERT_TRUE(settle([&] { return writes() == 1; }));
+    EXPECT_EQ(test::member(lastWrite(), "scene"), JSONValue(QStringLiteral("email")));
+}
+
+TEST_F(CaptureWindowGrammarTest, OnlyTheLatestCheckLands)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CaptureWindowController&)> second; // what follows the first, held check
+        bool sends;                                           // whether it sends a request
+        Phase phase;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a second check", [](CaptureWindowController& w) { w.checkGrammar(true); }, true, Phase::Done},
+             {"an emptied text",
+              [](CaptureWindowController& w) {
+                  w.model().setText(QStringLiteral(" \r\n "));
+                  w.checkGrammar(false);
+              },
+              false, Phase::Idle},
+             {"a lost session",
+              [this](CaptureWindowController& w) {
+                  host.server.sessions->clear();
+                  w.checkGrammar(true);
+              },
+              false, Phase::NeedLogin},
+         }) {
+        SCOPED_TRACE(c.name);
+        host.server.sessions->save(Session{u"access-1"_qs, u"refresh-1"_qs, SessionUser{}});
+        FakeTransport::Release first =
+            host.server.transport->hold(writePath, FakeTransport::error(500, u"BUSY"_qs, u"Busy"_qs));
+        if (c.sends) {
+            host.server.transport->enqueue(writePath, corrected(QStringLiteral("Second.")));
+        }
+        CaptureWindowController& window = open(grammarRequest(appleText));
+        ASSERT_TRUE(settle([&] { return card(window).phase() == Phase::Working; }));
+        c.second(window);
+        ASSERT_TRUE(settle([&] { return card(window).phase() == c.phase; }));
+        first(); // the older answer, a failure, arrives last
+        test::spinFor(100ms);
+        EXPECT_EQ(card(window).phase(), c.phase);
+        EXPECT_EQ(card(window).failureText(), QString());
+        window.close();
+    }
+}
+
+TEST_F(CaptureWindowGrammarTest, ClosingBeforeTheAnswerAppliesNothing)
+{
+    FakeTransport::Release answer = host.server.transport->hold(writePath, apple());
+    CaptureWindowController& window = open(grammarRequest(appleText));
+    ASSERT_TRUE(settle([&] { return writes() == 1; }));
+    window.close();
+    answer();
+    test::spinFor(100ms);
+    EXPECT_FALSE(card(window).check()->hasResult());
+    EXPECT_EQ(card(window).phase(), Phase::Working);
+}
+
+TEST_F(CaptureWindowGrammarTest, FailuresShowTheServersTextOrAskForSignIn)
+{
+    struct Case {
+        const char* name;
+        FakeTransport::Answer answer;
+        Phase phase;
+        QString shown;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a message", FakeTransport::error(500, u"BUSY"_qs, u"Busy now"_qs), Phase::Failed, u"Busy now"_qs},
+             {"no session", FakeTransport::error(401, u"UNAUTHORIZED"_qs), Phase::NeedLogin, QString()},
+         }) {
+        SCOPED_TRACE(c.name);
+        host.server.sessions->save(Session{u"access-1"_qs, u"refresh-1"_qs, SessionUser{}});
+        host.server.transport->enqueue(writePath, c.answer);
+        host.server.transport->enqueue(ApiClient::apiPrefix + u"/auth/refresh"_qs,
+                                       FakeTransport::error(401, u"UNAUTHORIZED"_qs));
+        CaptureWindowController& window = open(grammarRequest(appleText));
+        ASSERT_TRUE(settle([&] { return card(window).phase() != Phase::Working; }));
+        EXPECT_EQ(card(window).phase(), c.phase);
+        EXPECT_EQ(card(window).failureText(), c.shown);
+        window.close();
+    }
+}
+
+TEST_F(CaptureWindowGrammarTest, CopyAndReplaceHandBackTheEdgesAndTheLineBreaksOfTheCapture)
+{
+    const QString captured = QStringLiteral("\r\n i has a apple\r\nok \r\n");
+    host.server.transport->enqueue(writePath, corrected(QStringLiteral("I have an apple\nOK")));
+    CaptureWindowController& window = open(grammarRequest(captured));
+    ASSERT_TRUE(settle([&] { return card(window).phase() == Phase::Done; }));
+    EXPECT_EQ(test::member(lastWrite(), "text"), JSONValue(QStringLiteral("i has a apple\nok")));
+    const QString handedBack = QStringLiteral("\r\n I have an apple\r\nOK \r\n");
+    EXPECT_EQ(window.grammarOutputText(), handedBack);
+
+    const QRectF frame = window.currentFrame();
+    window.model().grammarCopyBack();
+    EXPECT_EQ(host.clipboardFake.text(), handedBack);
+    EXPECT_TRUE(window.isClosed());
+    EXPECT_EQ(host.snacks.back(), (test::FakeCaptureHost::Message{text("snack.copiedEnglishBack"), frame}));
+
+    host.server.transport->enqueue(writePath, corrected(QStringLiteral("I have an apple\nOK")));
+    CaptureWindowController& again = open(grammarRequest(captured));
+    ASSERT_TRUE(settle([&] { return card(again).phase() == Phase::Done; }));
+    const QRectF at = again.currentFrame();
+    const size_t closedBefore = host.closed.size();
+    again.model().grammarReplace();
+    ASSERT_EQ(host.pasteBacks.size(), 1u);
+    // The bubble is gone before the text goes back, so the target can be the active window again.
+    EXPECT_EQ(host.pasteBacks[0],
+              (test::FakeCaptureHost::PasteBack{handedBack, *grammarRequest(captured).target, at, closedBefore + 1}));
+}
+
+TEST_F(CaptureWindowGrammarTest, ReplaceNeedsARunningTargetAndAResult)
+{
+    struct Case {
+        const char* name;
+        std::optional<platform::RunningApplication> target;
+        bool quit;
+        bool answered;
+    };
+    const platform::RunningApplication editor{u"Editor"_qs, u"editor"_qs, 4242, 0x1200007};
+    for (const Case& c : std::initializer_list<Case>{
+             {"no target", std::nullopt, false, true},
+             {"the target quit", editor, true, true},
+             {"no result yet", editor, false, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        host.quit = c.quit ? QStringList{editor.identity} : QStringList{};
+        CaptureRequest request = grammarRequest(appleText);
+        request.target = c.target;
+        FakeTransport::Release answer = host.server.transport->hold(writePath, apple());
+        CaptureWindowController& window = open(request);
+        ASSERT_TRUE(settle([&] { return writes() > 0; }));
+        if (c.answered) {
+            answer();
+            ASSERT_TRUE(settle([&] { return card(window).phase() == Phase::Done; }));
+        }
+        window.model().grammarReplace();
+        EXPECT_TRUE(host.pasteBacks.empty());
+        EXPECT_FALSE(window.isClosed());
+        window.close();
+        answer();
+    }
+}
+
+// The keep sends the record to the distiller, then stores it; the stored record's points say what was kept.
+FakeTransport::Answer storedPoints(std::initializer_list<int> ordinals)
+{
+    JSONArray points;
+    for (int ordinal : ordinals) {
+        points.push_back(JSONValue::object({{QStringLiteral("ordinal"), ordinal}, {QStringLiteral("occurrences"), 2}}));
+    }
+    return FakeTransport::ok(JSONValue::object({{QStringLiteral("points"), points}}));
+}
+
+TEST_F(CaptureWindowGrammarTest, KeepingSaysHowItWent)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, FakeTransport::Answer>> replies;
+        std::optional<QString> snack;
+        bool signIn;
+    };
+    const FakeTransport::Answer distilled = FakeTransport::ok(JSONValue::object({}));
+    for (const Case& c : std::initializer_list<Case>{
+             {"the first keep hints",
+              {{distillPath, distilled}, {recordsPath, storedPoints({1, 2})}},
+              text("check.keep.hint"),
+              false},
+             {"a later keep is quiet",
+              {{distillPath, distilled}, {recordsPath, storedPoints({1, 2})}},
+              std::nullopt,
+              false},
+             {"partly kept",
+              {{distillPath, distilled}, {recordsPath, storedPoints({1})}},
+              text("check.keep.failed"),
+              false},
+             {"offline", {{distillPath, FakeTransport::failure()}}, text("check.keep.offline"), false},
+             {"refused", {{distillPath, FakeTransport::error(500, u"BUSY"_qs)}}, text("check.keep.failed"), false},
+             {"no session",
+              {{distillPath, FakeTransport::error(401, u"UNAUTHORIZED"_qs)}},
+              text("app.needLogin"),
+              true},
+         }) {
+        SCOPED_TRACE(c.name);
+        host.server.sessions->save(Session{u"access-1"_qs, u"refresh-1"_qs, SessionUser{}});
+        CaptureWindowController& window = checked(appleText, apple());
+        for (const auto& [path, answer] : c.replies) {
+            host.server.transport->enqueue(path, answer);
+        }
+        host.server.transport->enqueue(ApiClient::apiPrefix + u"/auth/refresh"_qs,
+                                       FakeTransport::error(401, u"UNAUTHORIZED"_qs));
+        host.snacks.clear();
+        host.loginWindows.clear();
+        const qsizetype distills = host.server.transport->requests(distillPath).size();
+        window.model().grammarKeep({0, 1});
+        ASSERT_TRUE(settle([&] { return card(window).check()->keeping().isEmpty(); }));
+        test::spinFor(20ms);
+        QStringList shown;
+        for (const test::FakeCaptureHost::Message& snack : host.snacks) {
+            shown.append(snack.text);
+        }
+        EXPECT_EQ(shown, c.snack ? QStringList{*c.snack} : QStringList{});
+        EXPECT_EQ(host.loginWindows.size(), c.signIn ? 1u : 0u);
+        // Sent at all: the check model marks and filters what it keeps, the controller leaves the marks to it.
+        EXPECT_EQ(host.server.transport->requests(distillPath).size(), distills + 1);
+        window.close();
+    }
+}
+
+TEST_F(CaptureWindowGrammarTest, NothingIsKeptInWorkModeOrWithoutAnOutput)
+{
+    CaptureWindowController& window = checked(appleText, apple());
+    UsageModeState::shared().set(UsageModes::work);
+    window.model().grammarKeep({0});
+    window.model().grammarSaveSentence(1);
+    UsageModeState::shared().set(UsageModes::learning);
+
+    CaptureWindowController& blank = checked(QStringLiteral("i"), corrected(QStringLiteral("  ")));
+    blank.model().grammarKeep({0});
+
+    test::spinFor(50ms);
+    EXPECT_TRUE(host.server.transport->requests(distillPath).isEmpty());
+    EXPECT_TRUE(host.server.transport->requests(sentencesPath).isEmpty());
+    EXPECT_TRUE(card(window).check()->keeping().isEmpty());
+    EXPECT_TRUE(host.snacks.empty());
+}
+
+TEST_F(CaptureWindowGrammarTest, ASentenceSaveAfterAKeepSendsTheSameRecord)
+{
+    CaptureWindowController& window = checked(appleText, apple());
+    host.server.transport->enqueue(distillPath, FakeTransport::ok(JSONValue::object({})));
+    host.server.transport->enqueue(recordsPath, storedPoints({1}));
+    window.model().grammarKeep({0});
+    ASSERT_TRUE(settle([&] { return card(window).check()->kept().contains(0); }));
+
+    host.server.transport->enqueue(sentencesPath, FakeTransport::ok(JSONValue::object({})));
+    host.snacks.clear();
+    window.model().grammarSaveSentence(1);
+    window.model().grammarSaveSentence(1); // already being saved: one request
+    ASSERT_TRUE(settle([&] { return card(window).check()->savedSentences().contains(1); }));
+    test::spinFor(20ms);
+
+    const QList<FakeTransport::Recorded> stored = host.server.transport->requests(recordsPath);
+    const QList<FakeTransport::Recorded> sentences = host.server.transport->requests(sentencesPath);
+    ASSERT_EQ(stored.size(), 1);
+    ASSERT_EQ(sentences.size(), 1);
+    const JSONValue id = test::member(stored[0].json(), "id");
+    EXPECT_TRUE(id.stringValue().has_value());
+    EXPECT_EQ(test::member(test::member(sentences[0].json(), "record"), "id"), id);
+    EXPECT_EQ(test::member(sentences[0].json(), "meaning"), JSONValue(QStringLiteral("Someone owns an apple.")));
+    ASSERT_EQ(host.snacks.size(), 1u);
+    EXPECT_EQ(host.snacks[0].text, text("grammar.sentence.firstHint"));
+}
+
+// The card's input, registered by the grammar card's view in the bubble, takes the focus from the translate tab's.
+TEST_F(CaptureWindowGrammarTest, TheGrammarTabFocusesTheCardsInput)
+{
+    host.server.transport->enqueue(
+        translatePath, FakeTransport::ok(JSONValue::object({{QStringLiteral("translated"), QStringLiteral("Apfel")}})));
+    CaptureRequest request = grammarRequest(appleText);
+    request.grammar = false;
+    CaptureWindowController& window = open(request);
+    ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
+    auto* elsewhere = new QQuickItem(window.panel().contentItem());
+    elsewhere->forceActiveFocus();
+    host.server.transport->enqueue(writePath, apple());
+    window.model().setTab(BubbleTab::Grammar);
+    ASSERT_TRUE(settle([&] { return !card(window).textViews().isEmpty(); }));
+    test::drainEvents();
+    auto* input = qobject_cast<QQuickItem*>(card(window).textViews().first());
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->window(), &window.panel());
+    EXPECT_TRUE(input->hasFocus());
+    EXPECT_FALSE(elsewhere->hasFocus());
+}
+
+FakeTransport::Answer answered(const QString& answer, QStringList english = {})
+{
+    return FakeTransport::ok(JSONValue::object({{QStringLiteral("answer"), answer},
+                                                {QStringLiteral("english"), JSONValue(english)},
+                                                {QStringLiteral("nextQuestion"), QStringLiteral("And then?")}}));
+}
+
+TEST_F(CaptureWindowGrammarTest, FollowUpsAskAboutTheShownGrammarResultAndPinTheBubble)
+{
+    FakeTransport::Release answer = host.server.transport->hold(writePath, apple());
+    CaptureWindowController& window = open(grammarRequest(QStringLiteral(" i has a apple ")));
+    FollowupModel& followup = *window.model().followup();
+    // Without a result there is nothing to ask about, while the first question is already the grammar one.
+    EXPECT_FALSE(window.followupContext());
+    EXPECT_EQ(window.firstFollowupQuestion(), text("followup.default.naturalNow"));
+    card(window).setScene(WriteScene::email);
+    EXPECT_EQ(window.firstFollowupQuestion(), text("followup.default.subject"));
+    card(window).setScene(WriteScene::general);
+    answer();
+    ASSERT_TRUE(settle([&] { return card(window).phase() == Phase::Done; }));
+    ASSERT_TRUE(settle([&] { return followup.hasThread(); }));
+
+    EXPECT_EQ(window.followupContext(),
+              (FollowupContext{FollowupKinds::grammar, appleText, QStringLiteral("I have an apple"),
+                               QStringLiteral("general")}));
+    EXPECT_EQ(followup.suggestionText(), text("followup.default.naturalNow"));
+    EXPECT_TRUE(followup.canReplace());
+    host.server.transport->enqueue(followupPath,
+                                   answered(QStringLiteral("Use have with I."), {u"I have an apple."_qs}));
+    ASSERT_TRUE(followup.send(QStringLiteral("Why have?"), false));
+    EXPECT_TRUE(window.model().isPinned());
+    EXPECT_EQ(followup.noteText(), text("bubble.autoPinned"));
+    ASSERT_TRUE(settle([&] { return followup.turnCount() == 1; }));
+    const JSONValue body = host.server.onlyBody(QStringLiteral("/ai/result-followup"));
+    EXPECT_EQ(test::member(body, "kind"), JSONValue(QStringLiteral("grammar")));
+    EXPECT_EQ(test::member(body, "source"), JSONValue(appleText));
+    EXPECT_EQ(test::member(body, "result"), JSONValue(QStringLiteral("I have an apple")));
+    EXPECT_EQ(test::member(body, "question"), JSONValue(QStringLiteral("Why have?")));
+    EXPECT_EQ(followup.currentThread()->turns.at(0).answer, QStringLiteral("Use have with I."));
+
+    // Its lines go back into the application the text came from; Ctrl+Return copies the corrected text back.
+    window.model().actions().followup.replace(QStringLiteral("I have an apple."));
+    ASSERT_EQ(host.pasteBacks.size(), 1u);
+    EXPECT_EQ(host.pasteBacks[0].text, QStringLiteral("I have an apple."));
+}
+
+TEST_F(CaptureWindowGrammarTest, AThreadTakesTenRounds)
+{
+    CaptureWindowController& window = checked(appleText, apple());
+    FollowupModel& followup = *window.model().followup();
+    ASSERT_TRUE(settle([&] { return followup.hasThread(); }));
+    for (int round = 1; round <= ResultFollowupClient::maxRounds; ++round) {
+        SCOPED_TRACE(round);
+        host.server.transport->enqueue(followupPath, answered(QStringLiteral("Answer %1").arg(round)));
+        ASSERT_TRUE(followup.send(QStringLiteral("Question %1").arg(round), false));
+        ASSERT_TRUE(settle([&] { return followup.turnCount() == round; }));
+    }
+    EXPECT_TRUE(followup.limitReached());
+    EXPECT_FALSE(followup.send(QStringLiteral("One more?"), false));
+    EXPECT_EQ(host.server.transport->requests(followupPath).size(), ResultFollowupClient::maxRounds);
+    // The eleventh round sends the last nine answered turns with its question.
+    const JSONValue last = host.server.transport->requests(followupPath).last().json();
+    EXPECT_EQ(test::member(last, "thread").arrayValue()->size(), 9u);
+}
+
+TEST_F(CaptureWindowGrammarTest, OnTheTranslateTabFollowUpsAskAboutTheTranslation)
+{
+    host.server.transport->enqueue(
+        translatePath, FakeTransport::ok(JSONValue::object({{QStringLiteral("translated"), QStringLiteral("Apfel")}})));
+    CaptureRequest request = grammarRequest(QStringLiteral("an apple"));
+    request.grammar = false;
+    CaptureWindowController& window = open(request);
+    ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
+    EXPECT_EQ(window.followupContext(), (FollowupContext{FollowupKinds::translate, QStringLiteral("an apple"),
+                                                         QStringLiteral("Apfel"), QStringLiteral("general")}));
+    EXPECT_EQ(window.firstFollowupQuestion(), text("followup.default.tone"));
+    ASSERT_TRUE(settle([&] { return window.model().followup()->hasThread(); }));
+    EXPECT_FALSE(window.model().followup()->canReplace()); // only a grammar result goes back
+    EXPECT_FALSE(window.model().followup()->showsOrganize());
+
+    // The grammar tab shows the grammar thread: none until its result is there.
+    host.server.transport->enqueue(writePath, corrected(QStringLiteral("An apple")));
+    window.model().setTab(BubbleTab::Grammar);
+    ASSERT_TRUE(settle([&] { return card(window).phase() == Phase::Done; }));
+    ASSERT_TRUE(settle([&] { return window.model().followup()->shownKindText() == FollowupKinds::grammar; }));
+    window.model().actions().followup.commandReturn();
+    EXPECT_EQ(host.clipboardFake.text(), QStringLiteral("An apple"));
+    EXPECT_TRUE(window.isClosed());
+}
+
+} // namespace
+} // namespace vantrop
