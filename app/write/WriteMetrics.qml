@@ -54,6 +54,7 @@ QtObject {
     readonly property int ordinalText: 12
     readonly property int changeText: 12
     readonly property int changeTextMinWidth: 72
+    readonly property int scrollBarGap: 2
     readonly property int kindText: 11
     readonly property int kindInset: 6
     readonly property int kindHeight: 18

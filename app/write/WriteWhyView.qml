@@ -145,7 +145,9 @@ ColumnLayout {
 
         ColumnLayout {
             id: rows
-            width: scroller.availableWidth
+            // The vertical bar is drawn over the content: the rows end where it begins.
+            width: scroller.availableWidth - (scroller.ScrollBar.vertical.visible
+                                              ? scroller.ScrollBar.vertical.width + WriteMetrics.scrollBarGap : 0)
             spacing: WriteMetrics.whyListSpacing
 
             Repeater {
