@@ -32,8 +32,11 @@ Column {
     // The scene list under the top row is open (view state only).
     property bool choosingScene: false
     // Follows the text, and a switch of the interface language through Ui.L.language.
-    readonly property string directionLabel: Ui.L.language.length >= 0
-                                             ? DirectionLabel.of(viewModel.text, viewModel.isNativeInput) : ""
+    readonly property string directionLabel: Ui.L.language.length < 0 ? ""
+        : root.onGrammar ? DirectionLabel.ofGrammar(viewModel.text, viewModel.grammar.hasResult,
+                                                    viewModel.grammar.check.isEnglish,
+                                                    viewModel.grammar.check.language)
+        : DirectionLabel.of(viewModel.text, viewModel.isNativeInput)
 
     // Takes the keyboard focus into the text, as a new bubble waiting for typed text does.
     function focusInput() {

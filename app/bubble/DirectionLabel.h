@@ -1,4 +1,4 @@
-// The chip of the translate tab that names the language a native-language text is written in.
+// The chip of the top row that names the language a text is written in when it is not English.
 #pragma once
 
 #include <QObject>
@@ -19,6 +19,10 @@ public:
     // language helps); empty unless `nativeInput`, and for a text that is empty once its CR-LF pairs are folded and
     // its ends trimmed.
     Q_INVOKABLE static QString of(const QString& text, bool nativeInput);
+    // The grammar tab's chip: with a finished check, empty for English, else named after the result's language
+    // (`resultLanguage`); before one, empty unless the text reads as the native language.
+    Q_INVOKABLE static QString ofGrammar(const QString& text, bool hasResult, bool resultEnglish,
+                                         const QString& resultLanguage);
 };
 
 } // namespace vantrop

@@ -44,6 +44,8 @@ class WriteResultModel : public QObject {
     Q_PROPERTY(QString resultFor READ resultFor NOTIFY resultChanged FINAL)
     Q_PROPERTY(QString resultMode READ resultModeName NOTIFY resultChanged FINAL)
     Q_PROPERTY(bool isEnglish READ isEnglish NOTIFY resultChanged FINAL)
+    // The result's language tag ("und" when the server gave none); empty without a result.
+    Q_PROPERTY(QString language READ language NOTIFY resultChanged FINAL)
     Q_PROPERTY(bool hasDiff READ hasDiff NOTIFY resultChanged FINAL)
     Q_PROPERTY(bool isClean READ isClean NOTIFY resultChanged FINAL)
     Q_PROPERTY(QString notice READ noticeText NOTIFY resultChanged FINAL)
@@ -99,6 +101,7 @@ public:
     WriteMode resultMode() const { return m_resultMode; }
     QString resultModeName() const;
     bool isEnglish() const { return m_isEnglish; }
+    QString language() const { return m_result ? m_result->language : QString(); }
     const std::optional<WordDiff>& diff() const { return m_diff; }
     bool hasDiff() const { return m_diff.has_value(); }
     const QList<int>& hunkOwner() const { return m_hunkOwner; }

@@ -50,5 +50,38 @@ TEST_F(DirectionLabelTest, NamesTheLanguageOfNativeInput)
     }
 }
 
+TEST_F(DirectionLabelTest, OnTheGrammarTabNamesTheCheckedLanguageOnceAResultIsThere)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        bool hasResult;
+        bool resultEnglish;
+        const char* resultLanguage;
+        const char* native;
+        const char* languageKey; // null: no chip
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"English result", "i has a apple", true, true, "en", "ja", nullptr},
+             {"the result's language, not the script's guess", "Встреча перенесена на четверг.", true, false, "es",
+              nullptr, "lang.input.es"},
+             {"a result language without a name", "Ein Satz auf Deutsch.", true, false, "de", nullptr,
+              "lang.input.other"},
+             {"before a result: native text", "明日の会議は午後三時からです。", false, false, "", "ja",
+              "lang.input.ja"},
+             {"before a result: English text", "I have an apple and I eat it every day.", false, false, "", "es",
+              nullptr},
+             {"nothing but line breaks", "\r\n  \r\n", true, false, "es", nullptr, nullptr},
+         }) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QString> native =
+            c.native ? std::optional<QString>(QString::fromLatin1(c.native)) : std::nullopt;
+        CaptureViewModel::nativeLanguageProvider() = [native] { return native; };
+        const QString label = DirectionLabel::ofGrammar(QString::fromUtf8(c.text), c.hasResult, c.resultEnglish,
+                                                        QString::fromLatin1(c.resultLanguage));
+        EXPECT_EQ(label, c.languageKey ? direction(c.languageKey) : QString());
+    }
+}
+
 } // namespace
 } // namespace vantrop
