@@ -1,0 +1,116 @@
+// Routes ask entries to their cards, runs the cards' requests, redoes entries as other cards, answers their follow-up
+// questions, takes over what a bubble already shows and starts again what stopped for want of a session.
+#pragma once
+
+#include "app/cards/ExpressModel.h"
+#include "app/cards/GrammarModel.h"
+#include "capture/CaptureSource.h"
+#include "core/language/AskCard.h"
+#include "core/language/AskSwitch.h"
+#include "core/language/ExpressService.h"
+#include "core/language/Followup.h"
+#include "core/writing/WriteMode.h"
+#include "core/writing/WriteScene.h"
+#include "platform/x11/DesktopWindows.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vantrop {
+
+class AskEntry;
+class AskHost;
+
+// What a hand-over reads of a bubble: a plain copy of its view model's fields and pointers to its card models, which
+// must stay valid for the call (the express model is held weakly beyond it).
+struct HandOverSource {
+    bool notice = false;     // the bubble shows a notice
+    bool translated = false; // the bubble shows a finished translation or phrasing
+    QString text;
+    QString normalizedText;
+    CaptureSource source;
+    bool grammarTab = false; // the grammar tab is shown, else the translate tab
+    std::optional<QString> context;
+    std::optional<platform::RunningApplication> target;
+    std::optional<QString> translation;
+    std::optional<QString> termType;
+    std::optional<qsizetype> clippedLength;
+    bool isExpress = false;
+    bool isNativeInput = false;
+    ExpressModel* express = nullptr;
+    GrammarModel* grammar = nullptr;
+    GrammarRecordCache* record = nullptr; // the window's writing-record cache; none when it has none
+};
+
+// One per capture window, created by its controller on first use and kept for the controller's life. Main thread
+// only. Every run bumps the entry's request number; a result is applied only while that number is current.
+class AskRunner : public QObject {
+    Q_OBJECT
+public:
+    using Entry = std::shared_ptr<AskEntry>;
+
+    explicit AskRunner(QObject* parent = nullptr);
+    ~AskRunner() override;
+
+    // The application; the controller keeps it valid and sets it null when it is gone, after which route and start do
+    // nothing and follow-up questions fail with a cancellation.
+    AskHost* host = nullptr;
+    // Shows a short message near the capture window; nothing until set.
+    std::function<void(QString)> snack;
+    // (new entry, followed entry): the router says the new question follows on the earlier answer; nothing until set.
+    std::function<void(Entry, Entry)> follows;
+
+    // ---- routing and card runs ----
+    // Wires the entry's follow-up model: its context, first question, request, round limit, replace and organise
+    // tests (the closures hold the entry and this runner weakly).
+    void configure(const Entry& entry);
+    // Starts the entry's card, or decides one (on the device, else through the router for short typed questions).
+    void route(const Entry& entry);
+    // Sets the card and runs its request chain (choice, offTopic and needsContext need none).
+    void start(const Entry& entry, const AskCard& card);
+    // The entry's text again as the switch's card: a new, configured and started entry for the caller to place; none
+    // for explain. The old entry does not change.
+    Entry switchCard(const Entry& entry, AskSwitch option);
+    // A grammar card in another mode or scene, checked again; the current one, or natural from fix for text that is
+    // not English, changes nothing.
+    void setMode(const Entry& entry, WriteMode mode);
+    void setScene(const Entry& entry, WriteScene scene);
+    // A failed run: sign-in for a missing session, else the failure's text (logged by type only).
+    void fail(const Entry& entry, std::exception_ptr error);
+    // An ApiError's non-empty message, else a CoreError's text, else "error.unknown".
+    static QString failureText(std::exception_ptr error);
+
+    // ---- hand-over and resumption ----
+    // A new, configured entry carrying what the bubble shows (copied, not asked again), or none for a notice or a
+    // blank text. A second how-to-say stage still loading in the bubble is copied when it arrives.
+    Entry handOver(const HandOverSource& model);
+    // The entry's second how-to-say stage from the bubble's express model, unless the bubble meanwhile shows another
+    // first stage than `best` (then the entry's second stage reads failed).
+    // A bubble model that is gone leaves the second stage failed.
+    static void copyMore(std::weak_ptr<AskEntry> entry, QPointer<ExpressModel> source, std::optional<ExpressBest> best);
+    // Starts again every entry that waits for a sign-in, in the order given.
+    void resumeAfterLogin(const QList<Entry>& entries);
+
+private:
+    static QCoro::Task<> runRoute(QPointer<AskRunner> self, Entry entry, int seq, std::weak_ptr<AskEntry> followed);
+    static QCoro::Task<> runCard(QPointer<AskRunner> self, Entry entry, AskCard card, int seq, AskHost* host);
+    static QCoro::Task<FollowupReply> askFollowup(QPointer<AskRunner> self, FollowupContext context,
+                                                  QList<FollowupTurn> turns, QString question);
+
+    // ---- the request chains (AskRunnerChains.cpp); each ends with nothing or throws the service's error ----
+    static QCoro::Task<> runTranslation(Entry entry, int seq, AskHost* host);
+    static QCoro::Task<> runHowToSay(Entry entry, QString subject, int seq, AskHost* host);
+    static QCoro::Task<> runAnswer(Entry entry, int seq, AskHost* host);
+    static QCoro::Task<> runGrammar(Entry entry, int seq, AskHost* host);
+};
+
+} // namespace vantrop
