@@ -1,5 +1,6 @@
 #include "app/ask/AskEntry.h"
 
+#include "app/ask/Assign.h"
 #include "core/foundation/RawEnum.h"
 #include "core/writing/WriteSceneGuess.h"
 
@@ -70,9 +71,8 @@ void AskEntry::forward(QObject* model)
 
 template <typename T> void AskEntry::publish(T& field, T value, void (AskEntry::*signal)())
 {
-    if (field == value)
+    if (!ask::assign(field, std::move(value)))
         return;
-    field = std::move(value);
     Q_EMIT(this->*signal)();
     Q_EMIT changed();
 }
