@@ -981,6 +981,27 @@ TEST_F(AskHandOverTest, HowToSaySecondStage)
         EXPECT_EQ(e->express()->tip(), c.failed ? QString() : QStringLiteral("tip"));
     }
     EXPECT_TRUE(transport().requests().isEmpty());
+
+    // A new run of the entry ends the wait: the bubble's second stage is not copied over the new run.
+    express.begin(best, nativeText);
+    HandOverSource source = bubble(nativeText);
+    source.translated = true;
+    source.isExpress = true;
+    const AskRunner::Entry e = runner.handOver(source);
+    ASSERT_NE(e, nullptr);
+    const FakeTransport::Release more = transport().hold(expressPath, expressMore(QStringLiteral("Its own way")));
+    const FakeTransport::Release first = transport().hold(expressPath, expressBest(QStringLiteral("Asked again.")));
+    // The bubble's second stage arrives; the entry runs again before the queued copy.
+    express.applyMore(ways);
+    runner.start(e, AskCard::howToSay(nativeText));
+    test::drainEvents();
+    EXPECT_TRUE(e->express()->alternatives().isEmpty());
+    first();
+    more();
+    ASSERT_TRUE(test::runUntil([&] { return e->express()->hasBest() && !e->express()->pending(); }));
+    EXPECT_EQ(e->express()->bestText(), QStringLiteral("Asked again."));
+    ASSERT_EQ(e->express()->alternatives().size(), 1);
+    EXPECT_EQ(e->express()->alternatives().first().english, QStringLiteral("Its own way"));
 }
 
 TEST_F(AskHandOverTest, ABubbleWithoutAResultIsAnsweredAnew)
