@@ -3,8 +3,10 @@
 // and resumption after sign-in.
 #include "app/ask/AskRunner.h"
 #include "app/ask/AskEntry.h"
+#include "app/ui/UsageModeState.h"
 #include "app/write/WriteResultModel.h"
 #include "core/api/ApiClient.h"
+#include "core/foundation/AppSettings.h"
 #include "core/foundation/L.h"
 #include "core/foundation/RawEnum.h"
 #include "support/AsyncTestHelpers.h"
@@ -771,6 +773,15 @@ TEST_F(AskRunnerTest, FollowupReplaceOfferAndRoundLimit)
             ASSERT_TRUE(test::runUntil([&] { return !e->followup()->hasPending(); }));
         }
         EXPECT_EQ(e->followup()->limitReached(), c.limitAfterTen);
+
+        // Organising the thread into notes is offered in the learning mode only.
+        FollowupActions actions;
+        actions.organize = [] {};
+        e->followup()->setActions(actions);
+        EXPECT_TRUE(e->followup()->showsOrganize());
+        UsageModeState::shared().set(UsageModes::work);
+        EXPECT_FALSE(e->followup()->showsOrganize());
+        UsageModeState::shared().set(UsageModes::learning);
     }
 }
 
