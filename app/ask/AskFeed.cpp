@@ -4,6 +4,7 @@
 #include "core/foundation/Log.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -40,42 +41,44 @@ void AskEntryList::assign(QList<std::shared_ptr<AskEntry>> entries)
 {
     if (entries == m_entries)
         return;
-    const qsizetype old = m_entries.size();
-    const bool appended = entries.size() > old && std::equal(m_entries.begin(), m_entries.end(), entries.begin());
-    // Rows removed from the old list, the rest in order: announced as removals.
-    bool removedOnly = entries.size() < old;
-    if (removedOnly) {
-        qsizetype j = 0;
-        for (qsizetype i = 0; i < old && j < entries.size(); ++i) {
-            if (m_entries.at(i) == entries.at(j))
-                ++j;
-        }
-        removedOnly = j == entries.size();
+    // The new list is usually the old one with some rows gone and some appended (an add that pushes out the
+    // oldest, a remove, an add): announced as removals and one insertion, so the views keep the rows that stay.
+    qsizetype kept = 0;
+    for (const std::shared_ptr<AskEntry>& entry : std::as_const(m_entries)) {
+        if (kept < entries.size() && entry == entries.at(kept))
+            ++kept;
     }
-    if (appended) {
-        beginInsertRows({}, static_cast<int>(old), static_cast<int>(entries.size() - 1));
-        m_entries = std::move(entries);
-        endInsertRows();
-    } else if (removedOnly) {
-        // Each run of removed rows in one announcement.
-        qsizetype j = 0;
-        for (qsizetype i = 0; i < m_entries.size();) {
-            if (j < entries.size() && m_entries.at(i) == entries.at(j)) {
-                ++i;
-                ++j;
-                continue;
-            }
-            qsizetype end = i + 1;
-            while (end < m_entries.size() && !(j < entries.size() && m_entries.at(end) == entries.at(j)))
-                ++end;
-            beginRemoveRows({}, static_cast<int>(i), static_cast<int>(end - 1));
-            m_entries.remove(i, end - i);
-            endRemoveRows();
-        }
-    } else {
+    QSet<const AskEntry*> old;
+    for (const std::shared_ptr<AskEntry>& entry : std::as_const(m_entries))
+        old.insert(entry.get());
+    const bool tailIsNew = std::none_of(entries.cbegin() + kept, entries.cend(),
+                                        [&old](const std::shared_ptr<AskEntry>& e) { return old.contains(e.get()); });
+    if (!tailIsNew) {
         beginResetModel();
         m_entries = std::move(entries);
         endResetModel();
+        Q_EMIT countChanged();
+        return;
+    }
+    // Each run of removed rows in one announcement.
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < m_entries.size();) {
+        if (j < kept && m_entries.at(i) == entries.at(j)) {
+            ++i;
+            ++j;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < m_entries.size() && !(j < kept && m_entries.at(end) == entries.at(j)))
+            ++end;
+        beginRemoveRows({}, static_cast<int>(i), static_cast<int>(end - 1));
+        m_entries.remove(i, end - i);
+        endRemoveRows();
+    }
+    if (kept < entries.size()) {
+        beginInsertRows({}, static_cast<int>(m_entries.size()), static_cast<int>(entries.size() - 1));
+        m_entries = std::move(entries);
+        endInsertRows();
     }
     Q_EMIT countChanged();
 }

@@ -315,6 +315,25 @@ TEST_F(AskFeedTest, TheListModelAnnouncesAppendsAndRemovals)
     EXPECT_EQ(resets.count(), 0);
 }
 
+TEST_F(AskFeedTest, TheFiftyFirstEntryMovesRowsInsteadOfRebuildingTheList)
+{
+    const std::vector<Entry> made = fill(50);
+    AskEntryList* list = feed.entryList();
+    QSignalSpy inserted(list, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(list, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy resets(list, &QAbstractItemModel::modelReset);
+    const Entry newest = entry();
+    feed.add(newest);
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 0); // the oldest row goes
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 49); // the newest comes in last
+    ASSERT_EQ(list->count(), 50);
+    EXPECT_EQ(list->at(0), made.at(1).get());
+    EXPECT_EQ(list->at(49), newest.get());
+}
+
 TEST_F(AskFeedTest, AViewThatFetchesAnEntryNeverDeletesIt)
 {
     const Entry e = entry();
