@@ -482,7 +482,7 @@ Rectangle {
                     }
                     Ui.IconView {
                         anchors.verticalCenter: parent.verticalCenter
-                        icon: card.entry.followupOpen ? "chevronUp" : "chevronDown"
+                        icon: presenter.showsFollowupPanel ? "chevronUp" : "chevronDown"
                         size: AskCardMetrics.toggleIcon
                         color: Ui.Palette.textMuted
                     }
