@@ -94,8 +94,10 @@ QString answer(int i)
 
 std::shared_ptr<AskEntry> answered(int i)
 {
-    auto entry = std::make_shared<AskEntry>(question(i), AskOrigin::typed, CaptureSource{}, std::nullopt, std::nullopt,
-                                            false, AskCard::translation(), false);
+    AskEntry::Init init;
+    init.text = question(i);
+    init.card = AskCard::translation();
+    auto entry = AskEntry::create(std::move(init));
     entry->setTranslation(answer(i));
     entry->setPhase(AskPhase::done());
     return entry;

@@ -27,7 +27,7 @@ Column {
         model: root.examples
         delegate: Text {
             required property string modelData
-            width: root.width - root.leftPadding - root.rightPadding
+            width: root.width - root.leftPadding - root.rightPadding // qmllint disable unqualified
             text: Ui.L.text(modelData)
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft

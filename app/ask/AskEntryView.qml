@@ -46,38 +46,36 @@ Column {
             border.width: originButton.visualFocus ? Ui.Metrics.focusWidth : 0
             border.color: Ui.Palette.focusBorder
         }
-        contentItem: Item {
-            Ui.IconView {
-                id: originIcon
-                x: 0
-                // Its bottom edge two points below the text's first baseline.
-                y: originLine.y + metrics.ascent + AskTabMetrics.originIconLift - height
-                icon: origin.icon
-                size: AskTabMetrics.originIcon
-                color: Ui.Palette.textMuted
-            }
-            Text {
-                id: originLine
-                x: originIcon.width + AskTabMetrics.originSpacing
-                width: originButton.width - x
-                text: origin.line
-                textFormat: Text.PlainText
-                wrapMode: origin.wraps ? Text.Wrap : Text.NoWrap
-                maximumLineCount: origin.wraps ? 1000 : 1
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignLeft
-                color: Ui.Palette.textMuted
-                font.family: Ui.Theme.fontFamily
-                font.pixelSize: AskTabMetrics.originText
-            }
-            FontMetrics {
-                id: metrics
-                font: originLine.font
-            }
+        contentItem: Item {}
+        Ui.IconView {
+            id: originIcon
+            x: 0
+            // Its bottom edge two points below the text's first baseline.
+            y: originLine.y + metrics.ascent + AskTabMetrics.originIconLift - height
+            icon: origin.icon
+            size: AskTabMetrics.originIcon
+            color: Ui.Palette.textMuted
+        }
+        Text {
+            id: originLine
+            x: originIcon.width + AskTabMetrics.originSpacing
+            width: originButton.width - x
+            text: origin.line
+            textFormat: Text.PlainText
+            wrapMode: origin.wraps ? Text.Wrap : Text.NoWrap
+            elide: origin.wraps ? Text.ElideNone : Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+            color: Ui.Palette.textMuted
+            font.family: Ui.Theme.fontFamily
+            font.pixelSize: AskTabMetrics.originText
+        }
+        FontMetrics {
+            id: metrics
+            font: originLine.font
         }
     }
 
-    AskCardView {
+    AskCardPlaceholder {
         width: root.width
         entry: root.entry
         actions: root.actions

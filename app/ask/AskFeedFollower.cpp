@@ -5,7 +5,8 @@
 #include "app/ask/SidebarState.h"
 
 #include <QTimer>
-#include <QUuid>
+
+#include <algorithm>
 
 namespace vantrop {
 
@@ -33,7 +34,7 @@ QString AskFeedFollower::lastId() const
 {
     if (!m_feed || m_feed->entries().empty())
         return {};
-    return m_feed->entries().back()->id().toString(QUuid::WithoutBraces);
+    return m_feed->entries().back()->idText();
 }
 
 void AskFeedFollower::watchFeed()
@@ -87,13 +88,14 @@ void AskFeedFollower::targetChanged()
 {
     if (!m_state)
         return;
-    const QVariant target = m_state->scrollTarget();
-    if (!target.isValid() || target.isNull())
+    const std::optional<QString> target = m_state->scrollTarget();
+    if (!target)
         return;
-    const bool entry = target.metaType() == QMetaType::fromType<QUuid>();
-    const QString text = entry ? target.toUuid().toString(QUuid::WithoutBraces) : target.toString();
-    Q_EMIT scrollToTarget(text, entry);
-    m_state->setScrollTarget(QVariant());
+    const bool entry =
+        m_feed && std::any_of(m_feed->entries().cbegin(), m_feed->entries().cend(),
+                              [&target](const std::shared_ptr<AskEntry>& e) { return e->idText() == *target; });
+    Q_EMIT scrollToTarget(*target, entry);
+    m_state->setScrollTarget(std::nullopt);
 }
 
 void AskFeedFollower::bottomLater()
@@ -123,7 +125,7 @@ void AskFeedFollower::showNewResult()
         return;
     m_state->setStick(true);
     m_state->setNewResult(false);
-    m_state->setScrollRequest(m_state->scrollRequest() + 1);
+    m_state->requestScroll();
 }
 
 } // namespace vantrop

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 namespace vantrop {
@@ -40,8 +39,8 @@ Q_SIGNALS:
     void stateChanged();
     // One loop turn after the change that asks for it.
     void scrollToBottom();
-    // `target` is the anchor's identity as text; `atBottom` for an entry id (aligned at the bottom), false for any
-    // other anchor (centred). The state's target is reset right after.
+    // One loop turn after the target is set: `atBottom` when it is the id of an entry of the feed (aligned at the
+    // bottom), false for any other anchor (centred). The state's target is reset right after.
     void scrollToTarget(const QString& target, bool atBottom);
 
 private:

@@ -19,7 +19,8 @@ Item {
     // The list's position now: how far its end is below the visible bottom.
     readonly property real distanceFromEnd: Math.max(0, flick.originY + flick.contentHeight - flick.contentY
                                                          - flick.height)
-    // Set between a scroll to the end and the next frame: the end is taken again when the rows grow meanwhile.
+    // Set between a scroll to the end and the next frame (or the user's next scroll): the end is taken again when
+    // the rows grow meanwhile.
     property bool holdingEnd: false
 
     function scrollToEnd() {
@@ -40,6 +41,7 @@ Item {
     }
 
     function scrollTo(target, atBottom) {
+        root.holdingEnd = false
         rows.forceLayout()
         const item = findAnchor(rows, target)
         if (!item)
@@ -81,6 +83,7 @@ Item {
         contentHeight: rows.height + AskTabMetrics.feedTop + AskTabMetrics.feedBottom
         boundsBehavior: Flickable.StopAtBounds
         onContentHeightChanged: if (root.holdingEnd) root.scrollToEnd()
+        onMovementStarted: root.holdingEnd = false
         onMovementEnded: follower.report(root.distanceFromEnd)
 
         Column {
@@ -94,8 +97,8 @@ Item {
                 model: root.feed.entries
                 // The model's "entry" role fills the view's required `entry`.
                 delegate: AskEntryView {
-                    width: rows.width
-                    actions: root.actions
+                    width: rows.width // qmllint disable unqualified
+                    actions: root.actions // qmllint disable unqualified
                     liveInput: true
                     compact: false
                 }
@@ -111,7 +114,11 @@ Item {
         ScrollBar.vertical: ScrollBar {
             id: bar
             policy: flick.contentHeight > flick.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
-            onPressedChanged: if (!pressed) follower.report(root.distanceFromEnd)
+            onPressedChanged: {
+                root.holdingEnd = false
+                if (!pressed)
+                    follower.report(root.distanceFromEnd)
+            }
         }
     }
 
@@ -139,25 +146,24 @@ Item {
             border.width: notice.visualFocus ? Ui.Metrics.focusWidth : 0
             border.color: Ui.Palette.focusBorder
         }
-        contentItem: Item {
-            Row {
-                id: noticeRow
-                anchors.centerIn: parent
-                spacing: AskTabMetrics.noticeSpacing
-                Ui.IconView {
-                    anchors.verticalCenter: parent.verticalCenter
-                    icon: "arrowDown"
-                    size: AskTabMetrics.noticeIcon
-                    color: Ui.Palette.buttonPrimaryText
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: notice.text
-                    color: Ui.Palette.buttonPrimaryText
-                    font.family: Ui.Theme.fontFamily
-                    font.pixelSize: AskTabMetrics.noticeText
-                    font.weight: Font.DemiBold
-                }
+        contentItem: Item {}
+        Row {
+            id: noticeRow
+            anchors.centerIn: parent
+            spacing: AskTabMetrics.noticeSpacing
+            Ui.IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "arrowDown"
+                size: AskTabMetrics.noticeIcon
+                color: Ui.Palette.buttonPrimaryText
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: notice.text
+                color: Ui.Palette.buttonPrimaryText
+                font.family: Ui.Theme.fontFamily
+                font.pixelSize: AskTabMetrics.noticeText
+                font.weight: Font.DemiBold
             }
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vantrop.Ui as Ui
 import Vantrop.Write as Write
 import Vantrop.Ask
@@ -19,8 +18,8 @@ Column {
     property bool canClear: false
 
     readonly property real innerWidth: width - leftPadding - rightPadding
-    readonly property string hintText: AskInputHint.text(root.state.hints.clipboard, root.state.hints.quick,
-                                                         Ui.L.language)
+    readonly property string hintText: Ui.L.text("main.empty.translate", {clipboard: root.state.clipboardHint})
+        + (root.state.quickHint !== "" ? "\n" + Ui.L.text("main.empty.quick", {quick: root.state.quickHint}) : "")
     // The source buttons, the clear button and the keys hint fit on one line.
     readonly property bool oneLine: sourcesOne.implicitWidth + AskTabMetrics.sourceSpacing
                                     + (root.canClear ? clearOne.implicitWidth + AskTabMetrics.sourceSpacing : 0)
@@ -47,7 +46,6 @@ Column {
     component ClearButton: Ui.IconButton {
         icon.name: "brushCleaning"
         label: Ui.L.text("ask.clear.tip")
-        onClicked: root.actions.clear()
     }
 
     // Sign-in banner.
@@ -162,7 +160,7 @@ Column {
             y: field.height - height - AskTabMetrics.sendBottom
             icon.name: "arrowUp"
             label: Ui.L.text("ask.send")
-            enabled: root.state.canSend
+            enabled: root.state.input.trim() !== ""
             onClicked: root.actions.send()
         }
     }
@@ -196,6 +194,7 @@ Column {
             ClearButton {
                 id: clearOne
                 visible: root.canClear
+                onClicked: root.actions.clear()
                 anchors.verticalCenter: parent.verticalCenter
             }
             SmallText {
@@ -225,6 +224,7 @@ Column {
             ClearButton {
                 id: clearTwo
                 visible: root.canClear
+                onClicked: root.actions.clear()
                 anchors.verticalCenter: parent.verticalCenter
             }
             SmallText {

@@ -1,5 +1,6 @@
 #include "app/ask/AskOriginRow.h"
 
+#include "app/ask/AskCaptions.h"
 #include "app/ask/AskEntry.h"
 #include "core/foundation/L.h"
 
@@ -68,7 +69,7 @@ QString AskOriginRow::line() const
     if (!m_entry)
         return {};
     if (m_entry->redone()) {
-        const QString caption = cardCaption(m_entry->card().value_or(AskCard::choice(false)));
+        const QString caption = AskCaptions::cardCaption(m_entry->card().value_or(AskCard::choice(false)));
         return L::text(QStringLiteral("ask.redone"), {{QStringLiteral("kind"), caption}});
     }
     if (m_entry->standalone())

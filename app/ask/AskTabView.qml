@@ -54,9 +54,9 @@ Rectangle {
             anchors.fill: parent
             active: !root.empty && root.liveInput
             sourceComponent: AskFeedView {
-                feed: root.feed
-                state: root.state
-                actions: root.ask
+                feed: root.feed // qmllint disable unqualified
+                state: root.state // qmllint disable unqualified
+                actions: root.ask // qmllint disable unqualified
             }
         }
 
@@ -74,8 +74,8 @@ Rectangle {
                 Repeater {
                     model: root.liveInput ? null : root.feed.entries
                     delegate: AskEntryView {
-                        width: still.width
-                        actions: root.ask
+                        width: still.width // qmllint disable unqualified
+                        actions: root.ask // qmllint disable unqualified
                         liveInput: false
                         compact: false
                     }

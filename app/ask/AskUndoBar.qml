@@ -58,8 +58,8 @@ Item {
                 id: undoButton
                 anchors.verticalCenter: parent.verticalCenter
                 text: Ui.L.text("ask.clear.undo")
-                implicitWidth: undoLabel.implicitWidth
-                implicitHeight: undoLabel.implicitHeight
+                implicitWidth: implicitContentWidth
+                implicitHeight: implicitContentHeight
                 hoverEnabled: true
                 Accessible.role: Accessible.Button
                 Accessible.name: text
@@ -68,7 +68,6 @@ Item {
                 Keys.onEnterPressed: undoButton.clicked()
                 onClicked: root.undo()
                 contentItem: Text {
-                    id: undoLabel
                     text: undoButton.text
                     color: Ui.Palette.accent
                     opacity: undoButton.down ? 0.7 : 1

@@ -29,30 +29,28 @@ Row {
         size: Ui.VanButton.Small
         hoverEnabled: true
         implicitWidth: Math.ceil(content.implicitWidth) + leftPadding + rightPadding
+        // The icon and the label, centred; the button's own label item stays empty.
         Accessible.name: aria !== "" ? aria : text
         Accessible.description: tip
         ToolTip.visible: hovered
         ToolTip.delay: Ui.Metrics.tooltipDelay
         ToolTip.text: tip
-        contentItem: Item {
-            implicitWidth: content.implicitWidth
-            implicitHeight: content.implicitHeight
-            Row {
-                id: content
-                anchors.centerIn: parent
-                spacing: AskTabMetrics.sourceButtonIconGap
-                Ui.IconView {
-                    anchors.verticalCenter: parent.verticalCenter
-                    icon: button.iconName
-                    size: AskTabMetrics.sourceButtonIcon
-                    color: button.labelColor
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: button.text
-                    font: button.font
-                    color: button.labelColor
-                }
+        contentItem: Item {}
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: AskTabMetrics.sourceButtonIconGap
+            Ui.IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: button.iconName
+                size: AskTabMetrics.sourceButtonIcon
+                color: button.labelColor
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: button.text
+                font: button.font
+                color: button.labelColor
             }
         }
     }

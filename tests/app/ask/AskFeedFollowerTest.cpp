@@ -1,6 +1,8 @@
 // The feed list's following rules over a real feed and sidebar state: what scrolls to the end, what raises the
 // new-result notice, where scroll targets go, and what the end of a user scroll decides.
 #include "app/ask/AskFeedFollower.h"
+#include "AskTestEntries.h"
+
 #include "app/ask/AskEntry.h"
 #include "app/ask/AskFeed.h"
 #include "app/ask/SidebarState.h"
@@ -19,8 +21,7 @@ namespace {
 
 std::shared_ptr<AskEntry> entry(const QString& text)
 {
-    return std::make_shared<AskEntry>(text, AskOrigin::typed, CaptureSource{}, std::nullopt, std::nullopt, false,
-                                      AskCard::translation(), false);
+    return test::entry(text, AskCard::translation());
 }
 
 struct Follow {
@@ -53,15 +54,15 @@ TEST(AskFeedFollower, ScrollsOrRaisesTheNoticeByEvent)
               false},
              {"an entry appended while scrolled away", false,
               [](Follow& f) { f.feed.add(entry(QStringLiteral("new"))); }, 0, true},
-             {"the last entry removed while scrolled away", false, [](Follow& f) { f.feed.remove(f.second); }, 0, true},
-             {"an entry before the last removed", false, [](Follow& f) { f.feed.remove(f.first); }, 0, false},
+             {"the last entry removed while scrolled away", false, [](Follow& f) { f.feed.remove(*f.second); }, 0,
+              true},
+             {"an entry before the last removed", false, [](Follow& f) { f.feed.remove(*f.first); }, 0, false},
              {"the same entry added again", false, [](Follow& f) { f.feed.add(f.second); }, 0, false},
              {"an entry changed while sticking", true,
               [](Follow& f) { f.second->setTranslation(QStringLiteral("grown")); }, 1, false},
              {"an entry changed while scrolled away", false,
               [](Follow& f) { f.second->setTranslation(QStringLiteral("grown")); }, 0, false},
-             {"a scroll request while scrolled away", false,
-              [](Follow& f) { f.state.setScrollRequest(f.state.scrollRequest() + 1); }, 1, false},
+             {"a scroll request while scrolled away", false, [](Follow& f) { f.state.requestScroll(); }, 1, false},
              {"the feed cleared while sticking", true, [](Follow& f) { f.feed.clear(&f.state); }, 1, false},
          }) {
         SCOPED_TRACE(c.name);
@@ -124,14 +125,16 @@ TEST(AskFeedFollower, ScrollTargetIsUsedOnceAndReset)
     QSignalSpy targets(&f.follower, &AskFeedFollower::scrollToTarget);
     struct Case {
         const char* name;
-        QVariant target;
+        QString target;
         QString shown;
         bool atBottom;
     };
-    const QUuid id = f.first->id();
+    const QString id = f.first->idText();
     for (const Case& c : std::initializer_list<Case>{
-             {"an entry id: aligned at the bottom", QVariant::fromValue(id), id.toString(QUuid::WithoutBraces), true},
-             {"the same id again scrolls again", QVariant::fromValue(id), id.toString(QUuid::WithoutBraces), true},
+             {"an entry id: aligned at the bottom", id, id, true},
+             {"the same id again scrolls again", id, id, true},
+             {"an id of no entry of the feed: centred", QUuid::createUuid().toString(QUuid::WithoutBraces), QString(),
+              false},
              {"another anchor: centred", QStringLiteral("change.3"), QStringLiteral("change.3"), false},
          }) {
         SCOPED_TRACE(c.name);
@@ -139,9 +142,9 @@ TEST(AskFeedFollower, ScrollTargetIsUsedOnceAndReset)
         f.state.setScrollTarget(c.target);
         test::drainEvents();
         ASSERT_EQ(targets.count(), 1);
-        EXPECT_EQ(targets[0][0].toString(), c.shown);
+        EXPECT_EQ(targets[0][0].toString(), c.shown.isEmpty() ? c.target : c.shown);
         EXPECT_EQ(targets[0][1].toBool(), c.atBottom);
-        EXPECT_FALSE(f.state.scrollTarget().isValid());
+        EXPECT_FALSE(f.state.scrollTarget());
     }
 }
 

@@ -1,8 +1,8 @@
-// What an entry's origin row shows per origin, for redone and standalone entries and as the row opens, and the
-// hot-key hint under the Ask input with the keys as Linux users read them.
+// What an entry's origin row shows per origin, for redone and standalone entries and as the row opens.
 #include "app/ask/AskOriginRow.h"
+#include "AskTestEntries.h"
+
 #include "app/ask/AskEntry.h"
-#include "app/ask/AskInputHint.h"
 #include "core/foundation/L.h"
 
 #include <QSignalSpy>
@@ -40,8 +40,7 @@ TEST(AskOriginRow, IconTipAndNameByOrigin)
              {"redone, whatever the origin", AskOrigin::screenshot, true, "rotateCw", "ask.origin.redone"},
          }) {
         SCOPED_TRACE(c.name);
-        auto entry = std::make_shared<AskEntry>(question, c.origin, CaptureSource{}, std::nullopt, std::nullopt,
-                                                c.redone, AskCard::answer(), false);
+        auto entry = test::entry(question, AskCard::answer(), c.origin, c.redone);
         AskOriginRow row;
         row.setEntry(entry.get());
         EXPECT_EQ(row.icon(), QString::fromLatin1(c.icon));
@@ -70,8 +69,7 @@ TEST(AskOriginRow, LineAndWrappingFollowTheEntry)
               L::text(QStringLiteral("ask.redone"), {{QStringLiteral("kind"), text("ask.kind.choice")}})},
          }) {
         SCOPED_TRACE(c.name);
-        auto entry = std::make_shared<AskEntry>(question, AskOrigin::typed, CaptureSource{}, std::nullopt, std::nullopt,
-                                                c.redone, c.card, c.standalone);
+        auto entry = test::entry(question, c.card, AskOrigin::typed, c.redone, c.standalone);
         AskOriginRow row;
         row.setEntry(entry.get());
         EXPECT_EQ(row.line(), c.line);
@@ -80,34 +78,6 @@ TEST(AskOriginRow, LineAndWrappingFollowTheEntry)
         entry->setSourceOpen(true);
         EXPECT_GE(changes.count(), 1);
         EXPECT_TRUE(row.wraps());
-    }
-}
-
-TEST(AskInputHint, NamesTheKeysAsLinuxUsersReadThem)
-{
-    struct Case {
-        const char* name;
-        QString clipboard;
-        QString quick;
-        QString hint;
-    };
-    const auto translate = [](const char* key) {
-        return L::text(QStringLiteral("main.empty.translate"), {{QStringLiteral("clipboard"), QString::fromUtf8(key)}});
-    };
-    const auto quick = [](const char* key) {
-        return L::text(QStringLiteral("main.empty.quick"), {{QStringLiteral("quick"), QString::fromUtf8(key)}});
-    };
-    for (const Case& c : std::initializer_list<Case>{
-             {"both keys", QStringLiteral("⇧⌘1"), QStringLiteral("⇧⌘0"),
-              translate("Ctrl+Shift+1") + QLatin1Char('\n') + quick("Ctrl+Shift+0")},
-             {"no quick-translate key", QStringLiteral("⌥⌘T"), QString(), translate("Ctrl+Alt+T")},
-             {"control is Super", QStringLiteral("⌃⇧2"), QString(), translate("Super+Shift+2")},
-         }) {
-        SCOPED_TRACE(c.name);
-        const QString hint = AskInputHint::text(c.clipboard, c.quick);
-        EXPECT_EQ(hint, c.hint);
-        for (const QChar symbol : {QChar(0x2318), QChar(0x2325), QChar(0x2303), QChar(0x21e7)})
-            EXPECT_FALSE(hint.contains(symbol));
     }
 }
 

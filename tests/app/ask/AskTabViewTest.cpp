@@ -2,6 +2,8 @@
 // with its banner and notes, the entries' origin rows) into PNG contact sheets (build/snapshots/ask-tab-light.png and
 // -dark.png), and checks what the tab offers and calls: the input bar's gestures, the origin row's toggle, the undo
 // bar's owner, following the feed and the end of a user scroll.
+#include "AskTestEntries.h"
+
 #include "app/ask/AskEntry.h"
 #include "app/ask/AskFeed.h"
 #include "app/ask/SidebarState.h"
@@ -63,16 +65,9 @@ Item {
 }
 )");
 
-std::shared_ptr<AskEntry> makeEntry(const QString& text, std::optional<AskCard> card,
-                                    AskOrigin origin = AskOrigin::typed, bool redone = false, bool standalone = false)
-{
-    return std::make_shared<AskEntry>(text, origin, CaptureSource{}, std::nullopt, std::nullopt, redone,
-                                      std::move(card), standalone);
-}
-
 std::shared_ptr<AskEntry> translated(const QString& text, const QString& translation)
 {
-    auto entry = makeEntry(text, AskCard::translation(), AskOrigin::pasted);
+    auto entry = test::entry(text, AskCard::translation(), AskOrigin::pasted);
     entry->setTranslation(translation);
     entry->setPhase(AskPhase::done());
     return entry;
@@ -115,10 +110,10 @@ std::vector<Scene> scenes()
         {"several entries",
          [](AskFeed& feed, SidebarState&) {
              feed.add(translated(QStringLiteral("再说一遍"), QStringLiteral("Say it again")));
-             auto grammar = makeEntry(QStringLiteral("I has went home."), AskCard::grammar(), AskOrigin::grammarKey);
+             auto grammar = test::entry(QStringLiteral("I has went home."), AskCard::grammar(), AskOrigin::grammarKey);
              grammar->setPhase(AskPhase::working());
              feed.add(grammar);
-             auto answer = makeEntry(QStringLiteral("What does 'touch base' mean?"), AskCard::answer());
+             auto answer = test::entry(QStringLiteral("What does 'touch base' mean?"), AskCard::answer());
              answer->setPhase(AskPhase::failed(QStringLiteral("The server did not answer.")));
              feed.add(answer);
          }},
@@ -146,18 +141,18 @@ std::vector<Scene> scenes()
              state.setFollowsFull(QStringLiteral("And in a letter?"));
          }},
         {"long origin row, closed",
-         [](AskFeed& feed, SidebarState&) { feed.add(makeEntry(longQuestion, AskCard::answer())); }},
+         [](AskFeed& feed, SidebarState&) { feed.add(test::entry(longQuestion, AskCard::answer())); }},
         {"long origin row, open",
          [](AskFeed& feed, SidebarState&) {
-             auto entry = makeEntry(longQuestion, AskCard::answer());
+             auto entry = test::entry(longQuestion, AskCard::answer());
              entry->setSourceOpen(true);
              feed.add(entry);
          }},
         {"redone and standalone entries",
          [](AskFeed& feed, SidebarState&) {
-             feed.add(makeEntry(longQuestion, AskCard::grammar(), AskOrigin::pasted, true));
+             feed.add(test::entry(longQuestion, AskCard::grammar(), AskOrigin::pasted, true));
              feed.add(
-                 makeEntry(QStringLiteral("Is it formal enough?"), AskCard::answer(), AskOrigin::typed, false, true));
+                 test::entry(QStringLiteral("Is it formal enough?"), AskCard::answer(), AskOrigin::typed, false, true));
          }},
         {"still picture",
          [](AskFeed& feed, SidebarState& state) {
@@ -412,7 +407,7 @@ TEST_F(AskTabViewTest, OriginRowOpensAndClosesTheWholeQuestion)
 {
     AskFeed feed;
     SidebarState state;
-    auto entry = makeEntry(longQuestion, AskCard::answer(), AskOrigin::screenshot);
+    auto entry = test::entry(longQuestion, AskCard::answer(), AskOrigin::screenshot);
     feed.add(entry);
     auto view = show(feed, state);
     ASSERT_TRUE(view);
@@ -476,13 +471,14 @@ TEST_F(AskTabViewTest, FollowsTheFeedUntilTheUserScrollsAway)
     EXPECT_LT(distanceFromEnd(list), 1) << "a new entry is followed";
     EXPECT_FALSE(state.newResult());
 
-    // The user scrolls up with the wheel; the end of the scroll decides.
-    for (int step = 0; step < 6; ++step) {
-        const QPoint at(200, 150);
-        QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(view.get(), &wheel);
+    // The user drags the list down (towards its start), holds still and lets go: the end of the drag decides.
+    QPoint at(200, 60);
+    QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, at);
+    for (int step = 0; step < 15; ++step) {
+        at += QPoint(0, 20);
+        QTest::mouseMove(view.get(), at, 16);
     }
+    QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, at, 300);
     ASSERT_TRUE(test::runUntil([&] { return !state.stick(); }, std::chrono::seconds(2)));
     const qreal position = list->property("contentY").toReal();
     feed.add(translated(QStringLiteral("又一个"), QStringLiteral("Another one")));
@@ -501,10 +497,10 @@ TEST_F(AskTabViewTest, FollowsTheFeedUntilTheUserScrollsAway)
 
     // A scroll target: an entry aligned at the bottom.
     state.setStick(false);
-    state.setScrollTarget(QVariant::fromValue(feed.entries().front()->id()));
+    state.setScrollTarget(feed.entries().front()->idText());
     view->grabWindow();
     test::drainEvents();
-    EXPECT_FALSE(state.scrollTarget().isValid());
+    EXPECT_FALSE(state.scrollTarget());
     EXPECT_EQ(list->property("contentY").toReal(), 0) << "the first entry's bottom at the visible bottom";
 }
 
