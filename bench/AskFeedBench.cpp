@@ -1,7 +1,8 @@
 // The Ask tab's feed of answered cards: 50 entries built into the real feed view and laid out (goal at most 100 ms),
-// and one more entry appended to a feed of 50 and laid out (goal at most 8 ms), each timed to the rendered frame in
-// an offscreen window (software renderer, as the application draws). The anchors are the same numbers of plain Text
-// items holding the entries' answers, of the same width and font, in a Column.
+// and one more entry appended to a feed of 50, the oldest dropping, and laid out (goal at most 8 ms), each timed to
+// the rendered frame in an offscreen window (software renderer, as the application draws); beside it the 50th entry
+// appended to a feed of 49, where nothing drops. The anchors are the same numbers of plain Text items holding the
+// entries' questions and answers, of the same width and font, in a Column.
 #include "app/ask/AskEntry.h"
 #include "app/ask/AskFeed.h"
 #include "app/ask/SidebarState.h"
@@ -68,13 +69,14 @@ Item {
 const QString plainView = QStringLiteral(R"(import QtQuick
 import Vantrop.Ui as Ui
 Flickable {
+    id: list
     property var texts: []
     contentHeight: rows.height
     Column {
         id: rows
         x: 12; width: 416; spacing: 10
         Repeater {
-            model: parent.parent.texts
+            model: list.texts
             delegate: Text { required property string modelData; width: 416; text: modelData; wrapMode: Text.Wrap
                              font.family: Ui.Theme.fontFamily; font.pixelSize: 14 }
         }
@@ -168,6 +170,34 @@ void AppendOne(benchmark::State& state)
     }
 }
 
+// The same below the bound: a feed of 49 gets its 50th entry, nothing drops.
+void AppendFiftieth(benchmark::State& state)
+{
+    AskFeed feed;
+    SidebarState sidebar;
+    for (int i = 0; i < 49; ++i)
+        feed.add(answered(i));
+    auto view = views->show(feedView, {{QStringLiteral("feed"), QVariant::fromValue(&feed)},
+                                       {QStringLiteral("state"), QVariant::fromValue(&sidebar)}});
+    if (!view) {
+        state.SkipWithError("the view did not load");
+        return;
+    }
+    view->grabWindow();
+    int next = 49;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::shared_ptr<AskEntry> entry = answered(next++);
+        state.ResumeTiming();
+        feed.add(entry);
+        benchmark::DoNotOptimize(view->grabWindow());
+        state.PauseTiming();
+        feed.remove(*entry);
+        view->grabWindow();
+        state.ResumeTiming();
+    }
+}
+
 void PlainAppendOne(benchmark::State& state)
 {
     QStringList texts;
@@ -192,6 +222,7 @@ void PlainAppendOne(benchmark::State& state)
 BENCHMARK(FeedOfFifty)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainFifty)->Unit(benchmark::kMillisecond)->Name("PlainFifty (anchor)");
 BENCHMARK(AppendOne)->Unit(benchmark::kMillisecond);
+BENCHMARK(AppendFiftieth)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainAppendOne)->Unit(benchmark::kMillisecond)->Name("PlainAppendOne (anchor)");
 
 } // namespace

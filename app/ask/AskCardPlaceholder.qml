@@ -23,9 +23,9 @@ Rectangle {
         x: Ui.Metrics.spacingMedium
         y: Ui.Metrics.spacingSmall
         width: card.width - 2 * Ui.Metrics.spacingMedium
-        text: card.entry.phase === "done" ? (card.entry.translation !== "" ? card.entry.translation
-                                                                            : card.entry.bestAnswer)
-                                          : card.entry.phase + " " + card.entry.phaseMessage
+        text: !card.entry ? "" : card.entry.phase === "done" ? (card.entry.translation !== "" ? card.entry.translation
+                                                                                           : card.entry.bestAnswer)
+                                                         : card.entry.phase + " " + card.entry.phaseMessage
         wrapMode: Text.Wrap
         color: Ui.Palette.text
         font.family: Ui.Theme.fontFamily

@@ -14,8 +14,8 @@ Column {
     required property var actions
     property bool liveInput: true
     property bool compact: false
-    // The identity the feed scrolls to.
-    readonly property string scrollAnchor: entry.id
+    // The identity the feed scrolls to. (The entry may be released a moment before its row goes.)
+    readonly property string scrollAnchor: entry ? entry.id : ""
 
     spacing: AskTabMetrics.entrySpacing
 
