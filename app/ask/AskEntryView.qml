@@ -10,8 +10,7 @@ Column {
     id: root
 
     required property AskEntry entry
-    // The card actions (AskCardActions).
-    required property var actions
+    required property AskCardActionsObject actions
     property bool liveInput: true
     property bool compact: false
     // The identity the feed scrolls to. (The entry may be released a moment before its row goes.)
@@ -75,7 +74,7 @@ Column {
         }
     }
 
-    AskCardPlaceholder {
+    AskCardView {
         width: root.width
         entry: root.entry
         actions: root.actions

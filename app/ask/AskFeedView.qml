@@ -13,8 +13,8 @@ Item {
 
     required property AskFeed feed
     required property SidebarState state
-    // The card actions (AskCardActions) handed to every entry.
-    required property var actions
+    // The card actions handed to every entry.
+    required property AskCardActionsObject actions
 
     // The list's position now: how far its end is below the visible bottom.
     readonly property real distanceFromEnd: Math.max(0, flick.originY + flick.contentHeight - flick.contentY

@@ -14,8 +14,8 @@ Rectangle {
     // The window's main actions: send(), paste(), screenshot(), escape(), pasted(before, after), login(), clear(),
     // undoClear().
     required property var actions
-    // The card actions (AskCardActions) handed to every entry.
-    required property var ask
+    // The card actions handed to every entry.
+    required property AskCardActionsObject ask
     property bool liveInput: true
 
     readonly property bool empty: feed.count === 0
