@@ -9,6 +9,9 @@
 #include "app/ask/SidebarState.h"
 #include "app/ui/Appearance.h"
 #include "core/foundation/L.h"
+#include "core/language/AskService.h"
+#include "core/language/ExpressService.h"
+#include "core/writing/WriteResult.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/QuickViews.h"
 #include "support/ViewChecks.h"
@@ -73,6 +76,52 @@ std::shared_ptr<AskEntry> translated(const QString& text, const QString& transla
     return entry;
 }
 
+// One answered entry of each card family, oldest first.
+void addEveryFamily(AskFeed& feed)
+{
+    feed.add(translated(QStringLiteral("再说一遍"), QStringLiteral("Say it again")));
+
+    auto howToSay = test::entry(QStringLiteral("怎么说“改天再约”"), AskCard::howToSay(QStringLiteral("改天再约")));
+    ExpressBest best;
+    best.language = QStringLiteral("zh");
+    best.best = QStringLiteral("Let's take a rain check.");
+    best.note = QStringLiteral("Friendly and casual.");
+    howToSay->express()->begin(best, howToSay->text());
+    howToSay->express()->applyMore(ExpressMore{});
+    howToSay->setPhase(AskPhase::done());
+    feed.add(howToSay);
+
+    auto answer = test::entry(QStringLiteral("What does 'touch base' mean?"), AskCard::answer());
+    AskBest reply;
+    reply.answer = QStringLiteral("To make brief contact with someone, often to check on progress.");
+    reply.way = AskWay{QStringLiteral("Let's touch base next week."), QStringLiteral("work"), QString()};
+    answer->setBest(reply);
+    answer->setPhase(AskPhase::done());
+    feed.add(answer);
+
+    auto grammar = test::entry(QStringLiteral("I has went home."), AskCard::grammar(), AskOrigin::grammarKey);
+    WriteResult corrected;
+    corrected.language = QStringLiteral("en");
+    corrected.corrected = QStringLiteral("I went home.");
+    WriteChange change;
+    change.from = QStringLiteral("has went");
+    change.to = QStringLiteral("went");
+    change.kind = QStringLiteral("grammar");
+    change.note = QStringLiteral("The simple past needs no helper verb.");
+    corrected.changes = {change};
+    corrected.sentenceCount = 1;
+    grammar->grammar()->showResult(corrected, grammar->text(), WriteMode::fix, QStringLiteral("fix|general|x"), {},
+                                   false);
+    grammar->setPhase(AskPhase::done());
+    feed.add(grammar);
+
+    for (const AskCard& card : {AskCard::choice(true), AskCard::offTopic(), AskCard::needsContext()}) {
+        auto other = test::entry(QStringLiteral("Tell me about the weather and my meeting notes"), card);
+        other->setPhase(AskPhase::done());
+        feed.add(other);
+    }
+}
+
 class AskTabViewTest : public ::testing::Test {
 protected:
     void SetUp() override { QAccessible::setActive(true); }
@@ -107,16 +156,7 @@ std::vector<Scene> scenes()
 {
     return {
         {"empty feed", [](AskFeed&, SidebarState&) {}},
-        {"several entries",
-         [](AskFeed& feed, SidebarState&) {
-             feed.add(translated(QStringLiteral("再说一遍"), QStringLiteral("Say it again")));
-             auto grammar = test::entry(QStringLiteral("I has went home."), AskCard::grammar(), AskOrigin::grammarKey);
-             grammar->setPhase(AskPhase::working());
-             feed.add(grammar);
-             auto answer = test::entry(QStringLiteral("What does 'touch base' mean?"), AskCard::answer());
-             answer->setPhase(AskPhase::failed(QStringLiteral("The server did not answer.")));
-             feed.add(answer);
-         }},
+        {"one card of each family, answered", [](AskFeed& feed, SidebarState&) { addEveryFamily(feed); }, true, 1400},
         {"undo bar over the empty state",
          [](AskFeed& feed, SidebarState& state) {
              feed.add(translated(QStringLiteral("谢谢"), QStringLiteral("Thank you")));
