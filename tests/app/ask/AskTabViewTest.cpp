@@ -541,7 +541,8 @@ TEST_F(AskTabViewTest, FollowsTheFeedUntilTheUserScrollsAway)
     view->grabWindow();
     test::drainEvents();
     EXPECT_FALSE(state.scrollTarget());
-    EXPECT_EQ(list->property("contentY").toReal(), 0) << "the first entry's bottom at the visible bottom";
+    EXPECT_EQ(list->property("contentY").toReal(), list->property("originY").toReal())
+        << "the first entry's bottom at the visible bottom: the start of the list";
 }
 
 } // namespace
