@@ -406,6 +406,22 @@ TEST_F(AskTabViewTest, InputKeysAndPastesReachTheWindow)
     }
 }
 
+TEST_F(AskTabViewTest, FocusRequestPutsTheFocusIntoTheInput)
+{
+    AskFeed feed;
+    SidebarState state;
+    feed.add(translated(QStringLiteral("早"), QStringLiteral("Morning")));
+    auto view = show(feed, state);
+    ASSERT_TRUE(view);
+    view->requestActivate();
+    ASSERT_TRUE(test::focusByName(view->rootObject(), L::text(QStringLiteral("ask.send"))));
+    state.requestFocus();
+    test::drainEvents();
+    ASSERT_TRUE(view->activeFocusItem());
+    EXPECT_EQ(test::accessibleName(view->activeFocusItem()), L::text(QStringLiteral("ask.input.aria")));
+    EXPECT_EQ(state.inputView(), view->activeFocusItem()) << "the live input is the state's input view";
+}
+
 // A drop inserts text without a paste key: it is reported as a paste, so that sending it unchanged counts as pasted.
 TEST_F(AskTabViewTest, DroppedTextCountsAsAPaste)
 {
