@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11Window.h"
 
+#include <QExposeEvent>
 #include <QKeyEvent>
 #include <QQuickItem>
 
@@ -26,8 +27,24 @@ void SidebarWindow::setOnTop(bool onTop)
     m_onTop = onTop;
     setFlag(Qt::WindowStaysOnTopHint, onTop);
     platform::X11Window::offerOnlyClosing(*this);
-    platform::X11Window::setAbove(*this, onTop);
-    platform::X11Window::setOnAllDesktops(*this, onTop);
+    applyStacking();
+}
+
+void SidebarWindow::applyStacking()
+{
+    platform::X11Window::setAbove(*this, m_onTop);
+    platform::X11Window::setOnAllDesktops(*this, m_onTop);
+}
+
+void SidebarWindow::exposeEvent(QExposeEvent* event)
+{
+    QQuickView::exposeEvent(event);
+    const bool exposed = isExposed();
+    // The window manager may drop what was said while the window was not mapped: once it shows the window, say it
+    // again.
+    if (exposed && !m_wasExposed)
+        applyStacking();
+    m_wasExposed = exposed;
 }
 
 std::optional<int> SidebarWindow::tabNumber(int key, Qt::KeyboardModifiers modifiers)

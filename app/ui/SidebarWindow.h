@@ -34,10 +34,14 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void applyStacking();
+
     bool m_onTop = false;
+    bool m_wasExposed = false;
 };
 
 } // namespace vantrop

@@ -81,11 +81,14 @@ TEST_F(SidebarWindowDesktopTest, StartsAsATitledWindowOfItsOwnSize)
 TEST_F(SidebarWindowDesktopTest, TheWindowManagerOffersOnlyClosing)
 {
     showActive();
+    // flags 1 (functions given), functions 32 (close only).
+    EXPECT_TRUE(property(window->winId(), u"_MOTIF_WM_HINTS"_qs).contains("= 0x1, 0x20,"))
+        << property(window->winId(), u"_MOTIF_WM_HINTS"_qs).constData();
+    // What openbox then offers (it keeps minimising, which the Motif functions cannot take away from it).
     const QByteArray allowed = property(window->winId(), u"_NET_WM_ALLOWED_ACTIONS"_qs);
     SCOPED_TRACE(allowed.constData());
     EXPECT_TRUE(allowed.contains("_NET_WM_ACTION_CLOSE"));
-    for (const char* refused :
-         {"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ"}) {
+    for (const char* refused : {"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ"}) {
         EXPECT_FALSE(allowed.contains(refused)) << refused;
     }
     // A change of the stacking rewrites Qt's hints; ours stay.
