@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vantrop {
 namespace {
@@ -142,6 +143,32 @@ TEST_F(SidebarViewsTest, EachControlCallsItsAction)
         ASSERT_TRUE(test::press(sidebar->root(), L::text(QString::fromLatin1(c.control))));
         test::drainEvents();
         EXPECT_EQ(sidebar->calls, c.calls);
+    }
+}
+
+TEST_F(SidebarViewsTest, OnlyTheShownTabIsMarkedSelected)
+{
+    struct Case {
+        const char* name;
+        std::optional<MainTab> set; // none: the state as it starts
+        bool askSelected;
+    };
+    for (const Case& c : {Case{"a new state", std::nullopt, true}, Case{"explain", MainTab::explain, false},
+                          Case{"back to ask", MainTab::ask, true}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Sidebar> sidebar = show([&](Sidebar& s) {
+            if (c.set && *c.set == MainTab::ask)
+                s.state->setTab(MainTab::explain);
+        });
+        ASSERT_TRUE(sidebar);
+        if (c.set)
+            sidebar->state->setTab(*c.set);
+        test::drainEvents();
+        QQuickItem* ask = test::control(sidebar->root(), L::text(u"tab.ask"_qs));
+        QQuickItem* explain = test::control(sidebar->root(), L::text(u"tab.explain"_qs));
+        ASSERT_TRUE(ask && explain);
+        EXPECT_EQ(ask->property("selected").toBool(), c.askSelected);
+        EXPECT_EQ(explain->property("selected").toBool(), !c.askSelected);
     }
 }
 
