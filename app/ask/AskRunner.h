@@ -5,11 +5,16 @@
 #include "app/cards/ExpressModel.h"
 #include "app/cards/GrammarModel.h"
 #include "capture/CaptureSource.h"
+#include "core/foundation/JSONValue.h"
 #include "core/language/AskCard.h"
+#include "core/language/AskService.h"
 #include "core/language/AskSwitch.h"
 #include "core/language/ExpressService.h"
 #include "core/language/Followup.h"
+#include "core/library/LibraryRecords.h"
+#include "core/writing/GrammarMessage.h"
 #include "core/writing/WriteMode.h"
+#include "core/writing/WriteResult.h"
 #include "core/writing/WriteScene.h"
 #include "platform/x11/DesktopWindows.h"
 
@@ -17,6 +22,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUuid>
 
 #include <qcorotask.h>
 
@@ -29,6 +35,7 @@ namespace vantrop {
 
 class AskEntry;
 class AskHost;
+class ChangeAsk;
 
 // What a hand-over reads of a bubble: a plain copy of its view model's fields and pointers to its card models, which
 // must stay valid for the call (the express model is held weakly beyond it).
@@ -100,7 +107,55 @@ public:
     // Starts again every entry that waits for a sign-in, in the order given.
     void resumeAfterLogin(const QList<Entry>& entries);
 
+    // ---- saves, stars and keeps (AskRunnerSaves.cpp) ----
+    // Each returns at once and does nothing outside the learning usage mode, without a host, or when a check of its
+    // own fails; the result shows through snack and as marks on the entry. A started save always ends (with its
+    // message) even when the card is gone.
+    // A translation card's English text (collapsed, at most 600 units) to the library; shares the entry's saving.
+    void saveTranslation(const Entry& entry);
+    // The same text (at most 1000 units) as a free note; shares the entry's saving.
+    void quickSave(const Entry& entry);
+    // The how-to-say card's best phrasing, one of its lines by id, an answer way, an answer term: one star request
+    // per entry at a time.
+    void starBest(const Entry& entry);
+    void starLine(const Entry& entry, const QUuid& id);
+    void starWay(const Entry& entry, const AskWay& way);
+    void starTerm(const Entry& entry, const AskTerm& term);
+    // The whole answer as one expression (AskEntry::expressionSave); shares the entry's saving.
+    void saveAll(const Entry& entry);
+    // Keeps grammar changes as notes with their change-question threads; the kept changes remember the record id.
+    void keep(const Entry& entry, QList<int> indices);
+    // Saves one corrected sentence group; it shares the writing record (and its id) with keeping.
+    void saveSentence(const Entry& entry, const WriteGroup& group);
+
+    // ---- change questions (AskRunnerChangeAsks.cpp) ----
+    // Sends the thread's current question with the writing record and the thread so far; a stale reply (the
+    // entry's threads were reset) is dropped.
+    void sendChangeAsk(const Entry& entry, ChangeAsk* ask);
+    // Appends the thread's unsaved turns to the writing record under which its change was kept.
+    void addChangeAskToNotes(const Entry& entry, ChangeAsk* ask);
+
 private:
+    // Learning usage mode and a host.
+    bool keepsLibrary() const;
+    // The star step: marks the entry starring, saves (text, translation, type) to the library, then runs onSaved
+    // (also for a queued save) and shows the message.
+    void saveStarred(const Entry& entry, QString text, std::optional<QString> translation, std::optional<QString> type,
+                     std::function<void(AskEntry&)> onSaved);
+    enum class SaveKind { translation, quick, all };
+    static QCoro::Task<> runSave(Entry entry, SaveKind kind, QString text, AskHost* host,
+                                 std::function<void(QString)> snack);
+    static QCoro::Task<> runSaveExpression(Entry entry, ExpressionSave expression, AskHost* host,
+                                           std::function<void(QString)> snack);
+    static QCoro::Task<> runStar(Entry entry, QString text, std::optional<QString> translation,
+                                 std::optional<QString> type, std::function<void(AskEntry&)> onSaved, AskHost* host,
+                                 std::function<void(QString)> snack);
+    static QCoro::Task<> runChangeAsk(std::weak_ptr<AskEntry> entry, QPointer<ChangeAsk> ask, JSONValue record,
+                                      QList<GrammarMessage> thread, QString question, int generation, AskHost* host);
+    static QCoro::Task<> runAddToNotes(std::weak_ptr<AskEntry> entry, QPointer<ChangeAsk> ask, QString recordId,
+                                       QList<GrammarMessage> messages, int turns, int generation, AskHost* host,
+                                       std::function<void(QString)> snack);
+
     static QCoro::Task<> runRoute(QPointer<AskRunner> self, Entry entry, int seq, std::weak_ptr<AskEntry> followed);
     static QCoro::Task<> runCard(QPointer<AskRunner> self, Entry entry, AskCard card, int seq, AskHost* host);
     static QCoro::Task<FollowupReply> askFollowup(QPointer<AskRunner> self, FollowupContext context,
