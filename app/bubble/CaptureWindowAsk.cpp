@@ -93,7 +93,8 @@ void CaptureWindowController::askFromCapture(const CaptureRequest& request)
     if (m_closed || !m_host) {
         return;
     }
-    const AskOrigin origin = request.source.kind == CaptureKind::screen ? AskOrigin::screenshot : AskOrigin::pasteButton;
+    const AskOrigin origin =
+        request.source.kind == CaptureKind::screen ? AskOrigin::screenshot : AskOrigin::pasteButton;
     feedEntry(makeAskEntry(request.text, origin, request.source, request.context));
 }
 
@@ -112,7 +113,7 @@ void CaptureWindowController::sendAsk()
         AskFlow::isSameText(state.input(), state.inputSource().pasted) ? AskOrigin::pasted : AskOrigin::typed;
     state.setFollowsFull(std::nullopt);
     state.setInput(QString());
-    state.resetInputSource();
+    state.inputSource().reset();
     if (!m_host->api().isSignedIn()) {
         state.setPendingAsk(SidebarState::PendingAsk{question, origin});
         return;
@@ -209,7 +210,7 @@ void CaptureWindowController::maximize()
     if (m_closed || !m_host) {
         return;
     }
-    m_host->closeOtherSidebars(this);
+    m_host->closeOtherSidebars(*this);
     if (m_model->quick()) {
         if (m_model->asks().isEmpty() && !m_model->normalizedText().isEmpty()) {
             sidebarState().setInput(m_model->text());
@@ -231,6 +232,15 @@ void CaptureWindowController::moveQuickAsksToFeed()
     for (const std::shared_ptr<AskEntry>& entry : m_model->asks()) {
         m_host->askFeed().add(entry);
     }
+}
+
+void CaptureWindowController::returnQuickBubble()
+{
+    const AskEntry* last = m_model->lastAsk();
+    if (!last || last->text() != m_model->text()) {
+        m_model->clearAsks();
+    }
+    m_model->setState(BubbleState::Input);
 }
 
 void CaptureWindowController::attachFollowUp(std::shared_ptr<AskEntry> entry, std::shared_ptr<AskEntry> previous)
@@ -267,8 +277,7 @@ void CaptureWindowController::attachFollowUp(std::shared_ptr<AskEntry> entry, st
     sendFollowup(question, previous, 0);
 }
 
-void CaptureWindowController::sendFollowup(const QString& question, const std::shared_ptr<AskEntry>& entry,
-                                           int attempt)
+void CaptureWindowController::sendFollowup(const QString& question, const std::shared_ptr<AskEntry>& entry, int attempt)
 {
     FollowupModel& followup = *entry->followup();
     followup.sync();

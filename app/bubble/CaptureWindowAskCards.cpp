@@ -12,16 +12,16 @@
 #include "app/cards/FollowupModel.h"
 #include "app/cards/GrammarModel.h"
 #include "app/desktop/PasteboardWatcher.h"
-#include "app/ui/FloatingPanel.h"
+#include "app/ui/SidebarWindow.h"
 #include "app/ui/Speech.h"
 #include "core/api/ApiClient.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/RawEnum.h"
 #include "platform/x11/Clipboard.h"
 
 #include <QQuickItem>
-#include <QQuickWindow>
 
 namespace vantrop {
 
@@ -74,7 +74,7 @@ void CaptureWindowController::pickCard(const std::shared_ptr<AskEntry>& entry, A
     case AskSwitch::explain:
         return;
     }
-    Log::info(QStringLiteral("ask.pick"), rawString(option));
+    Log::info(QStringLiteral("ask.pick"), rawValue(option));
     runner().start(entry, *card);
 }
 

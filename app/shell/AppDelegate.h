@@ -1,6 +1,7 @@
 // The application delegate: builds, owns and wires every store, service, controller and window of the process.
 #pragma once
 
+#include "app/ask/AskFeed.h"
 #include "app/bubble/CaptureHost.h"
 #include "app/cards/CategoryHost.h"
 #include "app/cards/SavedToastController.h"
@@ -251,7 +252,20 @@ public:
     QCoro::Task<SaveResult> saveToLibrary(QString text, std::optional<QString> translation,
                                           std::optional<QString> type) override;
     QCoro::Task<SaveResult> quickSave(QString text) override;
-    QCoro::Task<SaveResult> saveExpression(ExpressionSave expression);
+    QCoro::Task<SaveResult> saveExpression(ExpressionSave expression) override;
+    // The ask runner's services and the sidebars (AppDelegateSidebar.cpp).
+    AskService& asker() override;
+    AskFollowupClient& askFollowups() override;
+    AskRouting& router() override;
+    AskFeed& askFeed() override;
+    // Every other capture window in sidebar mode goes back to its bubble.
+    void closeOtherSidebars(CaptureWindowController& except) override;
+    // The window leaves its bubble for the sidebar on its Ask tab, the only sidebar then.
+    void openInSidebar(CaptureWindowController& window) override;
+    // The stored forms of the clipboard and quick-translate hot keys (none for a quick one that is off).
+    MainHints mainHints() override;
+    // Stores the tab as the "mainTab" setting.
+    void rememberTab(MainTab tab) override;
     // The saved toast for the entry, or the text as a snack when the toast offers nothing to choose.
     QCoro::Task<> showSavedFeedback(SavedEntry entry, QString text, QRectF near);
     // Closes the saved toast, if one is open.
@@ -370,6 +384,7 @@ private:
     bool m_sidebarAfterLogin = false;
     bool m_checkingSignOut = false;
     int m_pendingCount = 0;
+    std::unique_ptr<AskFeed> m_askFeed; // made on first use; outlives the capture windows below
     Windows m_windows;
 
     // The capture side (AppDelegateHotkeys.cpp, AppDelegateCapture.cpp).
