@@ -75,6 +75,11 @@ public:
     std::function<void(QString)> snack;
     // (new entry, followed entry): the router says the new question follows on the earlier answer; nothing until set.
     std::function<void(Entry, Entry)> follows;
+    // The user's native-language tag for the rules that tell native-language text (the process's shared provider);
+    // none until set.
+    std::function<std::optional<QString>()> nativeLanguage;
+    // Whether the application a text came from has quit; until set every target counts as gone.
+    std::function<bool(const platform::RunningApplication&)> isTerminated;
 
     // ---- routing and card runs ----
     // Wires the entry's follow-up model: its context, first question, request, round limit, replace and organise
@@ -156,16 +161,20 @@ private:
                                        QList<GrammarMessage> messages, int turns, int generation, AskHost* host,
                                        std::function<void(QString)> snack);
 
-    static QCoro::Task<> runRoute(QPointer<AskRunner> self, Entry entry, int seq, std::weak_ptr<AskEntry> followed);
-    static QCoro::Task<> runCard(QPointer<AskRunner> self, Entry entry, AskCard card, int seq, AskHost* host);
+    static QCoro::Task<> runRoute(QPointer<AskRunner> self, Entry entry, int seq, std::weak_ptr<AskEntry> followed,
+                                  std::optional<QString> native);
+    static QCoro::Task<> runCard(Entry entry, AskCard card, int seq, AskHost* host, std::optional<QString> native);
+    static void applyFailure(AskEntry& entry, std::exception_ptr error);
+    std::optional<QString> native() const;
     static QCoro::Task<FollowupReply> askFollowup(QPointer<AskRunner> self, FollowupContext context,
                                                   QList<FollowupTurn> turns, QString question);
 
     // ---- the request chains (AskRunnerChains.cpp); each ends with nothing or throws the service's error ----
-    static QCoro::Task<> runTranslation(Entry entry, int seq, AskHost* host);
-    static QCoro::Task<> runHowToSay(Entry entry, QString subject, int seq, AskHost* host);
+    static QCoro::Task<> runTranslation(Entry entry, int seq, AskHost* host, std::optional<QString> native);
+    static QCoro::Task<> runHowToSay(Entry entry, QString subject, int seq, AskHost* host,
+                                     std::optional<QString> native);
     static QCoro::Task<> runAnswer(Entry entry, int seq, AskHost* host);
-    static QCoro::Task<> runGrammar(Entry entry, int seq, AskHost* host);
+    static QCoro::Task<> runGrammar(Entry entry, int seq, AskHost* host, std::optional<QString> native);
 };
 
 } // namespace vantrop

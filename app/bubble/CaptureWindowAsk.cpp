@@ -38,6 +38,7 @@ AskRunner& CaptureWindowController::runner()
     if (!m_runner) {
         m_runner = new AskRunner(this);
         m_runner->host = m_host;
+        m_runner->nativeLanguage = [] { return CaptureViewModel::nativeLanguageProvider()(); };
         QPointer<CaptureWindowController> weak(this);
         m_runner->snack = [weak](const QString& message) {
             if (weak && weak->m_host) {
