@@ -3,6 +3,7 @@
 
 #include "app/ask/AskEntry.h"
 #include "app/ask/AskHost.h"
+#include "app/ask/GrammarKeeping.h"
 #include "app/cards/FollowupModel.h"
 #include "app/ui/UsageModeState.h"
 #include "app/write/WriteResultModel.h"
@@ -32,17 +33,6 @@ const QString askKind = QStringLiteral("ask");
 bool isAskKind(const QString& kind)
 {
     return kind == expressKind || kind == askKind;
-}
-
-template <typename E> bool holds(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const E&) {
-        return true;
-    } catch (...) {
-    }
-    return false;
 }
 
 QString newActionId()
@@ -264,17 +254,7 @@ void AskRunner::applyFailure(AskEntry& entry, std::exception_ptr error)
 
 QString AskRunner::failureText(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError& api) {
-        if (!api.message().isEmpty()) {
-            return api.message();
-        }
-    } catch (const CoreError& core) {
-        return core.text();
-    } catch (...) {
-    }
-    return L::text(QStringLiteral("error.unknown"));
+    return vantrop::failureText(std::move(error), L::text(QStringLiteral("error.unknown")));
 }
 
 AskRunner::Entry AskRunner::switchCard(const Entry& entry, AskSwitch option)

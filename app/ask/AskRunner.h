@@ -106,8 +106,7 @@ public:
     // blank text. A second how-to-say stage still loading in the bubble is copied when it arrives.
     Entry handOver(const HandOverSource& model);
     // The entry's second how-to-say stage from the bubble's express model, unless the bubble meanwhile shows another
-    // first stage than `best` (then the entry's second stage reads failed).
-    // A bubble model that is gone leaves the second stage failed.
+    // first stage than `best`, or is gone (then the entry's second stage reads failed).
     static void copyMore(std::weak_ptr<AskEntry> entry, QPointer<ExpressModel> source, std::optional<ExpressBest> best);
     // Starts again every entry that waits for a sign-in, in the order given.
     void resumeAfterLogin(const QList<Entry>& entries);
@@ -148,6 +147,8 @@ private:
     void saveStarred(const Entry& entry, QString text, std::optional<QString> translation, std::optional<QString> type,
                      std::function<void(AskEntry&)> onSaved);
     enum class SaveKind { translation, quick, all };
+    // The translation save or quick save of a translation card's English text, within the kind's length limit.
+    void startSave(const Entry& entry, SaveKind kind);
     static QCoro::Task<> runSave(Entry entry, SaveKind kind, QString text, AskHost* host,
                                  std::function<void(QString)> snack);
     static QCoro::Task<> runSaveExpression(Entry entry, ExpressionSave expression, AskHost* host,
