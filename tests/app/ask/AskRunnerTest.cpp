@@ -714,6 +714,68 @@ TEST_F(AskRunnerTest, FollowupQuestionsGoToTheirEndpoint)
     runner.host = &host;
 }
 
+TEST_F(AskRunnerTest, FollowupReplaceOfferAndRoundLimit)
+{
+    const platform::RunningApplication editor{QStringLiteral("Editor"), QStringLiteral("editor"), 42, 7};
+    bool editorQuit = false;
+    runner.isTerminated = [&](const platform::RunningApplication&) { return editorQuit; };
+    struct Case {
+        const char* name;
+        AskOrigin origin;
+        std::optional<AskCard> card;
+        bool hasTarget;
+        bool quit;
+        bool canReplace;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"grammar key, target running", AskOrigin::grammarKey, AskCard::grammar(), true, false, true},
+             {"grammar key, target quit", AskOrigin::grammarKey, AskCard::grammar(), true, true, false},
+             {"grammar key, no target", AskOrigin::grammarKey, AskCard::grammar(), false, false, false},
+             {"typed grammar", AskOrigin::typed, AskCard::grammar(), true, false, false},
+             {"grammar-key translation", AskOrigin::grammarKey, AskCard::translation(), true, false, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        editorQuit = c.quit;
+        const AskRunner::Entry e =
+            AskEntry::create({QStringLiteral("text"), c.origin, CaptureSource::manual, std::nullopt,
+                              c.hasTarget ? std::optional(editor) : std::nullopt, false, c.card, false});
+        runner.configure(e);
+        EXPECT_EQ(e->followup()->canReplace(), c.canReplace);
+    }
+
+    // Questions about an answer allow 50 rounds, about a translation 10.
+    struct Rounds {
+        const char* name;
+        AskCard card;
+        QString path;
+        bool limitAfterTen;
+    };
+    for (const Rounds& c :
+         std::initializer_list<Rounds>{{"translation", AskCard::translation(), resultFollowupPath, true},
+                                       {"answer", AskCard::answer(), followupPath, false}}) {
+        SCOPED_TRACE(c.name);
+        host.clearCaches();
+        if (c.card == AskCard::translation()) {
+            transport().enqueue(translatePath, translated(QStringLiteral("やあ")));
+        } else {
+            transport().enqueue(askPath, askMore({}));
+            transport().enqueue(askPath, askBest(QStringLiteral("A greeting."), QStringLiteral("Hi")));
+        }
+        const AskRunner::Entry e = entry(QStringLiteral("hi there"), AskOrigin::typed, c.card);
+        runner.route(e);
+        ASSERT_TRUE(settled(e));
+        test::drainEvents();
+        e->followup()->sync();
+        for (int round = 0; round < 10; ++round) {
+            transport().enqueue(
+                c.path, FakeTransport::ok(JSONValue::object({{QStringLiteral("answer"), QStringLiteral("ok")}})));
+            ASSERT_TRUE(e->followup()->send(QStringLiteral("why %1?").arg(round), false));
+            ASSERT_TRUE(test::runUntil([&] { return !e->followup()->hasPending(); }));
+        }
+        EXPECT_EQ(e->followup()->limitReached(), c.limitAfterTen);
+    }
+}
+
 TEST_F(AskRunnerTest, WithoutAHostNothingRuns)
 {
     runner.host = nullptr;
