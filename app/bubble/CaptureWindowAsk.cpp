@@ -58,7 +58,12 @@ std::shared_ptr<AskEntry> CaptureWindowController::makeAskEntry(const QString& t
                                                                 const CaptureSource& source,
                                                                 std::optional<QString> context)
 {
-    std::shared_ptr<AskEntry> entry = AskEntry::create({text, origin, source, std::move(context)});
+    AskEntry::Init init;
+    init.text = text;
+    init.origin = origin;
+    init.source = source;
+    init.context = std::move(context);
+    std::shared_ptr<AskEntry> entry = AskEntry::create(std::move(init));
     runner().configure(entry);
     prepareEntry(entry);
     return entry;
