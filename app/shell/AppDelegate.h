@@ -85,6 +85,9 @@ class SecretStore;
 class SpeechSynthesizer;
 } // namespace platform
 
+// Where the focus was when a paste into another application was asked for.
+enum class PasteFocus { target, ours, none, elsewhere };
+
 // Why the retry queue is flushed; the log words are the names.
 enum class FlushReason { startup, timer, network, login, manual };
 
@@ -323,6 +326,8 @@ private:
     void logWhenDrawn(CaptureWindowController& window, QElapsedTimer since, std::optional<double> copyMs);
     void stopCapture();
     std::optional<platform::RunningApplication> otherFrontApplication();
+    // `focus`: where the focus was when the paste was asked for.
+    QCoro::Task<bool> pasteInto(QString text, platform::RunningApplication target, QRectF near, PasteFocus focus);
     void captureClipboard(bool grammar, std::optional<QRectF> anchor);
     std::function<std::optional<QString>(const HotkeyGesture&)> shortcutClashes() const;
     static QString featureName(platform::HotkeyCenter::Kind kind);
