@@ -8,18 +8,21 @@
 #   capture/                  core and platform
 #   core/ and capture/        no Qt GUI header, neither directly nor through a project header (the build refuses the
 #                             unprefixed ones too: platform links Qt GUI, Multimedia and xcb PRIVATE)
-#   app/<view>/               ui/, windows/, desktop/, cards/, core, capture, platform; never another view folder or
+#   app/<view>/               ui/, windows/, desktop/, write/, cards/, ask/, core, capture, platform; never another
+#                             view folder or shell/
+#   app/ask                   the ask feed: above cards/, write/, ui/, windows/, desktop/; never a view folder or
 #                             shell/
-#   app/cards                 the shared cards: above write/, ui/, windows/, desktop/; never a view folder or shell/
+#   app/cards                 the shared cards: above write/, ui/, windows/, desktop/; never ask/, a view folder or
+#                             shell/
 #   app/write                 the writing kit: above ui/, windows/, desktop/; never cards/, a view folder or shell/
-#   app/ui, windows, desktop  never write/, cards/, a view folder or shell/
+#   app/ui, windows, desktop  never write/, cards/, ask/, a view folder or shell/
 #   system library headers    (xcb, X11, Tesseract, libsecret, ...) only in platform's .cpp files, tests/support
 #                             and bench/
 #   everywhere                no relative ("../", "./") includes; no lambda or QtConcurrent::run made inside a
 #                             co_await operand (g++ 12 destroys such temporaries twice)
 #   QML                       the kit imported as `import Vantrop.Ui as Ui`; a view imports no other view's
 #                             module nor the shell's; the kit imports no module of the application but its own
-#                             and those below it (cards imports write's)
+#                             and those below it (cards imports write's, ask imports cards' and write's)
 # Usage: scripts/check-layers.sh [project root]   (default: this script's project)
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -37,10 +40,10 @@ allowed = {
 for upper in ("writing", "library", "account"):
     allowed["core/" + upper] = allowed["core/language"] + ["core/" + upper + "/"]
 project = ("core/", "platform/", "capture/", "app/", "tests/", "support/", "bench/", "fuzz/")
-kit_folders = {"ui", "windows", "desktop", "write", "cards"}   # below the views
+kit_folders = {"ui", "windows", "desktop", "write", "cards", "ask"}   # below the views
 base_kit = {"ui", "windows", "desktop"}                        # below write/ and cards/ too
-kit_level = {"ui": 0, "windows": 0, "desktop": 0, "write": 1, "cards": 2}  # a kit folder uses only lower ones
-views = {"bubble", "ask", "writebox", "panel", "signin", "onboarding", "settings"}
+kit_level = {"ui": 0, "windows": 0, "desktop": 0, "write": 1, "cards": 2, "ask": 3}  # a kit folder uses only lower ones
+views = {"bubble", "writebox", "panel", "signin", "onboarding", "settings"}
 system_libraries = ("xcb/", "X11/", "tesseract/", "leptonica/", "libsecret/", "hunspell/", "espeak-ng/", "atspi/",
                     "systemd/", "unicode/", "glib", "gio/", "dbus/", "cld2/", "libxml")
 # Headers internal to their folder: included only by that folder's .cpp files.
@@ -177,7 +180,7 @@ for path, lines in sorted(sources.items()):
                 bad = "app/ never includes tests/"
             elif other and other != mine and mine in kit_folders and (other in views or other == "shell"):
                 bad = "app/" + mine + " is below the views and the shell"
-            elif other in ("write", "cards") and mine in kit_level and other != mine and \
+            elif other in ("write", "cards", "ask") and mine in kit_level and other != mine and \
                     kit_level[other] >= kit_level[mine]:
                 bad = "app/" + mine + " is below app/" + other
             elif other and other != mine and mine in views and (other in views or other == "shell"):

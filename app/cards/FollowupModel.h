@@ -155,6 +155,8 @@ public:
     std::optional<QString> takeTurn(int index);
     // The current thread has as many turns as maxRounds(context) (10 without a context).
     bool limitReached() const;
+    // maxRounds of the current context (10 without a context or hook).
+    int roundsLimit() const { return maxRounds(context()); }
     // The first question or next of an open thread, trimmed; none while pending, after an error or at the limit.
     std::optional<QString> suggestion() const;
     // What a submit sends: the trimmed input, else the suggestion, else "".

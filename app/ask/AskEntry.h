@@ -1,0 +1,353 @@
+// One question of the ask feed: its text and origin, the card it was routed to, its request phase, the results of
+// its card and the per-entry models of the cards that keep their own state.
+#pragma once
+
+#include "app/ask/ChangeAsk.h"
+#include "app/cards/ExpressModel.h"
+#include "app/cards/FollowupModel.h"
+#include "app/cards/GrammarModel.h"
+#include "capture/CaptureSource.h"
+#include "core/foundation/JSONValue.h"
+#include "core/language/AskCard.h"
+#include "core/language/AskPrevious.h"
+#include "core/language/AskService.h"
+#include "core/language/Followup.h"
+#include "core/library/LibraryRecords.h"
+#include "platform/x11/DesktopWindows.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+namespace vantrop {
+
+// The request state of an entry; failed carries the message shown. Two failed phases are equal when their messages
+// are.
+class AskPhase {
+public:
+    enum class Kind { failed, routing, working, done, needLogin };
+
+    static AskPhase failed(QString message) { return AskPhase(Kind::failed, std::move(message)); }
+    static AskPhase routing() { return AskPhase(Kind::routing); }
+    static AskPhase working() { return AskPhase(Kind::working); }
+    static AskPhase done() { return AskPhase(Kind::done); }
+    static AskPhase needLogin() { return AskPhase(Kind::needLogin); }
+
+    Kind kind() const { return m_kind; }
+    bool is(Kind kind) const { return m_kind == kind; }
+    // The failed message; empty in every other phase.
+    const QString& message() const { return m_message; }
+    // "failed", "routing", "working", "done" or "needLogin".
+    QString name() const;
+
+    bool operator==(const AskPhase&) const = default;
+
+private:
+    explicit AskPhase(Kind kind, QString message = {}) : m_kind(kind), m_message(std::move(message)) {}
+
+    Kind m_kind;
+    QString m_message;
+};
+
+// What organising an entry's follow-up thread into notes sends.
+struct AskOrganizePayload {
+    QString english; // the English text of the card
+    QString source;  // the question's text (a how-to-say card's subject)
+    int rounds = 0;  // the answered turns
+    JSONValue payload;
+
+    bool operator==(const AskOrganizePayload&) const = default;
+};
+
+// Main thread only. An entry is shared by the feed, the undo stash, a bubble's own asks, its views and running
+// tasks: always made by create() and held as std::shared_ptr (QML sees AskEntry* with C++ ownership); weak
+// references are std::weak_ptr. Every published property has its NOTIFY signal, and each change of a published field
+// or of the express, grammar and follow-up models also emits changed() once.
+class AskEntry : public QObject, public std::enable_shared_from_this<AskEntry> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the capture window and the ask runner")
+    Q_PROPERTY(QString id READ idText CONSTANT FINAL)
+    Q_PROPERTY(QString text READ text CONSTANT FINAL)
+    Q_PROPERTY(QString origin READ originName CONSTANT FINAL)
+    Q_PROPERTY(bool redone READ redone CONSTANT FINAL)
+    Q_PROPERTY(bool standalone READ standalone CONSTANT FINAL)
+    Q_PROPERTY(bool hasCard READ hasCard NOTIFY cardChanged FINAL)
+    // The card's family ("translation", "howToSay", ...); empty without a card.
+    Q_PROPERTY(QString family READ familyName NOTIFY cardChanged FINAL)
+    Q_PROPERTY(QString cardSubject READ cardSubject NOTIFY cardChanged FINAL)
+    Q_PROPERTY(bool cardLong READ cardLong NOTIFY cardChanged FINAL)
+    // "failed", "routing", "working", "done" or "needLogin".
+    Q_PROPERTY(QString phase READ phaseName NOTIFY phaseChanged FINAL)
+    Q_PROPERTY(QString phaseMessage READ phaseMessage NOTIFY phaseChanged FINAL)
+    Q_PROPERTY(bool sourceOpen READ sourceOpen WRITE setSourceOpen NOTIFY sourceOpenChanged FINAL)
+    Q_PROPERTY(bool followupOpen READ followupOpen WRITE setFollowupOpen NOTIFY followupOpenChanged FINAL)
+    Q_PROPERTY(bool hasTranslation READ hasTranslation NOTIFY translationChanged FINAL)
+    Q_PROPERTY(QString translation READ translationText NOTIFY translationChanged FINAL)
+    Q_PROPERTY(bool toEnglish READ toEnglish NOTIFY toEnglishChanged FINAL)
+    // -1 when the text was not clipped.
+    Q_PROPERTY(int clippedLength READ clippedLengthValue NOTIFY clippedLengthChanged FINAL)
+    Q_PROPERTY(bool savedToLibrary READ savedToLibrary NOTIFY savedToLibraryChanged FINAL)
+    Q_PROPERTY(bool quickSaved READ quickSaved NOTIFY quickSavedChanged FINAL)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged FINAL)
+    Q_PROPERTY(bool starring READ starring NOTIFY starringChanged FINAL)
+    Q_PROPERTY(vantrop::ExpressModel* express READ express CONSTANT FINAL)
+    Q_PROPERTY(bool hasBest READ hasBest NOTIFY bestChanged FINAL)
+    Q_PROPERTY(bool bestOffTopic READ bestOffTopic NOTIFY bestChanged FINAL)
+    Q_PROPERTY(QString bestAnswer READ bestAnswer NOTIFY bestChanged FINAL)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY moreChanged FINAL)
+    // The answer ways (best's way, then more's, near-repeats dropped): {english, tag, note, saved} each.
+    Q_PROPERTY(QVariantList ways READ wayItems NOTIFY waysChanged FINAL)
+    // more's terms: {english, meaning, saved} each.
+    Q_PROPERTY(QVariantList terms READ termItems NOTIFY waysChanged FINAL)
+    Q_PROPERTY(QString tip READ tip NOTIFY moreChanged FINAL)
+    Q_PROPERTY(QString detail READ detail NOTIFY moreChanged FINAL)
+    Q_PROPERTY(bool moreFailed READ moreFailed NOTIFY moreFailedChanged FINAL)
+    Q_PROPERTY(bool waysOpen READ waysOpen WRITE setWaysOpen NOTIFY waysOpenChanged FINAL)
+    Q_PROPERTY(QStringList savedWays READ savedWayList NOTIFY savedWaysChanged FINAL)
+    Q_PROPERTY(QStringList savedTerms READ savedTermList NOTIFY savedTermsChanged FINAL)
+    Q_PROPERTY(bool savedAll READ savedAll NOTIFY savedAllChanged FINAL)
+    Q_PROPERTY(vantrop::GrammarModel* grammar READ grammar CONSTANT FINAL)
+    Q_PROPERTY(bool hasMeaning READ hasMeaning NOTIFY meaningChanged FINAL)
+    Q_PROPERTY(QString meaning READ meaningText NOTIFY meaningChanged FINAL)
+    Q_PROPERTY(vantrop::ChangeAskModel* changeAsks READ changeAsks CONSTANT FINAL)
+    Q_PROPERTY(vantrop::FollowupModel* followup READ followup CONSTANT FINAL)
+public:
+    // What an entry is made of.
+    struct Init {
+        QString text = {};
+        AskOrigin origin = AskOrigin::typed;
+        CaptureSource source = CaptureSource::manual;
+        std::optional<QString> context = std::nullopt;
+        std::optional<platform::RunningApplication> target = std::nullopt;
+        bool redone = false;
+        std::optional<AskCard> card = std::nullopt;
+        bool standalone = false;
+    };
+
+    // A new entry: a new id, phase routing without a card and working with one, every flag false, every result
+    // none, new card models; the grammar scene guessed from the source's application and host.
+    static std::shared_ptr<AskEntry> create(Init init);
+    ~AskEntry() override;
+
+    // ---- constant fields ----
+    const QUuid& id() const { return m_id; }
+    QString idText() const { return m_id.toString(QUuid::WithoutBraces); }
+    const QString& text() const { return m_text; }
+    AskOrigin origin() const { return m_origin; }
+    QString originName() const;
+    bool redone() const { return m_redone; }
+    bool standalone() const { return m_standalone; }
+    const CaptureSource& source() const { return m_source; }
+    const std::optional<QString>& context() const { return m_context; }
+    const std::optional<platform::RunningApplication>& target() const { return m_target; }
+
+    // The earlier entry whose answer this typed question follows on; never keeps it alive.
+    std::shared_ptr<AskEntry> followsOn() const { return m_followsOn.lock(); }
+    void setFollowsOn(const std::shared_ptr<AskEntry>& entry) { m_followsOn = entry; }
+
+    // ---- published fields ----
+    const std::optional<AskCard>& card() const { return m_card; }
+    void setCard(std::optional<AskCard> card);
+    bool hasCard() const { return m_card.has_value(); }
+    // The family of the card; none without a card.
+    std::optional<AskFamily> family() const;
+    QString familyName() const;
+    QString cardSubject() const { return m_card ? m_card->subject() : QString(); }
+    bool cardLong() const { return m_card && m_card->isLong(); }
+
+    const AskPhase& phase() const { return m_phase; }
+    void setPhase(AskPhase phase);
+    QString phaseName() const { return m_phase.name(); }
+    const QString& phaseMessage() const { return m_phase.message(); }
+
+    bool sourceOpen() const { return m_sourceOpen; }
+    void setSourceOpen(bool open);
+    bool followupOpen() const { return m_followupOpen; }
+    void setFollowupOpen(bool open);
+
+    const std::optional<QString>& translation() const { return m_translation; }
+    void setTranslation(std::optional<QString> translation);
+    bool hasTranslation() const { return m_translation.has_value(); }
+    QString translationText() const { return m_translation.value_or(QString()); }
+    // Plain: reported with the translation; not published.
+    const std::optional<QString>& termType() const { return m_termType; }
+    void setTermType(std::optional<QString> type) { m_termType = std::move(type); }
+    bool toEnglish() const { return m_toEnglish; }
+    void setToEnglish(bool toEnglish);
+    const std::optional<int>& clippedLength() const { return m_clippedLength; }
+    void setClippedLength(std::optional<int> length);
+    int clippedLengthValue() const { return m_clippedLength.value_or(-1); }
+
+    bool savedToLibrary() const { return m_savedToLibrary; }
+    void setSavedToLibrary(bool saved);
+    bool quickSaved() const { return m_quickSaved; }
+    void setQuickSaved(bool saved);
+    // A translation save, a quick save or a save-all is in flight.
+    bool saving() const { return m_saving; }
+    void setSaving(bool saving);
+    // A star request is in flight: one star request per entry at a time.
+    bool starring() const { return m_starring; }
+    void setStarring(bool starring);
+
+    ExpressModel* express() const { return m_express; }
+
+    const std::optional<AskBest>& best() const { return m_best; }
+    void setBest(std::optional<AskBest> best);
+    bool hasBest() const { return m_best.has_value(); }
+    bool bestOffTopic() const { return m_best && m_best->offTopic; }
+    QString bestAnswer() const { return m_best ? m_best->answer : QString(); }
+    const std::optional<AskMore>& more() const { return m_more; }
+    void setMore(std::optional<AskMore> more);
+    bool hasMore() const { return m_more.has_value(); }
+    QString tip() const { return m_more ? m_more->tip : QString(); }
+    QString detail() const { return m_more ? m_more->detail : QString(); }
+    // AskService::combineWays of best and more.
+    QList<AskWay> ways() const;
+    QVariantList wayItems() const;
+    QVariantList termItems() const;
+    bool moreFailed() const { return m_moreFailed; }
+    void setMoreFailed(bool failed);
+    bool waysOpen() const { return m_waysOpen; }
+    void setWaysOpen(bool open);
+
+    const QSet<QString>& savedWays() const { return m_savedWays; }
+    void addSavedWay(const QString& english);
+    QStringList savedWayList() const;
+    const QSet<QString>& savedTerms() const { return m_savedTerms; }
+    void addSavedTerm(const QString& english);
+    QStringList savedTermList() const;
+    bool savedAll() const { return m_savedAll; }
+    void setSavedAll(bool saved);
+
+    GrammarModel* grammar() const { return m_grammar; }
+    const std::optional<QString>& meaning() const { return m_meaning; }
+    void setMeaning(std::optional<QString> meaning);
+    bool hasMeaning() const { return m_meaning.has_value(); }
+    QString meaningText() const { return m_meaning.value_or(QString()); }
+    GrammarRecordCache& record() { return m_record; }
+    ChangeAskModel* changeAsks() const { return m_changeAsks; }
+    FollowupModel* followup() const { return m_followup; }
+
+    // ---- runs ----
+    int seq() const { return m_seq; }
+    // The number of a new run: seq() + 1, stored.
+    int advanceSeq() { return ++m_seq; }
+    // A hand-over's wait for a result still pending in the bubble; a new wait or cancelWaiting() disconnects the old.
+    void setWaiting(QMetaObject::Connection connection);
+    bool isWaiting() const { return static_cast<bool>(m_waiting); }
+    void cancelWaiting();
+
+    // Clears the card results before a new run: translation, term type, clipped length, the express card, best,
+    // more, moreFailed, meaning, the grammar check, the change questions (generation + 1) and the grammar phase
+    // (idle). Saved marks, open states and follow-up threads stay.
+    void resetResults();
+
+    // The change-question thread of a grammar change, made on first use; null unless the entry is a grammar entry
+    // with a check result holding that change.
+    Q_INVOKABLE vantrop::ChangeAsk* changeAsk(int index);
+
+    // ---- derived texts ----
+    // The English the card produced: a translation into English (else the collapsed text), the express best, the
+    // first answer way, the grammar text (empty without a final text); none otherwise.
+    std::optional<QString> englishResult() const;
+    // An answer's ways; a how-to-say card's best and alternatives; else empty.
+    QStringList englishWays() const;
+    // This entry as the previous ask of a later question; none unless done with a non-blank result.
+    std::optional<AskPrevious> previousContext() const;
+    // What a result follow-up of this entry is about; none unless done with a result.
+    std::optional<FollowupContext> followupContext() const;
+    // The question offered first in the follow-up input (localised); none for families without follow-ups.
+    std::optional<QString> followupDefault() const;
+    // Syncs the follow-up threads first; true once the rounds used (a pending question counts) reach the limit.
+    bool followupLimitReached();
+    // The follow-up thread as notes to organise; none without an answered turn or for other families.
+    std::optional<AskOrganizePayload> organizePayload() const;
+    // The answer as one expression to save; none unless the entry has a way to save (built with the saves).
+    std::optional<ExpressionSave> expressionSave() const;
+
+    // The grammar check's final text between the checked text's edges; empty without a final text.
+    QString grammarText() const;
+
+Q_SIGNALS:
+    // Once for every change of a published field and of the express, grammar and follow-up models.
+    void changed();
+    void cardChanged();
+    void phaseChanged();
+    void sourceOpenChanged();
+    void followupOpenChanged();
+    void translationChanged();
+    void toEnglishChanged();
+    void clippedLengthChanged();
+    void savedToLibraryChanged();
+    void quickSavedChanged();
+    void savingChanged();
+    void starringChanged();
+    void bestChanged();
+    void moreChanged();
+    void waysChanged();
+    void moreFailedChanged();
+    void waysOpenChanged();
+    void savedWaysChanged();
+    void savedTermsChanged();
+    void savedAllChanged();
+    void meaningChanged();
+
+private:
+    struct Passkey {};
+
+public:
+    AskEntry(Passkey, Init init);
+
+private:
+    template <typename T> void publish(T& field, T value, void (AskEntry::*signal)());
+    void forward(QObject* model);
+
+    QUuid m_id;
+    QString m_text;
+    AskOrigin m_origin;
+    bool m_redone;
+    bool m_standalone;
+    std::weak_ptr<AskEntry> m_followsOn;
+    CaptureSource m_source;
+    std::optional<QString> m_context;
+    std::optional<platform::RunningApplication> m_target;
+    std::optional<AskCard> m_card;
+    AskPhase m_phase;
+    bool m_sourceOpen = false;
+    bool m_followupOpen = false;
+    std::optional<QString> m_translation;
+    std::optional<QString> m_termType;
+    bool m_toEnglish = false;
+    std::optional<int> m_clippedLength;
+    bool m_savedToLibrary = false;
+    bool m_quickSaved = false;
+    bool m_saving = false;
+    bool m_starring = false;
+    ExpressModel* m_express;
+    std::optional<AskBest> m_best;
+    std::optional<AskMore> m_more;
+    bool m_moreFailed = false;
+    bool m_waysOpen = false;
+    QSet<QString> m_savedWays;
+    QSet<QString> m_savedTerms;
+    bool m_savedAll = false;
+    GrammarModel* m_grammar;
+    std::optional<QString> m_meaning;
+    GrammarRecordCache m_record;
+    ChangeAskModel* m_changeAsks;
+    FollowupModel* m_followup;
+    int m_seq = 0;
+    QMetaObject::Connection m_waiting;
+};
+
+} // namespace vantrop
