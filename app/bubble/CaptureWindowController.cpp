@@ -1,12 +1,15 @@
 #include "app/bubble/CaptureWindowController.h"
 
+#include "app/ask/SidebarState.h"
 #include "app/bubble/CaptureGrammar.h"
 #include "app/desktop/PasteboardWatcher.h"
 #include "app/ui/Appearance.h"
+#include "app/ui/DockPolicy.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/LanguageWatch.h"
 #include "app/ui/Palette.h"
 #include "app/ui/Screens.h"
+#include "app/ui/SidebarWindow.h"
 #include "app/ui/Speech.h"
 #include "app/ui/UiModule.h"
 #include "app/ui/UsageModeState.h"
@@ -62,7 +65,7 @@ CaptureWindowSetup CaptureWindowSetup::standard()
 CaptureWindowController::CaptureWindowController(const CaptureRequest& request, CaptureHost& host,
                                                  CaptureWindowSetup setup, QObject* parent)
     : QObject(parent), m_host(&host), m_setup(std::move(setup)),
-      m_model(new CaptureViewModel(request, &host.defaults(), this))
+      m_model(new CaptureViewModel(request, &host.defaults(), this)), m_sidebarState(new SidebarState(this))
 {
     Q_ASSERT(isMainThread());
     if (!m_setup.schedule) {
@@ -156,11 +159,21 @@ CaptureWindowController::~CaptureWindowController()
         m_panel->onEscape = nullptr;
         m_panel->onResignKey = nullptr;
     }
+    if (m_sidebar) {
+        m_sidebar->onClose = nullptr;
+        DockPolicy::shared().forget(m_sidebar.get());
+    }
 }
 
 QRectF CaptureWindowController::currentFrame() const
 {
-    return m_closed ? m_lastFrame : QRectF(m_panel->geometry());
+    if (m_closed) {
+        return m_lastFrame;
+    }
+    if (m_mode == Mode::sidebar) {
+        return m_sidebar ? QRectF(m_sidebar->geometry()) : m_lastFrame;
+    }
+    return QRectF(m_panel->geometry());
 }
 
 void CaptureWindowController::present(bool animated)
@@ -256,14 +269,24 @@ void CaptureWindowController::load(const CaptureRequest& request)
         }
         return;
     }
-    m_translatedText.clear();
-    CaptureRequest applied;
-    applied.start = BubbleState::Translating;
-    applied.text = request.text;
-    applied.source = request.source;
-    applied.context = request.context;
-    m_model->apply(applied);
-    translate();
+    if (m_mode == Mode::bubble || m_sidebarState->tab() == MainTab::explain) {
+        m_translatedText.clear();
+        CaptureRequest applied;
+        applied.start = BubbleState::Translating;
+        applied.text = request.text;
+        applied.source = request.source;
+        applied.context = request.context;
+        m_model->apply(applied);
+        if (m_mode == Mode::sidebar) {
+            loadExplain();
+        } else {
+            translate();
+        }
+    }
+    // On the sidebar's Ask tab the request becomes an entry of the feed instead (CaptureWindowAsk.cpp).
+    if (m_mode == Mode::sidebar && (!m_sidebar || !m_sidebar->isActive())) {
+        showSidebar();
+    }
 }
 
 void CaptureWindowController::reload(const CaptureRequest& request)
@@ -276,7 +299,16 @@ void CaptureWindowController::reload(const CaptureRequest& request)
     if (!request.grammar) {
         m_model->setTab(BubbleTab::Translate);
     }
-    startWork();
+    if (m_mode == Mode::bubble) {
+        startWork();
+        return;
+    }
+    if (m_sidebarState->tab() == MainTab::explain) {
+        loadExplain();
+    } else {
+        selectTab(MainTab::explain);
+    }
+    showSidebar();
 }
 
 void CaptureWindowController::close()
@@ -292,6 +324,14 @@ void CaptureWindowController::close()
     m_panel->onResignKey = nullptr;
     m_panel->hide();
     m_panel->close();
+    if (m_sidebar) {
+        m_sidebar->onClose = nullptr;
+        m_sidebar->onEscape = nullptr;
+        m_sidebar->onTabKey = nullptr;
+        m_sidebar->hide();
+        m_sidebar->close();
+        DockPolicy::shared().forget(m_sidebar.get());
+    }
     if (m_host) {
         m_host->captureWindowDidClose(*this);
     }

@@ -8,6 +8,8 @@
 #include "app/bubble/CaptureHost.h"
 #include "app/bubble/CaptureRequest.h"
 #include "app/bubble/CaptureViewModel.h"
+#include "app/bubble/MainActions.h"
+#include "app/bubble/SidebarToolbar.h"
 #include "core/foundation/Clock.h"
 #include "core/foundation/JSONValue.h"
 #include "core/language/Followup.h"
@@ -37,10 +39,13 @@
 
 class QQmlEngine;
 class QQuickItem;
+class QScreen;
 
 namespace vantrop {
 
 class FloatingPanel;
+class SidebarState;
+class SidebarWindow;
 
 // What the controller takes from its surroundings besides the host.
 struct CaptureWindowSetup {
@@ -58,6 +63,8 @@ struct CaptureWindowSetup {
     std::function<QPointF()> pointer;
     // The QML view the panel shows; its root takes the properties viewModel and metrics.
     QUrl view = QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Bubble/BubbleView.qml"));
+    // The QML view the sidebar window shows; its root takes the properties of SidebarView.qml.
+    QUrl sidebarView = QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Bubble/SidebarView.qml"));
 
     // The system clock, Qt timers, XInput2 presses, the compositor check with the desktop's animation setting, the
     // cursor position.
@@ -92,7 +99,8 @@ public:
     // The captured text's rectangle (global logical) the bubble is placed beside; none places it at the pointer.
     void setAnchor(std::optional<QRectF> anchor) { m_anchor = anchor; }
     const std::optional<QRectF>& anchor() const { return m_anchor; }
-    // The window's frame: the last one once closed, else the panel's. Messages of the window are shown near it.
+    // The window's frame: the last one once closed; else in sidebar mode the sidebar window's (the last one without
+    // a sidebar window), in bubble mode the panel's. Messages of the window are shown near it.
     QRectF currentFrame() const;
 
     // Sizes and places the bubble and shows it: faded in over 0.14 s when animated and the desktop fades, else at
@@ -204,6 +212,65 @@ public:
     // The screens changed: lay out again.
     void screensChanged();
 
+    // ---- the sidebar ----
+    static constexpr int sidebarWidth = 440;
+    static constexpr int focusAttempts = 12;
+    static constexpr std::chrono::milliseconds focusRetryDelay{40};
+    static constexpr std::chrono::milliseconds redockDelay{500};
+    static constexpr std::chrono::milliseconds collapseSettling{1000};
+
+    // The state shared with the sidebar's views; made with the controller, kept for its whole life.
+    SidebarState& sidebarState() { return *m_sidebarState; }
+    // The sidebar window, made on the first expand and kept (hidden) after a collapse; none before.
+    SidebarWindow* sidebarWindow() const { return m_sidebar.get(); }
+    // The screen the sidebar is docked to; none before the first expand.
+    QScreen* dockScreen() const { return m_dockScreen; }
+    // Where the bubble stood when the sidebar opened (global logical); the bubble comes back there on collapse.
+    const std::optional<QRectF>& bubbleAnchor() const { return m_bubbleAnchor; }
+    // Until then outside clicks bring the bubble forward instead of closing it.
+    std::chrono::steady_clock::time_point settlingUntil() const { return m_settlingUntil; }
+
+    // In sidebar mode: selects and focuses the tab. In bubble mode: the bubble's place is kept, the bubble hidden
+    // and the sidebar opened on the bubble's screen (else the pointer's) on the tab.
+    void expand(MainTab tab);
+    // A window that starts as a sidebar, at `point` (global logical): the explanation tab for a text, else the
+    // remembered tab ("mainTab").
+    void openSidebar(QPointF point);
+    // Enters sidebar mode docked at the right edge of `screen`'s usable area, its full height, 440 wide.
+    void openSidebarWindow(QScreen* screen, MainTab tab);
+    // Builds the sidebar window with its toolbar and content (once).
+    void makeSidebarWindow();
+    // On top (setting "sidebarOnTop": above others, on every desktop, not in the Dock policy) or a normal window
+    // tracked by the Dock policy; shown, raised and activated; re-docked 0.5 s later; its input focused.
+    void showSidebar();
+    // Fits the visible sidebar to its screen again: the dock screen while it exists, else the window's, else the
+    // primary one.
+    void dockSidebar();
+    // Shows and prepares a tab (the notes tab is not offered: ask instead) and remembers it through the host.
+    void selectTab(MainTab tab);
+    // A tab the user chose: only in the open sidebar, only a tab other than the current one, then focused.
+    void userSelectedTab(MainTab tab);
+    // Focuses the current tab's input, trying again every 40 ms while it is not there yet, `attempts` more times.
+    void focusSidebarInput(int attempts);
+    // Back to the bubble at its former place (else at the pointer), settling for 1 s, the bubble's work resumed.
+    void collapse();
+    // sidebarState().signedOut from the host's API client.
+    void refreshSignedOut();
+    // The explanation tab's load: a typed text becomes a manual capture; then the tab is loaded and focused.
+    void loadFromSidebar();
+    // The sidebar content's gestures, each holding this controller weakly.
+    MainActions mainActions();
+    // The toolbar's gestures, each holding this controller weakly.
+    SidebarActions sidebarActions();
+
+    // ---- the ask feed (CaptureWindowAsk.cpp) ----
+    // The sidebar's input becomes a question of the feed (or waits for sign-in).
+    void sendAsk();
+    // Clears the feed with an undo offer owned by this window's sidebar state.
+    void clearFeed();
+    // Brings the cleared entries back.
+    void undoClearFeed();
+
 private:
     static QCoro::Task<> runTranslation(QPointer<CaptureWindowController> self, QString text, bool toEnglish,
                                         quint64 seq);
@@ -232,6 +299,10 @@ private:
     void startClickWatch();
     void stopClickWatch();
     void fadeIn();
+    // The explanation tab's page: there is none in this build, so the tab shows why (or that nothing is to explain).
+    void loadExplain();
+    void clearPanel();
+    void dockTo(QScreen* screen);
 
     CaptureHost* m_host;
     CaptureWindowSetup m_setup;
@@ -258,6 +329,14 @@ private:
     bool m_placed = false;    // the controller has placed the panel once
     QList<QPoint> m_placedAt; // where it put the panel lately, oldest first
     static constexpr qsizetype placementsKept = 4;
+    SidebarState* m_sidebarState = nullptr; // a child of this controller
+    std::unique_ptr<SidebarWindow> m_sidebar;
+    QQuickItem* m_sidebarRoot = nullptr;
+    MainActionsObject* m_mainActions = nullptr; // children of this controller, made with the sidebar window
+    SidebarToolbar* m_toolbar = nullptr;
+    QPointer<QScreen> m_dockScreen;
+    std::optional<QRectF> m_bubbleAnchor;
+    quint64 m_focusSeq = 0; // advanced by every focus request; a pending retry of an older one is dropped
 };
 
 } // namespace vantrop

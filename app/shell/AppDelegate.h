@@ -227,20 +227,20 @@ public:
     // signed out, only the sign-in window (the text is dropped).
     void analyzeInSidebar(const QString& text, const std::optional<QString>& app);
     // The one ask feed of the process, emptied without undo at sign-out and at a server switch.
-    AskFeed& askFeed();
+    AskFeed& askFeed() override;
     // A bubble with text goes into the open unpinned sidebar (and closes); otherwise it becomes the sidebar itself,
     // on the explain tab.
-    void openInSidebar(CaptureWindowController& window);
+    void openInSidebar(CaptureWindowController& window) override;
     // Closes every other unpinned sidebar; the feed hears of those closes as a hand-over.
-    void closeOtherSidebars(CaptureWindowController& except);
+    void closeOtherSidebars(CaptureWindowController& except) override;
     // Stores the sidebar's tab when it changed.
-    void rememberTab(MainTab tab);
+    void rememberTab(MainTab tab) override;
     // The stored clipboard and quick-translate hot keys (none for a quick key that is off); the views show their
     // labels.
-    MainHints mainHints();
-    AskService& asker();
-    AskFollowupClient& askFollowups();
-    AskRouting& router();
+    MainHints mainHints() override;
+    AskService& asker() override;
+    AskFollowupClient& askFollowups() override;
+    AskRouting& router() override;
 
     // CaptureHost.
     TranslateService& translator() override;
@@ -279,7 +279,7 @@ public:
     QCoro::Task<SaveResult> saveToLibrary(QString text, std::optional<QString> translation,
                                           std::optional<QString> type) override;
     QCoro::Task<SaveResult> quickSave(QString text) override;
-    QCoro::Task<SaveResult> saveExpression(ExpressionSave expression);
+    QCoro::Task<SaveResult> saveExpression(ExpressionSave expression) override;
     // The saved toast for the entry, or the text as a snack when the toast offers nothing to choose.
     QCoro::Task<> showSavedFeedback(SavedEntry entry, QString text, QRectF near);
     // Closes the saved toast, if one is open.
