@@ -133,6 +133,15 @@ void ExpressModel::markFailed()
     setFailed(true);
 }
 
+void ExpressModel::takeMore(const ExpressModel& source)
+{
+    setAlternatives(source.m_alternatives);
+    setTerms(source.m_terms);
+    setTip(source.m_tip);
+    setPending(false);
+    setFailed(source.m_failed);
+}
+
 void ExpressModel::setBestSaved(bool saved)
 {
     if (m_bestSaved == saved)

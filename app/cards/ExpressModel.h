@@ -91,6 +91,9 @@ public:
     void applyMore(const ExpressMore& more);
     // The second stage failed: pending ends, failed is set.
     void markFailed();
+    // The second stage as another card of the same first stage shows it: its alternatives, terms (saved marks
+    // included), tip and failed flag; pending ends.
+    void takeMore(const ExpressModel& source);
     void setBestSaved(bool saved);
     // Marks the alternative or term with this id saved; false when the card holds no such line.
     bool markLineSaved(const QUuid& id);

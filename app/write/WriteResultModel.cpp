@@ -192,6 +192,29 @@ void WriteResultModel::setWhyOpen(bool open)
     Q_EMIT whyOpenChanged();
 }
 
+void WriteResultModel::takeMarks(const WriteResultModel& source)
+{
+    if (!m_result)
+        return;
+    QSet<int> reverted;
+    for (const int hunk : source.m_reverted)
+        if (hunk >= 0 && hunk < m_hunkOwner.size())
+            reverted.insert(hunk);
+    QMap<int, int> kept;
+    for (auto it = source.m_kept.begin(); it != source.m_kept.end(); ++it)
+        if (it.key() >= 0 && it.key() < m_result->changes.size())
+            kept.insert(it.key(), it.value());
+    if (reverted != m_reverted) {
+        m_reverted = std::move(reverted);
+        Q_EMIT revertedChanged();
+        Q_EMIT segmentsChanged();
+    }
+    if (kept != m_kept) {
+        m_kept = std::move(kept);
+        Q_EMIT keptChanged();
+    }
+}
+
 bool WriteResultModel::isClean() const
 {
     return m_result && m_resultMode == WriteMode::fix && m_isEnglish && m_result->changes.isEmpty() &&

@@ -129,6 +129,9 @@ public:
     void apply(WriteResult result, QString text, WriteMode mode);
     // Sets whyOpen and, while remembersWhy, stores it.
     Q_INVOKABLE void setWhyOpen(bool open);
+    // The reverted hunks and kept changes of another model that shows the same result (applied with the same
+    // result, text and mode); indexes outside this result are dropped.
+    void takeMarks(const WriteResultModel& source);
 
     // ---- derived ----
     // A present English fix result without changes whose corrected text equals the checked text up to white space.

@@ -1,4 +1,4 @@
-#include "app/bubble/CaptureGrammar.h"
+#include "app/ask/GrammarKeeping.h"
 
 #include "core/api/ApiError.h"
 #include "core/foundation/Errors.h"

@@ -1,0 +1,416 @@
+// Saving translations, quick notes, stars and whole answers of ask entries, and keeping grammar changes and
+// sentences as grammar notes.
+#include "app/ask/AskEntry.h"
+#include "app/ask/AskHost.h"
+#include "app/ask/AskRunner.h"
+#include "app/ask/GrammarKeeping.h"
+#include "app/write/KeepOutcome.h"
+#include "app/write/SentenceSaveOutcome.h"
+#include "capture/TextAssembler.h"
+#include "core/api/ApiError.h"
+#include "core/foundation/Async.h"
+#include "core/foundation/Errors.h"
+#include "core/foundation/JSONParser.h"
+#include "core/foundation/L.h"
+#include "core/language/NativeText.h"
+
+#include <QHash>
+
+namespace vantrop {
+
+namespace {
+
+constexpr qsizetype maxSaveLength = 600;
+constexpr qsizetype maxQuickSaveLength = 1000;
+
+using Snack = std::function<void(QString)>;
+
+void show(const Snack& snack, const QString& message)
+{
+    if (snack) {
+        snack(message);
+    }
+}
+
+QString saveFailedText(const char* key, std::exception_ptr error)
+{
+    return L::text(QString::fromLatin1(key), {{QStringLiteral("error"), AskRunner::failureText(std::move(error))}});
+}
+
+// The grammar card's output with white space collapsed; empty without a result.
+QString collapsedOutput(const AskEntry& entry)
+{
+    return TextAssembler::collapseWhitespace(grammarOutput(*entry.grammar()));
+}
+
+// The entry's writing record for `output`, built once per result and cached on the entry; none without a result or
+// when the cached text does not parse.
+std::optional<JSONValue> recordOf(AskEntry& entry, const QString& output)
+{
+    const std::optional<QString> json = entry.record().record(*entry.grammar(), entry.text(), output, entry.source());
+    if (!json) {
+        return std::nullopt;
+    }
+    try {
+        return JSONParser::parse(*json);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// What the keep's steps learn before the request for its completion: the record id and each change's turn count.
+struct KeepMemo {
+    std::optional<QString> recordId;
+    QHash<int, int> turns;
+};
+
+QString keepFailureKey(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError& e) {
+        if (e.code() == QLatin1String("NETWORK")) {
+            return QStringLiteral("check.keep.offline");
+        }
+    } catch (...) {
+    }
+    return QStringLiteral("check.keep.failed");
+}
+
+} // namespace
+
+std::optional<ExpressionSave> AskEntry::expressionSave() const
+{
+    const std::optional<AskFamily> kind = family();
+    if (kind == AskFamily::answer) {
+        const QList<AskWay> merged = AskService::mergedWays(best(), more());
+        if (merged.isEmpty()) {
+            return std::nullopt;
+        }
+        ExpressionSave expression;
+        expression.question = TextAssembler::collapseWhitespace(text());
+        expression.best = merged.first();
+        expression.others = merged.mid(1);
+        if (best()) {
+            expression.answer = best()->answer;
+        }
+        return expression;
+    }
+    if (kind == AskFamily::howToSay) {
+        const std::optional<ExpressBest>& phrasing = express()->best();
+        if (!phrasing) {
+            return std::nullopt;
+        }
+        ExpressionSave expression;
+        expression.question = express()->askedText();
+        expression.best = AskWay{phrasing->best, QString(), phrasing->note};
+        for (const ExpressLine& line : express()->alternatives()) {
+            expression.others.append(AskWay{line.english, line.sub, QString()});
+        }
+        return expression;
+    }
+    return std::nullopt;
+}
+
+bool AskRunner::keepsLibrary() const
+{
+    return host && host->keepsLibrary();
+}
+
+void AskRunner::saveTranslation(const Entry& entry)
+{
+    if (!keepsLibrary() || entry->family() != AskFamily::translation) {
+        return;
+    }
+    const QString text = TextAssembler::collapseWhitespace(entry->text());
+    if (NativeText::looksNative(text, host->nativeLanguage()) || entry->savedToLibrary() || entry->saving() ||
+        text.size() > maxSaveLength) {
+        return;
+    }
+    entry->setSaving(true);
+    AskHost* const saver = host;
+    const Snack shown = snack;
+    spawnOnMain(nullptr,
+                [entry, text, saver, shown] { return runSave(entry, SaveKind::translation, text, saver, shown); });
+}
+
+void AskRunner::quickSave(const Entry& entry)
+{
+    if (!keepsLibrary() || entry->family() != AskFamily::translation) {
+        return;
+    }
+    const QString text = TextAssembler::collapseWhitespace(entry->text());
+    if (NativeText::looksNative(text, host->nativeLanguage()) || entry->quickSaved() || entry->saving() ||
+        text.size() > maxQuickSaveLength) {
+        return;
+    }
+    entry->setSaving(true);
+    AskHost* const saver = host;
+    const Snack shown = snack;
+    spawnOnMain(nullptr, [entry, text, saver, shown] { return runSave(entry, SaveKind::quick, text, saver, shown); });
+}
+
+QCoro::Task<> AskRunner::runSave(Entry entry, SaveKind kind, QString text, AskHost* host, Snack snack)
+{
+    const bool quick = kind == SaveKind::quick;
+    SaveResult result;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<SaveResult> saving =
+            quick ? host->quickSave(text) : host->saveToLibrary(text, entry->translation(), entry->termType());
+        result = co_await std::move(saving);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    entry->setSaving(false);
+    if (failure) {
+        if (!holds<CancellationError>(failure)) {
+            show(snack, saveFailedText(quick ? "snack.quickSaveFailed" : "snack.saveFailed", failure));
+        }
+        co_return;
+    }
+    if (quick) {
+        entry->setQuickSaved(true);
+    } else {
+        entry->setSavedToLibrary(true);
+    }
+    show(snack, L::text(result.queued ? QStringLiteral("snack.queued")
+                        : quick       ? QStringLiteral("snack.quickSaved")
+                                      : QStringLiteral("snack.saved")));
+}
+
+void AskRunner::starBest(const Entry& entry)
+{
+    const ExpressModel& card = *entry->express();
+    if (!card.best() || card.bestSaved()) {
+        return;
+    }
+    saveStarred(entry, card.best()->best, card.askedText(), card.best()->termType,
+                [](AskEntry& saved) { saved.express()->setBestSaved(true); });
+}
+
+void AskRunner::starLine(const Entry& entry, const QUuid& id)
+{
+    const std::optional<ExpressLine> line = entry->express()->line(id);
+    if (!line || line->saved) {
+        return;
+    }
+    saveStarred(entry, line->english, line->meaning, std::nullopt,
+                [id](AskEntry& saved) { saved.express()->markLineSaved(id); });
+}
+
+void AskRunner::starWay(const Entry& entry, const AskWay& way)
+{
+    if (entry->savedWays().contains(way.english)) {
+        return;
+    }
+    const QString english = way.english;
+    saveStarred(entry, english, TextAssembler::collapseWhitespace(entry->text()), std::nullopt,
+                [english](AskEntry& saved) { saved.addSavedWay(english); });
+}
+
+void AskRunner::starTerm(const Entry& entry, const AskTerm& term)
+{
+    if (entry->savedTerms().contains(term.english)) {
+        return;
+    }
+    const QString english = term.english;
+    saveStarred(entry, english, term.meaning, std::nullopt,
+                [english](AskEntry& saved) { saved.addSavedTerm(english); });
+}
+
+void AskRunner::saveStarred(const Entry& entry, QString text, std::optional<QString> translation,
+                            std::optional<QString> type, std::function<void(AskEntry&)> onSaved)
+{
+    // One star request per entry at a time: a second click while one is in flight would save the text twice.
+    if (!keepsLibrary() || entry->starring()) {
+        return;
+    }
+    entry->setStarring(true);
+    AskHost* const saver = host;
+    const Snack shown = snack;
+    spawnOnMain(nullptr, [entry, text, translation, type, onSaved, saver, shown] {
+        return runStar(entry, text, translation, type, onSaved, saver, shown);
+    });
+}
+
+QCoro::Task<> AskRunner::runStar(Entry entry, QString text, std::optional<QString> translation,
+                                 std::optional<QString> type, std::function<void(AskEntry&)> onSaved, AskHost* host,
+                                 Snack snack)
+{
+    SaveResult result;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<SaveResult> saving = host->saveToLibrary(text, std::move(translation), std::move(type));
+        result = co_await std::move(saving);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    entry->setStarring(false);
+    if (failure) {
+        if (!holds<CancellationError>(failure)) {
+            show(snack, saveFailedText("snack.saveFailed", failure));
+        }
+        co_return;
+    }
+    onSaved(*entry);
+    show(snack, result.queued ? L::text(QStringLiteral("snack.queued"))
+                              : L::text(QStringLiteral("snack.savedTerm"), {{QStringLiteral("term"), text}}));
+}
+
+void AskRunner::saveAll(const Entry& entry)
+{
+    if (!keepsLibrary() || entry->savedAll() || entry->saving()) {
+        return;
+    }
+    std::optional<ExpressionSave> expression = entry->expressionSave();
+    if (!expression) {
+        return;
+    }
+    entry->setSaving(true);
+    AskHost* const saver = host;
+    const Snack shown = snack;
+    spawnOnMain(nullptr, [entry, expression = std::move(*expression), saver, shown] {
+        return runSaveExpression(entry, expression, saver, shown);
+    });
+}
+
+QCoro::Task<> AskRunner::runSaveExpression(Entry entry, ExpressionSave expression, AskHost* host, Snack snack)
+{
+    const bool howToSay = entry->family() == AskFamily::howToSay;
+    SaveResult result;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<SaveResult> saving = host->saveExpression(expression);
+        result = co_await std::move(saving);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    entry->setSaving(false);
+    if (failure) {
+        if (!holds<CancellationError>(failure)) {
+            show(snack, saveFailedText("snack.saveFailed", failure));
+        }
+        co_return;
+    }
+    entry->setSavedAll(true);
+    if (howToSay) {
+        ExpressModel& card = *entry->express();
+        card.setBestSaved(true);
+        const QList<ExpressLine> alternatives = card.alternatives();
+        for (const ExpressLine& line : alternatives) {
+            card.markLineSaved(line.id);
+        }
+    } else {
+        entry->addSavedWay(expression.best.english);
+        for (const AskWay& way : expression.others) {
+            entry->addSavedWay(way.english);
+        }
+    }
+    show(snack, L::text(result.queued ? QStringLiteral("snack.queued") : QStringLiteral("ask.savedAll")));
+}
+
+void AskRunner::keep(const Entry& entry, QList<int> indices)
+{
+    if (!keepsLibrary() || !entry->grammar()->hasResult()) {
+        return;
+    }
+    const QString output = collapsedOutput(*entry);
+    if (output.isEmpty()) {
+        return;
+    }
+    const std::weak_ptr<AskEntry> weak = entry;
+    const QPointer<AskRunner> self(this);
+    const auto memo = std::make_shared<KeepMemo>();
+    auto record = [weak, output, memo]() -> std::optional<JSONValue> {
+        const Entry held = weak.lock();
+        if (!held) {
+            return std::nullopt;
+        }
+        std::optional<JSONValue> parsed = recordOf(*held, output);
+        if (parsed) {
+            const OptionalRef<JSONValue> id = parsed->member(u"id");
+            if (id && id->isString()) {
+                memo->recordId = *id->stringValue();
+            }
+        }
+        return parsed;
+    };
+    auto messages = [weak, memo](const QList<int>& chosen) {
+        const Entry held = weak.lock();
+        if (!held) {
+            return QList<GrammarMessage>();
+        }
+        const ChangeAskModel& threads = *held->changeAsks();
+        for (const int index : chosen) {
+            const ChangeAsk* ask = threads.find(index);
+            memo->turns.insert(index, ask ? ask->turnCount() : 0);
+        }
+        return threads.messages(chosen);
+    };
+    auto completion = [self, weak, memo](const KeepOutcome& outcome) {
+        const Entry held = weak.lock();
+        if (!self || !held) {
+            return;
+        }
+        if (outcome.kind == KeepOutcome::Kind::failed) {
+            show(self->snack, L::text(keepFailureKey(outcome.error)));
+            return;
+        }
+        ChangeAskModel& threads = *held->changeAsks();
+        const QMap<int, int>& kept = held->grammar()->check()->kept();
+        for (auto it = memo->turns.cbegin(); it != memo->turns.cend(); ++it) {
+            if (!kept.contains(it.key())) {
+                continue;
+            }
+            if (memo->recordId) {
+                threads.setRecordId(it.key(), *memo->recordId);
+            } else {
+                threads.removeRecordId(it.key());
+            }
+            if (ChangeAsk* ask = threads.find(it.key())) {
+                ask->setSavedTurns(std::max(ask->savedTurns(), it.value()));
+            }
+        }
+        if (outcome.kind == KeepOutcome::Kind::partly) {
+            show(self->snack, L::text(QStringLiteral("check.keep.failed")));
+        } else if (outcome.hint) {
+            show(self->snack, L::text(QStringLiteral("check.keep.hint")));
+        }
+    };
+    keepGrammarItems(std::move(indices), std::move(record), std::move(messages), host->grammarNotes(),
+                     std::move(completion), *entry->grammar()->check());
+}
+
+void AskRunner::saveSentence(const Entry& entry, const WriteGroup& group)
+{
+    if (!keepsLibrary() || !entry->grammar()->hasResult()) {
+        return;
+    }
+    const QString output = collapsedOutput(*entry);
+    if (output.isEmpty()) {
+        return;
+    }
+    const WriteResultModel& check = *entry->grammar()->check();
+    const std::optional<WriteResult>& result = check.result();
+    QString meaning = result ? SentenceGroups::meaning(group, *result) : QString();
+    if (result && !check.isClean() && result->singleGroup() == group && entry->meaning()) {
+        meaning = *entry->meaning();
+    }
+    const std::weak_ptr<AskEntry> weak = entry;
+    const QPointer<AskRunner> self(this);
+    auto record = [weak, output]() -> std::optional<JSONValue> {
+        const Entry held = weak.lock();
+        return held ? recordOf(*held, output) : std::nullopt;
+    };
+    auto completion = [self](const SentenceSaveOutcome& outcome) {
+        const std::optional<QString> message = sentenceSaveMessage(outcome);
+        if (message && self) {
+            show(self->snack, *message);
+        }
+    };
+    saveGrammarSentence(group, std::move(record), std::move(meaning), host->grammarNotes(), std::move(completion),
+                        *entry->grammar()->check());
+}
+
+} // namespace vantrop
