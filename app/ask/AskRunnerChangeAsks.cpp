@@ -8,7 +8,6 @@
 #include "core/api/ApiError.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/Errors.h"
-#include "core/foundation/JSONParser.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationCenter.h"
@@ -21,18 +20,9 @@ namespace {
 
 const QString grammarNotesChanged = QStringLiteral("VantropGrammarNotesChanged");
 
-std::optional<JSONValue> parsed(const QString& json)
-{
-    try {
-        return JSONParser::parse(json);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 std::optional<QString> recordIdOf(const std::optional<QString>& json)
 {
-    const std::optional<JSONValue> record = json ? parsed(*json) : std::nullopt;
+    const std::optional<JSONValue> record = parsedRecord(json);
     if (!record) {
         return std::nullopt;
     }
@@ -65,7 +55,7 @@ void AskRunner::sendChangeAsk(const Entry& entry, ChangeAsk* ask)
         TextAssembler::collapseWhitespace(entry->grammar()->check()->finalText().value_or(QString()));
     const std::optional<QString> json =
         entry->record().record(*entry->grammar(), entry->text(), corrected, entry->source());
-    std::optional<JSONValue> record = json ? parsed(*json) : std::nullopt;
+    std::optional<JSONValue> record = parsedRecord(json);
     if (!record) {
         return;
     }

@@ -10,7 +10,6 @@
 #include "core/api/ApiError.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/Errors.h"
-#include "core/foundation/JSONParser.h"
 #include "core/foundation/L.h"
 #include "core/language/NativeText.h"
 
@@ -47,15 +46,7 @@ QString collapsedOutput(const AskEntry& entry)
 // when the cached text does not parse.
 std::optional<JSONValue> recordOf(AskEntry& entry, const QString& output)
 {
-    const std::optional<QString> json = entry.record().record(*entry.grammar(), entry.text(), output, entry.source());
-    if (!json) {
-        return std::nullopt;
-    }
-    try {
-        return JSONParser::parse(*json);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return parsedRecord(entry.record().record(*entry.grammar(), entry.text(), output, entry.source()));
 }
 
 // What the keep's steps learn before the request for its completion: the record id and each change's turn count.
@@ -119,35 +110,29 @@ bool AskRunner::keepsLibrary() const
 
 void AskRunner::saveTranslation(const Entry& entry)
 {
-    if (!keepsLibrary() || entry->family() != AskFamily::translation) {
-        return;
-    }
-    const QString text = TextAssembler::collapseWhitespace(entry->text());
-    if (NativeText::looksNative(text, host->nativeLanguage()) || entry->savedToLibrary() || entry->saving() ||
-        text.size() > maxSaveLength) {
-        return;
-    }
-    entry->setSaving(true);
-    AskHost* const saver = host;
-    const Snack shown = snack;
-    spawnOnMain(nullptr,
-                [entry, text, saver, shown] { return runSave(entry, SaveKind::translation, text, saver, shown); });
+    startSave(entry, SaveKind::translation);
 }
 
 void AskRunner::quickSave(const Entry& entry)
 {
+    startSave(entry, SaveKind::quick);
+}
+
+void AskRunner::startSave(const Entry& entry, SaveKind kind)
+{
     if (!keepsLibrary() || entry->family() != AskFamily::translation) {
         return;
     }
+    const bool quick = kind == SaveKind::quick;
     const QString text = TextAssembler::collapseWhitespace(entry->text());
-    if (NativeText::looksNative(text, host->nativeLanguage()) || entry->quickSaved() || entry->saving() ||
-        text.size() > maxQuickSaveLength) {
+    if (NativeText::looksNative(text, native()) || (quick ? entry->quickSaved() : entry->savedToLibrary()) ||
+        entry->saving() || text.size() > (quick ? maxQuickSaveLength : maxSaveLength)) {
         return;
     }
     entry->setSaving(true);
     AskHost* const saver = host;
     const Snack shown = snack;
-    spawnOnMain(nullptr, [entry, text, saver, shown] { return runSave(entry, SaveKind::quick, text, saver, shown); });
+    spawnOnMain(nullptr, [entry, kind, text, saver, shown] { return runSave(entry, kind, text, saver, shown); });
 }
 
 QCoro::Task<> AskRunner::runSave(Entry entry, SaveKind kind, QString text, AskHost* host, Snack snack)

@@ -2,6 +2,7 @@
 
 #include "core/api/ApiError.h"
 #include "core/foundation/Errors.h"
+#include "core/foundation/JSONParser.h"
 
 namespace vantrop {
 
@@ -26,6 +27,18 @@ QString grammarOutput(const GrammarModel& grammar)
         return {};
     }
     return grammar.handBackText().value_or(QString());
+}
+
+std::optional<JSONValue> parsedRecord(const std::optional<QString>& json)
+{
+    if (!json) {
+        return std::nullopt;
+    }
+    try {
+        return JSONParser::parse(*json);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 void keepGrammarItems(QList<int> indices, WriteResultModel::RecordProvider record,

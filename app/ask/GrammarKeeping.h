@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 namespace vantrop {
 
@@ -33,6 +34,9 @@ QString failureText(std::exception_ptr error, const QString& fallback);
 // The grammar card's output: the edges of the checked text around the final text, every line break CRLF when the
 // checked text had them; empty while the card shows no result.
 QString grammarOutput(const GrammarModel& grammar);
+
+// The writing-record JSON text parsed; none without a text or when it does not parse.
+std::optional<JSONValue> parsedRecord(const std::optional<QString>& json);
 
 // Keeps those of `indices` that are neither kept nor being kept; nothing (no completion) when none is left. The
 // check model marks and sends them itself; the record step gives the writing record, the messages step the change
