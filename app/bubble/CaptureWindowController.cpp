@@ -282,8 +282,10 @@ void CaptureWindowController::load(const CaptureRequest& request)
         } else {
             translate();
         }
+    } else {
+        // On the sidebar's Ask (or notes) tab the request becomes an entry of the feed instead.
+        askFromCapture(request);
     }
-    // On the sidebar's Ask tab the request becomes an entry of the feed instead (CaptureWindowAsk.cpp).
     if (m_mode == Mode::sidebar && (!m_sidebar || !m_sidebar->isActive())) {
         showSidebar();
     }
@@ -343,6 +345,12 @@ void CaptureWindowController::signedIn()
         return;
     }
     m_awaitingLogin = false;
+    refreshSignedOut();
+    runPendingAsk();
+    resumeAsksAfterLogin();
+    if (m_mode == Mode::sidebar) {
+        return;
+    }
     if (m_model->tab() == BubbleTab::Grammar) {
         if (m_model->grammar()->phase() == GrammarModel::Phase::NeedLogin) {
             checkGrammar(false);
@@ -393,6 +401,10 @@ void CaptureWindowController::mouseDownElsewhere(QPointF point)
 
 void CaptureWindowController::translate()
 {
+    if (m_model->quick() && m_model->tab() == BubbleTab::Translate) {
+        askQuick();
+        return;
+    }
     ++m_debounceSeq;
     const QString sent = m_model->normalizedText();
     if (sent.isEmpty() || m_closed || !m_host) {
@@ -832,6 +844,7 @@ BubbleActions CaptureWindowController::bubbleActions()
     actions.grammar.login = actions.login;
     actions.grammar.close = actions.close;
     actions.followup = followupActions();
+    actions.ask = askCardActions();
     actions.express.speak = [weak](const QString& spoken) {
         if (weak && weak->m_host) {
             spawnOnMain(weak->m_host->speech().speak(spoken));

@@ -3,6 +3,7 @@
 // the text came from, speech and the routes by which the bubble closes.
 #pragma once
 
+#include "app/ask/AskCardActions.h"
 #include "app/bubble/BubbleActions.h"
 #include "app/bubble/BubbleMetrics.h"
 #include "app/bubble/CaptureHost.h"
@@ -12,6 +13,8 @@
 #include "app/bubble/SidebarToolbar.h"
 #include "core/foundation/Clock.h"
 #include "core/foundation/JSONValue.h"
+#include "core/language/AskCard.h"
+#include "core/language/AskSwitch.h"
 #include "core/language/Followup.h"
 #include "core/writing/WriteMode.h"
 #include "core/writing/WriteResult.h"
@@ -43,7 +46,11 @@ class QScreen;
 
 namespace vantrop {
 
+class AskEntry;
+class AskRunner;
+class ChangeAsk;
 class FloatingPanel;
+struct HandOverSource;
 class SidebarState;
 class SidebarWindow;
 
@@ -199,6 +206,73 @@ public:
     // result back.
     FollowupActions followupActions();
 
+    // ---- the ask feed ----
+    static constexpr int followupSendAttempts = 600;
+    static constexpr std::chrono::milliseconds followupRetryDelay{100};
+    static constexpr int changeFocusAttempts = 12;
+    static constexpr std::chrono::milliseconds changeFocusRetryDelay{40};
+
+    // The window's runner, made on first use: its messages show near the window, and a question that follows on an
+    // earlier entry goes into that entry's thread (attachFollowUp).
+    AskRunner& runner();
+    // A capture loaded into the sidebar on the ask or notes tab: an entry of the feed (screenshot or paste button).
+    void askFromCapture(const CaptureRequest& request);
+    // The sidebar's input as a question of the feed (pasted while it is one paste's text, else typed and following
+    // on the feed's last usable entry); signed out, it waits in the sidebar state until signedIn().
+    void sendAsk();
+    // Sidebar mode: the question that waited for sign-in, asked once.
+    void runPendingAsk();
+    // The feed's entries, then the bubble's, that stopped for want of a session start again.
+    void resumeAsksAfterLogin();
+    // A quick bubble's text as a question of the bubble's own list (following on its last ask).
+    void askQuick();
+    // The bubble's result goes on in the sidebar's feed (a quick bubble's text into the input); other sidebars
+    // return to their bubbles first.
+    void maximize();
+    // A quick bubble's questions go into the feed too (when it becomes the sidebar).
+    void moveQuickAsksToFeed();
+    // A quick bubble back from the sidebar: its questions forgotten unless the last one is still its text; it waits
+    // for input.
+    void returnQuickBubble();
+    // The router said `entry` follows on `previous`: the new entry goes, its question is asked in the previous
+    // entry's follow-up thread, or comes back into the input (or a message) when that thread is full.
+    void attachFollowUp(std::shared_ptr<AskEntry> entry, std::shared_ptr<AskEntry> previous);
+    // Sends `question` in the entry's thread; while another question is pending, again every 0.1 s, 600 times.
+    void sendFollowup(const QString& question, const std::shared_ptr<AskEntry>& entry, int attempt);
+    // The feed emptied with an undo owned by this window (logged with the number of entries); nothing when empty.
+    void clearFeed();
+    void undoClearFeed();
+    // What a hand-over reads of the bubble.
+    HandOverSource handOverSource();
+
+    // ---- the ask cards ----
+    // The gestures of every ask card of this window, each holding the controller weakly.
+    AskCardActions askCardActions();
+    // The entry's text again as another card: beside the old entry in the bubble's list, else in the feed.
+    void redo(const std::shared_ptr<AskEntry>& entry, AskSwitch option);
+    // A choice card's option: the same entry started as that card ("ask.pick"); explain does nothing.
+    void pickCard(const std::shared_ptr<AskEntry>& entry, AskSwitch option);
+    // Routes an entry without a card again, else starts its card again.
+    void retryEntry(const std::shared_ptr<AskEntry>& entry);
+    // Signed in: retryEntry; else the sign-in window, and the entry starts again after signedIn().
+    void signInForEntry(const std::shared_ptr<AskEntry>& entry);
+    // Sidebar mode: the question box of a grammar change opens, scrolls into view and takes the focus.
+    void focusChangeAsk(const std::shared_ptr<AskEntry>& entry, int change);
+    // A non-empty text to the clipboard (our own write) with "snack.copied".
+    void copyCardText(const QString& text);
+    // The entry's corrected text to the clipboard; the window stays open.
+    void copyEntryBack(const std::shared_ptr<AskEntry>& entry);
+    // The entry's corrected text into the application it came from, while it runs.
+    void replaceEntryInTarget(const std::shared_ptr<AskEntry>& entry);
+    // Opens the entry's follow-up box and focuses its input on the next turn.
+    void openFollowup(const std::shared_ptr<AskEntry>& entry);
+    // A turn (or the pending question) of the entry's thread becomes an entry of its own.
+    void makeStandalone(const std::shared_ptr<AskEntry>& entry, int turn);
+    // The gestures of an entry's follow-up box.
+    FollowupActions entryFollowupActions(const std::shared_ptr<AskEntry>& entry);
+    // The gestures of an entry's change-question boxes.
+    ChangeAskActions changeAskActions(const std::shared_ptr<AskEntry>& entry);
+
     // Recomputes the metrics for the text and the screen; re-renders the view when they changed.
     void refreshMetrics();
     // Measures, squeezes and places the panel: beside the anchor, or keeping its top edge when free.
@@ -263,14 +337,6 @@ public:
     // The toolbar's gestures, each holding this controller weakly.
     SidebarActions sidebarActions();
 
-    // ---- the ask feed (CaptureWindowAsk.cpp) ----
-    // The sidebar's input becomes a question of the feed (or waits for sign-in).
-    void sendAsk();
-    // Clears the feed with an undo offer owned by this window's sidebar state.
-    void clearFeed();
-    // Brings the cleared entries back.
-    void undoClearFeed();
-
 private:
     static QCoro::Task<> runTranslation(QPointer<CaptureWindowController> self, QString text, bool toEnglish,
                                         quint64 seq);
@@ -285,6 +351,21 @@ private:
     static QCoro::Task<FollowupReply> askFollowup(QPointer<CaptureWindowController> self, FollowupContext context,
                                                   QList<FollowupTurn> turns, QString question);
     void translationFailed(std::exception_ptr error);
+    // A new entry configured by the runner, its follow-up box wired to this window.
+    std::shared_ptr<AskEntry> makeAskEntry(const QString& text, AskOrigin origin, const CaptureSource& source,
+                                           std::optional<QString> context);
+    // A question of the sidebar: a typed one follows on the feed's last usable entry.
+    std::shared_ptr<AskEntry> makeTypedEntry(const QString& text, AskOrigin origin);
+    // An entry made elsewhere (a redo, a hand-over) gets this window's follow-up gestures.
+    void prepareEntry(const std::shared_ptr<AskEntry>& entry);
+    // Into the feed on the ask tab, followed to the end, routed.
+    void feedEntry(const std::shared_ptr<AskEntry>& entry);
+    // A bubble entry's first follow-up question pins the bubble.
+    void autoPinOnSent(const std::shared_ptr<AskEntry>& entry);
+    bool isBubbleAsk(const std::shared_ptr<AskEntry>& entry) const;
+    void focusChangeInput(QPointer<ChangeAsk> ask, int attempts);
+    // Escape in a card's box: back to the bubble from the sidebar, else the window closes.
+    void escapeFromCard();
     // Learning mode, open, a host and a grammar result: what keeping and sentence saves need.
     bool canKeepGrammar() const;
     // A host and a target application that has not quit.
@@ -319,6 +400,7 @@ private:
     quint64 m_requestSeq = 0;
     QString m_translatedText;
     GrammarRecordCache m_grammarRecord;
+    AskRunner* m_runner = nullptr;  // a child of this controller, made on first use
     bool m_tabChangeQueued = false; // a tab change waits for its next-turn reaction
     quint64 m_debounceSeq = 0; // advanced by every schedule and cancel; a pending debounce of an older one is dropped
     bool m_awaitingLogin = false;

@@ -42,6 +42,7 @@ void CaptureWindowController::expand(MainTab tab)
         focusSidebarInput(focusAttempts);
         return;
     }
+    moveQuickAsksToFeed();
     m_bubbleAnchor = m_anchor ? m_anchor : std::optional<QRectF>(QRectF(m_panel->geometry()));
     QScreen* screen = m_panel->isVisible() ? m_panel->screen() : nullptr;
     if (!screen) {
@@ -244,7 +245,9 @@ void CaptureWindowController::collapse()
     m_anchor = m_bubbleAnchor ? *m_bubbleAnchor
                               : (m_setup.pointer ? QRectF(m_setup.pointer(), QSizeF(0, 18)) : pointerInTopLeft());
     // The bubble's own work: its grammar check, or a translation of a text it has not translated yet.
-    if (m_model->tab() == BubbleTab::Grammar) {
+    if (m_model->quick() && m_model->tab() == BubbleTab::Translate) {
+        returnQuickBubble();
+    } else if (m_model->tab() == BubbleTab::Grammar) {
         checkGrammar(false);
     } else if (m_model->normalizedText().isEmpty()) {
         m_model->setState(BubbleState::Input);
