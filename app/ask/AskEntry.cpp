@@ -5,6 +5,7 @@
 #include "core/writing/WriteSceneGuess.h"
 
 #include <QMetaMethod>
+#include <QQmlEngine>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -30,7 +31,10 @@ QString AskPhase::name() const
 
 std::shared_ptr<AskEntry> AskEntry::create(Init init)
 {
-    return std::make_shared<AskEntry>(Passkey{}, std::move(init));
+    auto entry = std::make_shared<AskEntry>(Passkey{}, std::move(init));
+    // Without a parent, an entry a view receives from an invokable would become the script engine's to delete.
+    QQmlEngine::setObjectOwnership(entry.get(), QQmlEngine::CppOwnership);
+    return entry;
 }
 
 AskEntry::AskEntry(Passkey, Init init)

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -312,6 +313,22 @@ TEST_F(AskFeedTest, TheListModelAnnouncesAppendsAndRemovals)
     EXPECT_EQ(list->count(), 2);
     EXPECT_EQ(inserted.count(), 4); // the undo puts both rows back at once
     EXPECT_EQ(resets.count(), 0);
+}
+
+TEST_F(AskFeedTest, AViewThatFetchesAnEntryNeverDeletesIt)
+{
+    const Entry e = entry();
+    feed.add(e);
+    const QPointer<AskEntry> watched(e.get());
+    {
+        QQmlEngine engine;
+        engine.globalObject().setProperty(QStringLiteral("list"), engine.newQObject(feed.entryList()));
+        EXPECT_EQ(engine.evaluate(QStringLiteral("list.at(0).text")).toString(), QStringLiteral("question"));
+        engine.collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched);
 }
 
 } // namespace
