@@ -123,7 +123,7 @@ void AppDelegate::openInSidebar(CaptureWindowController& window)
     }
     QString context = text;
     if (model.context() && !model.context()->isEmpty()) {
-        const QString collapsed = collapseWhitespace(*model.context());
+        const QString collapsed = TextAssembler::collapseWhitespace(*model.context());
         if (collapsed.contains(text))
             context = collapsed;
     }
