@@ -14,11 +14,11 @@ FocusScope {
     required property SidebarState sidebarState
     required property MainActions actions
     required property AskFeed feed
-    property QtObject ask: null
+    property AskCardActionsObject ask: null
     property bool liveInput: true
 
-    readonly property bool onAsk: sidebarState.tab === "ask"
-    readonly property bool onExplain: sidebarState.tab === "explain"
+    readonly property bool askShown: sidebarState.tab === "ask"
+    readonly property bool explainShown: sidebarState.tab === "explain"
     readonly property bool panelFailed: sidebarState.panel === "failed"
     readonly property bool panelEmpty: sidebarState.panel === "empty"
 
@@ -79,14 +79,14 @@ FocusScope {
             width: parent.width - 2 * SidebarMetrics.tabsTrackPadding
             TabButton {
                 width: tabs.width / 2
-                selected: root.onAsk
+                selected: root.askShown
                 text: Ui.L.text("tab.ask")
                 tip: Ui.L.text("side.tab.ask.tip")
                 onClicked: root.actions.selectTab("ask")
             }
             TabButton {
                 width: tabs.width / 2
-                selected: root.onExplain
+                selected: root.explainShown
                 text: Ui.L.text("tab.explain")
                 tip: Ui.L.text("side.tab.explain.tip")
                 onClicked: root.actions.selectTab("explain")
@@ -106,8 +106,8 @@ FocusScope {
         Item {
             id: explain
             anchors.fill: parent
-            opacity: root.onExplain ? 1 : 0
-            enabled: root.onExplain
+            opacity: root.explainShown ? 1 : 0
+            enabled: root.explainShown
             visible: opacity > 0
 
             Rectangle {
@@ -145,11 +145,16 @@ FocusScope {
         }
 
         // The Ask tab over it while chosen.
-        Rectangle {
-            objectName: "askTab"
+        AskTabView {
             anchors.fill: parent
-            visible: root.onAsk
-            color: Ui.Palette.window
+            visible: root.askShown
+            enabled: root.askShown
+            focus: root.askShown
+            feed: root.feed
+            state: root.sidebarState
+            actions: root.actions
+            ask: root.ask
+            liveInput: root.liveInput
         }
     }
 }
