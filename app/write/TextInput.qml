@@ -9,8 +9,9 @@ import Vantrop.Write
 // when they cross) and scrolls beyond. While an input method composes every key is the composition's; otherwise
 // Return or Enter submits, Shift+Return breaks the line, Ctrl+Return is `commandReturn` when the owner takes it
 // (`takesCommandReturn`) and submits otherwise, Escape is `escaped`. Tab asks `tab(event)`: a handler that sets
-// `event.accepted` takes the key, otherwise the focus moves on. A paste reports the whole text before and after.
-// Only plain text: rich text pasted in is inserted as its plain text.
+// `event.accepted` takes the key, otherwise the focus moves on. A paste reports the whole text before and after;
+// with `reportsSelectionPastes` so do a middle-click paste of the X selection and a drop of text, which insert text
+// without a paste key. Only plain text: rich text pasted or dropped in is inserted as its plain text.
 Item {
     id: root
 
@@ -21,6 +22,8 @@ Item {
     property int fontWeight: Font.Normal
     property string accessibleName: ""
     property bool takesCommandReturn: false
+    property real insetH: WriteMetrics.inputInsetH
+    property bool reportsSelectionPastes: false
     // The laid-out text's height plus the insets, rounded up and clamped.
     readonly property real measuredHeight: Math.min(Math.max(Math.ceil(area.contentHeight + area.topPadding
                                                                        + area.bottomPadding), root.minHeight),
@@ -72,10 +75,14 @@ Item {
             id: area
             // The committed text last seen in the field.
             property string shownText: ""
+            // Between a middle-button press and the end of its release: the text before it, reported with the text
+            // after it when the release pastes the X selection.
+            property bool selectionPaste: false
+            property string beforeSelectionPaste: ""
             implicitWidth: flick.width
             implicitHeight: contentHeight + topPadding + bottomPadding
-            leftPadding: WriteMetrics.inputInsetH
-            rightPadding: WriteMetrics.inputInsetH
+            leftPadding: root.insetH
+            rightPadding: root.insetH
             topPadding: WriteMetrics.inputInsetV
             bottomPadding: WriteMetrics.inputInsetV
             textFormat: TextEdit.PlainText
@@ -97,11 +104,34 @@ Item {
                 area.shownText = text
                 if (text !== root.text)
                     root.edited(text)
+                if (area.selectionPaste) {
+                    area.selectionPaste = false
+                    root.pasted(area.beforeSelectionPaste, text)
+                }
             }
             // The outside text arrives once the composition has ended and its event is done.
             onInputMethodComposingChanged: if (!inputMethodComposing) adoptLater.restart()
 
             Accessible.name: root.accessibleName
+
+            // Watches the middle button without taking it from the field, which pastes on its release.
+            PointHandler {
+                acceptedButtons: Qt.MiddleButton
+                enabled: root.reportsSelectionPastes
+                onActiveChanged: {
+                    if (active) {
+                        area.beforeSelectionPaste = area.text
+                        area.selectionPaste = true
+                    } else {
+                        selectionPasteEnd.restart()
+                    }
+                }
+            }
+            Timer {
+                id: selectionPasteEnd
+                interval: 0
+                onTriggered: area.selectionPaste = false
+            }
 
             cursorDelegate: Rectangle {
                 id: caret
@@ -166,6 +196,25 @@ Item {
                 event.accepted = true
                 area.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
             }
+        }
+    }
+
+    // A drop of text goes in where it is dropped, reported as a paste.
+    DropArea {
+        anchors.fill: parent
+        enabled: root.reportsSelectionPastes
+        onEntered: drag => drag.accepted = drag.hasText && !area.inputMethodComposing
+        onDropped: drop => {
+            if (!drop.hasText || area.inputMethodComposing)
+                return
+            const point = mapToItem(area, drop.x, drop.y)
+            const at = area.positionAt(point.x, point.y)
+            const before = area.text
+            area.insert(at, drop.text)
+            area.cursorPosition = at + drop.text.length
+            area.forceActiveFocus(Qt.MouseFocusReason)
+            drop.acceptProposedAction()
+            root.pasted(before, area.text)
         }
     }
 }

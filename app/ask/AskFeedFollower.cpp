@@ -1,0 +1,131 @@
+#include "app/ask/AskFeedFollower.h"
+
+#include "app/ask/AskEntry.h"
+#include "app/ask/AskFeed.h"
+#include "app/ask/SidebarState.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace vantrop {
+
+AskFeedFollower::AskFeedFollower(QObject* parent) : QObject(parent) {}
+
+void AskFeedFollower::setFeed(AskFeed* feed)
+{
+    if (m_feed == feed)
+        return;
+    m_feed = feed;
+    watchFeed();
+    Q_EMIT feedChanged();
+}
+
+void AskFeedFollower::setState(SidebarState* state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    watchState();
+    Q_EMIT stateChanged();
+}
+
+QString AskFeedFollower::lastId() const
+{
+    if (!m_feed || m_feed->entries().empty())
+        return {};
+    return m_feed->entries().back()->idText();
+}
+
+void AskFeedFollower::watchFeed()
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_feedWatch))
+        disconnect(c);
+    m_feedWatch.clear();
+    m_lastId = lastId();
+    if (!m_feed)
+        return;
+    m_feedWatch.append(connect(m_feed, &AskFeed::entriesChanged, this, &AskFeedFollower::lastEntryMayHaveChanged));
+    m_feedWatch.append(connect(m_feed, &AskFeed::tickChanged, this, [this] {
+        if (m_state && m_state->stick())
+            bottomLater();
+    }));
+}
+
+void AskFeedFollower::watchState()
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_stateWatch))
+        disconnect(c);
+    m_stateWatch.clear();
+    if (!m_state)
+        return;
+    m_scrollRequest = m_state->scrollRequest();
+    m_stateWatch.append(connect(m_state, &SidebarState::scrollRequestChanged, this, [this] {
+        if (!m_state || m_state->scrollRequest() == m_scrollRequest)
+            return;
+        m_scrollRequest = m_state->scrollRequest();
+        bottomLater();
+    }));
+    m_stateWatch.append(connect(m_state, &SidebarState::scrollTargetChanged, this, &AskFeedFollower::targetChanged,
+                                Qt::QueuedConnection));
+}
+
+void AskFeedFollower::lastEntryMayHaveChanged()
+{
+    const QString id = lastId();
+    if (id == m_lastId)
+        return;
+    m_lastId = id;
+    if (!m_state)
+        return;
+    if (m_state->stick())
+        bottomLater();
+    else
+        m_state->setNewResult(true);
+}
+
+void AskFeedFollower::targetChanged()
+{
+    if (!m_state)
+        return;
+    const std::optional<QString> target = m_state->scrollTarget();
+    if (!target)
+        return;
+    const bool entry =
+        m_feed && std::any_of(m_feed->entries().cbegin(), m_feed->entries().cend(),
+                              [&target](const std::shared_ptr<AskEntry>& e) { return e->idText() == *target; });
+    Q_EMIT scrollToTarget(*target, entry);
+    m_state->setScrollTarget(std::nullopt);
+}
+
+void AskFeedFollower::bottomLater()
+{
+    if (m_bottomPending)
+        return;
+    m_bottomPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bottomPending = false;
+        Q_EMIT scrollToBottom();
+    });
+}
+
+void AskFeedFollower::report(qreal distance)
+{
+    if (!m_state)
+        return;
+    const bool atBottom = distance < stickDistance;
+    m_state->setStick(atBottom);
+    if (atBottom)
+        m_state->setNewResult(false);
+}
+
+void AskFeedFollower::showNewResult()
+{
+    if (!m_state)
+        return;
+    m_state->setStick(true);
+    m_state->setNewResult(false);
+    m_state->requestScroll();
+}
+
+} // namespace vantrop

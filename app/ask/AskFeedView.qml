@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Vantrop.Ui as Ui
+import Vantrop.Ask
+
+// The feed as a scrolling list of entry views, oldest first, with a one-point anchor at the end. Follows new content
+// while the window's state sticks to the end, raises the new-result notice when an entry arrives while the user has
+// scrolled away, and reports the position each time the user ends a scroll (drag, flick, wheel or scroll bar). The
+// rules live in AskFeedFollower; this view moves the list where it says.
+Item {
+    id: root
+
+    required property AskFeed feed
+    required property SidebarState state
+    // The card actions handed to every entry.
+    required property AskCardActionsObject actions
+
+    // The list's position now: how far its end is below the visible bottom.
+    readonly property real distanceFromEnd: Math.max(0, flick.originY + flick.contentHeight - flick.contentY
+                                                         - flick.height)
+    // Set between a scroll to the end and the next frame (or the user's next scroll): the end is taken again when
+    // the rows grow meanwhile.
+    property bool holdingEnd: false
+
+    function scrollToEnd() {
+        rows.forceLayout()
+        flick.contentY = Math.max(flick.originY, flick.originY + flick.contentHeight - flick.height)
+    }
+
+    // The entry view or the anchor inside one whose `scrollAnchor` is the target; null when none is shown.
+    function findAnchor(item, target) {
+        if (item.scrollAnchor !== undefined && item.scrollAnchor === target)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findAnchor(item.children[i], target)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function scrollTo(target, atBottom) {
+        root.holdingEnd = false
+        rows.forceLayout()
+        const item = findAnchor(rows, target)
+        if (!item)
+            return
+        const top = item.mapToItem(rows, 0, 0).y + rows.y
+        const wanted = atBottom ? top + item.height - flick.height + AskTabMetrics.feedBottom
+                                : top + item.height / 2 - flick.height / 2
+        const end = flick.originY + flick.contentHeight - flick.height
+        flick.contentY = Math.max(flick.originY, Math.min(wanted, end))
+    }
+
+    AskFeedFollower {
+        id: follower
+        feed: root.feed
+        state: root.state
+        onScrollToBottom: {
+            root.scrollToEnd()
+            root.holdingEnd = true
+        }
+        onScrollToTarget: (target, atBottom) => root.scrollTo(target, atBottom)
+    }
+
+    // Taken again as the rows settle within the frame of a scroll to the end.
+    Connections {
+        target: root.Window.window
+        enabled: root.holdingEnd
+        function onAfterAnimating() {
+            root.scrollToEnd()
+            root.holdingEnd = false
+        }
+    }
+
+    Flickable {
+        id: flick
+        objectName: "feedList"
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: rows.height + AskTabMetrics.feedTop + AskTabMetrics.feedBottom
+        boundsBehavior: Flickable.StopAtBounds
+        onContentHeightChanged: if (root.holdingEnd) root.scrollToEnd()
+        onMovementStarted: root.holdingEnd = false
+        onMovementEnded: follower.report(root.distanceFromEnd)
+
+        Column {
+            id: rows
+            x: AskTabMetrics.feedSide
+            y: AskTabMetrics.feedTop
+            width: flick.width - 2 * AskTabMetrics.feedSide
+            spacing: AskTabMetrics.feedSpacing
+
+            Repeater {
+                model: root.feed.entries
+                // The model's "entry" role fills the view's required `entry`.
+                delegate: AskEntryView {
+                    width: rows.width // qmllint disable unqualified
+                    actions: root.actions // qmllint disable unqualified
+                    liveInput: true
+                    compact: false
+                }
+            }
+
+            // The end of the feed, where following scrolls to.
+            Item {
+                width: rows.width
+                height: AskTabMetrics.bottomAnchor
+            }
+        }
+
+        ScrollBar.vertical: ScrollBar {
+            id: bar
+            policy: flick.contentHeight > flick.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            onPressedChanged: {
+                root.holdingEnd = false
+                if (!pressed)
+                    follower.report(root.distanceFromEnd)
+            }
+        }
+    }
+
+    Component.onCompleted: root.scrollToEnd()
+
+    // The new-result notice: scrolls to the end and follows again.
+    T.AbstractButton {
+        id: notice
+        visible: root.state.newResult
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: AskTabMetrics.noticeMargin
+        text: Ui.L.text("ask.newResult")
+        implicitWidth: Math.ceil(noticeRow.implicitWidth) + 2 * AskTabMetrics.noticeInsetH
+        implicitHeight: AskTabMetrics.noticeHeight
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Accessible.onPressAction: notice.clicked()
+        Keys.onReturnPressed: notice.clicked()
+        Keys.onEnterPressed: notice.clicked()
+        onClicked: follower.showNewResult()
+        background: Rectangle {
+            radius: height / 2
+            color: notice.down ? Ui.Palette.buttonPrimaryPressed : Ui.Palette.buttonPrimary
+            border.width: notice.visualFocus ? Ui.Metrics.focusWidth : 0
+            border.color: Ui.Palette.focusBorder
+        }
+        contentItem: Item {}
+        Row {
+            id: noticeRow
+            anchors.centerIn: parent
+            spacing: AskTabMetrics.noticeSpacing
+            Ui.IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "arrowDown"
+                size: AskTabMetrics.noticeIcon
+                color: Ui.Palette.buttonPrimaryText
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: notice.text
+                color: Ui.Palette.buttonPrimaryText
+                font.family: Ui.Theme.fontFamily
+                font.pixelSize: AskTabMetrics.noticeText
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+}
