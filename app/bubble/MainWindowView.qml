@@ -14,11 +14,13 @@ FocusScope {
     required property SidebarState sidebarState
     required property MainActions actions
     required property AskFeed feed
-    property QtObject ask: null
+    property AskCardActionsObject ask: null
     property bool liveInput: true
 
-    readonly property bool onAsk: sidebarState.tab === MainTab.Ask
-    readonly property bool onExplain: sidebarState.tab === MainTab.Explain
+    readonly property bool askShown: sidebarState.tab === "ask"
+    readonly property bool explainShown: sidebarState.tab === "explain"
+    readonly property bool panelFailed: sidebarState.panel === "failed"
+    readonly property bool panelEmpty: sidebarState.panel === "empty"
 
     component TabButton: T.AbstractButton {
         id: tabButton
@@ -77,17 +79,17 @@ FocusScope {
             width: parent.width - 2 * SidebarMetrics.tabsTrackPadding
             TabButton {
                 width: tabs.width / 2
-                selected: root.onAsk
+                selected: root.askShown
                 text: Ui.L.text("tab.ask")
                 tip: Ui.L.text("side.tab.ask.tip")
-                onClicked: root.actions.selectTab(MainTab.Ask)
+                onClicked: root.actions.selectTab("ask")
             }
             TabButton {
                 width: tabs.width / 2
-                selected: root.onExplain
+                selected: root.explainShown
                 text: Ui.L.text("tab.explain")
                 tip: Ui.L.text("side.tab.explain.tip")
-                onClicked: root.actions.selectTab(MainTab.Explain)
+                onClicked: root.actions.selectTab("explain")
             }
         }
     }
@@ -104,8 +106,8 @@ FocusScope {
         Item {
             id: explain
             anchors.fill: parent
-            opacity: root.onExplain ? 1 : 0
-            enabled: root.onExplain
+            opacity: root.explainShown ? 1 : 0
+            enabled: root.explainShown
             visible: opacity > 0
 
             Rectangle {
@@ -119,19 +121,19 @@ FocusScope {
                 Text {
                     width: parent.width
                     visible: text !== ""
-                    text: root.sidebarState.panelFailed ? root.sidebarState.panelMessage
-                                                        : (root.sidebarState.panelEmpty ? Ui.L.text("side.empty") : "")
+                    text: root.panelFailed ? root.sidebarState.panelMessage
+                                                        : (root.panelEmpty ? Ui.L.text("side.empty") : "")
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    color: root.sidebarState.panelFailed ? Ui.Palette.danger : Ui.Palette.textSecondary
+                    color: root.panelFailed ? Ui.Palette.danger : Ui.Palette.textSecondary
                     font.family: Ui.Theme.fontFamily
                     font.pixelSize: Ui.Metrics.textControl
-                    Accessible.role: root.sidebarState.panelFailed ? Accessible.AlertMessage : Accessible.StaticText
+                    Accessible.role: root.panelFailed ? Accessible.AlertMessage : Accessible.StaticText
                     Accessible.name: text
                 }
                 Text {
                     width: parent.width
-                    visible: root.sidebarState.panelEmpty
+                    visible: root.panelEmpty
                     text: Ui.L.text("side.empty.hint")
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -143,17 +145,16 @@ FocusScope {
         }
 
         // The Ask tab over it while chosen.
-        Loader {
+        AskTabView {
             anchors.fill: parent
-            active: root.onAsk
-            focus: root.onAsk
-            sourceComponent: AskTabView {
-                feed: root.feed
-                state: root.sidebarState
-                actions: root.actions
-                ask: root.ask
-                liveInput: root.liveInput
-            }
+            visible: root.askShown
+            enabled: root.askShown
+            focus: root.askShown
+            feed: root.feed
+            state: root.sidebarState
+            actions: root.actions
+            ask: root.ask
+            liveInput: root.liveInput
         }
     }
 }

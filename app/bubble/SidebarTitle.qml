@@ -1,5 +1,6 @@
 import QtQuick
 import Vantrop.Ui as Ui
+import Vantrop.Bubble
 
 // The sidebar's title: the brand tile and the application's name, at their natural size.
 Row {

@@ -12,7 +12,7 @@ FocusScope {
     required property SidebarToolbar toolbar
     required property MainActions actions
     required property AskFeed feed
-    property QtObject ask: null
+    property AskCardActionsObject ask: null
     property bool liveInput: true
 
     Rectangle {
