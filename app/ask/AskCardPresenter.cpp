@@ -43,8 +43,8 @@ struct AskCardPresenter::ViewState {
     bool showsActions = false;
     QVariantList switches;
     bool showsSaveChips = false;
-    QVariantMap saveChip;
-    QVariantMap quickSaveChip;
+    AskSaveChip saveChip;
+    AskSaveChip quickSaveChip;
     SaveAll saveAll = SaveAll::None;
     bool saveAllEnabled = false;
     bool showsFollowupToggle = false;
@@ -104,12 +104,9 @@ QString termTip(const QString& gloss)
     return gloss.isEmpty() ? hint : gloss + QStringLiteral(" · ") + hint;
 }
 
-QVariantMap chip(const char* title, bool done, bool enabled, const char* tip)
+AskSaveChip chip(const char* title, bool done, bool enabled, const char* tip)
 {
-    return {{QStringLiteral("title"), text(title)},
-            {QStringLiteral("kind"), done ? QStringLiteral("done") : QStringLiteral("save")},
-            {QStringLiteral("enabled"), enabled},
-            {QStringLiteral("tip"), text(tip)}};
+    return {text(title), done ? QStringLiteral("done") : QStringLiteral("save"), enabled, text(tip)};
 }
 
 constexpr std::array menuScenes{WriteScene::email, WriteScene::chat, WriteScene::social, WriteScene::doc,
@@ -157,6 +154,12 @@ void fillAnswer(const AskEntry& entry, QVariantList& ways, QString& waysNote, QS
 }
 
 void fillGrammar(const AskEntry& entry, AskCardPresenter::ViewState& state);
+
+// The card has something to save as one expression: an answer way, or a how-to-say best phrasing.
+bool hasSaveAllPayload(const AskEntry& entry, AskFamily family)
+{
+    return family == AskFamily::answer ? !entry.ways().isEmpty() : entry.express()->hasBest();
+}
 
 } // namespace
 
@@ -232,7 +235,8 @@ void fillGrammar(const AskEntry& entry, AskCardPresenter::ViewState& state)
         unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         state.grammarForeign = NativeText::looksNative(unified.trimmed(), nativeLanguage());
     }
-    state.sceneLabel = L::text(QStringLiteral("check.scene.label"), {{QStringLiteral("scene"), sceneName(grammar.scene())}});
+    state.sceneLabel =
+        L::text(QStringLiteral("check.scene.label"), {{QStringLiteral("scene"), sceneName(grammar.scene())}});
     for (const WriteScene scene : menuScenes) {
         state.scenes.append(QVariantMap{{QStringLiteral("scene"), rawValue(scene)},
                                         {QStringLiteral("title"), sceneName(scene)},
@@ -242,8 +246,7 @@ void fillGrammar(const AskEntry& entry, AskCardPresenter::ViewState& state)
     state.showsCopyBack = fromGrammarKey;
     state.showsReplace = fromGrammarKey && grammar.hasResult() && !check.isClean();
     const auto& isTerminated = AskCardPresenter::environment().isTerminated;
-    state.replaceEnabled =
-        state.showsReplace && entry.target() && !(isTerminated && isTerminated(*entry.target()));
+    state.replaceEnabled = state.showsReplace && entry.target() && !(isTerminated && isTerminated(*entry.target()));
     state.grammarCopyText = grammar.handBackText().value_or(QString());
 }
 
@@ -261,8 +264,8 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
 
     // The kind tag: in every phase but routing, except a done or waiting-for-sign-in offTopic or needsContext card.
     const bool tagged = family && state.phase != Phase::Routing &&
-                        (state.phase == Phase::Working || state.phase == Phase::Failed ||
-                         answersWithBody(*family) || *family == AskFamily::choice);
+                        (state.phase == Phase::Working || state.phase == Phase::Failed || answersWithBody(*family) ||
+                         *family == AskFamily::choice);
     if (tagged) {
         state.showsTag = true;
         state.tagText = AskCaptions::cardCaption(*entry.card());
@@ -278,8 +281,7 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
     case Phase::Working:
         state.progressText = text("state.generating");
         if (family == AskFamily::grammar && entry.meaning())
-            state.workingMeaning =
-                L::text(QStringLiteral("ask.meaning"), {{QStringLiteral("text"), *entry.meaning()}});
+            state.workingMeaning = L::text(QStringLiteral("ask.meaning"), {{QStringLiteral("text"), *entry.meaning()}});
         return state;
     case Phase::NeedLogin:
         return state;
@@ -369,7 +371,7 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
         } else if (*family == AskFamily::howToSay || *family == AskFamily::answer) {
             if (entry.savedAll()) {
                 state.saveAll = SaveAll::Badge;
-            } else if (entry.expressionSave()) {
+            } else if (hasSaveAllPayload(entry, *family)) {
                 state.saveAll = SaveAll::Chip;
                 state.saveAllEnabled = !entry.saving();
             }
@@ -488,11 +490,11 @@ bool AskCardPresenter::showsSaveChips() const
 {
     return m_state->showsSaveChips;
 }
-QVariantMap AskCardPresenter::saveChip() const
+AskSaveChip AskCardPresenter::saveChip() const
 {
     return m_state->saveChip;
 }
-QVariantMap AskCardPresenter::quickSaveChip() const
+AskSaveChip AskCardPresenter::quickSaveChip() const
 {
     return m_state->quickSaveChip;
 }

@@ -18,12 +18,31 @@
 
 namespace vantrop {
 
+// A save or quick-save chip of a translation card.
+struct AskSaveChip {
+    Q_GADGET
+    QML_VALUE_TYPE(askSaveChip)
+    Q_PROPERTY(QString title MEMBER title FINAL)
+    Q_PROPERTY(QString kind MEMBER kind FINAL)
+    Q_PROPERTY(bool enabled MEMBER enabled FINAL)
+    Q_PROPERTY(QString tip MEMBER tip FINAL)
+public:
+    QString title;
+    QString kind = QStringLiteral("save"); // "save", or "done" once saved
+    bool enabled = false;
+    QString tip;
+
+    bool operator==(const AskSaveChip&) const = default;
+};
+
 // Main thread only. `AskCardPresenter { entry: card.entry; usage: card.usage }`: the view data follow every change of
 // the entry (its card models included), of the usage mode and of the interface language, and announce only real
 // changes (viewChanged).
 class AskCardPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // QML names the values with their enum: AskCardPresenter.Phase.Failed, AskCardPresenter.Body.None.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_PROPERTY(vantrop::AskEntry* entry READ entry WRITE setEntry NOTIFY entryChanged FINAL)
     Q_PROPERTY(vantrop::UsageModeState* usage READ usage WRITE setUsage NOTIFY usageChanged FINAL)
 
@@ -77,9 +96,8 @@ class AskCardPresenter : public QObject {
     // The switch chips: {option, caption} each.
     Q_PROPERTY(QVariantList switches READ switches NOTIFY viewChanged FINAL)
     Q_PROPERTY(bool showsSaveChips READ showsSaveChips NOTIFY viewChanged FINAL)
-    // The save and quick-save chips: {title, kind ("save" or "done"), enabled, tip}.
-    Q_PROPERTY(QVariantMap saveChip READ saveChip NOTIFY viewChanged FINAL)
-    Q_PROPERTY(QVariantMap quickSaveChip READ quickSaveChip NOTIFY viewChanged FINAL)
+    Q_PROPERTY(vantrop::AskSaveChip saveChip READ saveChip NOTIFY viewChanged FINAL)
+    Q_PROPERTY(vantrop::AskSaveChip quickSaveChip READ quickSaveChip NOTIFY viewChanged FINAL)
     Q_PROPERTY(SaveAll saveAll READ saveAll NOTIFY viewChanged FINAL)
     Q_PROPERTY(bool saveAllEnabled READ saveAllEnabled NOTIFY viewChanged FINAL)
     Q_PROPERTY(bool showsFollowupToggle READ showsFollowupToggle NOTIFY viewChanged FINAL)
@@ -164,8 +182,8 @@ public:
     bool showsActions() const;
     QVariantList switches() const;
     bool showsSaveChips() const;
-    QVariantMap saveChip() const;
-    QVariantMap quickSaveChip() const;
+    AskSaveChip saveChip() const;
+    AskSaveChip quickSaveChip() const;
     SaveAll saveAll() const;
     bool saveAllEnabled() const;
     bool showsFollowupToggle() const;

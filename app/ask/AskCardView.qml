@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Vantrop.Ui as Ui
@@ -125,7 +124,7 @@ Rectangle {
         // Sign-in.
         RowLayout {
             Layout.fillWidth: true
-            visible: presenter.phase === AskCardPresenter.NeedLogin
+            visible: presenter.phase === AskCardPresenter.Phase.NeedLogin
             spacing: AskCardMetrics.rowSpacing
             Text {
                 Layout.fillWidth: true
@@ -147,7 +146,7 @@ Rectangle {
         // Failure with retry.
         RowLayout {
             Layout.fillWidth: true
-            visible: presenter.phase === AskCardPresenter.Failed
+            visible: presenter.phase === AskCardPresenter.Phase.Failed
             spacing: AskCardMetrics.rowSpacing
             Text {
                 Layout.fillWidth: true
@@ -170,7 +169,7 @@ Rectangle {
         // Done: offTopic, needsContext.
         Text {
             Layout.fillWidth: true
-            visible: presenter.body === AskCardPresenter.Message
+            visible: presenter.body === AskCardPresenter.Body.Message
             text: presenter.messageText
             wrapMode: Text.Wrap
             color: Ui.Palette.textSecondary
@@ -183,7 +182,7 @@ Rectangle {
         // Done: the choice chips.
         Write.WrapLayout {
             Layout.fillWidth: true
-            visible: presenter.body === AskCardPresenter.Choice
+            visible: presenter.body === AskCardPresenter.Body.Choice
             spacing: AskCardMetrics.chipSpacing
             lineSpacing: AskCardMetrics.chipSpacing
             Repeater {
@@ -204,7 +203,7 @@ Rectangle {
         // Done: the translation body.
         RowLayout {
             Layout.fillWidth: true
-            visible: presenter.body === AskCardPresenter.Translation
+            visible: presenter.body === AskCardPresenter.Body.Translation
             spacing: AskCardMetrics.lineSpacing
             Selectable {
                 Layout.fillWidth: true
@@ -228,24 +227,24 @@ Rectangle {
         }
         Note {
             Layout.fillWidth: true
-            visible: presenter.body === AskCardPresenter.Translation && presenter.clipNote !== ""
+            visible: presenter.body === AskCardPresenter.Body.Translation && presenter.clipNote !== ""
             text: presenter.clipNote
         }
 
         // Done: the answer body.
         Selectable {
             Layout.fillWidth: true
-            visible: presenter.body === AskCardPresenter.Answer && presenter.bestAnswer !== ""
+            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.bestAnswer !== ""
             text: presenter.bestAnswer
         }
         AskDetail {
             Layout.fillWidth: true
-            visible: presenter.body === AskCardPresenter.Answer && presenter.detail !== ""
+            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.detail !== ""
             text: presenter.detail
         }
         ColumnLayout {
             Layout.fillWidth: true
-            visible: presenter.body === AskCardPresenter.Answer && presenter.ways.length > 0
+            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.ways.length > 0
             spacing: 0
             Repeater {
                 model: presenter.ways
@@ -319,18 +318,18 @@ Rectangle {
         }
         Note {
             Layout.fillWidth: true
-            visible: presenter.body === AskCardPresenter.Answer && presenter.waysNote !== ""
+            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.waysNote !== ""
             text: presenter.waysNote
         }
         LinkButton {
-            visible: presenter.body === AskCardPresenter.Answer && presenter.moreWaysText !== ""
+            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.moreWaysText !== ""
             text: presenter.moreWaysText
             onClicked: presenter.showAllWays()
         }
         AskTermsRow {
             Layout.fillWidth: true
             Layout.topMargin: AskCardMetrics.termsGap
-            visible: presenter.body === AskCardPresenter.Answer && presenter.terms.length > 0
+            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.terms.length > 0
             items: presenter.terms
             learning: presenter.learning
             onStar: english => { if (card.actions) card.actions.starTerm(card.entry, english) }
@@ -338,35 +337,35 @@ Rectangle {
         AskTip {
             Layout.fillWidth: true
             Layout.topMargin: AskCardMetrics.tipGap
-            visible: presenter.body === AskCardPresenter.Answer && presenter.answerTip !== ""
+            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.answerTip !== ""
             text: presenter.answerTip
         }
 
         // Done: the how-to-say and grammar bodies.
         Loader {
             Layout.fillWidth: true
-            active: presenter.body === AskCardPresenter.HowToSay
+            active: presenter.body === AskCardPresenter.Body.HowToSay
             visible: active
             sourceComponent: AskExpressBody {
-                entry: card.entry
-                express: card.entry.express
-                actions: card.actions
-                presenter: card.presenter
+                entry: card.entry // qmllint disable unqualified
+                express: card.entry.express // qmllint disable unqualified
+                actions: card.actions // qmllint disable unqualified
+                presenter: card.presenter // qmllint disable unqualified
             }
         }
         Loader {
             Layout.fillWidth: true
-            active: presenter.body === AskCardPresenter.Grammar
+            active: presenter.body === AskCardPresenter.Body.Grammar
             visible: active
             sourceComponent: AskGrammarBody {
-                entry: card.entry
-                grammar: card.entry.grammar
-                check: card.entry.grammar.check
-                changes: card.entry.changeAsks
-                actions: card.actions
-                presenter: card.presenter
-                inline: card.inline
-                liveInput: card.liveInput
+                entry: card.entry // qmllint disable unqualified
+                grammar: card.entry.grammar // qmllint disable unqualified
+                check: card.entry.grammar.check // qmllint disable unqualified
+                changes: card.entry.changeAsks // qmllint disable unqualified
+                actions: card.actions // qmllint disable unqualified
+                presenter: card.presenter // qmllint disable unqualified
+                inline: card.inline // qmllint disable unqualified
+                liveInput: card.liveInput // qmllint disable unqualified
             }
         }
 
@@ -397,23 +396,23 @@ Rectangle {
                 }
                 AskChip {
                     visible: presenter.showsSaveChips
-                    text: presenter.saveChip.title ?? ""
-                    kind: presenter.saveChip.kind ?? "save"
-                    usable: presenter.saveChip.enabled ?? false
-                    tip: presenter.saveChip.tip ?? ""
+                    text: presenter.saveChip.title
+                    kind: presenter.saveChip.kind
+                    usable: presenter.saveChip.enabled
+                    tip: presenter.saveChip.tip
                     onClicked: if (card.actions) card.actions.saveTranslation(card.entry)
                 }
                 AskChip {
                     visible: presenter.showsSaveChips
-                    text: presenter.quickSaveChip.title ?? ""
-                    kind: presenter.quickSaveChip.kind ?? "save"
-                    usable: presenter.quickSaveChip.enabled ?? false
-                    tip: presenter.quickSaveChip.tip ?? ""
+                    text: presenter.quickSaveChip.title
+                    kind: presenter.quickSaveChip.kind
+                    usable: presenter.quickSaveChip.enabled
+                    tip: presenter.quickSaveChip.tip
                     onClicked: if (card.actions) card.actions.quickSave(card.entry)
                 }
                 // Everything of the card saved.
                 Item {
-                    visible: presenter.saveAll === AskCardPresenter.Badge
+                    visible: presenter.saveAll === AskCardPresenter.SaveAll.Badge
                     implicitWidth: badgeLabel.implicitWidth + 2 * AskCardMetrics.chipInset
                     implicitHeight: AskCardMetrics.chipHeight
                     Accessible.role: Accessible.StaticText
@@ -436,7 +435,7 @@ Rectangle {
                     }
                 }
                 AskChip {
-                    visible: presenter.saveAll === AskCardPresenter.Chip
+                    visible: presenter.saveAll === AskCardPresenter.SaveAll.Chip
                     text: Ui.L.text("ask.saveAll")
                     kind: "save"
                     usable: presenter.saveAllEnabled
@@ -497,8 +496,8 @@ Rectangle {
             active: presenter.showsFollowupPanel
             visible: active
             sourceComponent: Cards.FollowupView {
-                model: card.entry.followup
-                liveInput: card.liveInput
+                model: card.entry.followup // qmllint disable unqualified
+                liveInput: card.liveInput // qmllint disable unqualified
                 maxHeight: AskCardMetrics.followupMax
             }
         }

@@ -87,16 +87,16 @@ ColumnLayout {
     }
 
     Note {
-        visible: body.presenter.expressStage === AskCardPresenter.Pending
+        visible: body.presenter.expressStage === AskCardPresenter.ExpressStage.Pending
         text: Ui.L.text("state.generating")
     }
     Note {
-        visible: body.presenter.expressStage === AskCardPresenter.Failed
+        visible: body.presenter.expressStage === AskCardPresenter.ExpressStage.Failed
         text: Ui.L.text("express.more.failed")
     }
 
     Repeater {
-        model: body.presenter.expressStage === AskCardPresenter.Lines ? body.express.alternatives : []
+        model: body.presenter.expressStage === AskCardPresenter.ExpressStage.Lines ? body.express.alternatives : []
         delegate: Item {
             id: line
             required property var modelData
@@ -148,7 +148,7 @@ ColumnLayout {
     AskTermsRow {
         Layout.fillWidth: true
         Layout.topMargin: AskCardMetrics.termsGap
-        visible: body.presenter.expressStage === AskCardPresenter.Lines && body.presenter.expressTerms.length > 0
+        visible: body.presenter.expressStage === AskCardPresenter.ExpressStage.Lines && body.presenter.expressTerms.length > 0
         items: body.presenter.expressTerms
         learning: body.presenter.learning
         onStar: english => {
@@ -161,7 +161,7 @@ ColumnLayout {
     AskTip {
         Layout.fillWidth: true
         Layout.topMargin: AskCardMetrics.tipGap
-        visible: body.presenter.expressStage === AskCardPresenter.Lines && body.express.tip !== ""
+        visible: body.presenter.expressStage === AskCardPresenter.ExpressStage.Lines && body.express.tip !== ""
         text: body.express.tip
     }
 }

@@ -155,7 +155,7 @@ ColumnLayout {
 
             ChangeAskSlot {
                 id: thread
-                entry: body.entry
+                entry: body.entry // qmllint disable unqualified
                 index: boxHost.change
             }
             Loader {
@@ -164,13 +164,13 @@ ColumnLayout {
                 width: parent.width
                 active: thread.ask !== null
                 sourceComponent: ChangeAskView {
-                    objectName: thread.anchorId
-                    ask: thread.ask
-                    check: body.check
-                    entry: body.entry
-                    actions: body.actions
-                    learning: body.presenter.learning
-                    liveInput: body.liveInput
+                    objectName: thread.anchorId // qmllint disable unqualified
+                    ask: thread.ask // qmllint disable unqualified
+                    check: body.check // qmllint disable unqualified
+                    entry: body.entry // qmllint disable unqualified
+                    actions: body.actions // qmllint disable unqualified
+                    learning: body.presenter.learning // qmllint disable unqualified
+                    liveInput: body.liveInput // qmllint disable unqualified
                 }
             }
         }

@@ -67,8 +67,8 @@ T.AbstractButton {
         padding: AskCardMetrics.lineSpacing
         focus: true
         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
-        implicitWidth: items.implicitWidth + leftPadding + rightPadding
-        implicitHeight: items.implicitHeight + topPadding + bottomPadding
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
 
         background: Rectangle {
             radius: Ui.Metrics.radiusSmall
@@ -77,8 +77,7 @@ T.AbstractButton {
             border.color: Ui.Palette.floatingBorder
         }
 
-        contentItem: Column {
-            id: items
+        Column {
             Repeater {
                 model: control.scenes
                 delegate: T.AbstractButton {
@@ -88,8 +87,7 @@ T.AbstractButton {
                     // The delegate's own view of the menu (a delegate reaches outside ids only through it).
                     readonly property T.AbstractButton owner: control // qmllint disable unqualified
                     readonly property T.Popup popup: menu // qmllint disable unqualified
-                    width: Math.max(implicitWidth, items.width)
-                    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                    implicitWidth: AskCardMetrics.menuWidth
                     implicitHeight: AskCardMetrics.chipHeight
                     leftPadding: AskCardMetrics.chipInset
                     rightPadding: AskCardMetrics.chipInset
@@ -127,6 +125,8 @@ T.AbstractButton {
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
+                            width: item.availableWidth - AskCardMetrics.chipIcon - AskCardMetrics.chipLabelSpacing
+                            elide: Text.ElideRight
                             text: item.text
                             color: Ui.Palette.text
                             font.family: Ui.Theme.fontFamily
