@@ -6,10 +6,8 @@
 #include "app/ui/Appearance.h"
 #include "app/ui/UsageModeState.h"
 #include "core/foundation/L.h"
-#include "core/writing/GrammarNotesClient.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/QuickViews.h"
-#include "support/SignedInApi.h"
 #include "support/ViewChecks.h"
 #include "tests/app/ask/AskCards.h"
 
@@ -182,28 +180,6 @@ std::vector<Shot> phaseShots()
     return shots;
 }
 
-// The notes source the keep of a change talks to: the stand-in's replies on a scripted transport.
-struct Notes {
-    test::SignedInApi server;
-    GrammarNotesClient client{server.api};
-
-    // Keeps the change as a grammar note, as the keep flow does.
-    void keep(WriteResultModel& check, int change)
-    {
-        server.transport->enqueue(ApiClient::apiPrefix + QStringLiteral("/ai/grammar-distill"),
-                                  test::FakeTransport::ok(JSONValue::object({})));
-        JSONArray points;
-        points.push_back(
-            JSONValue::object({{QStringLiteral("ordinal"), change + 1}, {QStringLiteral("occurrences"), 1}}));
-        server.transport->enqueue(ApiClient::apiPrefix + QStringLiteral("/writing/records"),
-                                  test::FakeTransport::ok(JSONValue::object({{QStringLiteral("points"), points}})));
-        check.keep(
-            {change}, [] { return std::optional<JSONValue>(JSONValue::object({})); },
-            [](const QList<int>&) { return QList<GrammarMessage>{}; }, client, [](KeepOutcome) {});
-        test::runUntil([&] { return check.isKept(change); });
-    }
-};
-
 GrammarAskReply reply(const char* answer, qint64 roundsMax = 50)
 {
     GrammarAskReply r;
@@ -212,7 +188,7 @@ GrammarAskReply reply(const char* answer, qint64 roundsMax = 50)
     return r;
 }
 
-EntryPtr grammarWithThread(Notes& notes, const std::function<void(ChangeAsk&)>& prepare, bool kept)
+EntryPtr grammarWithThread(test::KeepNotes& notes, const std::function<void(ChangeAsk&)>& prepare, bool kept)
 {
     EntryPtr entry = test::grammarEntry();
     entry->grammar()->check()->setWhyOpen(true);
@@ -223,7 +199,7 @@ EntryPtr grammarWithThread(Notes& notes, const std::function<void(ChangeAsk&)>& 
     return entry;
 }
 
-std::vector<Shot> detailShots(Notes& notes)
+std::vector<Shot> detailShots(test::KeepNotes& notes)
 {
     return {
         {QStringLiteral("howToSay: second stage pending"), [] { return test::howToSayEntry(); }},
@@ -242,10 +218,10 @@ std::vector<Shot> detailShots(Notes& notes)
              return e;
          }},
         {QStringLiteral("answer: second reply pending"), [] { return test::answerEntry(2, false); }},
-        {QStringLiteral("answer: 3 ways closed"), [] { return test::answerEntry(2 + 1); }},
+        {QStringLiteral("answer: 3 ways closed"), [] { return test::answerEntry(2); }},
         {QStringLiteral("answer: 3 ways open, starred"),
          [] {
-             EntryPtr e = test::answerEntry(2 + 1);
+             EntryPtr e = test::answerEntry(2);
              e->setWaysOpen(true);
              e->addSavedWay(QStringLiteral("The effect was immediate."));
              e->addSavedTerm(QStringLiteral("affect"));
@@ -363,7 +339,7 @@ TEST_F(AskCardViewTest, RendersEveryFamilyInEveryPhase)
 
 TEST_F(AskCardViewTest, RendersBodiesThreadsAndModes)
 {
-    Notes notes;
+    test::KeepNotes notes;
     renderSheet(QStringLiteral("details"), detailShots(notes));
 }
 
