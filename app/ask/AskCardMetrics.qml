@@ -44,6 +44,7 @@ QtObject {
     readonly property int chipSpacing: 6
     readonly property int toggleSpacing: 3
     readonly property int toggleIcon: 11
+    readonly property int menuWidth: 150
 
     // Chips (AskChip): the normal and the large kind.
     readonly property int chipText: 12

@@ -1,9 +1,11 @@
 #include "app/ask/AskEntry.h"
 
+#include "app/ask/Assign.h"
 #include "core/foundation/RawEnum.h"
 #include "core/writing/WriteSceneGuess.h"
 
 #include <QMetaMethod>
+#include <QQmlEngine>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -29,7 +31,10 @@ QString AskPhase::name() const
 
 std::shared_ptr<AskEntry> AskEntry::create(Init init)
 {
-    return std::make_shared<AskEntry>(Passkey{}, std::move(init));
+    auto entry = std::make_shared<AskEntry>(Passkey{}, std::move(init));
+    // Without a parent, an entry a view receives from an invokable would become the script engine's to delete.
+    QQmlEngine::setObjectOwnership(entry.get(), QQmlEngine::CppOwnership);
+    return entry;
 }
 
 AskEntry::AskEntry(Passkey, Init init)
@@ -70,9 +75,8 @@ void AskEntry::forward(QObject* model)
 
 template <typename T> void AskEntry::publish(T& field, T value, void (AskEntry::*signal)())
 {
-    if (field == value)
+    if (!ask::assign(field, std::move(value)))
         return;
-    field = std::move(value);
     Q_EMIT(this->*signal)();
     Q_EMIT changed();
 }

@@ -124,13 +124,13 @@ class AskEntry : public QObject, public std::enable_shared_from_this<AskEntry> {
 public:
     // What an entry is made of.
     struct Init {
-        QString text;
+        QString text = {};
         AskOrigin origin = AskOrigin::typed;
         CaptureSource source = CaptureSource::manual;
-        std::optional<QString> context;
-        std::optional<platform::RunningApplication> target;
+        std::optional<QString> context = std::nullopt;
+        std::optional<platform::RunningApplication> target = std::nullopt;
         bool redone = false;
-        std::optional<AskCard> card;
+        std::optional<AskCard> card = std::nullopt;
         bool standalone = false;
     };
 

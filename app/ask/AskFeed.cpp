@@ -57,6 +57,7 @@ void AskEntryList::assign(QList<std::shared_ptr<AskEntry>> entries)
         m_entries = std::move(entries);
         endInsertRows();
     } else if (removedOnly) {
+        // Each run of removed rows in one announcement.
         qsizetype j = 0;
         for (qsizetype i = 0; i < m_entries.size();) {
             if (j < entries.size() && m_entries.at(i) == entries.at(j)) {
@@ -64,8 +65,11 @@ void AskEntryList::assign(QList<std::shared_ptr<AskEntry>> entries)
                 ++j;
                 continue;
             }
-            beginRemoveRows({}, static_cast<int>(i), static_cast<int>(i));
-            m_entries.removeAt(i);
+            qsizetype end = i + 1;
+            while (end < m_entries.size() && !(j < entries.size() && m_entries.at(end) == entries.at(j)))
+                ++end;
+            beginRemoveRows({}, static_cast<int>(i), static_cast<int>(end - 1));
+            m_entries.remove(i, end - i);
             endRemoveRows();
         }
     } else {

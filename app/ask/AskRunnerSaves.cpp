@@ -125,9 +125,8 @@ void AskRunner::startSave(const Entry& entry, SaveKind kind)
     }
     const bool quick = kind == SaveKind::quick;
     const QString text = TextAssembler::collapseWhitespace(entry->text());
-    if (NativeText::looksNative(text, host->nativeLanguage()) ||
-        (quick ? entry->quickSaved() : entry->savedToLibrary()) || entry->saving() ||
-        text.size() > (quick ? maxQuickSaveLength : maxSaveLength)) {
+    if (NativeText::looksNative(text, native()) || (quick ? entry->quickSaved() : entry->savedToLibrary()) ||
+        entry->saving() || text.size() > (quick ? maxQuickSaveLength : maxSaveLength)) {
         return;
     }
     entry->setSaving(true);

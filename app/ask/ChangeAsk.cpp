@@ -1,24 +1,19 @@
 #include "app/ask/ChangeAsk.h"
 
+#include "app/ask/Assign.h"
 #include "core/foundation/L.h"
 
 #include <QVariantMap>
 
 namespace vantrop {
 
+using ask::assign;
+
 namespace {
 
 QString newMessageId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-}
-
-template <typename T> bool assign(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = std::move(value);
-    return true;
 }
 
 } // namespace

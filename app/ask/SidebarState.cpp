@@ -1,20 +1,11 @@
 #include "app/ask/SidebarState.h"
 
+#include "app/ask/Assign.h"
 #include "capture/HotkeyGesture.h"
 
 namespace vantrop {
 
-namespace {
-
-template <typename T> bool assign(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = std::move(value);
-    return true;
-}
-
-} // namespace
+using ask::assign;
 
 QString MainHints::label(const QString& stored)
 {

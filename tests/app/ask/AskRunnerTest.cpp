@@ -102,6 +102,16 @@ protected:
 
     FakeTransport& transport() { return *host.server.transport; }
     QList<FakeTransport::Recorded> requests(const QString& path) const { return host.server.transport->requests(path); }
+    // A text member of the last request's body to the path.
+    QString lastSent(const QString& path, const char* member) const
+    {
+        const QList<FakeTransport::Recorded> sent = requests(path);
+        if (sent.isEmpty())
+            return QString();
+        const JSONValue body = sent.last().json();
+        const OptionalRef<JSONValue> value = body.member(QString::fromLatin1(member));
+        return value ? value->stringValue().value_or(QString()) : QString();
+    }
 
     AskRunner::Entry entry(const QString& text, AskOrigin origin = AskOrigin::typed,
                            std::optional<AskCard> card = std::nullopt)
@@ -469,15 +479,13 @@ TEST_F(AskRunnerTest, GrammarModeAndSceneRunAgainOnlyOnARealChange)
     EXPECT_EQ(e->seq(), seq + 1);
     ASSERT_TRUE(settled(e));
     test::drainEvents();
-    EXPECT_EQ(requests(writePath).last().json().member(QStringLiteral("scene"))->stringValue().value_or(QString()),
-              QStringLiteral("chat"));
+    EXPECT_EQ(lastSent(writePath, "scene"), QStringLiteral("chat"));
 
     transport().enqueue(writePath, corrected(QStringLiteral("She is heading home.")));
     runner.setMode(e, WriteMode::formal);
     ASSERT_TRUE(settled(e));
     test::drainEvents();
-    EXPECT_EQ(requests(writePath).last().json().member(QStringLiteral("mode"))->stringValue().value_or(QString()),
-              QStringLiteral("formal"));
+    EXPECT_EQ(lastSent(writePath, "mode"), QStringLiteral("formal"));
 
     // Text in the native language stays in fix rather than natural.
     const AskRunner::Entry native = entry(nativeText, AskOrigin::grammarKey, AskCard::grammar());
@@ -539,18 +547,10 @@ TEST_F(AskRunnerTest, TranslationDirectionAndClipNote)
         EXPECT_EQ(e->clippedLength(), c.clipped);
         EXPECT_EQ(e->translation(), QStringLiteral("done"));
         EXPECT_EQ(e->toEnglish(), c.target == QStringLiteral("en"));
-        EXPECT_EQ(
-            requests(translatePath).last().json().member(QStringLiteral("target"))->stringValue().value_or(QString()),
-            c.target);
-        if (c.clipped)
-            EXPECT_EQ(requests(translatePath)
-                          .last()
-                          .json()
-                          .member(QStringLiteral("text"))
-                          ->stringValue()
-                          .value_or(QString())
-                          .size(),
-                      *c.clipped);
+        EXPECT_EQ(lastSent(translatePath, "target"), c.target);
+        if (c.clipped) {
+            EXPECT_EQ(lastSent(translatePath, "text").size(), *c.clipped);
+        }
     }
 }
 
@@ -636,9 +636,7 @@ TEST_F(AskRunnerTest, GrammarChain)
         EXPECT_EQ(e->phase(), AskPhase::done());
         EXPECT_EQ(requests(writePath).size(), writes + (c.sent.isEmpty() ? 0 : 1));
         if (!c.sent.isEmpty()) {
-            EXPECT_EQ(
-                requests(writePath).last().json().member(QStringLiteral("mode"))->stringValue().value_or(QString()),
-                c.sent);
+            EXPECT_EQ(lastSent(writePath, "mode"), c.sent);
             EXPECT_TRUE(e->grammar()->hasResult());
             EXPECT_EQ(e->grammar()->crlf(), c.text.contains(QStringLiteral("\r\n")));
         }
@@ -914,7 +912,10 @@ TEST_F(AskHandOverTest, AGrammarResultIsCopiedWithItsMarksAndRecord)
     result.language = QStringLiteral("en");
     result.corrected = QStringLiteral("I have an apple");
     result.meaning = QStringLiteral("Someone owns an apple.");
-    result.changes = {WriteChange{QStringLiteral("has"), QStringLiteral("have")}};
+    WriteChange change;
+    change.from = QStringLiteral("has");
+    change.to = QStringLiteral("have");
+    result.changes = {change};
     grammar.setScene(WriteScene::email);
     grammar.showResult(result, text, WriteMode::fix, QStringLiteral("fix|email|") + text, WhitespaceEdges{}, false);
     grammar.check()->toggleUndo(0);

@@ -7,6 +7,7 @@
 #include "app/ask/AskCardActions.h"
 #include "app/ask/AskEntry.h"
 #include "app/ask/AskFeed.h"
+#include "app/ask/AskRunner.h"
 #include "app/ask/SidebarState.h"
 #include "app/cards/FollowupModel.h"
 #include "core/foundation/JSONParser.h"
@@ -81,8 +82,8 @@ CaptureRequest copiedRequest(const QString& text, bool grammar = false)
     return r;
 }
 
-// A finished translation entry, as the feed holds one after its answer.
-Entry answeredEntry(const QString& question, const QString& answer)
+// A finished translation entry, as the feed holds one after its answer, wired to the window's runner.
+Entry answeredEntry(CaptureWindowController& window, const QString& question, const QString& answer)
 {
     AskEntry::Init init;
     init.text = question;
@@ -91,6 +92,7 @@ Entry answeredEntry(const QString& question, const QString& answer)
     Entry entry = AskEntry::create(std::move(init));
     entry->setTranslation(answer);
     entry->setPhase(AskPhase::done());
+    window.runner().configure(entry);
     return entry;
 }
 
@@ -203,7 +205,7 @@ TEST_F(CaptureWindowAskTest, TheOriginOfASentQuestionFollowsThePaste)
 TEST_F(CaptureWindowAskTest, ATypedQuestionFollowsOnTheLastUsableEntry)
 {
     CaptureWindowController& window = sidebar();
-    const Entry usable = answeredEntry(QStringLiteral("Good morning"), QStringLiteral("Guten Morgen"));
+    const Entry usable = answeredEntry(window, QStringLiteral("Good morning"), QStringLiteral("Guten Morgen"));
     AskEntry::Init choice;
     choice.text = QStringLiteral("what");
     choice.card = AskCard::choice(false);
@@ -216,6 +218,7 @@ TEST_F(CaptureWindowAskTest, ATypedQuestionFollowsOnTheLastUsableEntry)
     send(window, QStringLiteral("And in the evening?"));
     ASSERT_EQ(entries().size(), 3);
     EXPECT_EQ(entries().last()->followsOn(), usable);
+    ASSERT_TRUE(done(entries().last()));
     // The router hears what the followed entry answered.
     const JSONValue body = host.server.onlyBody(QStringLiteral("/ai/route"));
     EXPECT_EQ(test::member(test::member(body, "previous"), "text"), JSONValue(QStringLiteral("Good morning")));
@@ -263,7 +266,8 @@ TEST_F(CaptureWindowAskTest, ClearingLogsItsEntriesAndAnUndoBringsThemBack)
         CaptureWindowController& window = sidebar();
         QList<Entry> added;
         for (int i = 0; i < c.entries; ++i) {
-            added.append(answeredEntry(QStringLiteral("question %1").arg(i), QStringLiteral("Frage %1").arg(i)));
+            added.append(
+                answeredEntry(window, QStringLiteral("question %1").arg(i), QStringLiteral("Frage %1").arg(i)));
             feed().add(added.last());
         }
         window.sidebarState().setStick(false);
@@ -302,7 +306,8 @@ TEST_F(CaptureWindowAskTest, ARedoneEntryJoinsTheListOfItsOriginal)
         SCOPED_TRACE(c.name);
         feed().reset();
         CaptureWindowController& window = open(emptyRequest(true));
-        const Entry original = answeredEntry(QStringLiteral("The storm delayed it."), QStringLiteral("Der Sturm"));
+        const Entry original =
+            answeredEntry(window, QStringLiteral("The storm delayed it."), QStringLiteral("Der Sturm"));
         if (c.bubbleAsk) {
             window.model().appendAsk(original);
         } else {
@@ -313,6 +318,7 @@ TEST_F(CaptureWindowAskTest, ARedoneEntryJoinsTheListOfItsOriginal)
         }
         const qsizetype feedBefore = entries().size();
         host.server.transport->enqueue(writePath, corrected());
+        host.server.transport->enqueue(translatePath, translated(QStringLiteral("Ich habe einen Apfel")));
         window.redo(original, AskSwitch::grammar);
 
         const QList<Entry>& asks = window.model().asks();
@@ -351,7 +357,9 @@ TEST_F(CaptureWindowAskTest, PickingAChoiceStartsTheChosenCard)
         feed().add(entry);
         // Whatever the card asks fails: the test is about which card runs.
         if (c.option != AskSwitch::explain) {
-            host.server.transport->enqueue(FakeTransport::reply(500, "{}"));
+            for (int i = 0; i < 2; ++i) {
+                host.server.transport->enqueue(FakeTransport::reply(500, "{}"));
+            }
         }
         window.askCardActions().pick(entry, c.option);
         EXPECT_EQ(entry->family(), c.family);
@@ -417,20 +425,23 @@ TEST_F(CaptureWindowAskTest, SigningInForAnEntryResumesItAfterSignIn)
     EXPECT_TRUE(done(entry));
     EXPECT_EQ(entry->translation(), QStringLiteral("Hallo"));
 
-    // Signed in, login only runs the entry again.
-    host.server.transport->enqueue(translatePath, translated(QStringLiteral("Hallo!")));
+    // Signed in, login only runs the entry again (its translation now comes from the cache).
+    const int runs = entry->seq();
     window.askCardActions().login(entry);
-    EXPECT_TRUE(settle([&] { return entry->translation() == QStringLiteral("Hallo!"); }));
+    EXPECT_EQ(entry->seq(), runs + 1);
+    EXPECT_TRUE(done(entry));
     EXPECT_EQ(host.loginWindows.size(), 1u);
 }
 
 class FollowOnTest : public CaptureWindowAskTest {
 protected:
-    // Routes a typed question that the router says follows on the feed's last usable entry.
-    Entry askFollowing(CaptureWindowController& window, const QString& question)
+    // Routes a typed question that the router says follows on the feed's last usable entry; `draft` is typed into
+    // the input while the question is routed.
+    Entry askFollowing(CaptureWindowController& window, const QString& question, const QString& draft = {})
     {
         host.server.transport->enqueue(routePath, routedAs("translate", true));
         send(window, question);
+        window.sidebarState().setInput(draft);
         const Entry asked = entries().last();
         EXPECT_TRUE(settle([&] { return !feed().contains(*asked); }));
         return asked;
@@ -447,7 +458,7 @@ TEST_F(FollowOnTest, AFollowingQuestionGoesIntoTheEarlierEntrysThread)
         SCOPED_TRACE(c.name);
         feed().reset();
         CaptureWindowController& window = sidebar();
-        const Entry followed = answeredEntry(QStringLiteral("Good morning"), QStringLiteral("Guten Morgen"));
+        const Entry followed = answeredEntry(window, QStringLiteral("Good morning"), QStringLiteral("Guten Morgen"));
         feed().add(followed);
         if (!c.followedIsLast) {
             AskEntry::Init choice;
@@ -456,6 +467,7 @@ TEST_F(FollowOnTest, AFollowingQuestionGoesIntoTheEarlierEntrysThread)
             feed().add(AskEntry::create(std::move(choice))); // not usable: the question still follows the first
         }
         const int scrolls = window.sidebarState().scrollRequest();
+        const int asked = requests(resultFollowupPath);
         host.server.transport->enqueue(resultFollowupPath, answered(QStringLiteral("Use it until noon.")));
         askFollowing(window, QStringLiteral("When do I say it?"));
 
@@ -466,8 +478,9 @@ TEST_F(FollowOnTest, AFollowingQuestionGoesIntoTheEarlierEntrysThread)
                   c.followedIsLast ? std::nullopt : std::optional<QString>(followed->idText()));
         // One scroll for the question's entry, one more when the thread at the end grows.
         EXPECT_EQ(window.sidebarState().scrollRequest(), scrolls + (c.followedIsLast ? 2 : 1));
-        ASSERT_TRUE(settle([&] { return requests(resultFollowupPath) == 1; }));
-        EXPECT_EQ(test::member(host.server.onlyBody(QStringLiteral("/ai/result-followup")), "question"),
+        ASSERT_TRUE(settle([&] { return requests(resultFollowupPath) == asked + 1; }));
+        EXPECT_EQ(test::member(JSONParser::parse(host.server.bodies(QStringLiteral("/ai/result-followup")).last()),
+                               "question"),
                   JSONValue(QStringLiteral("When do I say it?")));
         window.close();
     }
@@ -476,7 +489,7 @@ TEST_F(FollowOnTest, AFollowingQuestionGoesIntoTheEarlierEntrysThread)
 TEST_F(FollowOnTest, AQuestionForAFullThreadComesBackIntoTheInput)
 {
     CaptureWindowController& window = sidebar();
-    const Entry followed = answeredEntry(QStringLiteral("Good morning"), QStringLiteral("Guten Morgen"));
+    const Entry followed = answeredEntry(window, QStringLiteral("Good morning"), QStringLiteral("Guten Morgen"));
     feed().add(followed);
     // The thread of a translation holds ten turns.
     FollowupModel& thread = *followed->followup();
@@ -497,8 +510,8 @@ TEST_F(FollowOnTest, AQuestionForAFullThreadComesBackIntoTheInput)
     EXPECT_EQ(requests(resultFollowupPath), 10);
 
     // With something in the input already, a message says so instead.
-    window.sidebarState().setInput(QStringLiteral("draft"));
-    askFollowing(window, QStringLiteral("And at noon?"));
+    window.sidebarState().setInput(QString());
+    askFollowing(window, QStringLiteral("And at noon?"), QStringLiteral("draft"));
     EXPECT_EQ(window.sidebarState().input(), QStringLiteral("draft"));
     ASSERT_FALSE(host.snacks.empty());
     EXPECT_EQ(host.snacks.back().text, text("ask.follows.limit"));

@@ -4,6 +4,7 @@
 #include "app/cards/SavedToastController.h"
 #include "app/ui/FloatingPanel.h"
 #include "support/AsyncTestHelpers.h"
+#include "support/ManualSchedule.h"
 #include "support/QuickViews.h"
 
 #include <QPointer>
@@ -19,6 +20,7 @@ namespace vantrop {
 namespace {
 
 using test::FakeCategoryHost;
+using test::ManualSchedule;
 
 TEST(SavedToastPlacement, BelowAboveAndInsideTheUsableArea)
 {
@@ -42,33 +44,6 @@ TEST(SavedToastPlacement, BelowAboveAndInsideTheUsableArea)
     // Wider than the area less its margins: the right margin wins.
     EXPECT_EQ(SavedToastController::place({1000, 60}, {400, 100, 100, 20}, usable).x(), -8);
 }
-
-// Scheduled work run by hand instead of by timers.
-struct ManualSchedule {
-    struct Item {
-        std::chrono::milliseconds delay;
-        QPointer<QObject> context;
-        std::function<void()> work;
-    };
-    std::shared_ptr<std::vector<Item>> items = std::make_shared<std::vector<Item>>();
-
-    SavedToastController::Schedule schedule() const
-    {
-        return [items = items](std::chrono::milliseconds delay, QObject* context, std::function<void()> work) {
-            items->push_back({delay, context, std::move(work)});
-        };
-    }
-    // Runs everything scheduled so far.
-    void runAll() const
-    {
-        std::vector<Item> due;
-        due.swap(*items);
-        for (Item& item : due) {
-            if (item.context)
-                item.work();
-        }
-    }
-};
 
 class SavedToastControllerTest : public ::testing::Test {
 protected:

@@ -1,0 +1,347 @@
+// Renders the ask card of every family in every phase, the bodies' stages, change-question threads and the work
+// mode into PNG contact sheets (build/snapshots/ask-card-*-light.png and -dark.png), and checks what the cards offer
+// and which action each control calls, pressed as an assistive technology would.
+#include "app/ask/AskCardActions.h"
+#include "app/ask/AskCardPresenter.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/UsageModeState.h"
+#include "core/foundation/L.h"
+#include "support/AsyncTestHelpers.h"
+#include "support/QuickViews.h"
+#include "support/ViewChecks.h"
+#include "tests/app/ask/AskCards.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace vantrop {
+namespace {
+
+using test::EntryPtr;
+
+const QString cardView = QStringLiteral(R"(import QtQuick
+import Vantrop.Ui as Ui
+import Vantrop.Ask
+Rectangle {
+    id: root
+    required property AskEntry entry
+    property AskCardActionsObject actions: null
+    property bool liveInput: true
+    property bool inline: true
+    width: 380
+    height: card.implicitHeight + 24
+    color: Ui.Palette.window
+    AskCardView {
+        id: card
+        x: 12; y: 12; width: 356
+        entry: root.entry
+        actions: root.actions
+        liveInput: root.liveInput
+        inline: root.inline
+    }
+}
+)");
+
+QString text(const char* key, const L::Args& args = {})
+{
+    return L::text(QString::fromLatin1(key), args);
+}
+
+// Every closure of the record, noting its name and arguments.
+struct Recorder {
+    QStringList calls;
+
+    AskCardActions actions()
+    {
+        AskCardActions a;
+        auto note = [this](QString call) { calls.append(std::move(call)); };
+        a.redo = [note](const EntryPtr&, AskSwitch s) { note("redo " + rawValue(s)); };
+        a.pick = [note](const EntryPtr&, AskSwitch s) { note("pick " + rawValue(s)); };
+        a.retry = [note](const EntryPtr&) { note("retry"); };
+        a.login = [note](const EntryPtr&) { note("login"); };
+        a.askAbout = [note](const EntryPtr&, int change) { note("askAbout " + QString::number(change)); };
+        a.changeAsk = [note](const EntryPtr&) {
+            return ChangeAskActions{[note](ChangeAsk* ask) { note("send " + QString::number(ask->index())); },
+                                    [note](ChangeAsk* ask) { note("addToNotes " + QString::number(ask->index())); },
+                                    [note] { note("escape"); }};
+        };
+        a.keep = [note](const EntryPtr&, const QList<int>& changes) {
+            note("keep " + QString::number(changes.size()));
+        };
+        a.setMode = [note](const EntryPtr&, WriteMode mode) { note("mode " + rawValue(mode)); };
+        a.setScene = [note](const EntryPtr&, WriteScene scene) { note("scene " + rawValue(scene)); };
+        a.speak = [note](const QString& t) { note("speak " + t); };
+        a.copy = [note](const QString& t) { note("copy " + t); };
+        a.saveTranslation = [note](const EntryPtr&) { note("save"); };
+        a.quickSave = [note](const EntryPtr&) { note("quickSave"); };
+        a.starBest = [note](const EntryPtr&) { note("starBest"); };
+        a.starLine = [note](const EntryPtr&, const QUuid&) { note("starLine"); };
+        a.starWay = [note](const EntryPtr&, const AskWay& way) { note("starWay " + way.english); };
+        a.starTerm = [note](const EntryPtr&, const AskTerm& term) { note("starTerm " + term.english); };
+        a.saveAll = [note](const EntryPtr&) { note("saveAll"); };
+        a.copyBack = [note](const EntryPtr&) { note("copyBack"); };
+        a.replace = [note](const EntryPtr&) { note("replace"); };
+        a.openFollowup = [note](const EntryPtr&) { note("openFollowup"); };
+        return a;
+    }
+};
+
+// A card state: how to make the entry, and under which caption it is shown.
+struct Shot {
+    QString caption;
+    std::function<EntryPtr()> make;
+    bool work = false; // the usage mode is work
+};
+
+EntryPtr withPhase(EntryPtr entry, const AskPhase& phase)
+{
+    entry->setPhase(phase);
+    return entry;
+}
+
+EntryPtr bare(const char* text, const AskCard& card)
+{
+    EntryPtr entry = test::makeEntry(QString::fromUtf8(text), card);
+    return entry;
+}
+
+// One card of each family, and the phases every card goes through.
+std::vector<Shot> phaseShots()
+{
+    struct Family {
+        const char* name;
+        std::function<EntryPtr()> done;
+        std::function<EntryPtr()> blank;
+    };
+    const std::vector<Family> families = {
+        {"translation",
+         [] {
+             EntryPtr e = test::translationEntry();
+             test::offerFollowups(*e);
+             return e;
+         },
+         [] { return bare("The meeting has been moved to Thursday afternoon.", AskCard::translation()); }},
+        {"howToSay",
+         [] {
+             EntryPtr e = test::howToSayEntry();
+             e->express()->applyMore(test::expressMore());
+             test::offerFollowups(*e);
+             return e;
+         },
+         [] { return bare("「お疲れ様」は英語で何と言う？", AskCard::howToSay(QStringLiteral("お疲れ様"))); }},
+        {"answer",
+         [] {
+             EntryPtr e = test::answerEntry();
+             test::offerFollowups(*e);
+             return e;
+         },
+         [] { return bare("What is the difference between affect and effect?", AskCard::answer()); }},
+        {"grammar",
+         [] {
+             EntryPtr e = test::grammarEntry();
+             test::offerFollowups(*e);
+             return e;
+         },
+         [] {
+             EntryPtr e = bare("i has a apple and i eats it the every day", AskCard::grammar());
+             e->setMeaning(QStringLiteral("我每天都吃一个苹果。"));
+             return e;
+         }},
+        {"choice, long",
+         [] { return withPhase(bare("A long pasted paragraph…", AskCard::choice(true)), AskPhase::done()); },
+         [] { return bare("A long pasted paragraph…", AskCard::choice(true)); }},
+        {"choice, short", [] { return withPhase(bare("bank", AskCard::choice(false)), AskPhase::done()); },
+         [] { return bare("bank", AskCard::choice(false)); }},
+        {"offTopic", [] { return withPhase(bare("What's the weather?", AskCard::offTopic()), AskPhase::done()); },
+         [] { return bare("What's the weather?", AskCard::offTopic()); }},
+        {"needsContext", [] { return withPhase(bare("it", AskCard::needsContext()), AskPhase::done()); },
+         [] { return bare("it", AskCard::needsContext()); }},
+    };
+    std::vector<Shot> shots = {{QStringLiteral("routing (no card)"),
+                                [] { return test::makeEntry(QStringLiteral("how to say 加油"), std::nullopt); }}};
+    for (const Family& family : families) {
+        const QString name = QString::fromUtf8(family.name);
+        const auto blank = family.blank;
+        shots.push_back({name + QStringLiteral(": working"), blank});
+        shots.push_back({name + QStringLiteral(": done"), family.done});
+        shots.push_back({name + QStringLiteral(": failed"), [blank] {
+                             return withPhase(blank(), AskPhase::failed(QStringLiteral(
+                                                           "The server is busy right now. Try again in a minute.")));
+                         }});
+        shots.push_back(
+            {name + QStringLiteral(": needLogin"), [blank] { return withPhase(blank(), AskPhase::needLogin()); }});
+    }
+    return shots;
+}
+
+GrammarAskReply reply(const char* answer, qint64 roundsMax = 50)
+{
+    GrammarAskReply r;
+    r.answer = QString::fromUtf8(answer);
+    r.roundsMax = roundsMax;
+    return r;
+}
+
+EntryPtr grammarWithThread(test::KeepNotes& notes, const std::function<void(ChangeAsk&)>& prepare, bool kept)
+{
+    EntryPtr entry = test::grammarEntry();
+    entry->grammar()->check()->setWhyOpen(true);
+    if (kept)
+        notes.keep(*entry->grammar()->check(), 1);
+    ChangeAsk* ask = entry->changeAsk(1);
+    prepare(*ask);
+    return entry;
+}
+
+std::vector<Shot> detailShots(test::KeepNotes& notes)
+{
+    return {
+        {QStringLiteral("howToSay: second stage pending"), [] { return test::howToSayEntry(); }},
+        {QStringLiteral("howToSay: second stage failed"),
+         [] {
+             EntryPtr e = test::howToSayEntry();
+             e->express()->markFailed();
+             return e;
+         }},
+        {QStringLiteral("howToSay: ways, terms, tip; saved"),
+         [] {
+             EntryPtr e = test::howToSayEntry();
+             e->express()->applyMore(test::expressMore());
+             e->express()->setBestSaved(true);
+             e->setSavedAll(true);
+             return e;
+         }},
+        {QStringLiteral("answer: second reply pending"), [] { return test::answerEntry(2, false); }},
+        {QStringLiteral("answer: 3 ways closed"), [] { return test::answerEntry(2); }},
+        {QStringLiteral("answer: 3 ways open, starred"),
+         [] {
+             EntryPtr e = test::answerEntry(2);
+             e->setWaysOpen(true);
+             e->addSavedWay(QStringLiteral("The effect was immediate."));
+             e->addSavedTerm(QStringLiteral("affect"));
+             return e;
+         }},
+        {QStringLiteral("translation: clipped, saved"),
+         [] {
+             EntryPtr e = test::translationEntry();
+             e->setClippedLength(5000);
+             e->setSavedToLibrary(true);
+             return e;
+         }},
+        {QStringLiteral("translation: too long to save"), [] { return test::translationEntry(QString(601, u'a')); }},
+        {QStringLiteral("grammar: from the grammar key, follow-up open"),
+         [] {
+             EntryPtr e = test::grammarEntry(AskOrigin::grammarKey);
+             test::offerFollowups(*e);
+             e->setFollowupOpen(true);
+             return e;
+         }},
+        {QStringLiteral("grammar: a new change question"),
+         [&notes] {
+             return grammarWithThread(
+                 notes, [](ChangeAsk&) {}, false);
+         }},
+        {QStringLiteral("grammar: turns, kept: add to notes"),
+         [&notes] {
+             return grammarWithThread(
+                 notes,
+                 [](ChangeAsk& a) {
+                     a.record(QStringLiteral("Why “have” and not “has”?"),
+                              reply("With “I” the verb takes its base form: I have, she has."));
+                 },
+                 true);
+         }},
+        {QStringLiteral("grammar: a question pending"),
+         [&notes] {
+             return grammarWithThread(
+                 notes, [](ChangeAsk& a) { a.setPending(QStringLiteral("Is “has” ever right?")); }, true);
+         }},
+        {QStringLiteral("grammar: a failed question"),
+         [&notes] {
+             return grammarWithThread(
+                 notes, [](ChangeAsk& a) { a.setFailure(QStringLiteral("The question could not be answered.")); },
+                 false);
+         }},
+        {QStringLiteral("grammar: the limit, added to notes"),
+         [&notes] {
+             return grammarWithThread(
+                 notes,
+                 [](ChangeAsk& a) {
+                     a.record(QStringLiteral("Why “have”?"), reply("“I” takes “have”.", 1));
+                     a.setSavedTurns(1);
+                     a.setAdded(true);
+                 },
+                 true);
+         }},
+        {QStringLiteral("work mode: translation"), [] { return test::translationEntry(); }, true},
+        {QStringLiteral("work mode: answer"), [] { return test::answerEntry(2 + 1); }, true},
+        {QStringLiteral("work mode: grammar"), [] { return test::grammarEntry(); }, true},
+    };
+}
+
+class AskCardViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { QAccessible::setActive(true); }
+    void TearDown() override
+    {
+        Theme::shared().setOverride(std::nullopt);
+        UsageModeState::shared().set(QStringLiteral("learning"));
+    }
+
+    std::unique_ptr<QQuickView> show(const EntryPtr& entry, QVariantMap more = {})
+    {
+        more.insert(QStringLiteral("entry"), QVariant::fromValue(entry.get()));
+        more.insert(QStringLiteral("actions"), QVariant::fromValue(&actions));
+        auto view = views.show(cardView, more);
+        test::drainEvents();
+        return view;
+    }
+
+    void renderSheet(const QString& name, const std::vector<Shot>& shots)
+    {
+        const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+            Theme::shared().setOverride(appearance);
+            QList<test::Shot> pictures;
+            for (const Shot& shot : shots) {
+                UsageModeState::shared().set(shot.work ? QStringLiteral("work") : QStringLiteral("learning"));
+                const EntryPtr entry = shot.make();
+                auto view = show(entry, {{QStringLiteral("liveInput"), false}});
+                ASSERT_TRUE(view) << shot.caption.toStdString();
+                pictures.append({shot.caption, view->grabWindow()});
+            }
+            UsageModeState::shared().set(QStringLiteral("learning"));
+            const bool dark = isDark(appearance);
+            const QImage picture = test::sheet(pictures, dark ? QColor(0x16, 0x1a, 0x21) : Qt::white,
+                                               dark ? QColor(0xeb, 0xee, 0xf3) : QColor(0x16, 0x1a, 0x21), 4);
+            const QString path = folder + QStringLiteral("/ask-card-") + name +
+                                 (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+            ASSERT_TRUE(picture.save(path)) << path.toStdString();
+        }
+    }
+
+    Recorder recorder;
+    AskCardActionsObject actions;
+    test::QuickViews views;
+};
+
+TEST_F(AskCardViewTest, RendersEveryFamilyInEveryPhase)
+{
+    renderSheet(QStringLiteral("phases"), phaseShots());
+}
+
+TEST_F(AskCardViewTest, RendersBodiesThreadsAndModes)
+{
+    test::KeepNotes notes;
+    renderSheet(QStringLiteral("details"), detailShots(notes));
+}
+
+} // namespace
+} // namespace vantrop

@@ -1,0 +1,788 @@
+// The ask runner's saves, stars, save-all, keeping and sentence saves: the usage-mode gate, the length limits, the
+// shared in-flight flag, the one-star-at-a-time rule, the messages, and the writing record that keeping and sentence
+// saving share, over a host that answers library saves from a script and the real grammar-notes client on a
+// scripted transport.
+#include "app/ask/AskEntry.h"
+#include "app/ask/AskRunner.h"
+#include "app/ask/ChangeAsk.h"
+#include "app/ui/UsageModeState.h"
+#include "app/write/WriteResultModel.h"
+#include "core/api/ApiClient.h"
+#include "core/api/ApiError.h"
+#include "core/foundation/Errors.h"
+#include "core/foundation/JSONParser.h"
+#include "core/foundation/L.h"
+#include "support/AsyncTestHelpers.h"
+#include "tests/app/ask/FakeAskHost.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrop {
+namespace {
+
+using test::FakeAskHost;
+using test::FakeTransport;
+using SaveScript = FakeAskHost::SaveScript;
+
+QString text(const char* key, const L::Args& args = {})
+{
+    return L::text(QString::fromLatin1(key), args);
+}
+
+QString apiPath(const char* path)
+{
+    return ApiClient::apiPrefix + QString::fromLatin1(path);
+}
+
+const QString distillPath = apiPath("/ai/grammar-distill");
+const QString recordsPath = apiPath("/writing/records");
+const QString sentencesPath = apiPath("/writing/sentences");
+
+WriteChange change(const char* from, const char* to, std::optional<int> group = std::nullopt)
+{
+    WriteChange c;
+    c.from = QString::fromUtf8(from);
+    c.to = QString::fromUtf8(to);
+    c.severity = QStringLiteral("error");
+    c.group = group;
+    return c;
+}
+
+const QString draft = QStringLiteral("she go to school and buy a apple");
+
+WriteResult schoolResult()
+{
+    WriteResult r;
+    r.language = QStringLiteral("en");
+    r.corrected = QStringLiteral("She went to school and bought an apple");
+    r.meaning = QStringLiteral("a meaning");
+    r.changes = {change("she go", "She went", 1), change("buy", "bought", 1), change("a apple", "an apple", 1)};
+    r.sentenceCount = 1;
+    WriteGroup group;
+    group.group = 1;
+    group.sentenceFrom = 1;
+    group.sentenceTo = 1;
+    group.draftRange = {0, static_cast<int>(draft.size())};
+    group.outputRange = {0, static_cast<int>(r.corrected.size())};
+    group.sentence = draft;
+    group.correctedSentence = r.corrected;
+    group.words = 8;
+    group.meaning = QStringLiteral("the group's meaning");
+    r.groups = {group};
+    return r;
+}
+
+AskRunner::Entry makeEntry(const QString& question, std::optional<AskCard> card)
+{
+    AskEntry::Init init;
+    init.text = question;
+    init.card = std::move(card);
+    return AskEntry::create(std::move(init));
+}
+
+AskRunner::Entry translationEntry(const QString& question = QStringLiteral("take a rain check"))
+{
+    AskRunner::Entry entry = makeEntry(question, AskCard::translation());
+    entry->setTranslation(QStringLiteral("改天吧"));
+    entry->setTermType(QStringLiteral("phrase"));
+    entry->setPhase(AskPhase::done());
+    return entry;
+}
+
+AskRunner::Entry howToSayEntry(bool withBest = true)
+{
+    AskRunner::Entry entry = makeEntry(QStringLiteral("怎么说改天吧"), AskCard::howToSay(QStringLiteral("改天吧")));
+    if (withBest) {
+        entry->express()->begin(ExpressBest{QStringLiteral("zh"), QStringLiteral("改天吧"),
+                                            QStringLiteral("Let's take a rain check"), QStringLiteral("casual"),
+                                            QStringLiteral("sentence")},
+                                QStringLiteral("asked"));
+        entry->express()->applyMore(ExpressMore{{{QStringLiteral("Maybe another time"), QStringLiteral("polite")},
+                                                 {QStringLiteral("Some other day"), QString()}},
+                                                {{QStringLiteral("rain check"), QStringLiteral("改期")}},
+                                                QStringLiteral("a tip")});
+    }
+    entry->setPhase(AskPhase::done());
+    return entry;
+}
+
+AskRunner::Entry answerEntry(bool withWays = true)
+{
+    AskRunner::Entry entry = makeEntry(QStringLiteral("how  do I\ndecline politely"), AskCard::answer());
+    AskBest best;
+    best.answer = QStringLiteral("Say it softly.");
+    if (withWays) {
+        best.way = AskWay{QStringLiteral("I'm afraid I can't make it"), QStringLiteral("polite"), QStringLiteral("n")};
+    }
+    entry->setBest(best);
+    AskMore more;
+    if (withWays) {
+        more.ways = {AskWay{QStringLiteral("Unfortunately I have other plans"), QString(), QString()}};
+    }
+    more.terms = {AskTerm{QStringLiteral("decline"), QStringLiteral("拒绝")}};
+    entry->setMore(more);
+    entry->setPhase(AskPhase::done());
+    return entry;
+}
+
+AskRunner::Entry grammarEntry(const QString& checked = draft, WriteResult result = schoolResult())
+{
+    AskRunner::Entry entry = makeEntry(checked, AskCard::grammar());
+    entry->grammar()->showResult(std::move(result), checked, WriteMode::fix, QStringLiteral("fix|general|") + checked,
+                                 whitespaceEdges(checked), false);
+    entry->setPhase(AskPhase::done());
+    return entry;
+}
+
+class AskRunnerSavesTest : public ::testing::Test {
+protected:
+    AskRunnerSavesTest()
+    {
+        UsageModeState::shared().set(QStringLiteral("learning"));
+        WriteResultModel::resetKeepHintForTests();
+        runner.host = &host;
+        runner.nativeLanguage = [] { return std::optional<QString>(QStringLiteral("ja")); };
+        runner.snack = [this](QString message) { snacks.append(message); };
+    }
+    ~AskRunnerSavesTest() override
+    {
+        test::drainEvents();
+        UsageModeState::shared().set(QStringLiteral("learning"));
+    }
+
+    // Runs the loop until the entry has no save and no star in flight.
+    static void settle(const AskRunner::Entry& entry)
+    {
+        test::runUntil([&] { return !entry->saving() && !entry->starring(); });
+        test::drainEvents();
+    }
+    // The next save succeeds once the returned gate is set.
+    OneShot<> holdNextSave()
+    {
+        OneShot<> gate;
+        SaveScript held = SaveScript::succeeds();
+        held.gate = gate;
+        host.saves.push_back(held);
+        return gate;
+    }
+    // The save scripts left unused are dropped, so a case that saves nothing leaves no script behind.
+    void resetHost()
+    {
+        host.saves.clear();
+        host.savesAsked.clear();
+        host.expressionsSaved.clear();
+        snacks.clear();
+    }
+    void answerKeep(const char* points)
+    {
+        transport().enqueue(distillPath, FakeTransport::ok(JSONObject{}));
+        transport().enqueue(recordsPath,
+                            FakeTransport::ok(JSONParser::parse(QByteArray("{\"points\":") + points + "}")));
+    }
+    // Keeps the changes and runs the loop until the keep requests are done.
+    void keep(const AskRunner::Entry& entry, QList<int> indices)
+    {
+        runner.keep(entry, std::move(indices));
+        test::runUntil([&] { return entry->grammar()->check()->keeping().isEmpty(); });
+        test::drainEvents();
+    }
+    FakeTransport& transport() { return *host.server.transport; }
+
+    FakeAskHost host;
+    AskRunner runner;
+    QStringList snacks;
+};
+
+// ---- the gate ----
+
+TEST_F(AskRunnerSavesTest, WorkModeBlocksEveryOperationUntilLearningAgain)
+{
+    enum class Reaches { library, keep, sentence }; // where the operation's request goes
+    struct Case {
+        const char* name;
+        std::function<AskRunner::Entry()> make;
+        std::function<void(AskRunner&, const AskRunner::Entry&)> act;
+        Reaches reaches;
+    };
+    const auto firstLine = [](const AskRunner::Entry& e) { return e->express()->alternatives().first().id; };
+    for (const Case& c : std::initializer_list<Case>{
+             {"saveTranslation", [] { return translationEntry(); },
+              [](AskRunner&r, const AskRunner::Entry&e) { r.saveTranslation(e); }, Reaches::library},
+             {"quickSave", [] { return translationEntry(); },
+              [](AskRunner&r, const AskRunner::Entry&e) { r.quickSave(e); }, Reaches::library},
+             {"starBest", [] { return howToSayEntry(); }, [](AskRunner&r, const AskRunner::Entry&e) { r.starBest(e); },
+              Reaches::library},
+             {"starLine", [] { return howToSayEntry(); },
+              [firstLine](AskRunner&r, const AskRunner::Entry&e) { r.starLine(e, firstLine(e)); }, Reaches::library},
+             {"starWay", [] { return answerEntry(); },
+              [](AskRunner&r, const AskRunner::Entry&e) { r.starWay(e, e->ways().first()); }, Reaches::library},
+             {"starTerm", [] { return answerEntry(); },
+              [](AskRunner&r, const AskRunner::Entry&e) { r.starTerm(e, e->more()->terms.first()); }, Reaches::library},
+             {"saveAll", [] { return answerEntry(); }, [](AskRunner&r, const AskRunner::Entry&e) { r.saveAll(e); },
+              Reaches::library},
+             {"keep", [] { return grammarEntry(); }, [](AskRunner&r, const AskRunner::Entry&e) { r.keep(e, {0}); },
+              Reaches::keep},
+             {"saveSentence", [] { return grammarEntry(); },
+              [](AskRunner&r, const AskRunner::Entry&e) {
+                  r.saveSentence(e, e->grammar()->check()->result()->groups.first());
+              },
+              Reaches::sentence},
+         }) {
+        SCOPED_TRACE(c.name);
+        resetHost();
+        const qsizetype requestsBefore = transport().requests().size();
+        const AskRunner::Entry entry = c.make();
+        UsageModeState::shared().set(QStringLiteral("work"));
+        c.act(runner, entry);
+        test::drainEvents();
+        EXPECT_TRUE(host.savesAsked.empty());
+        EXPECT_TRUE(host.expressionsSaved.empty());
+        EXPECT_EQ(transport().requests().size(), requestsBefore);
+        EXPECT_TRUE(snacks.isEmpty());
+        EXPECT_FALSE(entry->saving());
+        EXPECT_FALSE(entry->starring());
+
+        UsageModeState::shared().set(QStringLiteral("learning"));
+        if (c.reaches == Reaches::keep) {
+            answerKeep("[]");
+        } else if (c.reaches == Reaches::sentence) {
+            transport().enqueue(sentencesPath, FakeTransport::ok(JSONObject{}));
+        } else {
+            host.saves.push_back(SaveScript::succeeds());
+        }
+        c.act(runner, entry);
+        if (c.reaches != Reaches::library) {
+            const WriteResultModel& check = *entry->grammar()->check();
+            test::runUntil([&] { return check.keeping().isEmpty() && check.savingSentences().isEmpty(); });
+            EXPECT_GT(transport().requests().size(), requestsBefore);
+            EXPECT_EQ(transport().pending(), 0);
+        } else {
+            test::drainEvents();
+            EXPECT_EQ(host.savesAsked.size() + host.expressionsSaved.size(), 1u);
+        }
+        settle(entry);
+    }
+}
+
+TEST_F(AskRunnerSavesTest, WithoutHostNothingIsSaved)
+{
+    const AskRunner::Entry entry = translationEntry();
+    runner.host = nullptr;
+    runner.saveTranslation(entry);
+    runner.starWay(entry, AskWay{QStringLiteral("a way"), {}, {}});
+    test::drainEvents();
+    EXPECT_FALSE(entry->saving());
+    EXPECT_FALSE(entry->starring());
+    EXPECT_TRUE(host.savesAsked.empty());
+}
+
+// ---- translation saves and quick saves ----
+
+TEST_F(AskRunnerSavesTest, TranslationSaveAndQuickSaveTakeOnlyEnglishTextWithinTheirLimits)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        std::optional<AskCard> card;
+        bool saves;
+        bool quickSaves;
+    };
+    // Collapsing makes "a  b" three units per pair: the limit counts the collapsed text.
+    const QString spaced600 = QString(QStringLiteral("ab  ")).repeated(150).trimmed() + QStringLiteral("c");
+    for (const Case& c : std::initializer_list<Case>{
+             {"600 units", QString(600, u'a'), AskCard::translation(), true, true},
+             {"601 units", QString(601, u'a'), AskCard::translation(), false, true},
+             {"1000 units", QString(1000, u'a'), AskCard::translation(), false, true},
+             {"1001 units", QString(1001, u'a'), AskCard::translation(), false, false},
+             {"600 units once collapsed", spaced600, AskCard::translation(), true, true},
+             {"a native-language question", QStringLiteral("会議は金曜日に変更になりました"), AskCard::translation(),
+              false, false},
+             {"a how-to-say card", QStringLiteral("take a rain check"), AskCard::howToSay(QStringLiteral("x")), false,
+              false},
+             {"no card yet", QStringLiteral("take a rain check"), std::nullopt, false, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        for (const bool quick : {false, true}) {
+            SCOPED_TRACE(quick ? "quick save" : "library save");
+            resetHost();
+            const AskRunner::Entry entry = makeEntry(c.text, c.card);
+            entry->setTranslation(QStringLiteral("译文"));
+            host.saves.push_back(SaveScript::succeeds());
+            if (quick) {
+                runner.quickSave(entry);
+            } else {
+                runner.saveTranslation(entry);
+            }
+            settle(entry);
+            const bool expected = quick ? c.quickSaves : c.saves;
+            ASSERT_EQ(host.savesAsked.size(), expected ? 1u : 0u);
+            EXPECT_EQ(quick ? entry->quickSaved() : entry->savedToLibrary(), expected);
+            EXPECT_EQ(quick ? entry->savedToLibrary() : entry->quickSaved(), false);
+            if (expected) {
+                EXPECT_LE(host.savesAsked.front().text.size(), quick ? 1000 : 600);
+                EXPECT_EQ(host.savesAsked.front().quick, quick);
+            }
+        }
+    }
+}
+
+TEST_F(AskRunnerSavesTest, TranslationSaveSendsCollapsedTextWithTranslationAndType)
+{
+    const AskRunner::Entry entry = translationEntry(QStringLiteral("  take a\n rain   check "));
+    host.saves.push_back(SaveScript::succeeds());
+    host.saves.push_back(SaveScript::succeeds());
+    runner.saveTranslation(entry);
+    settle(entry);
+    runner.quickSave(entry);
+    settle(entry);
+    ASSERT_EQ(host.savesAsked.size(), 2u);
+    EXPECT_EQ(host.savesAsked[0], (FakeAskHost::Save{QStringLiteral("take a rain check"), QStringLiteral("改天吧"),
+                                                     QStringLiteral("phrase"), false}));
+    EXPECT_EQ(host.savesAsked[1],
+              (FakeAskHost::Save{QStringLiteral("take a rain check"), std::nullopt, std::nullopt, true}));
+    // Each is done once: a second click saves nothing.
+    runner.saveTranslation(entry);
+    runner.quickSave(entry);
+    test::drainEvents();
+    EXPECT_EQ(host.savesAsked.size(), 2u);
+}
+
+// ---- messages and marks ----
+
+TEST_F(AskRunnerSavesTest, EachSaveShowsItsMessageAndMarksOnlyWhenSavedOrQueued)
+{
+    enum class Op { translation, quick, starBest, starLine, starWay, starTerm, saveAll };
+    struct Case {
+        const char* name;
+        Op op;
+        SaveScript script;
+        QString message;
+        bool marked;
+    };
+    const auto failing = [](QString message) {
+        return SaveScript::fails(std::make_exception_ptr(ApiError(std::move(message), 400, QStringLiteral("BAD"))));
+    };
+    const QString unknown = text("error.unknown");
+    const auto failed = [](const char* key, const QString& error) { return text(key, {{"error", error}}); };
+    const auto term = [](const char* english) {
+        return text("snack.savedTerm", {{"term", QString::fromUtf8(english)}});
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"translation saved", Op::translation, SaveScript::succeeds(), text("snack.saved"), true},
+             {"translation queued", Op::translation, SaveScript::succeeds(true), text("snack.queued"), true},
+             {"translation refused", Op::translation, failing(QStringLiteral("Too long")),
+              failed("snack.saveFailed", QStringLiteral("Too long")), false},
+             {"quick saved", Op::quick, SaveScript::succeeds(), text("snack.quickSaved"), true},
+             {"quick queued", Op::quick, SaveScript::succeeds(true), text("snack.queued"), true},
+             {"quick refused without a message", Op::quick, failing(QString()),
+              failed("snack.quickSaveFailed", unknown), false},
+             {"best starred", Op::starBest, SaveScript::succeeds(), term("Let's take a rain check"), true},
+             {"best queued", Op::starBest, SaveScript::succeeds(true), text("snack.queued"), true},
+             {"best refused", Op::starBest,
+              SaveScript::fails(std::make_exception_ptr(CoreError::invalidArgument(QStringLiteral("x")))),
+              failed("snack.saveFailed", QStringLiteral("x")), false},
+             {"line starred", Op::starLine, SaveScript::succeeds(), term("Maybe another time"), true},
+             {"way starred", Op::starWay, SaveScript::succeeds(), term("I'm afraid I can't make it"), true},
+             {"way refused", Op::starWay, failing(QStringLiteral("No")),
+              failed("snack.saveFailed", QStringLiteral("No")), false},
+             {"term starred", Op::starTerm, SaveScript::succeeds(true), text("snack.queued"), true},
+             {"all saved", Op::saveAll, SaveScript::succeeds(), text("ask.savedAll"), true},
+             {"all queued", Op::saveAll, SaveScript::succeeds(true), text("snack.queued"), true},
+             {"all refused with the service's message", Op::saveAll, failing(QStringLiteral("Question too long")),
+              failed("snack.saveFailed", QStringLiteral("Question too long")), false},
+         }) {
+        SCOPED_TRACE(c.name);
+        resetHost();
+        host.saves.push_back(c.script);
+        AskRunner::Entry entry;
+        std::function<bool()> marked;
+        switch (c.op) {
+        case Op::translation:
+            entry = translationEntry();
+            runner.saveTranslation(entry);
+            marked = [&] { return entry->savedToLibrary(); };
+            break;
+        case Op::quick:
+            entry = translationEntry();
+            runner.quickSave(entry);
+            marked = [&] { return entry->quickSaved(); };
+            break;
+        case Op::starBest:
+            entry = howToSayEntry();
+            runner.starBest(entry);
+            marked = [&] { return entry->express()->bestSaved(); };
+            break;
+        case Op::starLine:
+            entry = howToSayEntry();
+            runner.starLine(entry, entry->express()->alternatives().first().id);
+            marked = [&] { return entry->express()->alternatives().first().saved; };
+            break;
+        case Op::starWay:
+            entry = answerEntry();
+            runner.starWay(entry, entry->ways().first());
+            marked = [&] { return entry->savedWays().contains(QStringLiteral("I'm afraid I can't make it")); };
+            break;
+        case Op::starTerm:
+            entry = answerEntry();
+            runner.starTerm(entry, entry->more()->terms.first());
+            marked = [&] { return entry->savedTerms().contains(QStringLiteral("decline")); };
+            break;
+        case Op::saveAll:
+            entry = answerEntry();
+            runner.saveAll(entry);
+            marked = [&] { return entry->savedAll(); };
+            break;
+        }
+        EXPECT_TRUE(entry->saving() || entry->starring());
+        settle(entry);
+        EXPECT_EQ(snacks, QStringList{c.message});
+        EXPECT_EQ(marked(), c.marked);
+        EXPECT_FALSE(entry->saving());
+        EXPECT_FALSE(entry->starring());
+    }
+}
+
+TEST_F(AskRunnerSavesTest, StarsSendTheirTextTranslationAndType)
+{
+    struct Case {
+        const char* name;
+        std::function<AskRunner::Entry()> make;
+        std::function<void(AskRunner&, const AskRunner::Entry&)> act;
+        FakeAskHost::Save sent;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"best: the phrasing, the asked text, its type",
+              [] { return howToSayEntry(); },
+              [](AskRunner&r, const AskRunner::Entry&e) { r.starBest(e); },
+              {QStringLiteral("Let's take a rain check"), QStringLiteral("改天吧"), QStringLiteral("sentence"), false}},
+             {"a term line: its English and gloss",
+              [] { return howToSayEntry(); },
+              [](AskRunner&r, const AskRunner::Entry&e) { r.starLine(e, e->express()->terms().first().id); },
+              {QStringLiteral("rain check"), QStringLiteral("改期"), std::nullopt, false}},
+             {"a way: its English and the collapsed question",
+              [] { return answerEntry(); },
+              [](AskRunner&r, const AskRunner::Entry&e) { r.starWay(e, e->ways().last()); },
+              {QStringLiteral("Unfortunately I have other plans"), QStringLiteral("how do I decline politely"),
+               std::nullopt, false}},
+             {"a term: its English and meaning",
+              [] { return answerEntry(); },
+              [](AskRunner&r, const AskRunner::Entry&e) { r.starTerm(e, e->more()->terms.first()); },
+              {QStringLiteral("decline"), QStringLiteral("拒绝"), std::nullopt, false}},
+         }) {
+        SCOPED_TRACE(c.name);
+        resetHost();
+        host.saves.push_back(SaveScript::succeeds());
+        const AskRunner::Entry entry = c.make();
+        c.act(runner, entry);
+        settle(entry);
+        ASSERT_EQ(host.savesAsked.size(), 1u);
+        EXPECT_EQ(host.savesAsked.front(), c.sent);
+        // Starred once: the same star again saves nothing.
+        c.act(runner, entry);
+        test::drainEvents();
+        EXPECT_EQ(host.savesAsked.size(), 1u);
+    }
+}
+
+TEST_F(AskRunnerSavesTest, StarringALineOfNeitherListDoesNothing)
+{
+    const AskRunner::Entry entry = howToSayEntry();
+    runner.starLine(entry, QUuid::createUuid());
+    test::drainEvents();
+    EXPECT_FALSE(entry->starring());
+    EXPECT_TRUE(host.savesAsked.empty());
+}
+
+TEST_F(AskRunnerSavesTest, OneStarRequestPerEntryAtATime)
+{
+    const AskRunner::Entry entry = howToSayEntry();
+    OneShot<> gate = holdNextSave();
+    // A quick double click, then a click on another line while the first star is still saving.
+    runner.starBest(entry);
+    runner.starBest(entry);
+    runner.starLine(entry, entry->express()->alternatives().first().id);
+    test::drainEvents();
+    EXPECT_EQ(host.savesAsked.size(), 1u);
+    EXPECT_TRUE(entry->starring());
+
+    gate.setValue();
+    settle(entry);
+    EXPECT_TRUE(entry->express()->bestSaved());
+    EXPECT_EQ(snacks.size(), 1);
+    // Once it is done, the other line can be starred.
+    host.saves.push_back(SaveScript::succeeds());
+    runner.starLine(entry, entry->express()->alternatives().first().id);
+    settle(entry);
+    EXPECT_EQ(host.savesAsked.size(), 2u);
+    EXPECT_TRUE(entry->express()->alternatives().first().saved);
+}
+
+TEST_F(AskRunnerSavesTest, SavingIsSharedByTranslationQuickAndAllButNotByStars)
+{
+    {
+        SCOPED_TRACE("a translation save in flight");
+        const AskRunner::Entry entry = translationEntry();
+        OneShot<> gate = holdNextSave();
+        host.saves.push_back(SaveScript::succeeds());
+        runner.saveTranslation(entry);
+        test::drainEvents();
+        runner.quickSave(entry);
+        runner.starWay(entry, AskWay{QStringLiteral("rain check"), {}, {}});
+        test::drainEvents();
+        ASSERT_EQ(host.savesAsked.size(), 2u);
+        EXPECT_FALSE(host.savesAsked[0].quick);
+        EXPECT_EQ(host.savesAsked[1].text, QStringLiteral("rain check"));
+        gate.setValue();
+        settle(entry);
+        EXPECT_TRUE(entry->savedToLibrary());
+        EXPECT_FALSE(entry->quickSaved());
+    }
+    resetHost();
+    {
+        SCOPED_TRACE("a save-all in flight");
+        const AskRunner::Entry entry = answerEntry();
+        OneShot<> gate = holdNextSave();
+        host.saves.push_back(SaveScript::succeeds());
+        runner.saveAll(entry);
+        test::drainEvents();
+        runner.saveAll(entry);
+        runner.starTerm(entry, entry->more()->terms.first());
+        test::drainEvents();
+        EXPECT_EQ(host.expressionsSaved.size(), 1u);
+        EXPECT_EQ(host.savesAsked.size(), 1u);
+        gate.setValue();
+        settle(entry);
+        EXPECT_TRUE(entry->savedAll());
+        EXPECT_TRUE(entry->savedTerms().contains(QStringLiteral("decline")));
+    }
+}
+
+TEST_F(AskRunnerSavesTest, AStartedSaveFinishesWhenTheRunnerIsGone)
+{
+    const AskRunner::Entry entry = translationEntry();
+    OneShot<> gate = holdNextSave();
+    {
+        AskRunner shortLived;
+        shortLived.host = &host;
+        shortLived.snack = [this](QString message) { snacks.append(message); };
+        shortLived.saveTranslation(entry);
+    }
+    test::drainEvents();
+    gate.setValue();
+    settle(entry);
+    EXPECT_TRUE(entry->savedToLibrary());
+    EXPECT_EQ(snacks, QStringList{text("snack.saved")});
+}
+
+// ---- save all ----
+
+TEST_F(AskRunnerSavesTest, TheExpressionOfEachKindOfEntry)
+{
+    struct Case {
+        const char* name;
+        std::function<AskRunner::Entry()> make;
+        std::optional<ExpressionSave> expression;
+    };
+    const AskWay bestWay{QStringLiteral("I'm afraid I can't make it"), QStringLiteral("polite"), QStringLiteral("n")};
+    const AskWay otherWay{QStringLiteral("Unfortunately I have other plans"), QString(), QString()};
+    for (const Case& c : std::initializer_list<Case>{
+             {"an answer: the merged ways and the answer", [] { return answerEntry(); },
+              ExpressionSave{
+                  QStringLiteral("how do I decline politely"), bestWay, {otherWay}, QStringLiteral("Say it softly.")}},
+             {"an answer without ways", [] { return answerEntry(false); }, std::nullopt},
+             {"an answer with ways only in the second part",
+              [otherWay] {
+                  AskRunner::Entry e = makeEntry(QStringLiteral("q"), AskCard::answer());
+                  AskMore more;
+                  more.ways = {otherWay};
+                  e->setMore(more);
+                  return e;
+              },
+              ExpressionSave{QStringLiteral("q"), otherWay, {}, std::nullopt}},
+             {"a how-to-say card: best, then every alternative with its tag", [] { return howToSayEntry(); },
+              ExpressionSave{QStringLiteral("改天吧"),
+                             AskWay{QStringLiteral("Let's take a rain check"), QString(), QStringLiteral("casual")},
+                             {AskWay{QStringLiteral("Maybe another time"), QStringLiteral("polite"), QString()},
+                              AskWay{QStringLiteral("Some other day"), QString(), QString()}},
+                             std::nullopt}},
+             {"a how-to-say card without a best phrasing", [] { return howToSayEntry(false); }, std::nullopt},
+             {"a translation", [] { return translationEntry(); }, std::nullopt},
+             {"a grammar card", [] { return grammarEntry(); }, std::nullopt},
+             {"no card", [] { return makeEntry(QStringLiteral("q"), std::nullopt); }, std::nullopt},
+         }) {
+        SCOPED_TRACE(c.name);
+        resetHost();
+        const AskRunner::Entry entry = c.make();
+        EXPECT_EQ(entry->expressionSave(), c.expression);
+        host.saves.push_back(SaveScript::succeeds());
+        runner.saveAll(entry);
+        settle(entry);
+        ASSERT_EQ(host.expressionsSaved.size(), c.expression ? 1u : 0u);
+        if (c.expression) {
+            EXPECT_EQ(host.expressionsSaved.front(), *c.expression);
+        }
+        EXPECT_EQ(entry->savedAll(), c.expression.has_value());
+    }
+}
+
+TEST_F(AskRunnerSavesTest, SaveAllMarksWhatItSaved)
+{
+    {
+        SCOPED_TRACE("a how-to-say card: best and alternatives, not the terms");
+        const AskRunner::Entry entry = howToSayEntry();
+        host.saves.push_back(SaveScript::succeeds());
+        runner.saveAll(entry);
+        settle(entry);
+        EXPECT_TRUE(entry->express()->bestSaved());
+        for (const ExpressLine& line : entry->express()->alternatives()) {
+            EXPECT_TRUE(line.saved) << line.english.toStdString();
+        }
+        EXPECT_FALSE(entry->express()->terms().first().saved);
+    }
+    {
+        SCOPED_TRACE("an answer: every way, not the terms");
+        const AskRunner::Entry entry = answerEntry();
+        host.saves.push_back(SaveScript::succeeds());
+        runner.saveAll(entry);
+        settle(entry);
+        EXPECT_EQ(entry->savedWays(), (QSet<QString>{QStringLiteral("I'm afraid I can't make it"),
+                                                     QStringLiteral("Unfortunately I have other plans")}));
+        EXPECT_TRUE(entry->savedTerms().isEmpty());
+        // Saved once: a second save-all sends nothing.
+        runner.saveAll(entry);
+        test::drainEvents();
+        EXPECT_EQ(host.expressionsSaved.size(), 2u);
+    }
+}
+
+// ---- keeping and sentence saves ----
+
+TEST_F(AskRunnerSavesTest, KeepRemembersTheRecordIdAndTheSavedTurnsOfKeptChanges)
+{
+    const AskRunner::Entry entry = grammarEntry();
+    ChangeAsk* asked = entry->changeAsk(0);
+    ASSERT_NE(asked, nullptr);
+    asked->record(QStringLiteral("why went?"), GrammarAskReply{QStringLiteral("past tense"), {1}, {}, 0});
+    ASSERT_NE(entry->changeAsk(2), nullptr); // a thread without turns
+    answerKeep(R"([{"ordinal":1,"occurrences":1},{"ordinal":3,"occurrences":2}])");
+    keep(entry, {0, 2});
+
+    const QList<FakeTransport::Recorded> distills = transport().requests(distillPath);
+    ASSERT_EQ(distills.size(), 1);
+    const QList<FakeTransport::Recorded> stored = transport().requests(recordsPath);
+    ASSERT_EQ(stored.size(), 1);
+    const QString id = stored.first().json().member(u"id")->stringValue().value_or(QString());
+    EXPECT_FALSE(id.isEmpty());
+    // The thread of change 0 travels with the record.
+    EXPECT_EQ(stored.first().json().member(u"messages")->arrayValue()->size(), 2u);
+    EXPECT_EQ(entry->changeAsks()->recordIds(), (QHash<int, QString>{{0, id}, {2, id}}));
+    EXPECT_EQ(asked->savedTurns(), 1);
+    EXPECT_EQ(entry->changeAsks()->find(2)->savedTurns(), 0);
+    EXPECT_EQ(snacks, QStringList{text("check.keep.hint")});
+
+    {
+        SCOPED_TRACE("a later keep shows no hint");
+        answerKeep(R"([{"ordinal":2,"occurrences":1}])");
+        keep(entry, {1});
+        EXPECT_EQ(entry->changeAsks()->recordIds().value(1), id);
+        EXPECT_EQ(snacks.size(), 1);
+    }
+}
+
+TEST_F(AskRunnerSavesTest, KeepOutcomesAndFailures)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeAskHost&)> script;
+        QStringList snacks;
+        QHash<int, QString> recordIdsKept; // change index → "" for the new record's id
+    };
+    const auto records = [](FakeAskHost& h, FakeTransport::Answer answer) {
+        h.server.transport->enqueue(distillPath, FakeTransport::ok(JSONObject{}));
+        h.server.transport->enqueue(recordsPath, std::move(answer));
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"partly kept",
+              [records](FakeAskHost& h) {
+                  records(h, FakeTransport::ok(JSONParser::parse(R"({"points":[{"ordinal":1,"occurrences":1}]})")));
+              },
+              {text("check.keep.failed")},
+              {{0, QString()}}},
+             {"offline",
+              [](FakeAskHost& h) { h.server.transport->enqueue(distillPath, FakeTransport::failure()); },
+              {text("check.keep.offline")},
+              {}},
+             {"refused by the server",
+              [](FakeAskHost& h) {
+                  h.server.transport->enqueue(distillPath, FakeTransport::error(400, QStringLiteral("BAD")));
+              },
+              {text("check.keep.failed")},
+              {}},
+             {"without a session", [](FakeAskHost& h) { h.server.sessions->clear(); }, {text("check.keep.failed")}, {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        resetHost();
+        WriteResultModel::resetKeepHintForTests();
+        const AskRunner::Entry entry = grammarEntry();
+        c.script(host);
+        keep(entry, {0, 1});
+        EXPECT_EQ(snacks, c.snacks);
+        EXPECT_EQ(entry->changeAsks()->recordIds().keys(), c.recordIdsKept.keys());
+        host.server.sessions->save(Session{QStringLiteral("access-1"), QStringLiteral("refresh-1"), SessionUser{}});
+    }
+}
+
+TEST_F(AskRunnerSavesTest, KeepAndSentenceSaveNeedAResultWithText)
+{
+    WriteResult blank;
+    blank.language = QStringLiteral("en");
+    blank.corrected = QStringLiteral("   ");
+    blank.changes = {change("  ", "   ")};
+    struct Case {
+        const char* name;
+        std::function<AskRunner::Entry()> make;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a final text of white space only", [blank] { return grammarEntry(QStringLiteral("  "), blank); }},
+             {"no result yet", [] { return makeEntry(draft, AskCard::grammar()); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        const AskRunner::Entry entry = c.make();
+        runner.keep(entry, {0});
+        WriteGroup group;
+        group.group = 1;
+        runner.saveSentence(entry, group);
+        test::drainEvents();
+        EXPECT_TRUE(transport().requests().isEmpty());
+        EXPECT_TRUE(entry->grammar()->check()->keeping().isEmpty());
+        EXPECT_TRUE(snacks.isEmpty());
+    }
+}
+
+TEST_F(AskRunnerSavesTest, SentenceSaveAfterKeepSharesTheRecordId)
+{
+    const AskRunner::Entry entry = grammarEntry();
+    entry->setMeaning(QStringLiteral("the entry's meaning"));
+    answerKeep(R"([{"ordinal":1,"occurrences":1}])");
+    keep(entry, {0});
+    const QString keptId =
+        transport().requests(recordsPath).first().json().member(u"id")->stringValue().value_or(QString());
+
+    transport().enqueue(sentencesPath, FakeTransport::ok(JSONObject{}));
+    runner.saveSentence(entry, entry->grammar()->check()->result()->groups.first());
+    test::runUntil([&] { return entry->grammar()->check()->savingSentences().isEmpty(); });
+    test::drainEvents();
+    const QList<FakeTransport::Recorded> sentences = transport().requests(sentencesPath);
+    ASSERT_EQ(sentences.size(), 1);
+    const JSONValue body = sentences.first().json();
+    const OptionalRef<JSONValue> record = body.member(u"record");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->member(u"id")->stringValue().value_or(QString()), keptId);
+    // The check is not clean and the result is this one group: the entry's own meaning goes with the sentence.
+    EXPECT_EQ(body.member(u"meaning")->stringValue().value_or(QString()), QStringLiteral("the entry's meaning"));
+    EXPECT_TRUE(entry->grammar()->check()->isSentenceSaved(1));
+    EXPECT_EQ(snacks.size(), 2); // the keep hint, then the first sentence's hint
+}
+
+} // namespace
+} // namespace vantrop
