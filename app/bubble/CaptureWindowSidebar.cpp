@@ -286,19 +286,10 @@ void CaptureWindowController::loadFromSidebar()
 
 void CaptureWindowController::loadExplain()
 {
-    if (m_model->normalizedText().isEmpty()) {
-        clearPanel();
-        return;
-    }
-    // The explanation page is not part of this build: the tab says so instead of showing a page.
+    // The explanation page is not part of this build: whatever the text, the tab says so instead of offering an
+    // explanation it cannot give.
     m_sidebarState->setNote(std::nullopt);
     m_sidebarState->setPanel(SidebarPanelState::failed(L::text(QStringLiteral("panel.missing"))));
-}
-
-void CaptureWindowController::clearPanel()
-{
-    m_sidebarState->setPanel(SidebarPanelState::empty());
-    m_sidebarState->setNote(std::nullopt);
 }
 
 MainActions CaptureWindowController::mainActions()
