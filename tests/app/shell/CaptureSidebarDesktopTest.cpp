@@ -196,13 +196,13 @@ TEST_F(CaptureSidebarDesktopTest, ATypedQuestionIsRoutedThenAnsweredAndTheTabsSw
     EXPECT_LT(firstRequestLine(QStringLiteral("/ai/route")), firstRequestLine(QStringLiteral("/ai/ask")));
     EXPECT_TRUE(showing(answer, 10s)) << dump();
 
-    // Ctrl+2: the explanation tab, which has no page yet; Ctrl+1: back to the feed.
+    // Ctrl+2: the explanation tab, with nothing to explain for a window without a capture; Ctrl+1: back to the feed.
     pressControl('2');
-    EXPECT_TRUE(showing(L::text(QStringLiteral("panel.missing")), 5s)) << dump();
+    EXPECT_TRUE(showing(L::text(QStringLiteral("side.empty")), 5s)) << dump();
     EXPECT_TRUE(spinUntil([&] { return !isShowing(answer); }, 5s)) << dump();
     pressControl('1');
     EXPECT_TRUE(showing(answer, 5s)) << dump();
-    EXPECT_FALSE(isShowing(L::text(QStringLiteral("panel.missing")))) << dump();
+    EXPECT_FALSE(isShowing(L::text(QStringLiteral("side.empty")))) << dump();
 }
 
 TEST_F(CaptureSidebarDesktopTest, AClearedFeedComesBackWithItsUndo)
@@ -217,6 +217,8 @@ TEST_F(CaptureSidebarDesktopTest, AClearedFeedComesBackWithItsUndo)
     ask(question);
     ASSERT_TRUE(showing(answer, 15s)) << dump() << standIn.logText().toStdString();
 
+    spinFor(1s); // the answer's second part
+    const qsizetype asked = requests(QStringLiteral("/ai/ask")).size();
     const std::optional<AccessibleObject> clear = showing(L::text(QStringLiteral("ask.clear.tip")), 5s);
     ASSERT_TRUE(clear) << dump();
     ASSERT_TRUE(clear->doDefaultAction());
@@ -228,7 +230,7 @@ TEST_F(CaptureSidebarDesktopTest, AClearedFeedComesBackWithItsUndo)
     ASSERT_TRUE(undo->doDefaultAction());
     EXPECT_TRUE(showing(answer, 3s)) << dump();
     // The entry came back as it was: nothing was asked again.
-    EXPECT_EQ(requests(QStringLiteral("/ai/ask")).size(), 1u) << standIn.logText().toStdString();
+    EXPECT_EQ(requests(QStringLiteral("/ai/ask")).size(), asked) << standIn.logText().toStdString();
 }
 
 TEST_F(CaptureSidebarDesktopTest, ABubblesExpandMovesItsResultIntoTheFeedWithoutAskingAgain)
@@ -244,8 +246,10 @@ TEST_F(CaptureSidebarDesktopTest, ABubblesExpandMovesItsResultIntoTheFeedWithout
     QString translation;
     ASSERT_TRUE(spinUntil(
         [&] {
+            const std::optional<AccessibleObject> tree = AccessibleTree::application(app->pid());
             const std::optional<AccessibleObject> shown =
-                showing(L::text(QStringLiteral("bubble.translation.aria")), 1s);
+                tree ? tree->find({QStringLiteral("text"), L::text(QStringLiteral("bubble.translation.aria"))})
+                     : std::nullopt;
             translation = shown ? shown->text().trimmed() : QString();
             return translation.startsWith(QStringLiteral("[stand-in]"));
         },
