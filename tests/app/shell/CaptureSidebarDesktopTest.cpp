@@ -19,15 +19,27 @@ const QString question = QStringLiteral("What does break a leg mean?");
 const QString answer = QStringLiteral("An answer to: What does break a leg mean?");
 constexpr int sidebarWidth = 440;
 
-// The window's _NET_WM_STATE atoms as xprop prints them.
-QByteArray windowState(quint32 window)
+// What xprop prints of a property of a window (0: the root window).
+QByteArray property(quint32 window, const QString& name)
 {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_STATE")});
+    QStringList arguments = window ? QStringList{QStringLiteral("-id"), QString::number(window)}
+                                   : QStringList{QStringLiteral("-root")};
+    arguments << name;
+    xprop.start(QStringLiteral("xprop"), arguments);
     if (!xprop.waitForFinished(5000))
         return {};
     return xprop.readAllStandardOutput();
+}
+
+// The window manager's client windows from bottom to top.
+QList<quint32> stackingOrder()
+{
+    QList<quint32> ids;
+    const QByteArray text = property(0, QStringLiteral("_NET_CLIENT_LIST_STACKING"));
+    for (const QByteArray& part : text.mid(text.indexOf('#') + 1).split(','))
+        ids.append(part.trimmed().toUInt(nullptr, 16));
+    return ids;
 }
 
 class CaptureSidebarDesktopTest : public CaptureSessionTest {
@@ -142,18 +154,18 @@ TEST_F(CaptureSidebarDesktopTest, TrayOpenDocksTheSidebarAtTheRightOfThePointers
     EXPECT_NEAR(sidebar->geometry.right(), secondMonitor.right(), 12) << windowList();
     EXPECT_GE(sidebar->geometry.height(), secondMonitor.height() - 60) << windowList();
     // Above other windows and on every desktop.
-    const QByteArray state = windowState(sidebar->id);
+    const QByteArray state = property(sidebar->id, QStringLiteral("_NET_WM_STATE"));
     EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.constData();
-    EXPECT_TRUE(state.contains("_NET_WM_STATE_STICKY")) << state.constData();
+    EXPECT_TRUE(state.contains("_NET_WM_STATE_STICKY") ||
+                property(sidebar->id, QStringLiteral("_NET_WM_DESKTOP")).contains("4294967295"))
+        << state.constData();
     // A window of another application opened over it afterwards stays under it.
     DesktopHelper helper;
     helper.show(QPoint(secondMonitor.right() - 300, 300));
-    spinFor(500ms);
-    const std::vector<X11Desktop::Window> stack = desktop.windows({});
-    const auto at = [&](quint32 id) {
-        return std::find_if(stack.begin(), stack.end(), [&](const X11Desktop::Window& w) { return w.id == id; });
-    };
-    EXPECT_LT(at(helper.windowId()) - stack.begin(), at(sidebar->id) - stack.begin()) << windowList();
+    ASSERT_TRUE(spinUntil([&] { return stackingOrder().contains(helper.windowId()); }, 5s));
+    spinFor(300ms);
+    const QList<quint32> stack = stackingOrder();
+    EXPECT_LT(stack.indexOf(helper.windowId()), stack.indexOf(sidebar->id)) << windowList();
 
     // Opening again brings the same sidebar forward: still one.
     ASSERT_NO_FATAL_FAILURE(chooseOpenFromTray(firstMonitor.center()));
@@ -177,19 +189,20 @@ TEST_F(CaptureSidebarDesktopTest, ATypedQuestionIsRoutedThenAnsweredAndTheTabsSw
     spinFor(300ms);
 
     ask(question);
-    ASSERT_TRUE(standIn.waitForRequest(QStringLiteral("/ai/route"), {}, 10s)) << standIn.logText().toStdString();
+    ASSERT_TRUE(standIn.waitForRequest(QStringLiteral("/ai/route"), {}, 10s))
+        << standIn.logText().toStdString() << dump() << appLog().toStdString();
     ASSERT_TRUE(standIn.waitForRequest(QStringLiteral("/ai/ask"), {}, 10s)) << standIn.logText().toStdString();
     EXPECT_EQ(bodyText(requests(QStringLiteral("/ai/route")).front(), "text"), question);
     EXPECT_LT(firstRequestLine(QStringLiteral("/ai/route")), firstRequestLine(QStringLiteral("/ai/ask")));
     EXPECT_TRUE(showing(answer, 10s)) << dump();
 
-    // Ctrl+2: the explanation tab, which has no page yet; Ctrl+1: back to the feed.
+    // Ctrl+2: the explanation tab, with nothing to explain for a window without a capture; Ctrl+1: back to the feed.
     pressControl('2');
-    EXPECT_TRUE(showing(L::text(QStringLiteral("panel.missing")), 5s)) << dump();
+    EXPECT_TRUE(showing(L::text(QStringLiteral("side.empty")), 5s)) << dump();
     EXPECT_TRUE(spinUntil([&] { return !isShowing(answer); }, 5s)) << dump();
     pressControl('1');
     EXPECT_TRUE(showing(answer, 5s)) << dump();
-    EXPECT_FALSE(isShowing(L::text(QStringLiteral("panel.missing")))) << dump();
+    EXPECT_FALSE(isShowing(L::text(QStringLiteral("side.empty")))) << dump();
 }
 
 TEST_F(CaptureSidebarDesktopTest, AClearedFeedComesBackWithItsUndo)
@@ -204,6 +217,8 @@ TEST_F(CaptureSidebarDesktopTest, AClearedFeedComesBackWithItsUndo)
     ask(question);
     ASSERT_TRUE(showing(answer, 15s)) << dump() << standIn.logText().toStdString();
 
+    spinFor(1s); // the answer's second part
+    const qsizetype asked = requests(QStringLiteral("/ai/ask")).size();
     const std::optional<AccessibleObject> clear = showing(L::text(QStringLiteral("ask.clear.tip")), 5s);
     ASSERT_TRUE(clear) << dump();
     ASSERT_TRUE(clear->doDefaultAction());
@@ -215,7 +230,7 @@ TEST_F(CaptureSidebarDesktopTest, AClearedFeedComesBackWithItsUndo)
     ASSERT_TRUE(undo->doDefaultAction());
     EXPECT_TRUE(showing(answer, 3s)) << dump();
     // The entry came back as it was: nothing was asked again.
-    EXPECT_EQ(requests(QStringLiteral("/ai/ask")).size(), 1u) << standIn.logText().toStdString();
+    EXPECT_EQ(requests(QStringLiteral("/ai/ask")).size(), asked) << standIn.logText().toStdString();
 }
 
 TEST_F(CaptureSidebarDesktopTest, ABubblesExpandMovesItsResultIntoTheFeedWithoutAskingAgain)
@@ -231,8 +246,10 @@ TEST_F(CaptureSidebarDesktopTest, ABubblesExpandMovesItsResultIntoTheFeedWithout
     QString translation;
     ASSERT_TRUE(spinUntil(
         [&] {
+            const std::optional<AccessibleObject> tree = AccessibleTree::application(app->pid());
             const std::optional<AccessibleObject> shown =
-                showing(L::text(QStringLiteral("bubble.translation.aria")), 1s);
+                tree ? tree->find({QStringLiteral("text"), L::text(QStringLiteral("bubble.translation.aria"))})
+                     : std::nullopt;
             translation = shown ? shown->text().trimmed() : QString();
             return translation.startsWith(QStringLiteral("[stand-in]"));
         },
