@@ -800,7 +800,6 @@ BubbleActions CaptureWindowController::bubbleActions()
     actions.login = alive(&CaptureWindowController::showLoginWindow);
     actions.save = alive(&CaptureWindowController::save);
     actions.quickSave = alive(&CaptureWindowController::quickSave);
-    actions.maximize = alive(&CaptureWindowController::maximize);
     actions.retake = [weak] {
         if (weak) {
             CaptureHost* host = weak->m_host;

@@ -380,8 +380,9 @@ private:
     void startClickWatch();
     void stopClickWatch();
     void fadeIn();
-    // The explanation tab's page: there is none in this build, so the tab shows why.
+    // The explanation tab's page: there is none in this build, so the tab shows why (or that nothing is to explain).
     void loadExplain();
+    void clearPanel();
     void dockTo(QScreen* screen);
 
     CaptureHost* m_host;

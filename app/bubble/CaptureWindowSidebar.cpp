@@ -286,10 +286,19 @@ void CaptureWindowController::loadFromSidebar()
 
 void CaptureWindowController::loadExplain()
 {
-    // The explanation page is not part of this build: whatever the text, the tab says so instead of offering an
-    // explanation it cannot give.
+    if (m_model->normalizedText().isEmpty()) {
+        clearPanel();
+        return;
+    }
+    // The explanation page is not part of this build: the tab says so instead of showing a page.
     m_sidebarState->setNote(std::nullopt);
     m_sidebarState->setPanel(SidebarPanelState::failed(L::text(QStringLiteral("panel.missing"))));
+}
+
+void CaptureWindowController::clearPanel()
+{
+    m_sidebarState->setPanel(SidebarPanelState::empty());
+    m_sidebarState->setNote(std::nullopt);
 }
 
 MainActions CaptureWindowController::mainActions()

@@ -145,9 +145,7 @@ TEST_F(CaptureWindowSidebarTest, SelectingATabPreparesIt)
              {"ask, signed out", "Hi", MainTab::ask, false, std::nullopt},
              {"explain with a text: the page is missing", "Hi", MainTab::explain, true,
               SidebarPanelState::failed(L::text(QStringLiteral("panel.missing")))},
-             // There is no page to explain anything with: the tab says so rather than waiting for a text.
-             {"explain without a text", "", MainTab::explain, true,
-              SidebarPanelState::failed(L::text(QStringLiteral("panel.missing")))},
+             {"explain without a text", "", MainTab::explain, true, SidebarPanelState::empty()},
          }) {
         SCOPED_TRACE(c.name);
         if (c.signedIn) {
