@@ -782,13 +782,24 @@ BubbleActions CaptureWindowController::bubbleActions()
         }
     };
     actions.close = alive(&CaptureWindowController::close);
+    // No explanation page yet: expanding always continues in the sidebar.
+    actions.expand = [weak] {
+        if (!weak || weak->m_closed) {
+            return;
+        }
+        if (weak->m_mode == Mode::sidebar) {
+            weak->expand(MainTab::explain);
+        } else if (weak->m_host) {
+            weak->m_host->openInSidebar(*weak);
+        }
+    };
+    actions.maximize = alive(&CaptureWindowController::maximize);
     actions.translate = alive(&CaptureWindowController::translate);
     actions.retry = alive(&CaptureWindowController::translate);
     actions.edited = alive(&CaptureWindowController::textEdited);
     actions.login = alive(&CaptureWindowController::showLoginWindow);
     actions.save = alive(&CaptureWindowController::save);
     actions.quickSave = alive(&CaptureWindowController::quickSave);
-    actions.maximize = alive(&CaptureWindowController::maximize);
     actions.retake = [weak] {
         if (weak) {
             CaptureHost* host = weak->m_host;
