@@ -122,6 +122,7 @@ void CaptureWindowController::makeSidebarWindow()
                                      {QStringLiteral("toolbar"), QVariant::fromValue(m_toolbar)},
                                      {QStringLiteral("actions"), QVariant::fromValue(m_mainActions)},
                                      {QStringLiteral("feed"), QVariant::fromValue(feed)},
+                                     {QStringLiteral("ask"), QVariant::fromValue(m_model->askActions())},
                                      {QStringLiteral("liveInput"), true}});
     m_sidebar->setSource(m_setup.sidebarView);
     m_sidebarRoot = m_sidebar->rootObject();
