@@ -305,10 +305,10 @@ Column {
             visible: active
             width: root.width
             sourceComponent: Ask.AskEntryView {
-                width: root.width
-                entry: root.viewModel.lastAsk
-                actions: root.viewModel.askActions
-                liveInput: root.liveInput
+                width: root.width // qmllint disable unqualified
+                entry: root.viewModel.lastAsk // qmllint disable unqualified
+                actions: root.viewModel.askActions // qmllint disable unqualified
+                liveInput: root.liveInput // qmllint disable unqualified
                 compact: true
             }
         }
