@@ -163,8 +163,9 @@ TEST_F(SidebarShellDesktopTest, TheMainWindowIsTheOpenSidebarElseAnUnpinnedBubbl
             EXPECT_EQ(open.front()->sidebarState().tab(), *c.tab);
             EXPECT_EQ(open.front() == there, c.sameWindow);
         }
-        if (c.before == Before::pinnedBubble)
+        if (c.before == Before::pinnedBubble) {
             EXPECT_EQ(there->mode(), Mode::bubble) << "the pinned bubble stays";
+        }
         stop();
     }
 }
