@@ -240,6 +240,15 @@ void CaptureWindowController::moveQuickAsksToFeed()
     }
 }
 
+void CaptureWindowController::watchLastAsk()
+{
+    disconnect(m_quickWatch);
+    if (AskEntry* last = m_model->lastAsk()) {
+        m_quickWatch = connect(last, &AskEntry::changed, this, &CaptureWindowController::scheduleLayout);
+    }
+    scheduleLayout();
+}
+
 void CaptureWindowController::returnQuickBubble()
 {
     const AskEntry* last = m_model->lastAsk();

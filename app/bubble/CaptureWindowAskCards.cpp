@@ -254,12 +254,12 @@ ChangeAskActions CaptureWindowController::changeAskActions(const std::shared_ptr
     ChangeAskActions actions;
     actions.send = [weak, weakEntry](ChangeAsk* ask) {
         if (const std::shared_ptr<AskEntry> shown = weakEntry.lock(); weak && shown && ask) {
-            (void)shown;
+            weak->runner().sendChangeAsk(shown, ask);
         }
     };
     actions.addToNotes = [weak, weakEntry](ChangeAsk* ask) {
         if (const std::shared_ptr<AskEntry> shown = weakEntry.lock(); weak && shown && ask) {
-            (void)shown;
+            weak->runner().addChangeAskToNotes(shown, ask);
         }
     };
     actions.escape = [weak] {
@@ -279,6 +279,13 @@ AskCardActions CaptureWindowController::askCardActions()
         return [weak, operation](const Entry& entry) {
             if (weak && entry) {
                 (weak.data()->*operation)(entry);
+            }
+        };
+    };
+    const auto onRunner = [weak](void (AskRunner::*operation)(const Entry&)) {
+        return [weak, operation](const Entry& entry) {
+            if (weak && entry) {
+                (weak->runner().*operation)(entry);
             }
         };
     };
@@ -305,6 +312,16 @@ AskCardActions CaptureWindowController::askCardActions()
     actions.changeAsk = [weak](const Entry& entry) {
         return weak && entry ? weak->changeAskActions(entry) : ChangeAskActions{};
     };
+    actions.keep = [weak](const Entry& entry, const QList<int>& indices) {
+        if (weak && entry) {
+            weak->runner().keep(entry, indices);
+        }
+    };
+    actions.saveSentence = [weak](const Entry& entry, const WriteGroup& group) {
+        if (weak && entry) {
+            weak->runner().saveSentence(entry, group);
+        }
+    };
     actions.setMode = [weak](const Entry& entry, WriteMode mode) {
         if (weak && entry) {
             weak->runner().setMode(entry, mode);
@@ -325,6 +342,25 @@ AskCardActions CaptureWindowController::askCardActions()
             weak->copyCardText(copied);
         }
     };
+    actions.saveTranslation = onRunner(&AskRunner::saveTranslation);
+    actions.quickSave = onRunner(&AskRunner::quickSave);
+    actions.starBest = onRunner(&AskRunner::starBest);
+    actions.starLine = [weak](const Entry& entry, const QUuid& id) {
+        if (weak && entry) {
+            weak->runner().starLine(entry, id);
+        }
+    };
+    actions.starWay = [weak](const Entry& entry, const AskWay& way) {
+        if (weak && entry) {
+            weak->runner().starWay(entry, way);
+        }
+    };
+    actions.starTerm = [weak](const Entry& entry, const AskTerm& term) {
+        if (weak && entry) {
+            weak->runner().starTerm(entry, term);
+        }
+    };
+    actions.saveAll = onRunner(&AskRunner::saveAll);
     actions.copyBack = onEntry(&CaptureWindowController::copyEntryBack);
     actions.replace = onEntry(&CaptureWindowController::replaceEntryInTarget);
     actions.openFollowup = onEntry(&CaptureWindowController::openFollowup);

@@ -143,6 +143,7 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
         connect(m_model->grammar(), signal, this, &CaptureWindowController::scheduleLayout);
     }
     connect(m_model->followup(), &FollowupModel::viewChanged, this, &CaptureWindowController::scheduleLayout);
+    connect(m_model, &CaptureViewModel::asksChanged, this, &CaptureWindowController::watchLastAsk);
     connect(m_model, &CaptureViewModel::tabChanged, this, [this] {
         m_tabChangeQueued = true;
         m_setup.schedule(std::chrono::milliseconds(0), this, [this] {

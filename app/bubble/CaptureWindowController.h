@@ -363,6 +363,8 @@ private:
     // A bubble entry's first follow-up question pins the bubble.
     void autoPinOnSent(const std::shared_ptr<AskEntry>& entry);
     bool isBubbleAsk(const std::shared_ptr<AskEntry>& entry) const;
+    // The bubble lays itself out again on every change of its newest question.
+    void watchLastAsk();
     void focusChangeInput(QPointer<ChangeAsk> ask, int attempts);
     // Escape in a card's box: back to the bubble from the sidebar, else the window closes.
     void escapeFromCard();
@@ -400,7 +402,8 @@ private:
     quint64 m_requestSeq = 0;
     QString m_translatedText;
     GrammarRecordCache m_grammarRecord;
-    AskRunner* m_runner = nullptr;  // a child of this controller, made on first use
+    AskRunner* m_runner = nullptr; // a child of this controller, made on first use
+    QMetaObject::Connection m_quickWatch;
     bool m_tabChangeQueued = false; // a tab change waits for its next-turn reaction
     quint64 m_debounceSeq = 0; // advanced by every schedule and cancel; a pending debounce of an older one is dropped
     bool m_awaitingLogin = false;

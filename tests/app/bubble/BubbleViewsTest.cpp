@@ -1,6 +1,7 @@
 // Renders the capture bubble in every state into PNG contact sheets (build/snapshots/bubble-light.png and -dark.png)
 // for people to look at; checks which controls each state offers to the Tab key, what each control calls, and how
 // the text input reports edits.
+#include "app/ask/AskEntry.h"
 #include "app/bubble/BubbleMetrics.h"
 #include "app/bubble/CaptureViewModel.h"
 #include "app/ui/Appearance.h"
@@ -217,6 +218,20 @@ std::vector<Look> looks()
              answer(m, utf8("机缘巧合；意外发现珍奇事物的本领"));
          },
          header + QStringList{u"bubble.input.aria"_qs, u"bubble.translation.aria"_qs}},
+        {"quick translate, asked", quick,
+         [](CaptureViewModel& m) {
+             m.setText(QStringLiteral("serendipity"));
+             AskEntry::Init init;
+             init.text = QStringLiteral("serendipity");
+             init.card = AskCard::translation();
+             std::shared_ptr<AskEntry> entry = AskEntry::create(std::move(init));
+             entry->setTranslation(utf8("机缘巧合；意外发现珍奇事物的本领"));
+             entry->setPhase(AskPhase::done());
+             m.appendAsk(std::move(entry));
+         },
+         // The card in place of the translation, with its own controls.
+         bare + QStringList{u"bubble.input.aria"_qs, u"action.speak"_qs, u"common.copy"_qs, u"ask.switch.ask"_qs,
+                            u"action.saveToLibrary"_qs, u"action.quickSave"_qs}},
         {"long source line",
          [] {
              CaptureRequest request = captured(utf8(english));
