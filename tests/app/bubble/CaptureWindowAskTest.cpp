@@ -517,6 +517,32 @@ TEST_F(FollowOnTest, AQuestionForAFullThreadComesBackIntoTheInput)
     EXPECT_EQ(host.snacks.back().text, text("ask.follows.limit"));
 }
 
+TEST_F(FollowOnTest, AFollowingQuestionWaitsForTheThreadsPendingOne)
+{
+    CaptureWindowController& window = sidebar();
+    const Entry followed = answeredEntry(window, QStringLiteral("Good morning"), QStringLiteral("Guten Morgen"));
+    feed().add(followed);
+    FollowupModel& thread = *followed->followup();
+    FakeTransport::Release first =
+        host.server.transport->hold(resultFollowupPath, answered(QStringLiteral("Yes, it is.")));
+    thread.sync();
+    ASSERT_TRUE(thread.send(QStringLiteral("Is it formal?"), false));
+    host.server.transport->enqueue(resultFollowupPath, answered(QStringLiteral("Until noon.")));
+
+    askFollowing(window, QStringLiteral("When do I say it?"));
+    ASSERT_TRUE(settle([&] { return requests(resultFollowupPath) == 1; }));
+    advance(CaptureWindowController::followupRetryDelay); // still pending: tried again later
+    EXPECT_EQ(requests(resultFollowupPath), 1);
+
+    first();
+    ASSERT_TRUE(settle([&] { return !thread.hasPending(); }));
+    advance(CaptureWindowController::followupRetryDelay);
+    ASSERT_TRUE(settle([&] { return requests(resultFollowupPath) == 2; }));
+    EXPECT_EQ(
+        test::member(JSONParser::parse(host.server.bodies(QStringLiteral("/ai/result-followup")).last()), "question"),
+        JSONValue(QStringLiteral("When do I say it?")));
+}
+
 TEST_F(CaptureWindowAskTest, MaximizeHandsTheBubblesResultOverWithoutAskingAgain)
 {
     host.server.transport->enqueue(translatePath, translated(QStringLiteral("Die Rechnung ist beigefügt")));
