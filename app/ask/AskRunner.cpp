@@ -5,7 +5,6 @@
 #include "app/ask/AskHost.h"
 #include "app/ask/GrammarKeeping.h"
 #include "app/cards/FollowupModel.h"
-#include "app/ui/UsageModeState.h"
 #include "app/write/WriteResultModel.h"
 #include "core/api/ApiClient.h"
 #include "core/api/ApiError.h"
@@ -81,14 +80,14 @@ void AskRunner::configure(const Entry& entry)
         }
         return self && self->isTerminated && !self->isTerminated(*held->target());
     };
-    hooks.canOrganize = [weak] {
+    hooks.canOrganize = [weak, self] {
         const Entry held = weak.lock();
-        if (!held) {
+        if (!held || !self || !self->host) {
             return false;
         }
         const std::optional<AskFamily> family = held->family();
         return (family == AskFamily::translation || family == AskFamily::howToSay || family == AskFamily::answer) &&
-               UsageModeState::shared().isLearning();
+               self->host->keepsLibrary();
     };
     followup.setHooks(std::move(hooks));
 }

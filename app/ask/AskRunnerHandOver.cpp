@@ -125,18 +125,24 @@ AskRunner::Entry AskRunner::handOver(const HandOverSource& model)
         const QPointer<ExpressModel> source(model.express);
         const std::weak_ptr<AskEntry> weak = entry;
         if (from.pending()) {
-            // The first later value that is false; the copy runs on a later turn, not inside the delivery.
+            // The first later value that is false; the copy runs on a later turn, not inside the delivery, and not
+            // once a new run of the entry has ended the wait.
             AskEntry* receiver = entry.get();
+            const int seq = entry->seq();
             auto connection = std::make_shared<QMetaObject::Connection>();
-            *connection = QObject::connect(
-                model.express, &ExpressModel::pendingChanged, receiver, [receiver, source, weak, best, connection] {
-                    if (!source || source->pending()) {
-                        return;
-                    }
-                    QObject::disconnect(*connection);
-                    QMetaObject::invokeMethod(
-                        receiver, [source, weak, best] { copyMore(weak, source, best); }, Qt::QueuedConnection);
-                });
+            *connection = QObject::connect(model.express, &ExpressModel::pendingChanged, receiver,
+                                           [receiver, seq, source, weak, best, connection] {
+                                               if (!source || source->pending()) {
+                                                   return;
+                                               }
+                                               QObject::disconnect(*connection);
+                                               const auto copy = [receiver, seq, source, weak, best] {
+                                                   if (receiver->seq() == seq) {
+                                                       copyMore(weak, source, best);
+                                                   }
+                                               };
+                                               QMetaObject::invokeMethod(receiver, copy, Qt::QueuedConnection);
+                                           });
             entry->setWaiting(*connection);
         } else {
             copyMore(weak, source, best);

@@ -197,35 +197,36 @@ protected:
 
 TEST_F(AskRunnerSavesTest, WorkModeBlocksEveryOperationUntilLearningAgain)
 {
+    enum class Reaches { library, keep, sentence }; // where the operation's request goes
     struct Case {
         const char* name;
         std::function<AskRunner::Entry()> make;
         std::function<void(AskRunner&, const AskRunner::Entry&)> act;
-        bool grammarRequest; // the operation reaches the grammar notes, else the library
+        Reaches reaches;
     };
     const auto firstLine = [](const AskRunner::Entry& e) { return e->express()->alternatives().first().id; };
     for (const Case& c : std::initializer_list<Case>{
              {"saveTranslation", [] { return translationEntry(); },
-              [](AskRunner&r, const AskRunner::Entry&e) { r.saveTranslation(e); }, false},
+              [](AskRunner&r, const AskRunner::Entry&e) { r.saveTranslation(e); }, Reaches::library},
              {"quickSave", [] { return translationEntry(); },
-              [](AskRunner&r, const AskRunner::Entry&e) { r.quickSave(e); }, false},
+              [](AskRunner&r, const AskRunner::Entry&e) { r.quickSave(e); }, Reaches::library},
              {"starBest", [] { return howToSayEntry(); }, [](AskRunner&r, const AskRunner::Entry&e) { r.starBest(e); },
-              false},
+              Reaches::library},
              {"starLine", [] { return howToSayEntry(); },
-              [firstLine](AskRunner&r, const AskRunner::Entry&e) { r.starLine(e, firstLine(e)); }, false},
+              [firstLine](AskRunner&r, const AskRunner::Entry&e) { r.starLine(e, firstLine(e)); }, Reaches::library},
              {"starWay", [] { return answerEntry(); },
-              [](AskRunner&r, const AskRunner::Entry&e) { r.starWay(e, e->ways().first()); }, false},
+              [](AskRunner&r, const AskRunner::Entry&e) { r.starWay(e, e->ways().first()); }, Reaches::library},
              {"starTerm", [] { return answerEntry(); },
-              [](AskRunner&r, const AskRunner::Entry&e) { r.starTerm(e, e->more()->terms.first()); }, false},
+              [](AskRunner&r, const AskRunner::Entry&e) { r.starTerm(e, e->more()->terms.first()); }, Reaches::library},
              {"saveAll", [] { return answerEntry(); }, [](AskRunner&r, const AskRunner::Entry&e) { r.saveAll(e); },
-              false},
+              Reaches::library},
              {"keep", [] { return grammarEntry(); }, [](AskRunner&r, const AskRunner::Entry&e) { r.keep(e, {0}); },
-              true},
+              Reaches::keep},
              {"saveSentence", [] { return grammarEntry(); },
               [](AskRunner&r, const AskRunner::Entry&e) {
                   r.saveSentence(e, e->grammar()->check()->result()->groups.first());
               },
-              true},
+              Reaches::sentence},
          }) {
         SCOPED_TRACE(c.name);
         resetHost();
@@ -242,17 +243,21 @@ TEST_F(AskRunnerSavesTest, WorkModeBlocksEveryOperationUntilLearningAgain)
         EXPECT_FALSE(entry->starring());
 
         UsageModeState::shared().set(QStringLiteral("learning"));
-        if (c.grammarRequest) {
-            transport().hold(distillPath, FakeTransport::ok(JSONObject{}));
-            transport().hold(sentencesPath, FakeTransport::ok(JSONObject{}));
+        if (c.reaches == Reaches::keep) {
+            answerKeep("[]");
+        } else if (c.reaches == Reaches::sentence) {
+            transport().enqueue(sentencesPath, FakeTransport::ok(JSONObject{}));
         } else {
             host.saves.push_back(SaveScript::succeeds());
         }
         c.act(runner, entry);
-        test::drainEvents();
-        if (c.grammarRequest) {
-            EXPECT_EQ(transport().requests().size(), requestsBefore + 1);
+        if (c.reaches != Reaches::library) {
+            const WriteResultModel& check = *entry->grammar()->check();
+            test::runUntil([&] { return check.keeping().isEmpty() && check.savingSentences().isEmpty(); });
+            EXPECT_GT(transport().requests().size(), requestsBefore);
+            EXPECT_EQ(transport().pending(), 0);
         } else {
+            test::drainEvents();
             EXPECT_EQ(host.savesAsked.size() + host.expressionsSaved.size(), 1u);
         }
         settle(entry);

@@ -3,8 +3,10 @@
 // and resumption after sign-in.
 #include "app/ask/AskRunner.h"
 #include "app/ask/AskEntry.h"
+#include "app/ui/UsageModeState.h"
 #include "app/write/WriteResultModel.h"
 #include "core/api/ApiClient.h"
+#include "core/foundation/AppSettings.h"
 #include "core/foundation/L.h"
 #include "core/foundation/RawEnum.h"
 #include "support/AsyncTestHelpers.h"
@@ -771,6 +773,15 @@ TEST_F(AskRunnerTest, FollowupReplaceOfferAndRoundLimit)
             ASSERT_TRUE(test::runUntil([&] { return !e->followup()->hasPending(); }));
         }
         EXPECT_EQ(e->followup()->limitReached(), c.limitAfterTen);
+
+        // Organising the thread into notes is offered in the learning mode only.
+        FollowupActions actions;
+        actions.organize = [] {};
+        e->followup()->setActions(actions);
+        EXPECT_TRUE(e->followup()->showsOrganize());
+        UsageModeState::shared().set(UsageModes::work);
+        EXPECT_FALSE(e->followup()->showsOrganize());
+        UsageModeState::shared().set(UsageModes::learning);
     }
 }
 
@@ -981,6 +992,27 @@ TEST_F(AskHandOverTest, HowToSaySecondStage)
         EXPECT_EQ(e->express()->tip(), c.failed ? QString() : QStringLiteral("tip"));
     }
     EXPECT_TRUE(transport().requests().isEmpty());
+
+    // A new run of the entry ends the wait: the bubble's second stage is not copied over the new run.
+    express.begin(best, nativeText);
+    HandOverSource source = bubble(nativeText);
+    source.translated = true;
+    source.isExpress = true;
+    const AskRunner::Entry e = runner.handOver(source);
+    ASSERT_NE(e, nullptr);
+    const FakeTransport::Release more = transport().hold(expressPath, expressMore(QStringLiteral("Its own way")));
+    const FakeTransport::Release first = transport().hold(expressPath, expressBest(QStringLiteral("Asked again.")));
+    // The bubble's second stage arrives; the entry runs again before the queued copy.
+    express.applyMore(ways);
+    runner.start(e, AskCard::howToSay(nativeText));
+    test::drainEvents();
+    EXPECT_TRUE(e->express()->alternatives().isEmpty());
+    first();
+    more();
+    ASSERT_TRUE(test::runUntil([&] { return e->express()->hasBest() && !e->express()->pending(); }));
+    EXPECT_EQ(e->express()->bestText(), QStringLiteral("Asked again."));
+    ASSERT_EQ(e->express()->alternatives().size(), 1);
+    EXPECT_EQ(e->express()->alternatives().first().english, QStringLiteral("Its own way"));
 }
 
 TEST_F(AskHandOverTest, ABubbleWithoutAResultIsAnsweredAnew)
