@@ -146,7 +146,7 @@ private:
     // (also for a queued save) and shows the message.
     void saveStarred(const Entry& entry, QString text, std::optional<QString> translation, std::optional<QString> type,
                      std::function<void(AskEntry&)> onSaved);
-    enum class SaveKind { translation, quick, all };
+    enum class SaveKind { translation, quick };
     // The translation save or quick save of a translation card's English text, within the kind's length limit.
     void startSave(const Entry& entry, SaveKind kind);
     static QCoro::Task<> runSave(Entry entry, SaveKind kind, QString text, AskHost* host,

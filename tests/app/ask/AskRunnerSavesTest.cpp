@@ -372,6 +372,8 @@ TEST_F(AskRunnerSavesTest, EachSaveShowsItsMessageAndMarksOnlyWhenSavedOrQueued)
              {"translation queued", Op::translation, SaveScript::succeeds(true), text("snack.queued"), true},
              {"translation refused", Op::translation, failing(QStringLiteral("Too long")),
               failed("snack.saveFailed", QStringLiteral("Too long")), false},
+             {"translation cancelled: no message", Op::translation,
+              SaveScript::fails(std::make_exception_ptr(CancellationError())), QString(), false},
              {"quick saved", Op::quick, SaveScript::succeeds(), text("snack.quickSaved"), true},
              {"quick queued", Op::quick, SaveScript::succeeds(true), text("snack.queued"), true},
              {"quick refused without a message", Op::quick, failing(QString()),
@@ -435,7 +437,7 @@ TEST_F(AskRunnerSavesTest, EachSaveShowsItsMessageAndMarksOnlyWhenSavedOrQueued)
         }
         EXPECT_TRUE(entry->saving() || entry->starring());
         settle(entry);
-        EXPECT_EQ(snacks, QStringList{c.message});
+        EXPECT_EQ(snacks, c.message.isEmpty() ? QStringList() : QStringList{c.message});
         EXPECT_EQ(marked(), c.marked);
         EXPECT_FALSE(entry->saving());
         EXPECT_FALSE(entry->starring());
