@@ -114,7 +114,8 @@ constexpr std::array menuScenes{WriteScene::email, WriteScene::chat, WriteScene:
 
 QString sceneName(WriteScene scene)
 {
-    return L::text(QStringLiteral("scene.") + rawValue(scene));
+    const QString key = QStringLiteral("scene.") + rawValue(scene); // every scene has its key in the packs
+    return L::text(key);
 }
 
 std::optional<QString> nativeLanguage()
@@ -154,12 +155,6 @@ void fillAnswer(const AskEntry& entry, QVariantList& ways, QString& waysNote, QS
 }
 
 void fillGrammar(const AskEntry& entry, AskCardPresenter::ViewState& state);
-
-// The card has something to save as one expression: an answer way, or a how-to-say best phrasing.
-bool hasSaveAllPayload(const AskEntry& entry, AskFamily family)
-{
-    return family == AskFamily::answer ? !entry.ways().isEmpty() : entry.express()->hasBest();
-}
 
 } // namespace
 
@@ -371,7 +366,7 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
         } else if (*family == AskFamily::howToSay || *family == AskFamily::answer) {
             if (entry.savedAll()) {
                 state.saveAll = SaveAll::Badge;
-            } else if (hasSaveAllPayload(entry, *family)) {
+            } else if (entry.expressionSave()) {
                 state.saveAll = SaveAll::Chip;
                 state.saveAllEnabled = !entry.saving();
             }

@@ -107,128 +107,168 @@ Rectangle {
         }
 
         // Routing, working: the progress row.
-        RowLayout {
-            visible: presenter.progressText !== ""
-            spacing: AskCardMetrics.progressSpacing
-            Ui.Spinner {}
-            Text {
-                text: presenter.progressText
-                color: Ui.Palette.textMuted
+        Loader {
+            Layout.fillWidth: true
+            active: presenter.progressText !== ""
+            visible: active
+            // qmllint disable unqualified
+            sourceComponent: RowLayout {
+                spacing: AskCardMetrics.progressSpacing
+                Ui.Spinner {}
+                Text {
+                    Layout.fillWidth: true
+                    text: presenter.progressText
+                    color: Ui.Palette.textMuted
+                    font.family: Ui.Theme.fontFamily
+                    font.pixelSize: AskCardMetrics.bodyText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            // qmllint enable unqualified
+        }
+
+        // Sign-in.
+        Loader {
+            Layout.fillWidth: true
+            active: presenter.phase === AskCardPresenter.Phase.NeedLogin
+            visible: active
+            // qmllint disable unqualified
+            sourceComponent: RowLayout {
+                Layout.fillWidth: true
+                spacing: AskCardMetrics.rowSpacing
+                Text {
+                    Layout.fillWidth: true
+                    text: Ui.L.text("ask.signIn")
+                    wrapMode: Text.Wrap
+                    color: Ui.Palette.textSecondary
+                    font.family: Ui.Theme.fontFamily
+                    font.pixelSize: AskCardMetrics.bodyText
+                }
+                Ui.VanButton {
+                    Layout.leftMargin: AskCardMetrics.rowMinSpace - AskCardMetrics.rowSpacing
+                    kind: Ui.VanButton.Primary
+                    size: Ui.VanButton.Small
+                    text: Ui.L.text("common.login")
+                    onClicked: if (card.actions) card.actions.login(card.entry)
+                }
+            }
+            // qmllint enable unqualified
+        }
+
+        // Failure with retry.
+        Loader {
+            Layout.fillWidth: true
+            active: presenter.phase === AskCardPresenter.Phase.Failed
+            visible: active
+            // qmllint disable unqualified
+            sourceComponent: RowLayout {
+                Layout.fillWidth: true
+                spacing: AskCardMetrics.rowSpacing
+                Text {
+                    Layout.fillWidth: true
+                    text: presenter.failureText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Ui.Palette.textSecondary
+                    font.family: Ui.Theme.fontFamily
+                    font.pixelSize: AskCardMetrics.bodyText
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+                AskChip {
+                    text: Ui.L.text("common.retry")
+                    iconName: "rotateCw"
+                    onClicked: if (card.actions) card.actions.retry(card.entry)
+                }
+            }
+            // qmllint enable unqualified
+        }
+
+        // Done: offTopic, needsContext.
+        Loader {
+            Layout.fillWidth: true
+            active: presenter.body === AskCardPresenter.Body.Message
+            visible: active
+            // qmllint disable unqualified
+            sourceComponent: Text {
+                Layout.fillWidth: true
+                text: presenter.messageText
+                wrapMode: Text.Wrap
+                color: Ui.Palette.textSecondary
                 font.family: Ui.Theme.fontFamily
                 font.pixelSize: AskCardMetrics.bodyText
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-        }
-
-        // Sign-in.
-        RowLayout {
-            Layout.fillWidth: true
-            visible: presenter.phase === AskCardPresenter.Phase.NeedLogin
-            spacing: AskCardMetrics.rowSpacing
-            Text {
-                Layout.fillWidth: true
-                text: Ui.L.text("ask.signIn")
-                wrapMode: Text.Wrap
-                color: Ui.Palette.textSecondary
-                font.family: Ui.Theme.fontFamily
-                font.pixelSize: AskCardMetrics.bodyText
-            }
-            Ui.VanButton {
-                Layout.leftMargin: AskCardMetrics.rowMinSpace - AskCardMetrics.rowSpacing
-                kind: Ui.VanButton.Primary
-                size: Ui.VanButton.Small
-                text: Ui.L.text("common.login")
-                onClicked: if (card.actions) card.actions.login(card.entry)
-            }
-        }
-
-        // Failure with retry.
-        RowLayout {
-            Layout.fillWidth: true
-            visible: presenter.phase === AskCardPresenter.Phase.Failed
-            spacing: AskCardMetrics.rowSpacing
-            Text {
-                Layout.fillWidth: true
-                text: presenter.failureText
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Ui.Palette.textSecondary
-                font.family: Ui.Theme.fontFamily
-                font.pixelSize: AskCardMetrics.bodyText
-                Accessible.role: Accessible.AlertMessage
-                Accessible.name: text
-            }
-            AskChip {
-                text: Ui.L.text("common.retry")
-                iconName: "rotateCw"
-                onClicked: if (card.actions) card.actions.retry(card.entry)
-            }
-        }
-
-        // Done: offTopic, needsContext.
-        Text {
-            Layout.fillWidth: true
-            visible: presenter.body === AskCardPresenter.Body.Message
-            text: presenter.messageText
-            wrapMode: Text.Wrap
-            color: Ui.Palette.textSecondary
-            font.family: Ui.Theme.fontFamily
-            font.pixelSize: AskCardMetrics.bodyText
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            // qmllint enable unqualified
         }
 
         // Done: the choice chips.
-        Write.WrapLayout {
+        Loader {
             Layout.fillWidth: true
-            visible: presenter.body === AskCardPresenter.Body.Choice
-            spacing: AskCardMetrics.chipSpacing
-            lineSpacing: AskCardMetrics.chipSpacing
-            Repeater {
-                model: presenter.choices
-                delegate: AskChip {
-                    id: choiceChip
-                    required property var modelData
-                    // The delegate's own view of the card (a delegate reaches outside ids only through these).
-                    readonly property AskEntry cardEntry: card.entry // qmllint disable unqualified
-                    readonly property AskCardActionsObject cardActions: card.actions // qmllint disable unqualified
-                    text: modelData.caption
-                    large: true
-                    onClicked: if (cardActions) cardActions.pick(cardEntry, modelData.option)
+            active: presenter.body === AskCardPresenter.Body.Choice
+            visible: active
+            // qmllint disable unqualified
+            sourceComponent: Write.WrapLayout {
+                Layout.fillWidth: true
+                spacing: AskCardMetrics.chipSpacing
+                lineSpacing: AskCardMetrics.chipSpacing
+                Repeater {
+                    model: presenter.choices
+                    delegate: AskChip {
+                        id: choiceChip
+                        required property var modelData
+                        // The delegate's own view of the card (a delegate reaches outside ids only through these).
+                        readonly property AskEntry cardEntry: card.entry // qmllint disable unqualified
+                        readonly property AskCardActionsObject cardActions: card.actions // qmllint disable unqualified
+                        text: modelData.caption
+                        large: true
+                        onClicked: if (cardActions) cardActions.pick(cardEntry, modelData.option)
+                    }
                 }
             }
+            // qmllint enable unqualified
         }
 
         // Done: the translation body.
-        RowLayout {
+        Loader {
             Layout.fillWidth: true
-            visible: presenter.body === AskCardPresenter.Body.Translation
-            spacing: AskCardMetrics.lineSpacing
-            Selectable {
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
-                text: presenter.translationText
-                Accessible.name: Ui.L.text("bubble.translation.aria")
-                Accessible.description: text
+            active: presenter.body === AskCardPresenter.Body.Translation
+            visible: active
+            // qmllint disable unqualified
+            sourceComponent: ColumnLayout {
+                spacing: AskCardMetrics.spacing
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: AskCardMetrics.lineSpacing
+                    Selectable {
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
+                        text: presenter.translationText
+                        Accessible.name: Ui.L.text("bubble.translation.aria")
+                        Accessible.description: text
+                    }
+                    AskSmallButton {
+                        Layout.alignment: Qt.AlignTop
+                        label: Ui.L.text("action.speak")
+                        icon.name: "volume2"
+                        onClicked: if (card.actions) card.actions.speak(presenter.translationSpeech)
+                    }
+                    AskSmallButton {
+                        Layout.alignment: Qt.AlignTop
+                        label: Ui.L.text("common.copy")
+                        icon.name: "copy"
+                        onClicked: if (card.actions) card.actions.copy(presenter.translationText)
+                    }
+                }
+                Note {
+                    Layout.fillWidth: true
+                    visible: presenter.clipNote !== ""
+                    text: presenter.clipNote
+                }
             }
-            AskSmallButton {
-                Layout.alignment: Qt.AlignTop
-                label: Ui.L.text("action.speak")
-                icon.name: "volume2"
-                onClicked: if (card.actions) card.actions.speak(presenter.translationSpeech)
-            }
-            AskSmallButton {
-                Layout.alignment: Qt.AlignTop
-                label: Ui.L.text("common.copy")
-                icon.name: "copy"
-                onClicked: if (card.actions) card.actions.copy(presenter.translationText)
-            }
-        }
-        Note {
-            Layout.fillWidth: true
-            visible: presenter.body === AskCardPresenter.Body.Translation && presenter.clipNote !== ""
-            text: presenter.clipNote
+            // qmllint enable unqualified
         }
 
         // Done: the answer body.
@@ -482,7 +522,7 @@ Rectangle {
                     }
                     Ui.IconView {
                         anchors.verticalCenter: parent.verticalCenter
-                        icon: card.entry.followupOpen ? "chevronUp" : "chevronDown"
+                        icon: presenter.showsFollowupPanel ? "chevronUp" : "chevronDown"
                         size: AskCardMetrics.toggleIcon
                         color: Ui.Palette.textMuted
                     }

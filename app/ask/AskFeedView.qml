@@ -4,10 +4,10 @@ import QtQuick.Templates as T
 import Vantrop.Ui as Ui
 import Vantrop.Ask
 
-// The feed as a scrolling list of entry views, oldest first, with a one-point anchor at the end. Follows new content
-// while the window's state sticks to the end, raises the new-result notice when an entry arrives while the user has
-// scrolled away, and reports the position each time the user ends a scroll (drag, flick, wheel or scroll bar). The
-// rules live in AskFeedFollower; this view moves the list where it says.
+// The feed as a scrolling list of entry views, oldest first, with a one-point anchor at the end; rows are made as
+// they come into view. Follows new content while the window's state sticks to the end, raises the new-result notice
+// when an entry arrives while the user has scrolled away, and reports the position each time the user ends a scroll
+// (drag, flick, wheel or scroll bar). The rules live in AskFeedFollower; this view moves the list where it says.
 Item {
     id: root
 
@@ -17,18 +17,18 @@ Item {
     required property AskCardActionsObject actions
 
     // The list's position now: how far its end is below the visible bottom.
-    readonly property real distanceFromEnd: Math.max(0, flick.originY + flick.contentHeight - flick.contentY
-                                                         - flick.height)
+    readonly property real distanceFromEnd: Math.max(0, list.originY + list.contentHeight - list.contentY
+                                                         - list.height)
     // Set between a scroll to the end and the next frame (or the user's next scroll): the end is taken again when
     // the rows grow meanwhile.
     property bool holdingEnd: false
 
     function scrollToEnd() {
-        rows.forceLayout()
-        flick.contentY = Math.max(flick.originY, flick.originY + flick.contentHeight - flick.height)
+        list.forceLayout()
+        list.positionViewAtEnd()
     }
 
-    // The entry view or the anchor inside one whose `scrollAnchor` is the target; null when none is shown.
+    // The shown entry view or anchor inside one whose `scrollAnchor` is the target; null when none is shown.
     function findAnchor(item, target) {
         if (item.scrollAnchor !== undefined && item.scrollAnchor === target)
             return item
@@ -42,15 +42,24 @@ Item {
 
     function scrollTo(target, atBottom) {
         root.holdingEnd = false
-        rows.forceLayout()
-        const item = findAnchor(rows, target)
+        list.forceLayout()
+        if (atBottom) {
+            for (let row = 0; row < root.feed.entries.count; ++row) {
+                const entry = root.feed.entries.at(row)
+                if (entry && entry.id === target) {
+                    list.positionViewAtIndex(row, ListView.End)
+                    return
+                }
+            }
+            return
+        }
+        const item = findAnchor(list.contentItem, target)
         if (!item)
             return
-        const top = item.mapToItem(rows, 0, 0).y + rows.y
-        const wanted = atBottom ? top + item.height - flick.height + AskTabMetrics.feedBottom
-                                : top + item.height / 2 - flick.height / 2
-        const end = flick.originY + flick.contentHeight - flick.height
-        flick.contentY = Math.max(flick.originY, Math.min(wanted, end))
+        const top = item.mapToItem(list.contentItem, 0, 0).y
+        const wanted = top + item.height / 2 - list.height / 2
+        const end = list.originY + list.contentHeight - list.height
+        list.contentY = Math.max(list.originY, Math.min(wanted, end))
     }
 
     AskFeedFollower {
@@ -74,46 +83,36 @@ Item {
         }
     }
 
-    Flickable {
-        id: flick
+    ListView {
+        id: list
         objectName: "feedList"
         anchors.fill: parent
         clip: true
-        contentWidth: width
-        contentHeight: rows.height + AskTabMetrics.feedTop + AskTabMetrics.feedBottom
+        model: root.feed.entries
+        spacing: AskTabMetrics.feedSpacing
         boundsBehavior: Flickable.StopAtBounds
         onContentHeightChanged: if (root.holdingEnd) root.scrollToEnd()
         onMovementStarted: root.holdingEnd = false
         onMovementEnded: follower.report(root.distanceFromEnd)
 
-        Column {
-            id: rows
+        header: Item {
+            height: AskTabMetrics.feedTop
+        }
+        // The model's "entry" role fills the view's required `entry`.
+        delegate: AskEntryView {
             x: AskTabMetrics.feedSide
-            y: AskTabMetrics.feedTop
-            width: flick.width - 2 * AskTabMetrics.feedSide
-            spacing: AskTabMetrics.feedSpacing
-
-            Repeater {
-                model: root.feed.entries
-                // The model's "entry" role fills the view's required `entry`.
-                delegate: AskEntryView {
-                    width: rows.width // qmllint disable unqualified
-                    actions: root.actions // qmllint disable unqualified
-                    liveInput: true
-                    compact: false
-                }
-            }
-
-            // The end of the feed, where following scrolls to.
-            Item {
-                width: rows.width
-                height: AskTabMetrics.bottomAnchor
-            }
+            width: ListView.view.width - 2 * AskTabMetrics.feedSide
+            actions: root.actions // qmllint disable unqualified
+            liveInput: true
+            compact: false
+        }
+        // The end of the feed, where following scrolls to, after the gap and above the bottom padding.
+        footer: Item {
+            height: AskTabMetrics.feedSpacing + AskTabMetrics.bottomAnchor + AskTabMetrics.feedBottom
         }
 
         ScrollBar.vertical: ScrollBar {
-            id: bar
-            policy: flick.contentHeight > flick.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            policy: list.contentHeight > list.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
             onPressedChanged: {
                 root.holdingEnd = false
                 if (!pressed)

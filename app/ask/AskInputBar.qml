@@ -29,6 +29,15 @@ Column {
         input.takeFocus()
     }
 
+    // Each focus request of the window's state puts the keyboard focus into the live input.
+    Connections {
+        target: root.state
+        enabled: root.liveInput
+        function onFocusRequestChanged() {
+            root.focusInput()
+        }
+    }
+
     topPadding: AskTabMetrics.barTop
     leftPadding: AskTabMetrics.barSide
     rightPadding: AskTabMetrics.barSide

@@ -1,15 +1,14 @@
 // Renders the ask card of every family in every phase, the bodies' stages, change-question threads and the work
 // mode into PNG contact sheets (build/snapshots/ask-card-*-light.png and -dark.png), and checks what the cards offer
 // and which action each control calls, pressed as an assistive technology would.
+#include "app/ask/AskCaptions.h"
 #include "app/ask/AskCardActions.h"
 #include "app/ask/AskCardPresenter.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/UsageModeState.h"
 #include "core/foundation/L.h"
-#include "core/writing/GrammarNotesClient.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/QuickViews.h"
-#include "support/SignedInApi.h"
 #include "support/ViewChecks.h"
 #include "tests/app/ask/AskCards.h"
 
@@ -182,28 +181,6 @@ std::vector<Shot> phaseShots()
     return shots;
 }
 
-// The notes source the keep of a change talks to: the stand-in's replies on a scripted transport.
-struct Notes {
-    test::SignedInApi server;
-    GrammarNotesClient client{server.api};
-
-    // Keeps the change as a grammar note, as the keep flow does.
-    void keep(WriteResultModel& check, int change)
-    {
-        server.transport->enqueue(ApiClient::apiPrefix + QStringLiteral("/ai/grammar-distill"),
-                                  test::FakeTransport::ok(JSONValue::object({})));
-        JSONArray points;
-        points.push_back(
-            JSONValue::object({{QStringLiteral("ordinal"), change + 1}, {QStringLiteral("occurrences"), 1}}));
-        server.transport->enqueue(ApiClient::apiPrefix + QStringLiteral("/writing/records"),
-                                  test::FakeTransport::ok(JSONValue::object({{QStringLiteral("points"), points}})));
-        check.keep(
-            {change}, [] { return std::optional<JSONValue>(JSONValue::object({})); },
-            [](const QList<int>&) { return QList<GrammarMessage>{}; }, client, [](KeepOutcome) {});
-        test::runUntil([&] { return check.isKept(change); });
-    }
-};
-
 GrammarAskReply reply(const char* answer, qint64 roundsMax = 50)
 {
     GrammarAskReply r;
@@ -212,7 +189,7 @@ GrammarAskReply reply(const char* answer, qint64 roundsMax = 50)
     return r;
 }
 
-EntryPtr grammarWithThread(Notes& notes, const std::function<void(ChangeAsk&)>& prepare, bool kept)
+EntryPtr grammarWithThread(test::KeepNotes& notes, const std::function<void(ChangeAsk&)>& prepare, bool kept)
 {
     EntryPtr entry = test::grammarEntry();
     entry->grammar()->check()->setWhyOpen(true);
@@ -223,7 +200,7 @@ EntryPtr grammarWithThread(Notes& notes, const std::function<void(ChangeAsk&)>& 
     return entry;
 }
 
-std::vector<Shot> detailShots(Notes& notes)
+std::vector<Shot> detailShots(test::KeepNotes& notes)
 {
     return {
         {QStringLiteral("howToSay: second stage pending"), [] { return test::howToSayEntry(); }},
@@ -242,10 +219,10 @@ std::vector<Shot> detailShots(Notes& notes)
              return e;
          }},
         {QStringLiteral("answer: second reply pending"), [] { return test::answerEntry(2, false); }},
-        {QStringLiteral("answer: 3 ways closed"), [] { return test::answerEntry(2 + 1); }},
+        {QStringLiteral("answer: 3 ways closed"), [] { return test::answerEntry(2); }},
         {QStringLiteral("answer: 3 ways open, starred"),
          [] {
-             EntryPtr e = test::answerEntry(2 + 1);
+             EntryPtr e = test::answerEntry(2);
              e->setWaysOpen(true);
              e->addSavedWay(QStringLiteral("The effect was immediate."));
              e->addSavedTerm(QStringLiteral("affect"));
@@ -363,8 +340,203 @@ TEST_F(AskCardViewTest, RendersEveryFamilyInEveryPhase)
 
 TEST_F(AskCardViewTest, RendersBodiesThreadsAndModes)
 {
-    Notes notes;
+    test::KeepNotes notes;
     renderSheet(QStringLiteral("details"), detailShots(notes));
+}
+
+EntryPtr withFollowups(EntryPtr entry)
+{
+    test::offerFollowups(*entry);
+    return entry;
+}
+
+EntryPtr fromGrammarKey()
+{
+    AskEntry::Init init;
+    init.text = test::grammarDraft;
+    init.origin = AskOrigin::grammarKey;
+    init.target = platform::RunningApplication{QStringLiteral("Gedit"), QStringLiteral("gedit"), 42, 7};
+    init.card = AskCard::grammar();
+    EntryPtr entry = AskEntry::create(init);
+    entry->grammar()->showResult(test::appleResult(), test::grammarDraft, WriteMode::fix, QStringLiteral("k"), {},
+                                 false);
+    entry->grammar()->check()->setWhyOpen(true);
+    entry->setPhase(AskPhase::done());
+    return entry;
+}
+
+TEST_F(AskCardViewTest, ControlsCallTheirActions)
+{
+    actions.setActions(recorder.actions());
+    struct Case {
+        const char* name;
+        std::function<EntryPtr()> make;
+        QString control;
+        QString call;
+    };
+    const QString translated = QStringLiteral("会議は木曜日の午後に変更されました。");
+    const QString corrected = QStringLiteral("I have an apple, and I eat it every day.");
+    for (const Case& c : std::initializer_list<Case>{
+             {"retry", [] { return withPhase(test::translationEntry(), AskPhase::failed(QStringLiteral("x"))); },
+              text("common.retry"), QStringLiteral("retry")},
+             {"sign in", [] { return withPhase(test::answerEntry(), AskPhase::needLogin()); }, text("common.login"),
+              QStringLiteral("login")},
+             {"choice", [] { return withPhase(bare("bank", AskCard::choice(false)), AskPhase::done()); },
+              AskCaptions::choiceCaption(AskSwitch::ask), QStringLiteral("pick ask")},
+             {"switch", [] { return test::translationEntry(); }, AskCaptions::switchCaption(AskSwitch::grammar),
+              QStringLiteral("redo grammar")},
+             {"speak the question", [] { return test::translationEntry(QStringLiteral(" Moved \n to Thursday.")); },
+              text("action.speak"), QStringLiteral("speak Moved to Thursday.")},
+             {"copy the translation", [] { return test::translationEntry(); }, text("common.copy"),
+              QStringLiteral("copy ") + translated},
+             {"save", [] { return test::translationEntry(); }, text("action.saveToLibrary"), QStringLiteral("save")},
+             {"quick save", [] { return test::translationEntry(); }, text("action.quickSave"),
+              QStringLiteral("quickSave")},
+             {"star a way", [] { return test::answerEntry(); }, text("ask.star.tip"),
+              QStringLiteral("starWay The news affected her mood.")},
+             {"save all", [] { return test::answerEntry(); }, text("ask.saveAll"), QStringLiteral("saveAll")},
+             {"open the follow-up", [] { return withFollowups(test::answerEntry()); }, text("ask.followup"),
+              QStringLiteral("openFollowup")},
+             {"star the best phrasing", [] { return test::howToSayEntry(); }, text("ask.star.tip"),
+              QStringLiteral("starBest")},
+             {"speak the best phrasing", [] { return test::howToSayEntry(); }, text("action.speak"),
+              QStringLiteral("speak Thanks for all your hard work.")},
+             {"grammar copy", fromGrammarKey, text("common.copy"), QStringLiteral("copy ") + corrected},
+             {"replace", fromGrammarKey, text("check.replace"), QStringLiteral("replace")},
+             {"ask about a change", fromGrammarKey, text("check.ask.aria"), QStringLiteral("askAbout 0")},
+             {"keep a change", fromGrammarKey, text("check.keep.aria", {{QStringLiteral("n"), QStringLiteral("1")}}),
+              QStringLiteral("keep 1")},
+             {"writing mode", fromGrammarKey, text("write.mode.natural"), QStringLiteral("mode natural")},
+         }) {
+        SCOPED_TRACE(c.name);
+        recorder.calls.clear();
+        const EntryPtr entry = c.make();
+        auto view = show(entry);
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(test::press(view->rootObject(), c.control)) << c.control.toStdString();
+        test::drainEvents();
+        EXPECT_EQ(recorder.calls, QStringList{c.call});
+    }
+}
+
+TEST_F(AskCardViewTest, CardChangesTheEntryItself)
+{
+    actions.setActions(recorder.actions());
+    // The more-ways link shows every way.
+    EntryPtr answer = test::answerEntry(2);
+    auto view = show(answer);
+    ASSERT_TRUE(
+        test::press(view->rootObject(), text("ask.moreWays", {{QStringLiteral("count"), QStringLiteral("1")}})));
+    EXPECT_TRUE(answer->waysOpen());
+    // The toggle of an open follow-up box closes it without an action.
+    test::offerFollowups(*answer);
+    answer->setFollowupOpen(true);
+    test::drainEvents();
+    ASSERT_TRUE(test::press(view->rootObject(), text("ask.followup")));
+    EXPECT_FALSE(answer->followupOpen());
+    // The marks button of a grammar card.
+    EntryPtr grammar = fromGrammarKey();
+    view = show(grammar);
+    ASSERT_TRUE(test::press(view->rootObject(), text("check.hideMarks")));
+    EXPECT_FALSE(grammar->grammar()->showMarks());
+    EXPECT_TRUE(recorder.calls.isEmpty()) << recorder.calls.join(u", ").toStdString();
+}
+
+TEST_F(AskCardViewTest, SceneMenuSwitchesToAnotherScene)
+{
+    actions.setActions(recorder.actions());
+    EntryPtr grammar = fromGrammarKey();
+    auto view = show(grammar);
+    ASSERT_TRUE(test::press(view->rootObject(), text("check.scene")));
+    test::drainEvents();
+    // The menu's items live in the window's popup layer. The current scene is on; choosing it changes nothing.
+    ASSERT_TRUE(test::press(view->contentItem(), text("scene.general")));
+    test::drainEvents();
+    EXPECT_TRUE(recorder.calls.isEmpty());
+    ASSERT_TRUE(test::press(view->rootObject(), text("check.scene")));
+    test::drainEvents();
+    ASSERT_TRUE(test::press(view->contentItem(), text("scene.email")));
+    EXPECT_EQ(recorder.calls, QStringList{QStringLiteral("scene email")});
+}
+
+TEST_F(AskCardViewTest, ChangeQuestionBoxSendsFillsAndEscapes)
+{
+    actions.setActions(recorder.actions());
+    test::KeepNotes notes;
+    EntryPtr entry = fromGrammarKey();
+    notes.keep(*entry->grammar()->check(), 1);
+    ChangeAsk* ask = entry->changeAsk(1);
+    ASSERT_TRUE(ask);
+    auto view = show(entry);
+    QQuickItem* root = view->rootObject();
+
+    // An empty box of a new thread sends the default question.
+    ASSERT_TRUE(test::press(root, text("ask.send")));
+    EXPECT_EQ(recorder.calls, QStringList{QStringLiteral("send 1")});
+
+    // Tab in an empty box takes the default question; Escape leaves the box through the actions.
+    ASSERT_TRUE(ask->textView());
+    EXPECT_EQ(test::accessibleName(ask->textView()), text("check.ask.aria"));
+    view->requestActivate();
+    ask->textView()->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    EXPECT_EQ(ask->input(), ask->defaultQuestion());
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_EQ(recorder.calls.last(), QStringLiteral("escape"));
+
+    // An answered turn of a kept change offers its notes; a failure its retry.
+    GrammarAskReply answer;
+    answer.answer = QStringLiteral("Because.");
+    ask->record(QStringLiteral("Why?"), answer);
+    ask->setFailure(QStringLiteral("It failed."));
+    test::drainEvents();
+    recorder.calls.clear();
+    ASSERT_TRUE(test::press(root, text("ask.change.addToNotes")));
+    ASSERT_TRUE(test::press(root, text("common.retry")));
+    EXPECT_EQ(recorder.calls, (QStringList{QStringLiteral("addToNotes 1"), QStringLiteral("send 1")}));
+
+    // At the limit the box and the send button are off.
+    ask->setInput(QString());
+    ask->setRoundsMax(1);
+    test::drainEvents();
+    EXPECT_FALSE(ask->textView()->isEnabled());
+    QQuickItem* send = test::control(root, text("ask.send"));
+    ASSERT_TRUE(send);
+    EXPECT_FALSE(send->isEnabled());
+}
+
+TEST_F(AskCardViewTest, TabReachesEveryControlByName)
+{
+    actions.setActions(recorder.actions());
+    test::KeepNotes notes;
+    struct Case {
+        const char* name;
+        std::function<EntryPtr()> make;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"translation", [] { return withFollowups(test::translationEntry()); }},
+             {"answer", [] { return withFollowups(test::answerEntry(2)); }},
+             {"how to say",
+              [] {
+                  EntryPtr e = test::howToSayEntry();
+                  e->express()->applyMore(test::expressMore());
+                  return e;
+              }},
+             {"grammar with a thread",
+              [&notes] {
+                  EntryPtr e = fromGrammarKey();
+                  notes.keep(*e->grammar()->check(), 1);
+                  e->changeAsk(1);
+                  return e;
+              }},
+             {"failed", [] { return withPhase(test::translationEntry(), AskPhase::failed(QStringLiteral("x"))); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        const EntryPtr entry = c.make();
+        auto view = show(entry);
+        ASSERT_TRUE(view);
+        test::expectTabReachesEveryControl(*view, c.name);
+    }
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 
 #include "app/ask/AskEntry.h"
 #include "core/language/Followup.h"
+#include "core/writing/GrammarNotesClient.h"
 #include "core/writing/WriteResult.h"
+#include "support/AsyncTestHelpers.h"
+#include "support/SignedInApi.h"
 
 #include <QString>
 
@@ -154,5 +157,27 @@ inline EntryPtr grammarEntry(AskOrigin origin = AskOrigin::typed)
     entry->setPhase(AskPhase::done());
     return entry;
 }
+
+// The grammar notes over a scripted transport, to keep a change as the keep flow does.
+struct KeepNotes {
+    SignedInApi server;
+    GrammarNotesClient client{server.api};
+
+    // Keeps the change as a grammar note (the distiller and the records store both answer).
+    void keep(WriteResultModel& check, int change)
+    {
+        server.transport->enqueue(ApiClient::apiPrefix + QStringLiteral("/ai/grammar-distill"),
+                                  FakeTransport::ok(JSONValue::object({})));
+        JSONArray points;
+        points.push_back(
+            JSONValue::object({{QStringLiteral("ordinal"), change + 1}, {QStringLiteral("occurrences"), 1}}));
+        server.transport->enqueue(ApiClient::apiPrefix + QStringLiteral("/writing/records"),
+                                  FakeTransport::ok(JSONValue::object({{QStringLiteral("points"), points}})));
+        check.keep(
+            {change}, [] { return std::optional<JSONValue>(JSONValue::object({})); },
+            [](const QList<int>&) { return QList<GrammarMessage>{}; }, client, [](KeepOutcome) {});
+        runUntil([&] { return check.isKept(change); });
+    }
+};
 
 } // namespace vantrop::test

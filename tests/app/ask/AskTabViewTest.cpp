@@ -406,6 +406,22 @@ TEST_F(AskTabViewTest, InputKeysAndPastesReachTheWindow)
     }
 }
 
+TEST_F(AskTabViewTest, FocusRequestPutsTheFocusIntoTheInput)
+{
+    AskFeed feed;
+    SidebarState state;
+    feed.add(translated(QStringLiteral("早"), QStringLiteral("Morning")));
+    auto view = show(feed, state);
+    ASSERT_TRUE(view);
+    view->requestActivate();
+    ASSERT_TRUE(test::focusByName(view->rootObject(), L::text(QStringLiteral("ask.send"))));
+    state.requestFocus();
+    test::drainEvents();
+    ASSERT_TRUE(view->activeFocusItem());
+    EXPECT_EQ(test::accessibleName(view->activeFocusItem()), L::text(QStringLiteral("ask.input.aria")));
+    EXPECT_EQ(state.inputView(), view->activeFocusItem()) << "the live input is the state's input view";
+}
+
 // A drop inserts text without a paste key: it is reported as a paste, so that sending it unchanged counts as pasted.
 TEST_F(AskTabViewTest, DroppedTextCountsAsAPaste)
 {
@@ -541,7 +557,8 @@ TEST_F(AskTabViewTest, FollowsTheFeedUntilTheUserScrollsAway)
     view->grabWindow();
     test::drainEvents();
     EXPECT_FALSE(state.scrollTarget());
-    EXPECT_EQ(list->property("contentY").toReal(), 0) << "the first entry's bottom at the visible bottom";
+    EXPECT_EQ(list->property("contentY").toReal(), list->property("originY").toReal())
+        << "the first entry's bottom at the visible bottom: the start of the list";
 }
 
 } // namespace
