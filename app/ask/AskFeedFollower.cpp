@@ -119,6 +119,18 @@ void AskFeedFollower::report(qreal distance)
         m_state->setNewResult(false);
 }
 
+int AskFeedFollower::rowOf(const QString& target) const
+{
+    if (!m_feed || target.isEmpty())
+        return -1;
+    const QList<std::shared_ptr<AskEntry>>& entries = m_feed->entries();
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        if (target.contains(entries[row]->idText(), Qt::CaseInsensitive))
+            return static_cast<int>(row);
+    }
+    return -1;
+}
+
 void AskFeedFollower::showNewResult()
 {
     if (!m_state)

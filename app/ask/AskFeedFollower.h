@@ -33,6 +33,9 @@ public:
     Q_INVOKABLE void report(qreal distance);
     // The new-result notice was pressed: stick, drop the notice and scroll to the end.
     Q_INVOKABLE void showNewResult();
+    // The row of the feed's entry whose id is the target or is named in it (an anchor inside the entry, such as a
+    // change question's box, whatever the case of its letters); -1 when there is none.
+    Q_INVOKABLE int rowOf(const QString& target) const;
 
 Q_SIGNALS:
     void feedChanged();

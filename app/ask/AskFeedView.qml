@@ -22,15 +22,18 @@ Item {
     // Set between a scroll to the end and the next frame (or the user's next scroll): the end is taken again when
     // the rows grow meanwhile.
     property bool holdingEnd: false
+    // The same for an anchor just centred.
+    property string heldTarget: ""
 
     function scrollToEnd() {
         list.forceLayout()
         list.positionViewAtEnd()
     }
 
-    // The shown entry view or anchor inside one whose `scrollAnchor` is the target; null when none is shown.
+    // The shown entry view whose `scrollAnchor` is the target, or the anchor inside one named by it (its
+    // objectName, as a change question's box is); null when none is shown.
     function findAnchor(item, target) {
-        if (item.scrollAnchor !== undefined && item.scrollAnchor === target)
+        if ((item.scrollAnchor !== undefined && item.scrollAnchor === target) || item.objectName === target)
             return item
         for (let i = 0; i < item.children.length; ++i) {
             const found = findAnchor(item.children[i], target)
@@ -40,26 +43,35 @@ Item {
         return null
     }
 
-    function scrollTo(target, atBottom) {
-        root.holdingEnd = false
-        list.forceLayout()
-        if (atBottom) {
-            for (let row = 0; row < root.feed.entries.count; ++row) {
-                const entry = root.feed.entries.at(row)
-                if (entry && entry.id === target) {
-                    list.positionViewAtIndex(row, ListView.End)
-                    return
-                }
-            }
-            return
-        }
+    // Centres the shown anchor; false when it is not shown.
+    function centreOn(target) {
         const item = findAnchor(list.contentItem, target)
         if (!item)
-            return
+            return false
         const top = item.mapToItem(list.contentItem, 0, 0).y
         const wanted = top + item.height / 2 - list.height / 2
         const end = list.originY + list.contentHeight - list.height
         list.contentY = Math.max(list.originY, Math.min(wanted, end))
+        return true
+    }
+
+    function scrollTo(target, atBottom) {
+        root.holdingEnd = false
+        list.forceLayout()
+        const row = follower.rowOf(target)
+        if (atBottom) {
+            if (row >= 0)
+                list.positionViewAtIndex(row, ListView.End)
+            return
+        }
+        if (!centreOn(target) && row >= 0) {
+            // Its entry's row is made once it comes into view.
+            list.positionViewAtIndex(row, ListView.Center)
+            list.forceLayout()
+            if (!centreOn(target))
+                return
+        }
+        root.heldTarget = target
     }
 
     AskFeedFollower {
@@ -67,19 +79,24 @@ Item {
         feed: root.feed
         state: root.state
         onScrollToBottom: {
+            root.heldTarget = ""
             root.scrollToEnd()
             root.holdingEnd = true
         }
         onScrollToTarget: (target, atBottom) => root.scrollTo(target, atBottom)
     }
 
-    // Taken again as the rows settle within the frame of a scroll to the end.
+    // Taken again as the rows settle within the frame of a scroll to the end or to an anchor.
     Connections {
         target: root.Window.window
-        enabled: root.holdingEnd
+        enabled: root.holdingEnd || root.heldTarget !== ""
         function onAfterAnimating() {
-            root.scrollToEnd()
+            if (root.holdingEnd)
+                root.scrollToEnd()
+            else
+                root.centreOn(root.heldTarget)
             root.holdingEnd = false
+            root.heldTarget = ""
         }
     }
 
@@ -91,8 +108,16 @@ Item {
         model: root.feed.entries
         spacing: AskTabMetrics.feedSpacing
         boundsBehavior: Flickable.StopAtBounds
-        onContentHeightChanged: if (root.holdingEnd) root.scrollToEnd()
-        onMovementStarted: root.holdingEnd = false
+        onContentHeightChanged: {
+            if (root.holdingEnd)
+                root.scrollToEnd()
+            else if (root.heldTarget !== "")
+                root.centreOn(root.heldTarget)
+        }
+        onMovementStarted: {
+            root.holdingEnd = false
+            root.heldTarget = ""
+        }
         onMovementEnded: follower.report(root.distanceFromEnd)
 
         header: Item {
@@ -115,6 +140,7 @@ Item {
             policy: list.contentHeight > list.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
             onPressedChanged: {
                 root.holdingEnd = false
+                root.heldTarget = ""
                 if (!pressed)
                     follower.report(root.distanceFromEnd)
             }

@@ -148,5 +148,25 @@ TEST(AskFeedFollower, ScrollTargetIsUsedOnceAndReset)
     }
 }
 
+TEST(AskFeedFollower, FindsTheRowOfAnEntryOrOfAnAnchorInsideIt)
+{
+    Follow f;
+    const QString second = f.second->idText();
+    struct Case {
+        const char* name;
+        QString target;
+        int row;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"an entry id", second, 1},
+             {"an anchor naming the entry in capitals", QStringLiteral("ask.change.") + second.toUpper() + ".2", 1},
+             {"an anchor of no entry of the feed", QStringLiteral("ask.change.0.1"), -1},
+             {"nothing", QString(), -1},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(f.follower.rowOf(c.target), c.row);
+    }
+}
+
 } // namespace
 } // namespace vantrop

@@ -6,6 +6,7 @@
 
 #include "app/ask/AskEntry.h"
 #include "app/ask/AskFeed.h"
+#include "app/ask/ChangeAsk.h"
 #include "app/ask/SidebarState.h"
 #include "app/ui/Appearance.h"
 #include "core/foundation/L.h"
@@ -76,6 +77,26 @@ std::shared_ptr<AskEntry> translated(const QString& text, const QString& transla
     return entry;
 }
 
+// A grammar entry checked with one change ("has went" to "went").
+std::shared_ptr<AskEntry> checked()
+{
+    auto grammar = test::entry(QStringLiteral("I has went home."), AskCard::grammar(), AskOrigin::grammarKey);
+    WriteResult corrected;
+    corrected.language = QStringLiteral("en");
+    corrected.corrected = QStringLiteral("I went home.");
+    WriteChange change;
+    change.from = QStringLiteral("has went");
+    change.to = QStringLiteral("went");
+    change.kind = QStringLiteral("grammar");
+    change.note = QStringLiteral("The simple past needs no helper verb.");
+    corrected.changes = {change};
+    corrected.sentenceCount = 1;
+    grammar->grammar()->showResult(corrected, grammar->text(), WriteMode::fix, QStringLiteral("fix|general|x"), {},
+                                   false);
+    grammar->setPhase(AskPhase::done());
+    return grammar;
+}
+
 // One answered entry of each card family, oldest first.
 void addEveryFamily(AskFeed& feed)
 {
@@ -99,21 +120,7 @@ void addEveryFamily(AskFeed& feed)
     answer->setPhase(AskPhase::done());
     feed.add(answer);
 
-    auto grammar = test::entry(QStringLiteral("I has went home."), AskCard::grammar(), AskOrigin::grammarKey);
-    WriteResult corrected;
-    corrected.language = QStringLiteral("en");
-    corrected.corrected = QStringLiteral("I went home.");
-    WriteChange change;
-    change.from = QStringLiteral("has went");
-    change.to = QStringLiteral("went");
-    change.kind = QStringLiteral("grammar");
-    change.note = QStringLiteral("The simple past needs no helper verb.");
-    corrected.changes = {change};
-    corrected.sentenceCount = 1;
-    grammar->grammar()->showResult(corrected, grammar->text(), WriteMode::fix, QStringLiteral("fix|general|x"), {},
-                                   false);
-    grammar->setPhase(AskPhase::done());
-    feed.add(grammar);
+    feed.add(checked());
 
     for (const AskCard& card : {AskCard::choice(true), AskCard::offTopic(), AskCard::needsContext()}) {
         auto other = test::entry(QStringLiteral("Tell me about the weather and my meeting notes"), card);
@@ -559,6 +566,34 @@ TEST_F(AskTabViewTest, FollowsTheFeedUntilTheUserScrollsAway)
     EXPECT_FALSE(state.scrollTarget());
     EXPECT_EQ(list->property("contentY").toReal(), list->property("originY").toReal())
         << "the first entry's bottom at the visible bottom: the start of the list";
+}
+
+// A change question's box deep in the feed: a scroll target naming its anchor centres it.
+TEST_F(AskTabViewTest, ScrollTargetCentresAnAnchorInsideAnEntry)
+{
+    AskFeed feed;
+    SidebarState state;
+    for (int i = 0; i < 3; ++i)
+        feed.add(translated(QStringLiteral("第%1个问题").arg(i + 1), QStringLiteral("Question %1").arg(i + 1)));
+    auto grammar = checked();
+    ASSERT_TRUE(grammar->changeAsk(0));
+    feed.add(grammar);
+    for (int i = 0; i < 6; ++i)
+        feed.add(translated(QStringLiteral("后来的"), QStringLiteral("Later %1").arg(i + 1)));
+    auto view = show(feed, state, {{QStringLiteral("tall"), 420}});
+    ASSERT_TRUE(view);
+    QQuickItem* list = findNamed(view->rootObject(), "feedList");
+    ASSERT_TRUE(list);
+    const QString anchor = ChangeAsk::anchorId(grammar->id(), 0);
+    state.setStick(false);
+    state.setScrollTarget(anchor);
+    view->grabWindow();
+    test::drainEvents();
+    EXPECT_FALSE(state.scrollTarget());
+    QQuickItem* box = findNamed(view->rootObject(), anchor.toUtf8().constData());
+    ASSERT_TRUE(box) << "the box's entry is shown";
+    const qreal middle = box->mapToItem(list, QPointF(0, box->height() / 2)).y();
+    EXPECT_NEAR(middle, list->height() / 2, 2);
 }
 
 } // namespace
