@@ -783,6 +783,18 @@ BubbleActions CaptureWindowController::bubbleActions()
         }
     };
     actions.close = alive(&CaptureWindowController::close);
+    // No explanation page yet: expanding always continues in the sidebar.
+    actions.expand = [weak] {
+        if (!weak || weak->m_closed) {
+            return;
+        }
+        if (weak->m_mode == Mode::sidebar) {
+            weak->expand(MainTab::explain);
+        } else if (weak->m_host) {
+            weak->m_host->openInSidebar(*weak);
+        }
+    };
+    actions.maximize = alive(&CaptureWindowController::maximize);
     actions.translate = alive(&CaptureWindowController::translate);
     actions.retry = alive(&CaptureWindowController::translate);
     actions.edited = alive(&CaptureWindowController::textEdited);
