@@ -114,7 +114,8 @@ constexpr std::array menuScenes{WriteScene::email, WriteScene::chat, WriteScene:
 
 QString sceneName(WriteScene scene)
 {
-    return L::text(QStringLiteral("scene.") + rawValue(scene));
+    const QString key = QStringLiteral("scene.") + rawValue(scene); // every scene has its key in the packs
+    return L::text(key);
 }
 
 std::optional<QString> nativeLanguage()

@@ -278,6 +278,7 @@ void CaptureWindowController::attachFollowUp(std::shared_ptr<AskEntry> entry, st
         }
         return;
     }
+    prepareEntry(previous);
     previous->setFollowupOpen(true);
     if (!inBubble && m_host) {
         const QList<std::shared_ptr<AskEntry>> entries = m_host->askFeed().entries();

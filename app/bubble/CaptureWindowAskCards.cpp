@@ -165,6 +165,8 @@ void CaptureWindowController::replaceEntryInTarget(const std::shared_ptr<AskEntr
 
 void CaptureWindowController::openFollowup(const std::shared_ptr<AskEntry>& entry)
 {
+    // The box's gestures belong to the window that shows it (the entry may come from a window that is gone).
+    prepareEntry(entry);
     entry->setFollowupOpen(true);
     FollowupModel* followup = entry->followup();
     followup->sync();

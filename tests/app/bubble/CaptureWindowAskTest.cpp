@@ -8,6 +8,7 @@
 #include "app/ask/AskEntry.h"
 #include "app/ask/AskFeed.h"
 #include "app/ask/AskRunner.h"
+#include "app/ask/ChangeAsk.h"
 #include "app/ask/SidebarState.h"
 #include "app/cards/FollowupModel.h"
 #include "core/foundation/JSONParser.h"
@@ -18,6 +19,8 @@
 #include "support/Spin.h"
 #include "tests/app/bubble/CaptureWindowFixture.h"
 #include "tests/app/bubble/FakeCaptureHost.h"
+
+#include <QQuickItem>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,28 @@ FakeTransport::Answer corrected()
 {
     return FakeTransport::ok(JSONValue::object({{QStringLiteral("language"), QStringLiteral("en")},
                                                 {QStringLiteral("corrected"), QStringLiteral("I have an apple")}}));
+}
+
+JSONValue change(const char* from, const char* to, int draftStart, int draftEnd, int outputStart, int outputEnd)
+{
+    return JSONValue::object({{QStringLiteral("from"), QString::fromUtf8(from)},
+                              {QStringLiteral("to"), QString::fromUtf8(to)},
+                              {QStringLiteral("note"), QStringLiteral("why")},
+                              {QStringLiteral("group"), 1},
+                              {QStringLiteral("draftStart"), draftStart},
+                              {QStringLiteral("draftEnd"), draftEnd},
+                              {QStringLiteral("outputStart"), outputStart},
+                              {QStringLiteral("outputEnd"), outputEnd}});
+}
+
+// "i has a apple" corrected with its three changes.
+FakeTransport::Answer correctedWithChanges()
+{
+    const JSONArray changes{change("i", "I", 0, 1, 0, 1), change("has", "have", 2, 5, 2, 6),
+                            change("a", "an", 6, 7, 7, 9)};
+    return FakeTransport::ok(JSONValue::object({{QStringLiteral("language"), QStringLiteral("en")},
+                                                {QStringLiteral("corrected"), QStringLiteral("I have an apple")},
+                                                {QStringLiteral("changes"), changes}}));
 }
 
 CaptureRequest emptyRequest(bool quick = false)
@@ -517,6 +542,32 @@ TEST_F(FollowOnTest, AQuestionForAFullThreadComesBackIntoTheInput)
     EXPECT_EQ(host.snacks.back().text, text("ask.follows.limit"));
 }
 
+TEST_F(FollowOnTest, AFollowingQuestionWaitsForTheThreadsPendingOne)
+{
+    CaptureWindowController& window = sidebar();
+    const Entry followed = answeredEntry(window, QStringLiteral("Good morning"), QStringLiteral("Guten Morgen"));
+    feed().add(followed);
+    FollowupModel& thread = *followed->followup();
+    FakeTransport::Release first =
+        host.server.transport->hold(resultFollowupPath, answered(QStringLiteral("Yes, it is.")));
+    thread.sync();
+    ASSERT_TRUE(thread.send(QStringLiteral("Is it formal?"), false));
+    host.server.transport->enqueue(resultFollowupPath, answered(QStringLiteral("Until noon.")));
+
+    askFollowing(window, QStringLiteral("When do I say it?"));
+    ASSERT_TRUE(settle([&] { return requests(resultFollowupPath) == 1; }));
+    advance(CaptureWindowController::followupRetryDelay); // still pending: tried again later
+    EXPECT_EQ(requests(resultFollowupPath), 1);
+
+    first();
+    ASSERT_TRUE(settle([&] { return !thread.hasPending(); }));
+    advance(CaptureWindowController::followupRetryDelay);
+    ASSERT_TRUE(settle([&] { return requests(resultFollowupPath) == 2; }));
+    EXPECT_EQ(
+        test::member(JSONParser::parse(host.server.bodies(QStringLiteral("/ai/result-followup")).last()), "question"),
+        JSONValue(QStringLiteral("When do I say it?")));
+}
+
 TEST_F(CaptureWindowAskTest, MaximizeHandsTheBubblesResultOverWithoutAskingAgain)
 {
     host.server.transport->enqueue(translatePath, translated(QStringLiteral("Die Rechnung ist beigefügt")));
@@ -571,6 +622,35 @@ TEST_F(CaptureWindowAskTest, AQuickBubbleAsksInItsOwnListAndItsAsksMoveToTheFeed
 
     window.expand(MainTab::ask);
     EXPECT_EQ(entries(), window.model().asks());
+}
+
+TEST_F(CaptureWindowAskTest, AskingAboutAChangeInTheSidebarOpensAndFocusesItsQuestionBox)
+{
+    host.server.transport->enqueue(writePath, correctedWithChanges());
+    CaptureWindowController& window = open(copiedRequest(QStringLiteral("i has a apple"), true));
+    ASSERT_TRUE(settle([&] { return window.model().grammar()->hasResult(); }));
+    window.maximize();
+    ASSERT_EQ(entries().size(), 1);
+    const Entry entry = entries().first();
+
+    window.askCardActions().askAbout(entry, 1);
+    ChangeAsk* thread = entry->changeAsk(1);
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(thread->before(), QStringLiteral("has"));
+    EXPECT_FALSE(window.sidebarState().stick());
+    EXPECT_EQ(window.sidebarState().scrollTarget(), ChangeAsk::anchorId(entry->id(), 1));
+    // The box is there once the card shows it; the focus follows it within the retries.
+    for (int attempt = 0; attempt < CaptureWindowController::changeFocusAttempts && !thread->textView(); ++attempt) {
+        test::drainEvents();
+        advance(CaptureWindowController::changeFocusRetryDelay);
+    }
+    ASSERT_TRUE(thread->textView());
+    EXPECT_TRUE(settle([&] { return thread->textView()->hasActiveFocus(); }));
+
+    // A change the result does not hold asks nothing.
+    window.sidebarState().setStick(true);
+    window.askCardActions().askAbout(entry, 7);
+    EXPECT_TRUE(window.sidebarState().stick());
 }
 
 TEST_F(CaptureWindowAskTest, CopiesShowTheirMessagesAndLeaveTheWindowOpen)
