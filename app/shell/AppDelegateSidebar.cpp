@@ -3,7 +3,6 @@
 #include "app/ask/AskFeed.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
-#include "app/ui/Screens.h"
 #include "capture/TextAssembler.h"
 #include "core/foundation/RawEnum.h"
 #include "core/language/AskFollowupClient.h"

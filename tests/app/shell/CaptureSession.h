@@ -99,8 +99,9 @@ protected:
         file.write(bytes);
     }
 
-    // Starts vantrop against the stand-in and waits until it holds the clipboard hot key.
-    void launch(const QStringList& arguments = {})
+    // Starts vantrop against the stand-in and waits until it holds the clipboard hot key. By default as a login item:
+    // no main window opens at start, only the windows of the captures.
+    void launch(const QStringList& arguments = {QStringLiteral("--login-item")})
     {
         app = std::make_unique<test::AppProcess>(vantropProgram, arguments, home);
         app->setEnvironment(QStringLiteral("VANTROP_API_URL"), standIn.baseURL().toString());

@@ -143,7 +143,7 @@ protected:
 TEST_F(CaptureSidebarDesktopTest, TrayOpenDocksTheSidebarAtTheRightOfThePointersMonitorAboveOtherWindows)
 {
     signInOnTop();
-    launch({QStringLiteral("--login-item")}); // no window at start: the tray opens the first one
+    launch(); // a login item: no window at start, the tray opens the first one
     ASSERT_TRUE(appWindows().empty()) << windowList();
 
     ASSERT_NO_FATAL_FAILURE(chooseOpenFromTray(secondMonitor.center()));
@@ -180,7 +180,7 @@ TEST_F(CaptureSidebarDesktopTest, ATypedQuestionIsRoutedThenAnsweredAndTheTabsSw
 {
     signIn();
     desktop.moveTo(firstMonitor.center());
-    launch(); // signed in: the sidebar opens at start, its input focused
+    launch(QStringList{}); // signed in: the sidebar opens at start, its input focused
     const std::optional<X11Desktop::Window> sidebar = waitForSidebar();
     ASSERT_TRUE(sidebar) << windowList() << appLog().toStdString();
     EXPECT_TRUE(firstMonitor.contains(sidebar->geometry.center())) << windowList();
@@ -209,7 +209,7 @@ TEST_F(CaptureSidebarDesktopTest, AClearedFeedComesBackWithItsUndo)
 {
     signIn();
     desktop.moveTo(firstMonitor.center());
-    launch();
+    launch(QStringList{});
     const std::optional<X11Desktop::Window> sidebar = waitForSidebar();
     ASSERT_TRUE(sidebar) << windowList() << appLog().toStdString();
     ASSERT_TRUE(spinUntil([&] { return desktop.focusedWindow() && desktop.focusedWindow()->id == sidebar->id; }, 5s));
@@ -236,7 +236,7 @@ TEST_F(CaptureSidebarDesktopTest, AClearedFeedComesBackWithItsUndo)
 TEST_F(CaptureSidebarDesktopTest, ABubblesExpandMovesItsResultIntoTheFeedWithoutAskingAgain)
 {
     signIn();
-    launch({QStringLiteral("--login-item")});
+    launch();
     DesktopHelper helper;
     const QString text = QStringLiteral("good morning");
     ASSERT_NO_FATAL_FAILURE(prepare(helper, text, 0, int(text.size())));

@@ -246,5 +246,45 @@ TEST_F(SidebarShellDesktopTest, ABubbleContinuesInTheOpenSidebar)
     }
 }
 
+// The auto pop-up's analyse action: the text goes to the open unpinned sidebar, else to a new sidebar; signed out only
+// the sign-in window opens.
+TEST_F(SidebarShellDesktopTest, AnAnalysedTextGoesToTheOpenSidebarElseANewOne)
+{
+    struct Case {
+        const char* name;
+        bool signedIn;
+        bool sidebarOpen;
+        int windowsAfter;
+        int logins;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"signed out", false, false, 0, 1},
+             {"a sidebar open", true, true, 1, 0},
+             {"no sidebar open", true, false, 1, 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        start(c.signedIn);
+        CaptureWindowController* open = nullptr;
+        if (c.sidebarOpen) {
+            delegate->showMainWindow();
+            open = windows().front();
+        }
+        delegate->analyzeInSidebar(QStringLiteral("I has a apple"), QStringLiteral("Editor"));
+        test::drainEvents(10);
+        EXPECT_EQ(windows().size(), c.windowsAfter);
+        EXPECT_EQ(logins, c.logins);
+        if (c.signedIn) {
+            const QList<CaptureWindowController*> shown = sidebars();
+            ASSERT_EQ(shown.size(), 1);
+            if (open) {
+                EXPECT_EQ(shown.front(), open);
+            }
+            EXPECT_EQ(shown.front()->model().text(), QStringLiteral("I has a apple"));
+            EXPECT_EQ(shown.front()->model().source().app, QStringLiteral("Editor"));
+        }
+        stop();
+    }
+}
+
 } // namespace
 } // namespace vantrop
