@@ -1,6 +1,7 @@
 // The bubble's gestures as closures: the capture window fills them, the model's invokables call them.
 #pragma once
 
+#include "app/ask/AskCardActions.h"
 #include "app/bubble/BubbleState.h"
 #include "app/cards/ExpressActions.h"
 #include "app/cards/FollowupActions.h"
@@ -53,6 +54,7 @@ struct BubbleActions {
     GrammarActions grammar;                   // the grammar card's gestures
     ExpressActions express;                   // the express card's gestures
     FollowupActions followup;                 // the follow-up box's gestures
+    AskCardActions ask;                       // the gestures of a quick bubble's ask card
 };
 
 } // namespace vantrop

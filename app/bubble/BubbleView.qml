@@ -72,6 +72,13 @@ FocusScope {
                 onClicked: root.viewModel.copy()
             }
             Ui.IconButton {
+                visible: !root.notice
+                icon.name: "maximize2"
+                label: Ui.L.text("bubble.expand")
+                tip: Ui.L.text("bubble.expand")
+                onClicked: root.viewModel.maximize()
+            }
+            Ui.IconButton {
                 icon.name: "pin"
                 label: Ui.L.text("bubble.pin")
                 active: root.viewModel.isPinned

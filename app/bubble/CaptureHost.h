@@ -3,6 +3,8 @@
 // application delegate implements it.
 #pragma once
 
+#include "app/ask/AskHost.h"
+#include "app/ask/SidebarState.h"
 #include "app/bubble/CaptureRequest.h"
 #include "core/library/LibraryRecords.h"
 #include "platform/x11/DesktopWindows.h"
@@ -16,17 +18,12 @@
 
 namespace vantrop {
 
-class ApiClient;
+class AskFeed;
 class CaptureWindowController;
-class ExpressService;
-class GrammarNotesSource;
 class PasteboardWatcher;
-class ResultFollowupClient;
 class SettingsStore;
 class Speech;
-class TranslateService;
 class UserDefaults;
-class WriteService;
 
 namespace platform {
 class Clipboard;
@@ -34,24 +31,14 @@ class Clipboard;
 
 // Every member is called on the main thread. A controller holds its host weakly in spirit: the host tells every
 // controller it made to close before it goes away.
-class CaptureHost {
+// The services the ask runner uses too (the API client, the language and writing services, the grammar notes, the
+// library saves) are AskHost's.
+class CaptureHost : public AskHost {
 public:
-    virtual ~CaptureHost() = default;
-
-    // The application's one API client; isSignedIn() decides between a request and the sign-in state.
-    virtual ApiClient& api() = 0;
     // The settings store (its snapshot).
     virtual SettingsStore& settings() = 0;
     // The user's small flags (the grammar card's open explanations, its first-save hint).
     virtual UserDefaults& defaults() = 0;
-    virtual TranslateService& translator() = 0;
-    virtual ExpressService& expresser() = 0;
-    // The write service of the grammar check.
-    virtual WriteService& writer() = 0;
-    // The grammar notes over the API client: keeping changes and saving sentences.
-    virtual GrammarNotesSource& grammarNotes() = 0;
-    // The follow-up questions about a translation or a grammar result.
-    virtual ResultFollowupClient& followups() = 0;
     // The desktop clipboard the copy actions write to.
     virtual platform::Clipboard& clipboard() = 0;
     // Told about every clipboard write of a capture window, so it never counts as the user's copy.
@@ -76,17 +63,22 @@ public:
     // Starts a screenshot after at least `minimumDelayMs`, for the requesting window or none.
     virtual void startScreenshot(int minimumDelayMs, CaptureWindowController* requester) = 0;
 
+    // The one ask feed of the process, shared by every sidebar.
+    virtual AskFeed& askFeed() = 0;
+    // Returns every other sidebar to its bubble before `except` uses the sidebar.
+    virtual void closeOtherSidebars(CaptureWindowController& except) = 0;
+    // Hands the bubble of `window` to an open sidebar, or turns it into the sidebar.
+    virtual void openInSidebar(CaptureWindowController& window) = 0;
+    // The display forms (Linux labels) of the clipboard and quick-translate hot keys the sidebar shows.
+    virtual MainHints mainHints() = 0;
+    // Stores the tab the sidebar shows in the settings ("mainTab").
+    virtual void rememberTab(MainTab tab) = 0;
+
     // Whether the application a capture came from has quit (its window is gone).
     virtual bool isTerminated(const platform::RunningApplication& target) = 0;
     // Puts `text` into the target application: the text on the clipboard, the target's window activated again and
     // pasted into once it is active; otherwise the text stays on the clipboard and a message near `near` says so.
     virtual void pasteBack(const QString& text, const platform::RunningApplication& target, const QRectF& near) = 0;
-
-    // Saves a term with its translation and type; throws the library's error.
-    virtual QCoro::Task<SaveResult> saveToLibrary(QString text, std::optional<QString> translation,
-                                                  std::optional<QString> type) = 0;
-    // Saves a free note; throws the library's error.
-    virtual QCoro::Task<SaveResult> quickSave(QString text) = 0;
 };
 
 } // namespace vantrop

@@ -59,7 +59,7 @@ CaptureViewModel::CaptureViewModel(const CaptureRequest& request, UserDefaults* 
       m_opensSystemSettings(request.opensSystemSettings), m_context(request.context),
       m_tab(request.grammar ? BubbleTab::Grammar : BubbleTab::Translate), m_quick(request.quick),
       m_target(request.target), m_express(new ExpressModel(this)), m_grammar(new GrammarModel(defaults, this)),
-      m_followup(new FollowupModel(this))
+      m_followup(new FollowupModel(this)), m_askActions(new AskCardActionsObject(this))
 {
     // The display name of the application, never its identity: the guess's lists hold names.
     m_grammar->setScene(sceneForContext(request.source.app, request.source.host));
@@ -214,7 +214,34 @@ void CaptureViewModel::setActions(BubbleActions actions)
 {
     m_express->setActions(actions.express);
     m_followup->setActions(actions.followup);
+    m_askActions->setActions(actions.ask);
     m_actions = std::move(actions);
+}
+
+void CaptureViewModel::appendAsk(std::shared_ptr<AskEntry> entry)
+{
+    if (!entry || m_asks.contains(entry)) {
+        return;
+    }
+    m_asks.append(std::move(entry));
+    Q_EMIT asksChanged();
+}
+
+bool CaptureViewModel::removeAsk(const std::shared_ptr<AskEntry>& entry)
+{
+    if (!m_asks.removeOne(entry)) {
+        return false;
+    }
+    Q_EMIT asksChanged();
+    return true;
+}
+
+void CaptureViewModel::clearAsks()
+{
+    if (!m_asks.isEmpty()) {
+        m_asks.clear();
+        Q_EMIT asksChanged();
+    }
 }
 
 QString CaptureViewModel::sourceLine() const

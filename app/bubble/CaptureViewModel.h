@@ -2,6 +2,8 @@
 // the values the views derive from them.
 #pragma once
 
+#include "app/ask/AskCardActions.h"
+#include "app/ask/AskEntry.h"
 #include "app/bubble/BubbleActions.h"
 #include "app/bubble/BubbleState.h"
 #include "app/bubble/CaptureRequest.h"
@@ -15,6 +17,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vantrop {
@@ -48,6 +51,9 @@ class CaptureViewModel : public QObject {
     Q_PROPERTY(vantrop::ExpressModel* express READ express CONSTANT FINAL)
     Q_PROPERTY(vantrop::GrammarModel* grammar READ grammar CONSTANT FINAL)
     Q_PROPERTY(vantrop::FollowupModel* followup READ followup CONSTANT FINAL)
+    // The newest of a quick bubble's own questions (null when it has none) and the gestures of its card.
+    Q_PROPERTY(vantrop::AskEntry* lastAsk READ lastAsk NOTIFY asksChanged FINAL)
+    Q_PROPERTY(vantrop::AskCardActionsObject* askActions READ askActions CONSTANT FINAL)
     // Whether the grammar card may offer questions about its changes (there is a page that answers them).
     Q_PROPERTY(bool canAskAboutChanges READ canAskAboutChanges CONSTANT FINAL)
     // Derived values, announced together whenever one of their inputs changes.
@@ -135,6 +141,15 @@ public:
     // The follow-up threads of this window, made with the model.
     FollowupModel* followup() const { return m_followup; }
 
+    // A quick bubble's own questions, oldest first; they move into the feed when the bubble becomes the sidebar.
+    const QList<std::shared_ptr<AskEntry>>& asks() const { return m_asks; }
+    void appendAsk(std::shared_ptr<AskEntry> entry);
+    // Removes the entry (by identity); false when it is not one of the asks.
+    bool removeAsk(const std::shared_ptr<AskEntry>& entry);
+    void clearAsks();
+    AskEntry* lastAsk() const { return m_asks.isEmpty() ? nullptr : m_asks.last().get(); }
+    AskCardActionsObject* askActions() const { return m_askActions; }
+
     // "source.label" with the source's display text: the first line of the bubble's header.
     QString sourceLine() const;
 
@@ -209,6 +224,7 @@ Q_SIGNALS:
     void isExpressChanged();
     void showToGrammarChanged();
     void derivedChanged();
+    void asksChanged();
 
 private:
     void setNotice(std::optional<QString> notice);
@@ -239,6 +255,8 @@ private:
     GrammarModel* m_grammar = nullptr;   // a child of this model
     FollowupModel* m_followup = nullptr; // a child of this model
     BubbleActions m_actions;
+    QList<std::shared_ptr<AskEntry>> m_asks;
+    AskCardActionsObject* m_askActions = nullptr; // a child of this model
 };
 
 } // namespace vantrop

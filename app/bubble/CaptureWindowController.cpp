@@ -1,12 +1,15 @@
 #include "app/bubble/CaptureWindowController.h"
 
+#include "app/ask/SidebarState.h"
 #include "app/bubble/CaptureGrammar.h"
 #include "app/desktop/PasteboardWatcher.h"
 #include "app/ui/Appearance.h"
+#include "app/ui/DockPolicy.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/LanguageWatch.h"
 #include "app/ui/Palette.h"
 #include "app/ui/Screens.h"
+#include "app/ui/SidebarWindow.h"
 #include "app/ui/Speech.h"
 #include "app/ui/UiModule.h"
 #include "app/ui/UsageModeState.h"
@@ -62,7 +65,7 @@ CaptureWindowSetup CaptureWindowSetup::standard()
 CaptureWindowController::CaptureWindowController(const CaptureRequest& request, CaptureHost& host,
                                                  CaptureWindowSetup setup, QObject* parent)
     : QObject(parent), m_host(&host), m_setup(std::move(setup)),
-      m_model(new CaptureViewModel(request, &host.defaults(), this))
+      m_model(new CaptureViewModel(request, &host.defaults(), this)), m_sidebarState(new SidebarState(this))
 {
     Q_ASSERT(isMainThread());
     if (!m_setup.schedule) {
@@ -140,6 +143,7 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
         connect(m_model->grammar(), signal, this, &CaptureWindowController::scheduleLayout);
     }
     connect(m_model->followup(), &FollowupModel::viewChanged, this, &CaptureWindowController::scheduleLayout);
+    connect(m_model, &CaptureViewModel::asksChanged, this, &CaptureWindowController::watchLastAsk);
     connect(m_model, &CaptureViewModel::tabChanged, this, [this] {
         m_tabChangeQueued = true;
         m_setup.schedule(std::chrono::milliseconds(0), this, [this] {
@@ -156,11 +160,21 @@ CaptureWindowController::~CaptureWindowController()
         m_panel->onEscape = nullptr;
         m_panel->onResignKey = nullptr;
     }
+    if (m_sidebar) {
+        m_sidebar->onClose = nullptr;
+        DockPolicy::shared().forget(m_sidebar.get());
+    }
 }
 
 QRectF CaptureWindowController::currentFrame() const
 {
-    return m_closed ? m_lastFrame : QRectF(m_panel->geometry());
+    if (m_closed) {
+        return m_lastFrame;
+    }
+    if (m_mode == Mode::sidebar) {
+        return m_sidebar ? QRectF(m_sidebar->geometry()) : m_lastFrame;
+    }
+    return QRectF(m_panel->geometry());
 }
 
 void CaptureWindowController::present(bool animated)
@@ -256,14 +270,26 @@ void CaptureWindowController::load(const CaptureRequest& request)
         }
         return;
     }
-    m_translatedText.clear();
-    CaptureRequest applied;
-    applied.start = BubbleState::Translating;
-    applied.text = request.text;
-    applied.source = request.source;
-    applied.context = request.context;
-    m_model->apply(applied);
-    translate();
+    if (m_mode == Mode::bubble || m_sidebarState->tab() == MainTab::explain) {
+        m_translatedText.clear();
+        CaptureRequest applied;
+        applied.start = BubbleState::Translating;
+        applied.text = request.text;
+        applied.source = request.source;
+        applied.context = request.context;
+        m_model->apply(applied);
+        if (m_mode == Mode::sidebar) {
+            loadExplain();
+        } else {
+            translate();
+        }
+    } else {
+        // On the sidebar's Ask (or notes) tab the request becomes an entry of the feed instead.
+        askFromCapture(request);
+    }
+    if (m_mode == Mode::sidebar && (!m_sidebar || !m_sidebar->isActive())) {
+        showSidebar();
+    }
 }
 
 void CaptureWindowController::reload(const CaptureRequest& request)
@@ -276,7 +302,16 @@ void CaptureWindowController::reload(const CaptureRequest& request)
     if (!request.grammar) {
         m_model->setTab(BubbleTab::Translate);
     }
-    startWork();
+    if (m_mode == Mode::bubble) {
+        startWork();
+        return;
+    }
+    if (m_sidebarState->tab() == MainTab::explain) {
+        loadExplain();
+    } else {
+        selectTab(MainTab::explain);
+    }
+    showSidebar();
 }
 
 void CaptureWindowController::close()
@@ -292,6 +327,14 @@ void CaptureWindowController::close()
     m_panel->onResignKey = nullptr;
     m_panel->hide();
     m_panel->close();
+    if (m_sidebar) {
+        m_sidebar->onClose = nullptr;
+        m_sidebar->onEscape = nullptr;
+        m_sidebar->onTabKey = nullptr;
+        m_sidebar->hide();
+        m_sidebar->close();
+        DockPolicy::shared().forget(m_sidebar.get());
+    }
     if (m_host) {
         m_host->captureWindowDidClose(*this);
     }
@@ -303,6 +346,12 @@ void CaptureWindowController::signedIn()
         return;
     }
     m_awaitingLogin = false;
+    refreshSignedOut();
+    runPendingAsk();
+    resumeAsksAfterLogin();
+    if (m_mode == Mode::sidebar) {
+        return;
+    }
     if (m_model->tab() == BubbleTab::Grammar) {
         if (m_model->grammar()->phase() == GrammarModel::Phase::NeedLogin) {
             checkGrammar(false);
@@ -353,6 +402,10 @@ void CaptureWindowController::mouseDownElsewhere(QPointF point)
 
 void CaptureWindowController::translate()
 {
+    if (m_model->quick() && m_model->tab() == BubbleTab::Translate) {
+        askQuick();
+        return;
+    }
     ++m_debounceSeq;
     const QString sent = m_model->normalizedText();
     if (sent.isEmpty() || m_closed || !m_host) {
@@ -730,6 +783,18 @@ BubbleActions CaptureWindowController::bubbleActions()
         }
     };
     actions.close = alive(&CaptureWindowController::close);
+    // No explanation page yet: expanding always continues in the sidebar.
+    actions.expand = [weak] {
+        if (!weak || weak->m_closed) {
+            return;
+        }
+        if (weak->m_mode == Mode::sidebar) {
+            weak->expand(MainTab::explain);
+        } else if (weak->m_host) {
+            weak->m_host->openInSidebar(*weak);
+        }
+    };
+    actions.maximize = alive(&CaptureWindowController::maximize);
     actions.translate = alive(&CaptureWindowController::translate);
     actions.retry = alive(&CaptureWindowController::translate);
     actions.edited = alive(&CaptureWindowController::textEdited);
@@ -792,6 +857,7 @@ BubbleActions CaptureWindowController::bubbleActions()
     actions.grammar.login = actions.login;
     actions.grammar.close = actions.close;
     actions.followup = followupActions();
+    actions.ask = askCardActions();
     actions.express.speak = [weak](const QString& spoken) {
         if (weak && weak->m_host) {
             spawnOnMain(weak->m_host->speech().speak(spoken));

@@ -3,13 +3,18 @@
 // the text came from, speech and the routes by which the bubble closes.
 #pragma once
 
+#include "app/ask/AskCardActions.h"
 #include "app/bubble/BubbleActions.h"
 #include "app/bubble/BubbleMetrics.h"
 #include "app/bubble/CaptureHost.h"
 #include "app/bubble/CaptureRequest.h"
 #include "app/bubble/CaptureViewModel.h"
+#include "app/bubble/MainActions.h"
+#include "app/bubble/SidebarToolbar.h"
 #include "core/foundation/Clock.h"
 #include "core/foundation/JSONValue.h"
+#include "core/language/AskCard.h"
+#include "core/language/AskSwitch.h"
 #include "core/language/Followup.h"
 #include "core/writing/WriteMode.h"
 #include "core/writing/WriteResult.h"
@@ -37,10 +42,17 @@
 
 class QQmlEngine;
 class QQuickItem;
+class QScreen;
 
 namespace vantrop {
 
+class AskEntry;
+class AskRunner;
+class ChangeAsk;
 class FloatingPanel;
+struct HandOverSource;
+class SidebarState;
+class SidebarWindow;
 
 // What the controller takes from its surroundings besides the host.
 struct CaptureWindowSetup {
@@ -58,6 +70,8 @@ struct CaptureWindowSetup {
     std::function<QPointF()> pointer;
     // The QML view the panel shows; its root takes the properties viewModel and metrics.
     QUrl view = QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Bubble/BubbleView.qml"));
+    // The QML view the sidebar window shows; its root takes the properties of SidebarView.qml.
+    QUrl sidebarView = QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Bubble/SidebarView.qml"));
 
     // The system clock, Qt timers, XInput2 presses, the compositor check with the desktop's animation setting, the
     // cursor position.
@@ -92,7 +106,8 @@ public:
     // The captured text's rectangle (global logical) the bubble is placed beside; none places it at the pointer.
     void setAnchor(std::optional<QRectF> anchor) { m_anchor = anchor; }
     const std::optional<QRectF>& anchor() const { return m_anchor; }
-    // The window's frame: the last one once closed, else the panel's. Messages of the window are shown near it.
+    // The window's frame: the last one once closed; else in sidebar mode the sidebar window's (the last one without
+    // a sidebar window), in bubble mode the panel's. Messages of the window are shown near it.
     QRectF currentFrame() const;
 
     // Sizes and places the bubble and shows it: faded in over 0.14 s when animated and the desktop fades, else at
@@ -191,6 +206,73 @@ public:
     // result back.
     FollowupActions followupActions();
 
+    // ---- the ask feed ----
+    static constexpr int followupSendAttempts = 600;
+    static constexpr std::chrono::milliseconds followupRetryDelay{100};
+    static constexpr int changeFocusAttempts = 12;
+    static constexpr std::chrono::milliseconds changeFocusRetryDelay{40};
+
+    // The window's runner, made on first use: its messages show near the window, and a question that follows on an
+    // earlier entry goes into that entry's thread (attachFollowUp).
+    AskRunner& runner();
+    // A capture loaded into the sidebar on the ask or notes tab: an entry of the feed (screenshot or paste button).
+    void askFromCapture(const CaptureRequest& request);
+    // The sidebar's input as a question of the feed (pasted while it is one paste's text, else typed and following
+    // on the feed's last usable entry); signed out, it waits in the sidebar state until signedIn().
+    void sendAsk();
+    // Sidebar mode: the question that waited for sign-in, asked once.
+    void runPendingAsk();
+    // The feed's entries, then the bubble's, that stopped for want of a session start again.
+    void resumeAsksAfterLogin();
+    // A quick bubble's text as a question of the bubble's own list (following on its last ask).
+    void askQuick();
+    // The bubble's result goes on in the sidebar's feed (a quick bubble's text into the input); other sidebars
+    // return to their bubbles first.
+    void maximize();
+    // A quick bubble's questions go into the feed too (when it becomes the sidebar).
+    void moveQuickAsksToFeed();
+    // A quick bubble back from the sidebar: its questions forgotten unless the last one is still its text; it waits
+    // for input.
+    void returnQuickBubble();
+    // The router said `entry` follows on `previous`: the new entry goes, its question is asked in the previous
+    // entry's follow-up thread, or comes back into the input (or a message) when that thread is full.
+    void attachFollowUp(std::shared_ptr<AskEntry> entry, std::shared_ptr<AskEntry> previous);
+    // Sends `question` in the entry's thread; while another question is pending, again every 0.1 s, 600 times.
+    void sendFollowup(const QString& question, const std::shared_ptr<AskEntry>& entry, int attempt);
+    // The feed emptied with an undo owned by this window (logged with the number of entries); nothing when empty.
+    void clearFeed();
+    void undoClearFeed();
+    // What a hand-over reads of the bubble.
+    HandOverSource handOverSource();
+
+    // ---- the ask cards ----
+    // The gestures of every ask card of this window, each holding the controller weakly.
+    AskCardActions askCardActions();
+    // The entry's text again as another card: beside the old entry in the bubble's list, else in the feed.
+    void redo(const std::shared_ptr<AskEntry>& entry, AskSwitch option);
+    // A choice card's option: the same entry started as that card ("ask.pick"); explain does nothing.
+    void pickCard(const std::shared_ptr<AskEntry>& entry, AskSwitch option);
+    // Routes an entry without a card again, else starts its card again.
+    void retryEntry(const std::shared_ptr<AskEntry>& entry);
+    // Signed in: retryEntry; else the sign-in window, and the entry starts again after signedIn().
+    void signInForEntry(const std::shared_ptr<AskEntry>& entry);
+    // Sidebar mode: the question box of a grammar change opens, scrolls into view and takes the focus.
+    void focusChangeAsk(const std::shared_ptr<AskEntry>& entry, int change);
+    // A non-empty text to the clipboard (our own write) with "snack.copied".
+    void copyCardText(const QString& text);
+    // The entry's corrected text to the clipboard; the window stays open.
+    void copyEntryBack(const std::shared_ptr<AskEntry>& entry);
+    // The entry's corrected text into the application it came from, while it runs.
+    void replaceEntryInTarget(const std::shared_ptr<AskEntry>& entry);
+    // Opens the entry's follow-up box and focuses its input on the next turn.
+    void openFollowup(const std::shared_ptr<AskEntry>& entry);
+    // A turn (or the pending question) of the entry's thread becomes an entry of its own.
+    void makeStandalone(const std::shared_ptr<AskEntry>& entry, int turn);
+    // The gestures of an entry's follow-up box.
+    FollowupActions entryFollowupActions(const std::shared_ptr<AskEntry>& entry);
+    // The gestures of an entry's change-question boxes.
+    ChangeAskActions changeAskActions(const std::shared_ptr<AskEntry>& entry);
+
     // Recomputes the metrics for the text and the screen; re-renders the view when they changed.
     void refreshMetrics();
     // Measures, squeezes and places the panel: beside the anchor, or keeping its top edge when free.
@@ -203,6 +285,57 @@ public:
     void pinChanged(bool pinned);
     // The screens changed: lay out again.
     void screensChanged();
+
+    // ---- the sidebar ----
+    static constexpr int sidebarWidth = 440;
+    static constexpr int focusAttempts = 12;
+    static constexpr std::chrono::milliseconds focusRetryDelay{40};
+    static constexpr std::chrono::milliseconds redockDelay{500};
+    static constexpr std::chrono::milliseconds collapseSettling{1000};
+
+    // The state shared with the sidebar's views; made with the controller, kept for its whole life.
+    SidebarState& sidebarState() { return *m_sidebarState; }
+    // The sidebar window, made on the first expand and kept (hidden) after a collapse; none before.
+    SidebarWindow* sidebarWindow() const { return m_sidebar.get(); }
+    // The screen the sidebar is docked to; none before the first expand.
+    QScreen* dockScreen() const { return m_dockScreen; }
+    // Where the bubble stood when the sidebar opened (global logical); the bubble comes back there on collapse.
+    const std::optional<QRectF>& bubbleAnchor() const { return m_bubbleAnchor; }
+    // Until then outside clicks bring the bubble forward instead of closing it.
+    std::chrono::steady_clock::time_point settlingUntil() const { return m_settlingUntil; }
+
+    // In sidebar mode: selects and focuses the tab. In bubble mode: the bubble's place is kept, the bubble hidden
+    // and the sidebar opened on the bubble's screen (else the pointer's) on the tab.
+    void expand(MainTab tab);
+    // A window that starts as a sidebar, at `point` (global logical): the explanation tab for a text, else the
+    // remembered tab ("mainTab").
+    void openSidebar(QPointF point);
+    // Enters sidebar mode docked at the right edge of `screen`'s usable area, its full height, 440 wide.
+    void openSidebarWindow(QScreen* screen, MainTab tab);
+    // Builds the sidebar window with its toolbar and content (once).
+    void makeSidebarWindow();
+    // On top (setting "sidebarOnTop": above others, on every desktop, not in the Dock policy) or a normal window
+    // tracked by the Dock policy; shown, raised and activated; re-docked 0.5 s later; its input focused.
+    void showSidebar();
+    // Fits the visible sidebar to its screen again: the dock screen while it exists, else the window's, else the
+    // primary one.
+    void dockSidebar();
+    // Shows and prepares a tab (the notes tab is not offered: ask instead) and remembers it through the host.
+    void selectTab(MainTab tab);
+    // A tab the user chose: only in the open sidebar, only a tab other than the current one, then focused.
+    void userSelectedTab(MainTab tab);
+    // Focuses the current tab's input, trying again every 40 ms while it is not there yet, `attempts` more times.
+    void focusSidebarInput(int attempts);
+    // Back to the bubble at its former place (else at the pointer), settling for 1 s, the bubble's work resumed.
+    void collapse();
+    // sidebarState().signedOut from the host's API client.
+    void refreshSignedOut();
+    // The explanation tab's load: a typed text becomes a manual capture; then the tab is loaded and focused.
+    void loadFromSidebar();
+    // The sidebar content's gestures, each holding this controller weakly.
+    MainActions mainActions();
+    // The toolbar's gestures, each holding this controller weakly.
+    SidebarActions sidebarActions();
 
 private:
     static QCoro::Task<> runTranslation(QPointer<CaptureWindowController> self, QString text, bool toEnglish,
@@ -218,6 +351,23 @@ private:
     static QCoro::Task<FollowupReply> askFollowup(QPointer<CaptureWindowController> self, FollowupContext context,
                                                   QList<FollowupTurn> turns, QString question);
     void translationFailed(std::exception_ptr error);
+    // A new entry configured by the runner, its follow-up box wired to this window.
+    std::shared_ptr<AskEntry> makeAskEntry(const QString& text, AskOrigin origin, const CaptureSource& source,
+                                           std::optional<QString> context);
+    // A question of the sidebar: a typed one follows on the feed's last usable entry.
+    std::shared_ptr<AskEntry> makeTypedEntry(const QString& text, AskOrigin origin);
+    // An entry made elsewhere (a redo, a hand-over) gets this window's follow-up gestures.
+    void prepareEntry(const std::shared_ptr<AskEntry>& entry);
+    // Into the feed on the ask tab, followed to the end, routed.
+    void feedEntry(const std::shared_ptr<AskEntry>& entry);
+    // A bubble entry's first follow-up question pins the bubble.
+    void autoPinOnSent(const std::shared_ptr<AskEntry>& entry);
+    bool isBubbleAsk(const std::shared_ptr<AskEntry>& entry) const;
+    // The bubble lays itself out again on every change of its newest question.
+    void watchLastAsk();
+    void focusChangeInput(QPointer<ChangeAsk> ask, int attempts);
+    // Escape in a card's box: back to the bubble from the sidebar, else the window closes.
+    void escapeFromCard();
     // Learning mode, open, a host and a grammar result: what keeping and sentence saves need.
     bool canKeepGrammar() const;
     // A host and a target application that has not quit.
@@ -232,6 +382,10 @@ private:
     void startClickWatch();
     void stopClickWatch();
     void fadeIn();
+    // The explanation tab's page: there is none in this build, so the tab shows why (or that nothing is to explain).
+    void loadExplain();
+    void clearPanel();
+    void dockTo(QScreen* screen);
 
     CaptureHost* m_host;
     CaptureWindowSetup m_setup;
@@ -248,6 +402,8 @@ private:
     quint64 m_requestSeq = 0;
     QString m_translatedText;
     GrammarRecordCache m_grammarRecord;
+    AskRunner* m_runner = nullptr; // a child of this controller, made on first use
+    QMetaObject::Connection m_quickWatch;
     bool m_tabChangeQueued = false; // a tab change waits for its next-turn reaction
     quint64 m_debounceSeq = 0; // advanced by every schedule and cancel; a pending debounce of an older one is dropped
     bool m_awaitingLogin = false;
@@ -258,6 +414,14 @@ private:
     bool m_placed = false;    // the controller has placed the panel once
     QList<QPoint> m_placedAt; // where it put the panel lately, oldest first
     static constexpr qsizetype placementsKept = 4;
+    SidebarState* m_sidebarState = nullptr; // a child of this controller
+    std::unique_ptr<SidebarWindow> m_sidebar;
+    QQuickItem* m_sidebarRoot = nullptr;
+    MainActionsObject* m_mainActions = nullptr; // children of this controller, made with the sidebar window
+    SidebarToolbar* m_toolbar = nullptr;
+    QPointer<QScreen> m_dockScreen;
+    std::optional<QRectF> m_bubbleAnchor;
+    quint64 m_focusSeq = 0; // advanced by every focus request; a pending retry of an older one is dropped
 };
 
 } // namespace vantrop

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Templates as T
 import Vantrop.Ui as Ui
 import Vantrop.Cards as Cards
+import Vantrop.Ask as Ask
 import Vantrop.Bubble
 
 // The bubble's working area: the tab switch with the language chip or the gesture hint and, on the grammar tab, the
@@ -20,6 +21,8 @@ Column {
     readonly property int state: viewModel.state
     readonly property bool onGrammar: viewModel.tab === Bubble.Grammar
     readonly property bool quickTranslate: viewModel.quick && !onGrammar
+    // A quick bubble shows its newest question's card in place of the translation area.
+    readonly property bool showsAsk: quickTranslate && viewModel.lastAsk !== null
     // The writing scenes in their order, each with the key of its name.
     readonly property var scenes: [{scene: "general", key: "scene.general"}, {scene: "email", key: "scene.email"},
                                    {scene: "chat", key: "scene.chat"}, {scene: "social", key: "scene.social"},
@@ -297,6 +300,19 @@ Column {
             onSubmitted: root.viewModel.translate()
         }
 
+        Loader {
+            active: root.showsAsk
+            visible: active
+            width: root.width
+            sourceComponent: Ask.AskEntryView {
+                width: root.width // qmllint disable unqualified
+                entry: root.viewModel.lastAsk // qmllint disable unqualified
+                actions: root.viewModel.askActions // qmllint disable unqualified
+                liveInput: root.liveInput // qmllint disable unqualified
+                compact: true
+            }
+        }
+
         // The translation area, by state.
         Note {
             visible: root.state === Bubble.Input && root.viewModel.normalizedText !== "" && !root.viewModel.quick
@@ -305,7 +321,7 @@ Column {
         }
 
         Row {
-            visible: root.state === Bubble.Translating
+            visible: !root.showsAsk && root.state === Bubble.Translating
             spacing: Ui.Metrics.bubbleProgressSpacing
             Ui.Spinner {
                 anchors.verticalCenter: parent.verticalCenter
@@ -320,14 +336,14 @@ Column {
         }
 
         Cards.ExpressCardView {
-            visible: root.state === Bubble.Translated && root.viewModel.isExpress && express.hasBest
+            visible: !root.showsAsk && root.state === Bubble.Translated && root.viewModel.isExpress && express.hasBest
             width: root.width
             express: root.viewModel.express
             keepsLibrary: root.viewModel.keepsLibrary
         }
 
         Item {
-            visible: root.state === Bubble.Translated && !root.viewModel.isExpress
+            visible: !root.showsAsk && root.state === Bubble.Translated && !root.viewModel.isExpress
             width: root.width
             height: Math.min(translation.implicitHeight, root.metrics.translationMaxHeight)
 
@@ -384,7 +400,7 @@ Column {
         }
 
         Row {
-            visible: root.state === Bubble.Failed
+            visible: !root.showsAsk && root.state === Bubble.Failed
             spacing: Ui.Metrics.bubbleRowSpacing
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -407,7 +423,7 @@ Column {
         }
 
         Row {
-            visible: root.state === Bubble.NeedLogin
+            visible: !root.showsAsk && root.state === Bubble.NeedLogin
             spacing: Ui.Metrics.bubbleRowSpacing
             Text {
                 anchors.verticalCenter: parent.verticalCenter

@@ -122,6 +122,8 @@ public:
     ~FollowupModel() override;
 
     void setHooks(FollowupHooks hooks);
+    // Replaces only the onSent hook (the owner's reaction to a sent question).
+    void setOnSent(std::function<void()> onSent) { m_hooks.onSent = std::move(onSent); }
     void setActions(FollowupActions actions);
     // The localisation key of the limit message (default "followup.limit"); it receives "max".
     void setLimitKey(QString key);

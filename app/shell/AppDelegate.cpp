@@ -1,4 +1,5 @@
 #include "app/shell/AppDelegate.h"
+#include "app/ask/AskFeed.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/desktop/PasteBack.h"
 #include "app/desktop/PasteboardWatcher.h"
@@ -81,7 +82,7 @@ QCoro::Task<> discard(QCoro::Task<bool> task)
 
 } // namespace
 
-AppDelegate::AppDelegate(Options options) : m_options(std::move(options))
+AppDelegate::AppDelegate(Options options) : m_options(std::move(options)), m_askFeed(std::make_unique<AskFeed>())
 {
     m_flushTimer.setInterval(flushInterval);
 }
@@ -276,8 +277,6 @@ void AppDelegate::reopen()
 {
     if (m_windows.showMain)
         m_windows.showMain();
-    else if (!m_api->isSignedIn() && m_windows.showLogin)
-        m_windows.showLogin(std::nullopt);
 }
 
 void AppDelegate::installSubscriptions()
@@ -571,8 +570,7 @@ void AppDelegate::clearLocalData()
     m_recent->clear();
     m_categoryCache->invalidate();
     clearServiceCaches();
-    if (m_windows.localDataCleared)
-        m_windows.localDataCleared();
+    m_askFeed->reset();
 }
 
 QCoro::Task<> AppDelegate::syncAtStart(AppSettings snapshot)
@@ -690,8 +688,7 @@ void AppDelegate::signOut()
 {
     m_api->signOut();
     closeSavedToast();
-    if (m_windows.signedOutLocally)
-        m_windows.signedOutLocally();
+    m_askFeed->reset();
     spawnOnMain(this, [this] { return afterSignOut(); });
 }
 

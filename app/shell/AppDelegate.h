@@ -1,6 +1,7 @@
 // The application delegate: builds, owns and wires every store, service, controller and window of the process.
 #pragma once
 
+#include "app/ask/SidebarState.h"
 #include "app/bubble/CaptureHost.h"
 #include "app/cards/CategoryHost.h"
 #include "app/cards/SavedToastController.h"
@@ -40,6 +41,7 @@ class QQmlEngine;
 
 namespace vantrop {
 
+class AskFeed;
 class AskFollowupClient;
 class CaptureWindowController;
 class Snack;
@@ -84,6 +86,9 @@ class NotificationBus;
 class SecretStore;
 class SpeechSynthesizer;
 } // namespace platform
+
+// Where the focus was when a paste into another application was asked for.
+enum class PasteFocus { target, ours, none, elsewhere };
 
 // Why the retry queue is flushed; the log words are the names.
 enum class FlushReason { startup, timer, network, login, manual };
@@ -214,6 +219,29 @@ public:
     // Closes every open, unpinned bubble; whether there was any.
     bool closeUnpinnedBubbles();
 
+    // The sidebar (AppDelegateSidebar.cpp). The main window, also the tray's "open" and the reopen: signed out, the
+    // sign-in window (the sidebar follows the sign-in); else the open sidebar brought forward, else the newest
+    // unpinned bubble turned into the sidebar, else a new empty sidebar at the pointer.
+    void showMainWindow();
+    // The auto pop-up's analyse action: the text in the open unpinned sidebar, else in a new one at the pointer;
+    // signed out, only the sign-in window (the text is dropped).
+    void analyzeInSidebar(const QString& text, const std::optional<QString>& app);
+    // The one ask feed of the process, emptied without undo at sign-out and at a server switch.
+    AskFeed& askFeed() override;
+    // A bubble with text goes into the open unpinned sidebar (and closes); otherwise it becomes the sidebar itself,
+    // on the explain tab.
+    void openInSidebar(CaptureWindowController& window) override;
+    // Closes every other unpinned sidebar; the feed hears of those closes as a hand-over.
+    void closeOtherSidebars(CaptureWindowController& except) override;
+    // Stores the sidebar's tab when it changed.
+    void rememberTab(MainTab tab) override;
+    // The stored clipboard and quick-translate hot keys (none for a quick key that is off); the views show their
+    // labels.
+    MainHints mainHints() override;
+    AskService& asker() override;
+    AskFollowupClient& askFollowups() override;
+    AskRouting& router() override;
+
     // CaptureHost.
     TranslateService& translator() override;
     ExpressService& expresser() override;
@@ -251,7 +279,7 @@ public:
     QCoro::Task<SaveResult> saveToLibrary(QString text, std::optional<QString> translation,
                                           std::optional<QString> type) override;
     QCoro::Task<SaveResult> quickSave(QString text) override;
-    QCoro::Task<SaveResult> saveExpression(ExpressionSave expression);
+    QCoro::Task<SaveResult> saveExpression(ExpressionSave expression) override;
     // The saved toast for the entry, or the text as a snack when the toast offers nothing to choose.
     QCoro::Task<> showSavedFeedback(SavedEntry entry, QString text, QRectF near);
     // Closes the saved toast, if one is open.
@@ -275,10 +303,8 @@ public:
         std::function<void(std::optional<SignOut::Step> step)> showSignOut;
         std::function<bool()> signOutShowing;
         std::function<void()> showUsageMode;
-        std::function<void()> signedInChanged;  // the session was stored or removed
-        std::function<void()> settingsChanged;  // stored settings changed under an open settings window
-        std::function<void()> localDataCleared; // the ask feed and other local views are to be emptied
-        std::function<void()> signedOutLocally; // the saved toast closes, the ask feed empties
+        std::function<void()> signedInChanged; // the session was stored or removed
+        std::function<void()> settingsChanged; // stored settings changed under an open settings window
     };
     Windows& windows() { return m_windows; }
 
@@ -323,6 +349,12 @@ private:
     void logWhenDrawn(CaptureWindowController& window, QElapsedTimer since, std::optional<double> copyMs);
     void stopCapture();
     std::optional<platform::RunningApplication> otherFrontApplication();
+    // A new capture window for the request, appended to the list (not shown yet).
+    CaptureWindowController* makeCaptureWindow(const CaptureRequest& request);
+    // The newest open capture window that matches, or null.
+    CaptureWindowController* newestWindow(const std::function<bool(CaptureWindowController&)>& matches);
+    // `focus`: where the focus was when the paste was asked for.
+    QCoro::Task<bool> pasteInto(QString text, platform::RunningApplication target, QRectF near, PasteFocus focus);
     void captureClipboard(bool grammar, std::optional<QRectF> anchor);
     std::function<std::optional<QString>(const HotkeyGesture&)> shortcutClashes() const;
     static QString featureName(platform::HotkeyCenter::Kind kind);
@@ -345,6 +377,7 @@ private:
     std::unique_ptr<AskService> m_asker;
     std::unique_ptr<AskFollowupClient> m_askFollowups;
     std::unique_ptr<RouteClient> m_router;
+    std::unique_ptr<AskFeed> m_askFeed; // made with the delegate; the entries' tasks end before the services go
     std::unique_ptr<LibraryService> m_library;
     std::unique_ptr<DesktopSignIn> m_browserSignIn;
     std::unique_ptr<CategoryCache> m_categoryCache;
@@ -385,6 +418,7 @@ private:
     bool m_selectionCapturing = false;
     std::optional<double> m_copyMs; // the simulated copy of the capture on its way to a window
     QList<QPointer<CaptureWindowController>> m_captureWindows; // oldest first; each deleted after it closed
+    bool m_handingOver = false; // other sidebars are closing because one window takes the sidebar
     std::unique_ptr<platform::SpeechSynthesizer> m_synthesizer;
     std::unique_ptr<platform::AudioOutput> m_audio;
     std::unique_ptr<TtsClient> m_tts;

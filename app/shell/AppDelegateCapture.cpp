@@ -1,5 +1,6 @@
 // The application delegate's captures: the selection and clipboard captures, the double copy, quick translate, and
 // the desktop objects they use.
+#include "app/ask/AskFeed.h"
 #include "app/desktop/DesktopSelectionKeys.h"
 #include "app/desktop/PasteBack.h"
 #include "app/desktop/PasteboardWatcher.h"
@@ -374,10 +375,7 @@ void AppDelegate::showCaptureWindow(const CaptureRequest& request, const QRectF&
     QElapsedTimer since;
     since.start();
     closeUnpinnedBubbles();
-    CaptureWindowSetup setup = CaptureWindowSetup::standard();
-    setup.engine = &engine();
-    auto* window = new CaptureWindowController(request, *this, std::move(setup), this);
-    m_captureWindows.append(window);
+    CaptureWindowController* window = makeCaptureWindow(request);
     window->setAnchor(anchor);
     logWhenDrawn(*window, since, std::exchange(m_copyMs, std::nullopt));
     window->present(true);
@@ -452,6 +450,15 @@ void AppDelegate::captureWindowDidClose(CaptureWindowController& window)
 {
     m_captureWindows.removeIf(
         [&](const QPointer<CaptureWindowController>& listed) { return !listed || listed.data() == &window; });
+    AskFeed::ClosedWindow closed;
+    closed.state = &window.sidebarState();
+    closed.wasSidebar = window.mode() == CaptureWindowController::Mode::sidebar;
+    closed.otherSidebar = std::any_of(m_captureWindows.begin(), m_captureWindows.end(),
+                                      [](const QPointer<CaptureWindowController>& other) {
+                                          return other && other->mode() == CaptureWindowController::Mode::sidebar;
+                                      });
+    closed.handingOver = m_handingOver;
+    m_askFeed->windowClosed(closed);
     window.deleteLater();
 }
 

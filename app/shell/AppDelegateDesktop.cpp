@@ -114,8 +114,6 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
     case StatusCommand::Kind::manualInput:
         if (m_windows.showMain)
             m_windows.showMain();
-        else if (!m_api->isSignedIn() && m_windows.showLogin)
-            m_windows.showLogin(std::nullopt);
         break;
     case StatusCommand::Kind::togglePause: {
         bool paused = false;

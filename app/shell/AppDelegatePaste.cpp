@@ -18,16 +18,21 @@ namespace vantrop {
 
 namespace {
 
-// Whether the paste may go ahead once the target (still open) is active again: the active window is the target
-// itself, one of ours (a clicked bubble) or none. A third window in front means the user went elsewhere; nothing is
-// pasted there.
-bool mayGiveFocusBack(platform::DesktopWindows& windows, const platform::RunningApplication& target)
+// Where the focus is when a paste is asked for. The target itself, one of ours (a clicked bubble, the sidebar) or none
+// let the paste go ahead once the target (still open) is active again; a third window in front means the user went
+// elsewhere, and nothing is pasted there.
+PasteFocus focusOf(platform::DesktopWindows& windows, const platform::RunningApplication& target)
 {
     const quint32 active = windows.activeWindow();
-    if (active == 0 || active == target.window)
-        return true;
+    if (active == target.window && active != 0)
+        return PasteFocus::target;
+    if (active == 0)
+        return PasteFocus::none;
     const std::optional<platform::RunningApplication> front = windows.applicationOf(active);
-    return front && front->pid != 0 && front->pid == QCoreApplication::applicationPid();
+    if (!front)
+        return PasteFocus::none; // a window that has just gone: one of ours that closed for the paste
+    return front->pid != 0 && front->pid == QCoreApplication::applicationPid() ? PasteFocus::ours
+                                                                               : PasteFocus::elsewhere;
 }
 
 } // namespace
@@ -42,10 +47,20 @@ bool AppDelegate::isTerminated(const platform::RunningApplication& target)
 
 void AppDelegate::pasteBack(const QString& text, const platform::RunningApplication& target, const QRectF& near)
 {
-    spawnOnMain(pasteInto(text, target, near));
+    // The focus is read now: the window that asked has just closed (a sidebar always does), and the focus moves on
+    // before the paste starts; that is no sign the user went elsewhere.
+    const PasteFocus focus = m_desktopWindows ? focusOf(*m_desktopWindows, target) : PasteFocus::elsewhere;
+    spawnOnMain(pasteInto(text, target, near, focus));
 }
 
 QCoro::Task<bool> AppDelegate::pasteInto(QString text, platform::RunningApplication target, QRectF near)
+{
+    const PasteFocus focus = m_desktopWindows ? focusOf(*m_desktopWindows, target) : PasteFocus::elsewhere;
+    return pasteInto(std::move(text), std::move(target), near, focus);
+}
+
+QCoro::Task<bool> AppDelegate::pasteInto(QString text, platform::RunningApplication target, QRectF near,
+                                         PasteFocus focus)
 {
     if (!m_clipboard || !m_pasteBack)
         co_return false; // no capture side: there is nothing to paste with
@@ -59,10 +74,20 @@ QCoro::Task<bool> AppDelegate::pasteInto(QString text, platform::RunningApplicat
 
     const bool trusted = m_fields->isAccessibilityEnabled();
     bool pasted = false;
-    if (trusted && !isTerminated(target) && mayGiveFocusBack(*m_desktopWindows, target)) {
-        const bool active = co_await TargetWindow::reactivate(*m_desktopWindows, target.window, replaceActivation);
+    if (trusted && !isTerminated(target) && focus != PasteFocus::elsewhere) {
+        bool active = co_await TargetWindow::reactivate(*m_desktopWindows, target.window, replaceActivation);
         if (!self)
             co_return false;
+        if (active && focus != PasteFocus::target) {
+            // Our window that had the focus is going away, and the focus may leave the target once more while it
+            // goes: the target is made active again after that has settled.
+            co_await sleepFor(replaceActivation);
+            if (!self)
+                co_return false;
+            active = co_await TargetWindow::reactivate(*m_desktopWindows, target.window, replaceActivation);
+            if (!self)
+                co_return false;
+        }
         if (active) {
             pasted = co_await m_pasteBack->paste(target.window); // checks the active window right before the keys
             if (!self)

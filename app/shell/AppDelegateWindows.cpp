@@ -1,5 +1,5 @@
 // The application delegate's windows: sign-in, sign-out box and usage mode, built when asked for and dropped when
-// they close.
+// they close; the main window is the sidebar (AppDelegateSidebar.cpp).
 #include "app/shell/AppDelegate.h"
 
 #include "app/signin/LoginModel.h"
@@ -32,6 +32,7 @@ DesktopSignIn& AppDelegate::browserSignIn()
 void AppDelegate::installWindows()
 {
     m_windows.showLogin = [this](std::optional<QString> resetEmail) { showLoginWindow(std::move(resetEmail)); };
+    m_windows.showMain = [this] { showMainWindow(); };
     m_windows.showSignOut = [this](std::optional<SignOut::Step> step) { showSignOutWindow(step); };
     m_windows.signOutShowing = [this] { return bool(m_signOutWindow); };
     m_windows.showUsageMode = [this] { showUsageModeWindow(); };

@@ -85,6 +85,28 @@ void setOnAllDesktops(QWindow& window, bool on)
     xcb_flush(c);
 }
 
+void setAbove(QWindow& window, bool on)
+{
+    if (!x11::connection())
+        return;
+    changeState(window, on, x11::atom("_NET_WM_STATE_ABOVE"), XCB_ATOM_NONE);
+}
+
+void offerOnlyClosing(QWindow& window)
+{
+    xcb_connection_t* c = x11::connection();
+    if (!c)
+        return;
+    // flags, functions, decorations, input mode, status; only the functions are given, so the decorations stay the
+    // window manager's.
+    constexpr std::uint32_t functionsGiven = 1U << 0;
+    constexpr std::uint32_t close = 1U << 5;
+    const std::uint32_t hints[5] = {functionsGiven, close, 0, 0, 0};
+    const xcb_atom_t property = x11::atom("_MOTIF_WM_HINTS");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), property, property, 32, 5, hints);
+    xcb_flush(c);
+}
+
 bool compositing()
 {
     xcb_connection_t* c = x11::connection();

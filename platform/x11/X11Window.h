@@ -12,6 +12,14 @@ void skipTaskbarAndPager(QWindow& window);
 // Shows the window on every virtual desktop (_NET_WM_STATE_STICKY), or only on the one it is on. Nothing off X11.
 void setOnAllDesktops(QWindow& window, bool on);
 
+// Keeps the window above every normal window (_NET_WM_STATE_ABOVE), or lets it stack like one. Nothing off X11.
+void setAbove(QWindow& window, bool on);
+
+// Offers the user only closing the window, through the Motif functions the window manager reads: no move, resize,
+// minimise or maximise (the application places and sizes it). Call it again after a change of the window's flags,
+// which rewrites those hints. Nothing off X11.
+void offerOnlyClosing(QWindow& window);
+
 // True when a compositing manager owns _NET_WM_CM_S<screen>, so translucent windows are drawn as such; true off
 // X11, where no mask is needed.
 bool compositing();

@@ -1,6 +1,7 @@
 // Renders the capture bubble in every state into PNG contact sheets (build/snapshots/bubble-light.png and -dark.png)
 // for people to look at; checks which controls each state offers to the Tab key, what each control calls, and how
 // the text input reports edits.
+#include "app/ask/AskEntry.h"
 #include "app/bubble/BubbleMetrics.h"
 #include "app/bubble/CaptureViewModel.h"
 #include "app/ui/Appearance.h"
@@ -107,8 +108,10 @@ struct Look {
 };
 
 const QStringList header{QStringLiteral("action.speak"), QStringLiteral("bubble.copySource"),
-                         QStringLiteral("bubble.pin"), QStringLiteral("common.close")};
-const QStringList bare{QStringLiteral("bubble.pin"), QStringLiteral("common.close")};
+                         QStringLiteral("bubble.expand"), QStringLiteral("bubble.pin"), QStringLiteral("common.close")};
+const QStringList bare{QStringLiteral("bubble.expand"), QStringLiteral("bubble.pin"), QStringLiteral("common.close")};
+// A notice offers no continuing in the sidebar.
+const QStringList noticeBare{QStringLiteral("bubble.pin"), QStringLiteral("common.close")};
 
 std::vector<Look> looks()
 {
@@ -201,13 +204,13 @@ std::vector<Look> looks()
          [](CaptureViewModel& m) { m.setState(BubbleState::NeedLogin); },
          header +
              QStringList{u"tab.translate"_qs, u"tab.grammar.full"_qs, u"bubble.input.aria"_qs, u"common.login"_qs}},
-        {"notice, Tab on pin", [] { return notice("The clipboard holds no text.", false, false); }, nothing, bare,
+        {"notice, Tab on pin", [] { return notice("The clipboard holds no text.", false, false); }, nothing, noticeBare,
          "bubble.pin"},
         {"notice, access refused",
          [] { return notice("Vantrop may not read the clipboard. Allow it in the system settings.", false, true); },
-         nothing, bare + QStringList{u"action.openSystemSettings"_qs}},
+         nothing, noticeBare + QStringList{u"action.openSystemSettings"_qs}},
         {"notice, retake and settings", [] { return notice("No text was found in the screenshot.", true, true); },
-         nothing, bare + QStringList{u"bubble.retake"_qs, u"action.openSystemSettings"_qs}},
+         nothing, noticeBare + QStringList{u"bubble.retake"_qs, u"action.openSystemSettings"_qs}},
         {"quick translate", quick, nothing, bare + QStringList{u"bubble.input.aria"_qs}},
         {"quick translate, answered", quick,
          [](CaptureViewModel& m) {
@@ -215,6 +218,20 @@ std::vector<Look> looks()
              answer(m, utf8("机缘巧合；意外发现珍奇事物的本领"));
          },
          header + QStringList{u"bubble.input.aria"_qs, u"bubble.translation.aria"_qs}},
+        {"quick translate, asked", quick,
+         [](CaptureViewModel& m) {
+             m.setText(QStringLiteral("serendipity"));
+             AskEntry::Init init;
+             init.text = QStringLiteral("serendipity");
+             init.card = AskCard::translation();
+             std::shared_ptr<AskEntry> entry = AskEntry::create(std::move(init));
+             entry->setTranslation(utf8("机缘巧合；意外发现珍奇事物的本领"));
+             entry->setPhase(AskPhase::done());
+             m.appendAsk(std::move(entry));
+         },
+         // The card in place of the translation, with its own controls.
+         bare + QStringList{u"bubble.input.aria"_qs, u"action.speak"_qs, u"common.copy"_qs, u"ask.switch.ask"_qs,
+                            u"action.saveToLibrary"_qs, u"action.quickSave"_qs}},
         {"long source line",
          [] {
              CaptureRequest request = captured(utf8(english));
@@ -289,6 +306,7 @@ protected:
         actions.retake = record("retake");
         actions.openSystemSettings = record("openSystemSettings");
         actions.copyEnglish = record("copyEnglish");
+        actions.maximize = record("maximize");
         bubble->model->setActions(std::move(actions));
         if (prepare)
             prepare(*bubble->model);
@@ -372,6 +390,7 @@ TEST_F(BubbleViewsTest, EachControlCallsItsAction)
              {"speak", captured(utf8(english)), translatedEnglish, "action.speak", {u"speak"_qs}},
              {"copy", captured(utf8(english)), translatedEnglish, "bubble.copySource", {u"copy"_qs}},
              {"pin", captured(utf8(english)), translatedEnglish, "bubble.pin", {u"togglePin"_qs}},
+             {"continue in the sidebar", captured(utf8(english)), translatedEnglish, "bubble.expand", {u"maximize"_qs}},
              {"close", captured(utf8(english)), translatedEnglish, "common.close", {u"close"_qs}},
              {"save", captured(utf8(english)), translatedEnglish, "action.saveToLibrary", {u"save"_qs}},
              {"quick save", captured(utf8(english)), translatedEnglish, "action.quickSave", {u"quickSave"_qs}},

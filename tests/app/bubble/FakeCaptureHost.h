@@ -1,13 +1,16 @@
 // A capture host over the real translate, express, write, grammar-notes and follow-up clients on a scripted
 // transport, the real pasteboard watcher over a fake clipboard and the real speech over recording hooks; it records
-// every message, every closed window, every paste-back and every request for another window, and answers saves
-// from a script.
+// every message, every closed window, every paste-back, every request for another window and every remembered tab,
+// answers saves (and expression saves) from a script and holds the process's ask feed over the real ask, follow-up
+// and route clients.
 //
 //     FakeCaptureHost host;
 //     host.server.transport->enqueue(FakeTransport::ok(...));     // the next translation's reply
 //     host.saves.push_back(SaveScript::succeeds());            // the next save
 #pragma once
 
+#include "app/ask/AskFeed.h"
+#include "app/ask/SidebarState.h"
 #include "app/bubble/CaptureHost.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/desktop/PasteboardWatcher.h"
@@ -16,8 +19,11 @@
 #include "core/foundation/Async.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/foundation/UserDefaults.h"
+#include "core/language/AskFollowupClient.h"
+#include "core/language/AskService.h"
 #include "core/language/ExpressService.h"
 #include "core/language/ResultFollowupClient.h"
+#include "core/language/RouteClient.h"
 #include "core/language/TranslateService.h"
 #include "core/writing/GrammarNotesClient.h"
 #include "core/writing/WriteService.h"
@@ -82,6 +88,9 @@ public:
     }
 
     ApiClient& api() override { return server.api; }
+    AskService& asker() override { return ask; }
+    AskFollowupClient& askFollowups() override { return askFollowupClient; }
+    AskRouting& router() override { return route; }
     SettingsStore& settings() override { return settingsStore; }
     UserDefaults& defaults() override { return userDefaults; }
     TranslateService& translator() override { return translate; }
@@ -108,6 +117,12 @@ public:
         screenshots.push_back({minimumDelayMs, requester});
         closedBeforeScreenshot = closed.size();
     }
+    AskFeed& askFeed() override { return feed; }
+    void closeOtherSidebars(CaptureWindowController& except) override { sidebarsClosedFor.push_back(&except); }
+    void openInSidebar(CaptureWindowController& window) override { openedInSidebar.push_back(&window); }
+    MainHints mainHints() override { return hints; }
+    void rememberTab(MainTab tab) override { remembered.push_back(tab); }
+
     bool isTerminated(const platform::RunningApplication& target) override { return quit.contains(target.identity); }
     void pasteBack(const QString& text, const platform::RunningApplication& target, const QRectF& near) override
     {
@@ -125,6 +140,11 @@ public:
         savesAsked.push_back({text, std::nullopt, std::nullopt, true});
         return answerSave();
     }
+    QCoro::Task<SaveResult> saveExpression(ExpressionSave expression) override
+    {
+        expressionsAsked.push_back(std::move(expression));
+        return answerSave();
+    }
 
     QTemporaryDir dir;
     SignedInApi server;
@@ -135,6 +155,9 @@ public:
     WriteService write;
     GrammarNotesClient notes;
     ResultFollowupClient followupClient;
+    AskService ask{server.api, 16};
+    AskFollowupClient askFollowupClient{server.api};
+    RouteClient route{server.api};
     Speech speechPlayer;
     FakeClipboard clipboardFake;
     FakeKeyboard keyboard;
@@ -153,9 +176,15 @@ public:
     CaptureRequest clipboardRequest;
     QStringList spoken;
     std::vector<Save> savesAsked;
+    std::vector<ExpressionSave> expressionsAsked;
     std::vector<PasteBack> pasteBacks;
     QStringList quit; // identities of the applications that have quit
     std::deque<SaveScript> saves;
+    AskFeed feed;
+    MainHints hints;                                         // what mainHints() answers
+    std::vector<MainTab> remembered;                         // every rememberTab, in order
+    std::vector<CaptureWindowController*> sidebarsClosedFor; // every closeOtherSidebars(except)
+    std::vector<CaptureWindowController*> openedInSidebar;   // every openInSidebar
 
 private:
     QCoro::Task<SaveResult> answerSave()

@@ -1,5 +1,8 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/ask/AskEntry.h"
+#include "app/ask/AskFeed.h"
+
 #include "core/api/Session.h"
 #include "core/foundation/JsonFile.h"
 #include "core/foundation/L.h"
@@ -223,6 +226,104 @@ TEST_F(AppDelegateTest, RequestedSignOutAsksOnlyWhenSavesWait)
             EXPECT_FALSE(delegate->api().isSignedIn());
         }
     }
+}
+
+// The feed of one account or server never shows with another: a sign-out and a switch to another server empty it at
+// once, its pending undo included; choosing the server in use keeps it.
+TEST_F(AppDelegateTest, TheFeedEmptiesWithoutUndoAtSignOutAndAtAnotherServer)
+{
+    enum class Step { signOut, otherServer, sameServer };
+    struct Case {
+        const char* name;
+        Step step;
+        bool emptied;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"sign-out", Step::signOut, true},
+             {"another server", Step::otherServer, true},
+             {"the server in use", Step::sameServer, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        renew();
+        startSignedInAsOwner();
+        AskFeed& feed = delegate->askFeed();
+        const std::shared_ptr<AskEntry> cleared = AskEntry::create({.text = u"cleared"_qs});
+        const std::shared_ptr<AskEntry> kept = AskEntry::create({.text = u"kept"_qs});
+        feed.add(cleared);
+        SidebarState owner;
+        feed.clear(&owner); // an undo pending ...
+        feed.add(kept);     // ... ended by the add; a fresh clear offers it again
+        feed.clear(&owner);
+        ASSERT_TRUE(feed.hasUndo());
+        feed.undoClear();
+        ASSERT_EQ(feed.count(), 1);
+        feed.clear(&owner);
+        ASSERT_TRUE(feed.hasUndo());
+
+        transport->enqueue(u"/api/v1/auth/logout"_qs, test::FakeTransport::ok());
+        switch (c.step) {
+        case Step::signOut:
+            delegate->signOut();
+            break;
+        case Step::otherServer:
+            test::waitFor(delegate->useServer(delegate->settings().settings().server == ServerChoice::prod
+                                                  ? ServerChoice::local
+                                                  : ServerChoice::prod));
+            break;
+        case Step::sameServer:
+            test::waitFor(delegate->useServer(delegate->settings().settings().server));
+            break;
+        }
+        settle();
+        EXPECT_EQ(feed.hasUndo(), !c.emptied);
+        feed.undoClear();
+        EXPECT_EQ(feed.count(), c.emptied ? 0 : 1);
+        EXPECT_EQ(feed.log().entries.isEmpty(), c.emptied);
+    }
+}
+
+// The hints show the stored hot keys (the views turn them into labels); a quick-translate key of blanks is off.
+TEST_F(AppDelegateTest, MainHintsAreTheStoredHotKeys)
+{
+    struct Case {
+        const char* name;
+        const char* clipboard;
+        const char* quick;
+        MainHints hints;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"the defaults", nullptr, nullptr, {u"⇧⌘1"_qs, u"⇧⌘0"_qs}},
+             {"the quick key off", "⌃⌥C", "", {u"⌃⌥C"_qs, std::nullopt}},
+             {"a quick key of blanks", "⇧⌘1", " \t ", {u"⇧⌘1"_qs, std::nullopt}},
+             {"a quick key between blanks", "⇧⌘1", " ⌥Space ", {u"⇧⌘1"_qs, u"⌥Space"_qs}},
+         }) {
+        SCOPED_TRACE(c.name);
+        renew();
+        JSONObject settings;
+        settings.setValue(JSONValue(true), u"firstRunDone"_qs);
+        if (c.clipboard)
+            settings.setValue(JSONValue(QString::fromUtf8(c.clipboard)), u"clipboardHotkey"_qs);
+        if (c.quick)
+            settings.setValue(JSONValue(QString::fromUtf8(c.quick)), u"quickTranslateHotkey"_qs);
+        start(std::nullopt, settings);
+        EXPECT_EQ(delegate->mainHints(), c.hints);
+    }
+}
+
+// The chosen tab is stored as its raw name; choosing the stored one again writes nothing.
+TEST_F(AppDelegateTest, TheSidebarTabIsRememberedOnlyWhenItChanges)
+{
+    start(std::nullopt);
+    const QString file = dir->filePath(u"settings.json"_qs);
+    delegate->rememberTab(MainTab::explain);
+    EXPECT_EQ(delegate->settings().settings().mainTab, u"explain"_qs);
+    EXPECT_TRUE(QFile(file).exists());
+    QFile::remove(file);
+    delegate->rememberTab(MainTab::explain);
+    EXPECT_FALSE(QFile(file).exists()) << "an unchanged tab wrote the settings";
+    delegate->rememberTab(MainTab::ask);
+    EXPECT_EQ(delegate->settings().settings().mainTab, u"ask"_qs);
+    EXPECT_TRUE(QFile(file).exists());
 }
 
 TEST_F(AppDelegateTest, AnUncreatableDataFolderEndsTheStart)

@@ -71,8 +71,8 @@ protected:
     }
 
     // Signs in at the stand-in and leaves the session where vantrop finds it, with settings that skip the first-run
-    // windows and give the native language.
-    void signIn(const QString& nativeLanguage = QStringLiteral("zh"))
+    // windows and give the native language; `more` adds settings members.
+    void signIn(const QString& nativeLanguage = QStringLiteral("zh"), const JSONObject& more = {})
     {
         ApiClient api(
             std::make_shared<QtHttpTransport>(std::chrono::seconds(10), QtHttpTransport::Proxy::none),
@@ -89,6 +89,8 @@ protected:
         settings.setValue(JSONValue(QStringLiteral("local")), QStringLiteral("server"));
         settings.setValue(JSONValue(session->user.id.toString(QUuid::WithoutBraces).toLower()),
                           QStringLiteral("dataOwner"));
+        for (const auto& [key, value] : more)
+            settings.setValue(value, key);
         QDir().mkpath(home->dataHome() + QStringLiteral("/Vantrop"));
         QFile file(home->dataHome() + QStringLiteral("/Vantrop/settings.json"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -97,10 +99,11 @@ protected:
         file.write(bytes);
     }
 
-    // Starts vantrop against the stand-in and waits until it holds the clipboard hot key.
-    void launch()
+    // Starts vantrop against the stand-in and waits until it holds the clipboard hot key. By default as a login item:
+    // no main window opens at start, only the windows of the captures.
+    void launch(const QStringList& arguments = {QStringLiteral("--login-item")})
     {
-        app = std::make_unique<test::AppProcess>(vantropProgram, QStringList{}, home);
+        app = std::make_unique<test::AppProcess>(vantropProgram, arguments, home);
         app->setEnvironment(QStringLiteral("VANTROP_API_URL"), standIn.baseURL().toString());
         app->start();
         // The hot keys are registered before the start-up's sync round begins; probing earlier could take the key

@@ -201,6 +201,36 @@ TEST_F(PasteBackDesktopTest, PastesOnlyIntoTheTargetWindow)
     }
 }
 
+// A replace from the sidebar closes it before the paste; the window manager then hands the focus to the window that
+// had it before, here another application's. Where the focus was when the replace was asked for decides, so the
+// target still gets the paste and the other window nothing.
+TEST_F(PasteBackDesktopTest, TheFocusThatMovesOnWhenTheSidebarClosesDoesNotStopThePaste)
+{
+    test::DesktopHelper target;
+    test::DesktopHelper other;
+    other.show(QPoint(900, 300));
+    other.setText("line", QStringLiteral("another application"));
+    prepare(target, {{QStringLiteral("text/plain"), previous}});
+    const platform::RunningApplication app = applicationOf(target);
+    other.focus("line");
+    ASSERT_TRUE(activeIs(other.windowId()));
+    QRasterWindow sidebar;
+    sidebar.setGeometry(1400, 0, 440, 800);
+    sidebar.show();
+    sidebar.requestActivate();
+    ASSERT_TRUE(activeIs(quint32(sidebar.winId())));
+
+    // As the window does: it closes, then asks for the paste.
+    sidebar.hide();
+    delegate->pasteBack(corrected, app, QRectF(1400, 0, 440, 800));
+
+    EXPECT_TRUE(test::spinUntil([&] { return target.text("line") == corrected; }, 5s))
+        << target.text("line").toStdString() << log().toStdString();
+    EXPECT_TRUE(test::spinUntil([&] { return log().contains(QStringLiteral("INFO grammar.replace pasted")); }, 3s));
+    EXPECT_EQ(other.count("pastes"), 0);
+    EXPECT_EQ(other.text("line"), QStringLiteral("another application"));
+}
+
 // Without assistive technologies the notice of how to turn them on comes once, however often the replace falls back.
 TEST_F(PasteBackDesktopTest, AsksForAssistiveTechnologiesOnce)
 {

@@ -1,0 +1,342 @@
+// The ask feed of a capture window: its runner, the entries made from captures, typed questions and bubble results,
+// their move between the bubble and the feed, questions that follow on an earlier entry, and clearing the feed.
+#include "app/bubble/CaptureWindowController.h"
+
+#include "app/ask/AskEntry.h"
+#include "app/ask/AskFeed.h"
+#include "app/ask/AskRunner.h"
+#include "app/ask/SidebarState.h"
+#include "app/cards/FollowupModel.h"
+#include "core/api/ApiClient.h"
+#include "core/foundation/L.h"
+#include "core/foundation/Log.h"
+#include "core/language/AskFlow.h"
+#include "core/language/AskPrevious.h"
+
+namespace vantrop {
+
+namespace {
+
+QString localized(const char* key)
+{
+    return L::text(QString::fromLatin1(key));
+}
+
+// The last entry of `entries` whose answer a typed question can follow on.
+std::shared_ptr<AskEntry> lastUsable(const QList<std::shared_ptr<AskEntry>>& entries)
+{
+    const auto found = AskPrevious::lastUsable(
+        entries, [](const std::shared_ptr<AskEntry>& entry) { return entry->family(); },
+        [](const std::shared_ptr<AskEntry>& entry) { return entry->previousContext().has_value(); });
+    return found.value_or(nullptr);
+}
+
+} // namespace
+
+AskRunner& CaptureWindowController::runner()
+{
+    if (!m_runner) {
+        m_runner = new AskRunner(this);
+        m_runner->host = m_host;
+        m_runner->nativeLanguage = [] { return CaptureViewModel::nativeLanguageProvider()(); };
+        QPointer<CaptureWindowController> weak(this);
+        m_runner->snack = [weak](const QString& message) {
+            if (weak && weak->m_host) {
+                weak->m_host->showSnack(message, weak->currentFrame());
+            }
+        };
+        m_runner->follows = [weak](std::shared_ptr<AskEntry> entry, std::shared_ptr<AskEntry> previous) {
+            if (weak) {
+                weak->attachFollowUp(std::move(entry), std::move(previous));
+            }
+        };
+    }
+    return *m_runner;
+}
+
+std::shared_ptr<AskEntry> CaptureWindowController::makeAskEntry(const QString& text, AskOrigin origin,
+                                                                const CaptureSource& source,
+                                                                std::optional<QString> context)
+{
+    AskEntry::Init init;
+    init.text = text;
+    init.origin = origin;
+    init.source = source;
+    init.context = std::move(context);
+    std::shared_ptr<AskEntry> entry = AskEntry::create(std::move(init));
+    runner().configure(entry);
+    prepareEntry(entry);
+    return entry;
+}
+
+std::shared_ptr<AskEntry> CaptureWindowController::makeTypedEntry(const QString& text, AskOrigin origin)
+{
+    std::shared_ptr<AskEntry> entry = makeAskEntry(text, origin, CaptureSource::manual, std::nullopt);
+    if (origin == AskOrigin::typed && m_host) {
+        entry->setFollowsOn(lastUsable(m_host->askFeed().entries()));
+    }
+    return entry;
+}
+
+void CaptureWindowController::feedEntry(const std::shared_ptr<AskEntry>& entry)
+{
+    if (!m_host) {
+        return;
+    }
+    SidebarState& state = sidebarState();
+    if (state.tab() != MainTab::ask) {
+        selectTab(MainTab::ask);
+    }
+    state.setStick(true);
+    state.setNewResult(false);
+    m_host->askFeed().add(entry);
+    state.requestScroll();
+    runner().route(entry);
+}
+
+void CaptureWindowController::askFromCapture(const CaptureRequest& request)
+{
+    if (m_closed || !m_host) {
+        return;
+    }
+    const AskOrigin origin =
+        request.source.kind == CaptureKind::screen ? AskOrigin::screenshot : AskOrigin::pasteButton;
+    feedEntry(makeAskEntry(request.text, origin, request.source, request.context));
+}
+
+void CaptureWindowController::sendAsk()
+{
+    if (m_closed || !m_host) {
+        return;
+    }
+    SidebarState& state = sidebarState();
+    // The question and where it came from are taken before the input is emptied.
+    const QString question = state.input().trimmed();
+    if (question.isEmpty()) {
+        return;
+    }
+    const AskOrigin origin =
+        AskFlow::isSameText(state.input(), state.inputSource().pasted) ? AskOrigin::pasted : AskOrigin::typed;
+    state.setFollowsFull(std::nullopt);
+    state.setInput(QString());
+    state.inputSource().reset();
+    if (!m_host->api().isSignedIn()) {
+        state.setPendingAsk(SidebarState::PendingAsk{question, origin});
+        return;
+    }
+    state.setPendingAsk(std::nullopt);
+    feedEntry(makeTypedEntry(question, origin));
+}
+
+void CaptureWindowController::runPendingAsk()
+{
+    if (m_mode != Mode::sidebar || !m_host) {
+        return;
+    }
+    SidebarState& state = sidebarState();
+    const std::optional<SidebarState::PendingAsk> pending = state.pendingAsk();
+    if (!pending) {
+        return;
+    }
+    state.setPendingAsk(std::nullopt);
+    feedEntry(makeTypedEntry(pending->text, pending->origin));
+}
+
+void CaptureWindowController::resumeAsksAfterLogin()
+{
+    QList<std::shared_ptr<AskEntry>> waiting;
+    if (m_host) {
+        waiting = m_host->askFeed().entries();
+    }
+    waiting.append(m_model->asks());
+    if (!waiting.isEmpty()) {
+        runner().resumeAfterLogin(waiting);
+    }
+}
+
+void CaptureWindowController::autoPinOnSent(const std::shared_ptr<AskEntry>& entry)
+{
+    QPointer<CaptureWindowController> weak(this);
+    std::weak_ptr<AskEntry> weakEntry(entry);
+    entry->followup()->setOnSent([weak, weakEntry] {
+        const std::shared_ptr<AskEntry> shown = weakEntry.lock();
+        if (weak && shown && weak->m_mode == Mode::bubble && !weak->m_model->isPinned()) {
+            weak->m_model->setPinned(true);
+            shown->followup()->setNote(localized("bubble.autoPinned"));
+        }
+    });
+}
+
+void CaptureWindowController::askQuick()
+{
+    ++m_debounceSeq;
+    if (m_closed || !m_host || m_model->normalizedText().isEmpty()) {
+        return;
+    }
+    if (!m_host->api().isSignedIn()) {
+        m_model->setState(BubbleState::NeedLogin);
+        return;
+    }
+    m_model->setState(BubbleState::Input);
+    std::shared_ptr<AskEntry> entry = makeAskEntry(m_model->text(), AskOrigin::typed, CaptureSource::manual, {});
+    const QList<std::shared_ptr<AskEntry>> asks = m_model->asks();
+    if (!asks.isEmpty()) {
+        entry->setFollowsOn(lastUsable({asks.last()}));
+    }
+    autoPinOnSent(entry);
+    m_model->appendAsk(entry);
+    runner().route(entry);
+    refreshMetrics();
+}
+
+HandOverSource CaptureWindowController::handOverSource()
+{
+    HandOverSource source;
+    source.notice = m_model->state() == BubbleState::Notice;
+    source.translated = m_model->state() == BubbleState::Translated;
+    source.text = m_model->text();
+    source.normalizedText = m_model->normalizedText();
+    source.source = m_model->source();
+    source.grammarTab = m_model->tab() == BubbleTab::Grammar;
+    source.context = m_model->context();
+    source.target = m_model->target();
+    source.translation = m_model->translation();
+    source.termType = m_model->termType();
+    source.clippedLength = m_model->clippedLength();
+    source.isExpress = m_model->isExpress();
+    source.isNativeInput = m_model->isNativeInput();
+    source.express = m_model->express();
+    source.grammar = m_model->grammar();
+    source.record = &m_grammarRecord;
+    return source;
+}
+
+void CaptureWindowController::maximize()
+{
+    if (m_closed || !m_host) {
+        return;
+    }
+    m_host->closeOtherSidebars(*this);
+    if (m_model->quick()) {
+        if (m_model->asks().isEmpty() && !m_model->normalizedText().isEmpty()) {
+            sidebarState().setInput(m_model->text());
+        }
+    } else if (std::shared_ptr<AskEntry> entry = runner().handOver(handOverSource())) {
+        prepareEntry(entry);
+        m_host->askFeed().add(entry);
+    }
+    sidebarState().setStick(true);
+    expand(MainTab::ask);
+    sidebarState().requestScroll();
+}
+
+void CaptureWindowController::moveQuickAsksToFeed()
+{
+    if (!m_model->quick() || !m_host) {
+        return;
+    }
+    for (const std::shared_ptr<AskEntry>& entry : m_model->asks()) {
+        m_host->askFeed().add(entry);
+    }
+}
+
+void CaptureWindowController::watchLastAsk()
+{
+    disconnect(m_quickWatch);
+    if (AskEntry* last = m_model->lastAsk()) {
+        m_quickWatch = connect(last, &AskEntry::changed, this, &CaptureWindowController::scheduleLayout);
+    }
+    scheduleLayout();
+}
+
+void CaptureWindowController::returnQuickBubble()
+{
+    const AskEntry* last = m_model->lastAsk();
+    if (!last || last->text() != m_model->text()) {
+        m_model->clearAsks();
+    }
+    m_model->setState(BubbleState::Input);
+}
+
+void CaptureWindowController::attachFollowUp(std::shared_ptr<AskEntry> entry, std::shared_ptr<AskEntry> previous)
+{
+    if (m_closed || !entry || !previous) {
+        return;
+    }
+    const bool inBubble = m_model->removeAsk(entry);
+    if (!inBubble && m_host) {
+        m_host->askFeed().remove(*entry);
+    }
+    const QString question = entry->text().trimmed();
+    if (previous->followupLimitReached()) {
+        Log::info(QStringLiteral("ask.follows"), QStringLiteral("full"));
+        if (!inBubble && sidebarState().input().isEmpty()) {
+            sidebarState().setInput(entry->text());
+            sidebarState().setFollowsFull(entry->text());
+        } else if (m_host) {
+            m_host->showSnack(localized("ask.follows.limit"), currentFrame());
+        }
+        return;
+    }
+    prepareEntry(previous);
+    previous->setFollowupOpen(true);
+    if (!inBubble && m_host) {
+        const QList<std::shared_ptr<AskEntry>> entries = m_host->askFeed().entries();
+        const bool atEnd = !entries.isEmpty() && entries.last() == previous;
+        SidebarState& state = sidebarState();
+        state.setStick(atEnd);
+        state.setScrollTarget(atEnd ? std::nullopt : std::optional<QString>(previous->idText()));
+        if (atEnd) {
+            state.requestScroll();
+        }
+    }
+    sendFollowup(question, previous, 0);
+}
+
+void CaptureWindowController::sendFollowup(const QString& question, const std::shared_ptr<AskEntry>& entry, int attempt)
+{
+    FollowupModel& followup = *entry->followup();
+    followup.sync();
+    if (followup.send(question, true)) {
+        return;
+    }
+    const std::optional<FollowupThread> thread = followup.currentThread();
+    if (attempt >= followupSendAttempts || !thread || !thread->pending) {
+        return;
+    }
+    QPointer<CaptureWindowController> weak(this);
+    std::weak_ptr<AskEntry> weakEntry(entry);
+    m_setup.schedule(followupRetryDelay, this, [weak, weakEntry, question, attempt] {
+        const std::shared_ptr<AskEntry> target = weakEntry.lock();
+        if (weak && target && !weak->m_closed) {
+            weak->sendFollowup(question, target, attempt + 1);
+        }
+    });
+}
+
+void CaptureWindowController::clearFeed()
+{
+    if (!m_host) {
+        return;
+    }
+    AskFeed& feed = m_host->askFeed();
+    if (feed.entries().isEmpty()) {
+        return;
+    }
+    Log::info(QStringLiteral("ask.cleared"), QStringLiteral("button %1").arg(feed.entries().size()));
+    feed.clear(&sidebarState());
+    sidebarState().setNewResult(false);
+    sidebarState().setStick(true);
+}
+
+void CaptureWindowController::undoClearFeed()
+{
+    if (!m_host) {
+        return;
+    }
+    m_host->askFeed().undoClear();
+    sidebarState().setStick(true);
+    sidebarState().requestScroll();
+}
+
+} // namespace vantrop

@@ -1,0 +1,200 @@
+// Renders the sidebar's content (toolbar row and main window view) into PNG contact sheets
+// (build/snapshots/sidebar-light.png and -dark.png) and checks what its controls say and call.
+#include "app/ask/AskFeed.h"
+#include "app/ask/SidebarState.h"
+#include "app/bubble/CaptureViewModel.h"
+#include "app/bubble/MainActions.h"
+#include "app/bubble/SidebarToolbar.h"
+#include "app/ui/Appearance.h"
+#include "core/foundation/L.h"
+#include "support/AsyncTestHelpers.h"
+#include "support/QuickViews.h"
+#include "support/ViewChecks.h"
+
+#include <QAccessible>
+#include <QDir>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vantrop {
+namespace {
+
+using test::Shot;
+
+const QString sidebarView = QStringLiteral("import Vantrop.Bubble\nSidebarView { width: 440; height: 420 }");
+
+// The content over its models, every gesture recorded by name.
+struct Sidebar {
+    std::unique_ptr<CaptureViewModel> model;
+    std::unique_ptr<SidebarState> state;
+    std::unique_ptr<AskFeed> feed;
+    std::unique_ptr<SidebarToolbar> toolbar;
+    std::unique_ptr<MainActionsObject> actions;
+    std::unique_ptr<QQuickView> view;
+    QStringList calls;
+
+    QQuickItem* root() const { return view->rootObject(); }
+};
+
+class SidebarViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override { QAccessible::setActive(true); }
+    void TearDown() override { Theme::shared().setOverride(std::nullopt); }
+
+    std::unique_ptr<Sidebar> show(const std::function<void(Sidebar&)>& prepare = {})
+    {
+        auto sidebar = std::make_unique<Sidebar>();
+        CaptureRequest request;
+        request.start = BubbleState::Input;
+        sidebar->model = std::make_unique<CaptureViewModel>(request);
+        sidebar->state = std::make_unique<SidebarState>();
+        sidebar->feed = std::make_unique<AskFeed>();
+        QStringList& calls = sidebar->calls;
+        const auto record = [&calls](QString name) { return [&calls, name] { calls.append(name); }; };
+        SidebarActions toolbarActions;
+        toolbarActions.settings = record(u"settings"_qs);
+        toolbarActions.collapse = record(u"collapse"_qs);
+        toolbarActions.togglePin = record(u"togglePin"_qs);
+        sidebar->toolbar = std::make_unique<SidebarToolbar>(sidebar->model.get(), sidebar->state.get(), toolbarActions);
+        MainActions actions;
+        actions.selectTab = [&calls](MainTab tab) { calls.append(u"selectTab "_qs + rawValue(tab)); };
+        sidebar->actions = std::make_unique<MainActionsObject>(actions);
+        if (prepare)
+            prepare(*sidebar);
+        sidebar->view = views.show(sidebarView, {{u"viewModel"_qs, QVariant::fromValue(sidebar->model.get())},
+                                                 {u"sidebarState"_qs, QVariant::fromValue(sidebar->state.get())},
+                                                 {u"toolbar"_qs, QVariant::fromValue(sidebar->toolbar.get())},
+                                                 {u"actions"_qs, QVariant::fromValue(sidebar->actions.get())},
+                                                 {u"feed"_qs, QVariant::fromValue(sidebar->feed.get())}});
+        if (!sidebar->view)
+            return nullptr;
+        test::drainEvents();
+        return sidebar;
+    }
+
+    test::QuickViews views;
+};
+
+struct Look {
+    const char* caption;
+    std::function<void(Sidebar&)> prepare;
+};
+
+std::vector<Look> looks()
+{
+    return {
+        {"explain: the page is missing",
+         [](Sidebar& s) {
+             s.state->setTab(MainTab::explain);
+             s.state->setPanel(SidebarPanelState::failed(L::text(u"panel.missing"_qs)));
+         }},
+        {"explain: nothing to explain", [](Sidebar& s) { s.state->setTab(MainTab::explain); }},
+        {"ask, pinned", [](Sidebar& s) { s.model->setPinned(true); }},
+    };
+}
+
+QColor sheetColor(bool dark)
+{
+    return dark ? QColor(0x16, 0x1a, 0x21) : QColor(0xe9, 0xec, 0xf1);
+}
+
+TEST_F(SidebarViewsTest, RendersTheToolbarAndTabsInLightAndDark)
+{
+    const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        Theme::shared().setOverride(appearance);
+        QList<Shot> shots;
+        for (const Look& look : looks()) {
+            SCOPED_TRACE(look.caption);
+            std::unique_ptr<Sidebar> sidebar = show(look.prepare);
+            ASSERT_TRUE(sidebar);
+            shots.append({QString::fromLatin1(look.caption), sidebar->view->grabWindow()});
+        }
+        const bool dark = isDark(appearance);
+        const QImage picture =
+            test::sheet(shots, sheetColor(dark), dark ? QColor(0xeb, 0xee, 0xf3) : QColor(0x16, 0x1a, 0x21), 3);
+        const QString path = folder + (dark ? u"/sidebar-dark.png"_qs : u"/sidebar-light.png"_qs);
+        ASSERT_TRUE(picture.save(path)) << path.toStdString();
+    }
+}
+
+TEST_F(SidebarViewsTest, EachControlCallsItsAction)
+{
+    struct Case {
+        const char* control;
+        QStringList calls;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"side.settings", {u"settings"_qs}},
+             {"side.collapse", {u"collapse"_qs}},
+             {"bubble.pin", {u"togglePin"_qs}},
+             {"tab.explain", {u"selectTab explain"_qs}},
+             {"tab.ask", {u"selectTab ask"_qs}},
+         }) {
+        SCOPED_TRACE(c.control);
+        std::unique_ptr<Sidebar> sidebar = show();
+        ASSERT_TRUE(sidebar);
+        ASSERT_TRUE(test::press(sidebar->root(), L::text(QString::fromLatin1(c.control))));
+        test::drainEvents();
+        EXPECT_EQ(sidebar->calls, c.calls);
+    }
+}
+
+TEST_F(SidebarViewsTest, OnlyTheShownTabIsMarkedSelected)
+{
+    struct Case {
+        const char* name;
+        std::optional<MainTab> set; // none: the state as it starts
+        bool askSelected;
+    };
+    for (const Case& c : {Case{"a new state", std::nullopt, true}, Case{"explain", MainTab::explain, false},
+                          Case{"back to ask", MainTab::ask, true}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Sidebar> sidebar = show([&](Sidebar& s) {
+            if (c.set && *c.set == MainTab::ask)
+                s.state->setTab(MainTab::explain);
+        });
+        ASSERT_TRUE(sidebar);
+        if (c.set)
+            sidebar->state->setTab(*c.set);
+        test::drainEvents();
+        QQuickItem* ask = test::control(sidebar->root(), L::text(u"tab.ask"_qs));
+        QQuickItem* explain = test::control(sidebar->root(), L::text(u"tab.explain"_qs));
+        ASSERT_TRUE(ask && explain);
+        EXPECT_EQ(ask->property("selected").toBool(), c.askSelected);
+        EXPECT_EQ(explain->property("selected").toBool(), !c.askSelected);
+    }
+}
+
+TEST_F(SidebarViewsTest, TheExplanationTabSaysWhyThereIsNoPage)
+{
+    std::unique_ptr<Sidebar> sidebar = show([](Sidebar& s) { s.state->setTab(MainTab::explain); });
+    ASSERT_TRUE(sidebar);
+    const auto shown = [&](const QString& text) {
+        QQuickItem* found = nullptr;
+        for (QQuickItem* item : sidebar->root()->findChildren<QQuickItem*>())
+            if (item->isVisible() && item->property("text").toString() == text)
+                found = item;
+        return found != nullptr;
+    };
+    EXPECT_TRUE(shown(L::text(u"side.empty"_qs)));
+    EXPECT_TRUE(shown(L::text(u"side.empty.hint"_qs)));
+    sidebar->state->setPanel(SidebarPanelState::failed(L::text(u"panel.missing"_qs)));
+    test::drainEvents();
+    EXPECT_TRUE(shown(L::text(u"panel.missing"_qs)));
+    EXPECT_FALSE(shown(L::text(u"side.empty.hint"_qs)));
+    // The selected tab is marked so for assistive technologies.
+    QQuickItem* explain = test::control(sidebar->root(), L::text(u"tab.explain"_qs));
+    ASSERT_TRUE(explain);
+    EXPECT_TRUE(explain->property("selected").toBool());
+    test::expectTabReachesEveryControl(*sidebar->view, "explain");
+}
+
+} // namespace
+} // namespace vantrop
