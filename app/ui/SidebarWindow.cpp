@@ -15,18 +15,22 @@ SidebarWindow::SidebarWindow(QQmlEngine* engine) : QQuickView(engine, nullptr)
     setGeometry(QRect(0, 0, initialWidth, initialHeight));
     setResizeMode(QQuickView::SizeRootObjectToView);
     platform::X11Window::offerOnlyClosing(*this);
-    // Qt writes its own hints again when it maps the window.
+    // Qt writes its own hints again when it maps the window, and the window manager drops the desktop a window
+    // asked for before mapping: both are said again right after the map request, so the window manager reads them
+    // as soon as it manages the window.
     connect(this, &QWindow::visibleChanged, this, [this](bool visible) {
-        if (visible)
+        if (visible) {
             platform::X11Window::offerOnlyClosing(*this);
+            applyStacking();
+        }
     });
 }
 
 void SidebarWindow::setOnTop(bool onTop)
 {
+    // Not through Qt's stays-on-top flag: changing it makes Qt replace the native window at the next show, which
+    // loses what was said to the window manager for the old one.
     m_onTop = onTop;
-    setFlag(Qt::WindowStaysOnTopHint, onTop);
-    platform::X11Window::offerOnlyClosing(*this);
     applyStacking();
 }
 
