@@ -40,6 +40,9 @@ AskRunner& CaptureWindowController::runner()
         m_runner->host = m_host;
         m_runner->nativeLanguage = [] { return CaptureViewModel::nativeLanguageProvider()(); };
         QPointer<CaptureWindowController> weak(this);
+        m_runner->isTerminated = [weak](const platform::RunningApplication& target) {
+            return !weak || !weak->m_host || weak->m_host->isTerminated(target);
+        };
         m_runner->snack = [weak](const QString& message) {
             if (weak && weak->m_host) {
                 weak->m_host->showSnack(message, weak->currentFrame());

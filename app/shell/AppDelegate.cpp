@@ -1,4 +1,5 @@
 #include "app/shell/AppDelegate.h"
+#include "app/ask/AskCardPresenter.h"
 #include "app/ask/AskFeed.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/desktop/PasteBack.h"
@@ -90,6 +91,9 @@ AppDelegate::AppDelegate(Options options) : m_options(std::move(options)), m_ask
 AppDelegate::~AppDelegate()
 {
     stopCapture();
+    // The process-wide hooks hold this delegate and its settings.
+    CaptureViewModel::nativeLanguageProvider() = [] { return std::optional<QString>(); };
+    AskCardPresenter::environment() = {};
     // The windows go before the engine that draws them.
     delete m_loginWindow.data();
     delete m_signOutWindow.data();
@@ -209,6 +213,12 @@ std::optional<int> AppDelegate::start()
     }
 
     auto native = [store]() -> std::optional<QString> { return store->settings().nativeLanguage; };
+    // The views and runs that judge a text native or foreign, and the cards that offer writing back.
+    CaptureViewModel::nativeLanguageProvider() = native;
+    AskCardPresenter::environment().nativeLanguage = native;
+    AskCardPresenter::environment().isTerminated = [this](const platform::RunningApplication& target) {
+        return isTerminated(target);
+    };
     m_translator = std::make_unique<TranslateService>(*m_api, 100, native);
     m_writer = std::make_unique<WriteService>(
         *m_api,

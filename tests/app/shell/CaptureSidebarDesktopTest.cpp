@@ -23,8 +23,8 @@ constexpr int sidebarWidth = 440;
 QByteArray property(quint32 window, const QString& name)
 {
     QProcess xprop;
-    QStringList arguments = window ? QStringList{QStringLiteral("-id"), QString::number(window)}
-                                   : QStringList{QStringLiteral("-root")};
+    QStringList arguments =
+        window ? QStringList{QStringLiteral("-id"), QString::number(window)} : QStringList{QStringLiteral("-root")};
     arguments << name;
     xprop.start(QStringLiteral("xprop"), arguments);
     if (!xprop.waitForFinished(5000))
