@@ -4,7 +4,7 @@ import Vantrop.Ui as Ui
 import Vantrop.Ask
 
 // The paste and screenshot buttons of an input bar: small secondary buttons with an icon and a label, calling
-// `actions.paste()` and `actions.screenshot()`. `paste` and `shot` are the keys of their tool tips; the accessible names are the labels unless
+// `actions.paste()` and `actions.screenshot()`; the screenshot button only where `actions.screenshotAvailable`. `paste` and `shot` are the keys of their tool tips; the accessible names are the labels unless
 // `pasteAria` or `shotAria` name others.
 Row {
     id: root
@@ -67,6 +67,7 @@ Row {
         iconName: "scanText"
         tip: Ui.L.text(root.shot)
         aria: root.shotAria
+        visible: root.actions !== null && root.actions.screenshotAvailable === true
         onClicked: root.actions.screenshot()
     }
 }

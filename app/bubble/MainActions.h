@@ -32,12 +32,15 @@ class MainActionsObject : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(MainActions)
     QML_UNCREATABLE("made by the capture window")
+    // Whether there is a screenshot action to offer.
+    Q_PROPERTY(bool screenshotAvailable READ screenshotAvailable CONSTANT FINAL)
 public:
     explicit MainActionsObject(MainActions actions = {}, QObject* parent = nullptr)
         : QObject(parent), m_actions(std::move(actions))
     {}
 
     const MainActions& actions() const { return m_actions; }
+    bool screenshotAvailable() const { return bool(m_actions.screenshot); }
     void setActions(MainActions actions) { m_actions = std::move(actions); }
 
     // The tab by its raw value ("ask", "explain", "notes"); other texts do nothing.

@@ -38,6 +38,7 @@ Rectangle {
     readonly property var actions: ({
         send: function() {},
         paste: function() {},
+        screenshotAvailable: true,
         screenshot: function() {},
         escape: function() {},
         pasted: function(before, after) { root.calls = root.calls.concat(["pasted " + before + "|" + after]) },

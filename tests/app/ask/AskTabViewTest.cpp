@@ -50,6 +50,7 @@ Item {
     readonly property var actions: ({
         send: function() { root.note("send") },
         paste: function() { root.note("paste") },
+        screenshotAvailable: true,
         screenshot: function() { root.note("screenshot") },
         escape: function() { root.note("escape") },
         pasted: function(before, after) { root.note("pasted " + before + "|" + after) },

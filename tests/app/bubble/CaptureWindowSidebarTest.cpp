@@ -323,9 +323,8 @@ TEST_F(CaptureWindowSidebarTest, TheContentsGesturesReachTheWindowAndTheHost)
     ASSERT_TRUE(shown(window.sidebarWindow()));
     const MainActions actions = window.mainActions();
 
-    actions.screenshot();
-    ASSERT_EQ(host.screenshots.size(), 1u);
-    EXPECT_EQ(host.screenshots[0], std::make_pair(150, &window));
+    // Screenshots are not taken yet: the bar offers no screenshot button.
+    EXPECT_FALSE(actions.screenshot);
 
     actions.pasted(QString(), QStringLiteral("pasted question"));
     EXPECT_EQ(window.sidebarState().inputSource().pasted, std::optional<QString>(QStringLiteral("pasted question")));
