@@ -48,7 +48,7 @@ project = ("core/", "platform/", "capture/", "app/", "tests/", "support/", "benc
 kit_folders = {"ui", "windows", "desktop", "write", "panel", "cards", "notes", "ask"}   # below the views
 base_kit = {"ui", "windows", "desktop"}                        # below write/ and cards/ too
 kit_level = {"ui": 0, "windows": 0, "desktop": 0, "write": 1, "panel": 1, "cards": 2, "notes": 3, "ask": 3}  # a kit folder uses only lower ones
-views = {"bubble", "writebox", "signin", "onboarding", "settings"}
+views = {"bubble", "writebox", "screenshot", "signin", "onboarding", "settings"}
 system_libraries = ("xcb/", "X11/", "tesseract/", "leptonica/", "libsecret/", "hunspell/", "espeak-ng/", "atspi/",
                     "systemd/", "unicode/", "glib", "gio/", "dbus/", "cld2/", "libxml")
 # Headers internal to their folder: included only by that folder's .cpp files.
