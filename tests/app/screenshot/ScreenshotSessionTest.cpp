@@ -7,9 +7,9 @@
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
 
-#include "ShotPointer.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/DesktopKeys.h"
+#include "support/DesktopPointer.h"
 #include "support/FakeTextRecognizer.h"
 #include "support/FakeWordChecker.h"
 #include "support/LogCapture.h"
@@ -103,7 +103,7 @@ Recognition sample()
 }
 
 class ScreenshotSessionTest : public ::testing::Test {
-protected:
+public: // the case tables drive the fixture
     ScreenshotSessionTest() { prepareEngine(engine); }
 
     ~ScreenshotSessionTest() override { test::drainEvents(); }
@@ -121,8 +121,10 @@ protected:
         spawnOnMain(runInto(session.get(), outcome));
     }
 
+    // The real pointer is put where the session is told it is: an overlay mapped under it hears it enter.
     void startShown(QPointF pointer = {10, 10})
     {
+        test::DesktopPointer().moveTo(pointer.toPoint());
         start([this] { return ready(framesOf(paint, ground)); }, pointer);
         ASSERT_TRUE(test::runUntil([&] { return !session->overlays().empty(); }));
     }
@@ -349,10 +351,10 @@ TEST_F(ScreenshotSessionTest, EveryWayOfEndingEndsTheWait)
         {"a right press",
          [](ScreenshotSessionTest& t) {
              ASSERT_TRUE(test::runUntil([&] { return t.overlay(0).window()->isExposed(); }));
-             test::ShotPointer pointer;
+             test::DesktopPointer pointer;
              pointer.moveTo({300, 300});
-             pointer.press(test::ShotPointer::Button::right);
-             pointer.release(test::ShotPointer::Button::right);
+             pointer.press(test::DesktopPointer::Button::right);
+             pointer.release(test::DesktopPointer::Button::right);
          }},
         {"the shell dropping the session", [](ScreenshotSessionTest& t) { t.session.reset(); }},
     };
@@ -443,7 +445,7 @@ TEST_F(ScreenshotTesseractTest, TheRealPointerMarksRecognisedWords)
     for (const Case& c : std::initializer_list<Case>{{"a drag across two words", "brave", "new", "brave new"},
                                                      {"a click on a word", "world", "world", "world"}}) {
         SCOPED_TRACE(c.name);
-        test::ShotPointer pointer;
+        test::DesktopPointer pointer;
         pointer.moveTo({100, 100});
         start([this] { return ready(framesOf(paint)); }, {100, 100}, tesseract());
         ASSERT_TRUE(test::runUntil([&] { return !session->overlays().empty(); }));
