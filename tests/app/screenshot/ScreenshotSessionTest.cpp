@@ -454,8 +454,8 @@ TEST_F(ScreenshotTesseractTest, TheRealPointerMarksRecognisedWords)
         const QPoint from = centreOf(QString::fromLatin1(c.from));
         const QPoint to = centreOf(QString::fromLatin1(c.to));
         pointer.moveTo(from);
-        test::drainEvents();
-        EXPECT_EQ(overlay(0).window()->cursor().shape(), Qt::IBeamCursor) << "over a word";
+        EXPECT_TRUE(test::runUntil([&] { return overlay(0).window()->cursor().shape() == Qt::IBeamCursor; }, 2s))
+            << "the I-beam over a word";
         pointer.press();
         test::drainEvents();
         for (int step = 1; step <= 4; ++step) {
