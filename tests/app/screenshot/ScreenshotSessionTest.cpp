@@ -20,6 +20,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,7 @@ public: // the case tables drive the fixture
     QColor ground = Qt::white;
     std::unique_ptr<ScreenshotSession> session;
     std::shared_ptr<Outcome> outcome;
+    std::unique_ptr<QWindow> other;
 };
 
 TEST_F(ScreenshotSessionTest, GesturesBecomeWordsOrNotices)
@@ -348,6 +350,13 @@ TEST_F(ScreenshotSessionTest, EveryWayOfEndingEndsTheWait)
              test::DesktopKeys keys;
              keys.tap(test::DesktopKeys::escape);
          }},
+        {"Escape while another window of ours has the focus",
+         [](ScreenshotSessionTest& t) {
+             ASSERT_TRUE(test::runUntil([&] { return t.overlay(0).keyboardGrabbed(); }));
+             ASSERT_TRUE(test::runUntil([&] { return t.other->isActive(); }, 3s));
+             test::DesktopKeys keys;
+             keys.tap(test::DesktopKeys::escape);
+         }},
         {"a right press",
          [](ScreenshotSessionTest& t) {
              ASSERT_TRUE(test::runUntil([&] { return t.overlay(0).window()->isExposed(); }));
@@ -362,9 +371,15 @@ TEST_F(ScreenshotSessionTest, EveryWayOfEndingEndsTheWait)
         SCOPED_TRACE(c.name);
         ocr = std::make_shared<test::FakeTextRecognizer>();
         ocr->answers.push_back(sample());
+        // A decorated window of ours that the window manager gives the focus, as a bubble or the settings have.
+        other = std::make_unique<QWindow>();
+        other->setGeometry(1200, 700, 200, 120);
+        other->show();
+        other->requestActivate();
         startShown();
         QPointer<QQuickWindow> window = overlay(0).window();
         c.cancel(*this);
+        other.reset();
         EXPECT_FALSE(finished()) << "run() returned no result";
         test::drainEvents();
         EXPECT_TRUE(!window || !window->isVisible());
