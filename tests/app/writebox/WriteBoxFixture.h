@@ -130,12 +130,14 @@ public:
         drainEvents();
     }
 
-    // The delays of the delayed work waiting now.
+    // The delays of the delayed work waiting now (next-turn work left out).
     std::vector<std::chrono::milliseconds> waiting() const
     {
         std::vector<std::chrono::milliseconds> delays;
-        for (const ManualSchedule::Item& item : *timers.items)
-            delays.push_back(item.delay);
+        for (const ManualSchedule::Item& item : *timers.items) {
+            if (item.delay.count() > 0)
+                delays.push_back(item.delay);
+        }
         return delays;
     }
 
