@@ -72,8 +72,7 @@ Rectangle {
                 id: chip
                 implicitWidth: chipText.implicitWidth + 2 * WriteBoxMetrics.chipInset
                 implicitHeight: WriteBoxMetrics.chipHeight
-                Layout.maximumWidth: implicitWidth
-                Layout.fillWidth: true
+                Layout.preferredWidth: implicitWidth
                 radius: WriteBoxMetrics.chipRadius
                 color: Ui.Palette.subtle
                 Accessible.role: Accessible.StaticText
@@ -313,7 +312,7 @@ Rectangle {
 
         // Change list.
         Write.WriteWhyView {
-            visible: root.phase === WriteBoxModel.Result
+            visible: root.phase === WriteBoxModel.Result && root.check.visibleChanges.length > 0
             Layout.fillWidth: true
             check: root.check
             maxHeight: WriteBoxMetrics.whyMaxHeight
