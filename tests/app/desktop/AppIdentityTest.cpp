@@ -181,7 +181,8 @@ TEST(NativeLanguageLabel, NamesTheLanguageOrFallsBack)
     const std::vector<Case> cases{
         {"a region tag", QStringLiteral("zh-Hans"), L::text(QStringLiteral("lang.input.zh"))},
         {"upper case", QStringLiteral("JA"), L::text(QStringLiteral("lang.input.ja"))},
-        {"a language without a label", QStringLiteral("xx-YY"), L::text(QStringLiteral("writeBox.auto.nativeFallback"))},
+        {"a language without a label", QStringLiteral("xx-YY"),
+         L::text(QStringLiteral("writeBox.auto.nativeFallback"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
