@@ -647,7 +647,8 @@ QCoro::Task<> AutoPopController::runAccept(QString text, platform::FieldReader::
              waited < activationWait && windows->activeWindow() != app.window; waited += activationPoll)
             co_await QCoro::sleepFor(activationPoll);
     }
-    const bool selected = co_await fields->select(segment.range, field);
+    QCoro::Task<bool> selecting = fields->select(segment.range, field);
+    const bool selected = co_await std::move(selecting);
     bool canWrite = selected;
     if (!selected && wholeField) {
         // Select-all and paste act on whatever has the focus: only into the same field, still holding the
@@ -665,8 +666,10 @@ QCoro::Task<> AutoPopController::runAccept(QString text, platform::FieldReader::
             services.copyText(text);
         const qint64 count = services.clipboard->changeCount();
         if (!selected)
-            co_await pasteBack->selectAll();
-        pasted = co_await pasteBack->paste(app.window);
+            QCoro::Task<> selectingAll = pasteBack->selectAll();
+        co_await std::move(selectingAll);
+        QCoro::Task<bool> pasting = pasteBack->paste(app.window);
+        pasted = co_await std::move(pasting);
         if (pasted) {
             if (services.snack)
                 services.snack(L::text(QStringLiteral("snack.replaced")), frame);
@@ -746,7 +749,8 @@ QCoro::Task<> AutoPopController::runExpand(QString trimmed, platform::FieldReade
 {
     const QPointer<AutoPopController> self(this);
     const std::shared_ptr<platform::FieldReader> fields = m_services.fields;
-    co_await fields->select(segment.range, field);
+    QCoro::Task<bool> selecting = fields->select(segment.range, field);
+    co_await std::move(selecting);
     if (self && self->m_services.expandInto)
         self->m_services.expandInto(trimmed, app, point);
 }
