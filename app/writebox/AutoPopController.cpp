@@ -665,9 +665,10 @@ QCoro::Task<> AutoPopController::runAccept(QString text, platform::FieldReader::
         if (services.copyText)
             services.copyText(text);
         const qint64 count = services.clipboard->changeCount();
-        if (!selected)
+        if (!selected) {
             QCoro::Task<> selectingAll = pasteBack->selectAll();
-        co_await std::move(selectingAll);
+            co_await std::move(selectingAll);
+        }
         QCoro::Task<bool> pasting = pasteBack->paste(app.window);
         pasted = co_await std::move(pasting);
         if (pasted) {
