@@ -11,6 +11,8 @@ Item {
     id: root
 
     required property WriteBoxModel model
+    // The text field itself.
+    readonly property Item field: input.input
 
     signal submitted()
     signal escaped()
@@ -67,7 +69,7 @@ Item {
     Connections {
         target: root.model
         function onInputPut(text) {
-            Qt.inputMethod.commit()
+            Qt.inputMethod.commit() // qmllint disable
             const area = input.input
             area.text = text
             area.cursorPosition = area.length

@@ -54,14 +54,16 @@ TEST(WriteBoxController, DelayFollowsHowTheTextChanged)
             ASSERT_EQ(box.asked().size(), 1u);
             box.reply(0, fixResult(utf8(c.earlier)));
         }
+        const std::size_t before = box.asked().size();
         box.type(utf8(c.typed));
+        // Replaced timers stay queued but do nothing; the latest one is the check's.
         const std::vector<std::chrono::milliseconds> waiting = box.waiting();
         if (c.delay) {
-            ASSERT_EQ(waiting.size(), 1u);
-            EXPECT_EQ(waiting.front(), *c.delay);
-        } else {
-            EXPECT_TRUE(waiting.empty());
+            ASSERT_FALSE(waiting.empty());
+            EXPECT_EQ(waiting.back(), *c.delay);
         }
+        box.elapse();
+        EXPECT_EQ(box.asked().size(), before + (c.delay ? 1 : 0));
     }
 }
 
@@ -318,7 +320,8 @@ TEST(WriteBoxController, DraftLivesFiveMinutes)
     EXPECT_EQ(box.model().phase(), WriteBoxModel::Idle);
     EXPECT_FALSE(box.controller->draft()); // shown once
     // The input held that text already: no check until it changes.
-    EXPECT_TRUE(box.waiting().empty());
+    box.elapse();
+    EXPECT_TRUE(box.asked().empty());
 
     box.controller->close();
     box.clock.advance(301s);

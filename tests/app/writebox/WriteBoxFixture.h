@@ -111,10 +111,12 @@ public:
         settle();
     }
 
-    // Runs the next-turn work (and only that) until none is left, as the event loop would right away.
+    // Runs the next-turn work (and only that) and the events it causes until none is left, as the event loop would
+    // right away.
     void settle()
     {
-        for (int round = 0; round < 10; ++round) {
+        for (int round = 0; round < 20; ++round) {
+            drainEvents();
             std::vector<ManualSchedule::Item> due;
             std::vector<ManualSchedule::Item> later;
             for (ManualSchedule::Item& item : *timers.items)
@@ -130,12 +132,14 @@ public:
         drainEvents();
     }
 
-    // The delays of the delayed work waiting now.
+    // The delays of the delayed work waiting now (next-turn work left out).
     std::vector<std::chrono::milliseconds> waiting() const
     {
         std::vector<std::chrono::milliseconds> delays;
-        for (const ManualSchedule::Item& item : *timers.items)
-            delays.push_back(item.delay);
+        for (const ManualSchedule::Item& item : *timers.items) {
+            if (item.delay.count() > 0)
+                delays.push_back(item.delay);
+        }
         return delays;
     }
 
