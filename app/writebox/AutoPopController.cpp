@@ -166,11 +166,6 @@ std::optional<QString> AutoPopController::problem() const
     return m_problem;
 }
 
-bool AutoPopController::isPolling() const
-{
-    return m_timer->isActive() || (!m_services.startTimer && !m_parked && m_app.has_value());
-}
-
 bool AutoPopController::isWatchingActiveWindow() const
 {
     return m_parked;
