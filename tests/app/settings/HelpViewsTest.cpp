@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QTest>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -134,6 +136,29 @@ TEST_F(HelpViewsTest, NoteGrowsTheWindowBelowItsTopEdge)
     test::drainEvents();
     EXPECT_EQ(window.height(), before);
     EXPECT_EQ(window.position(), QPoint(100, 120));
+}
+
+TEST_F(HelpViewsTest, LanguageChangeRetitlesAndRefitsTheWindow)
+{
+    HelpWindowController& controller = show();
+    QQuickView& window = controller.window();
+    const QString english = window.title();
+    const int height = window.height();
+    L::setAllowPseudo(true);
+    L::setLanguage(L::pseudoTag);
+    test::drainEvents();
+    const QString pseudo = window.title();
+    const QString pseudoExpected = L::text(u"help.title"_qs);
+    const int pseudoHeight = window.height();
+    const int implicitHeight = int(std::ceil(window.rootObject()->implicitHeight()));
+    L::setLanguage(L::englishTag);
+    L::setAllowPseudo(false);
+    test::drainEvents();
+    EXPECT_NE(pseudo, english);
+    EXPECT_EQ(pseudo, pseudoExpected);
+    EXPECT_EQ(pseudoHeight, implicitHeight);
+    EXPECT_EQ(window.title(), english);
+    EXPECT_EQ(window.height(), height);
 }
 
 } // namespace
