@@ -4,10 +4,10 @@
 // openings 80 ms. Run it inside scripts/with-desktop.sh:
 //
 //   scripts/with-desktop.sh build/bench/SettingsBench [--openings N]
-#include "../tests/app/settings/SettingsTestHost.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/ui/UiModule.h"
 #include "support/AsyncTestHelpers.h"
+#include "tests/app/settings/SettingsTestHost.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
