@@ -242,6 +242,13 @@ TEST_F(SettingsModelTest, RecordingStatesAndTheirStatusLines)
     model->endRecording();
     model->endRecording();
     EXPECT_EQ(host.pauses, (QList<bool>{true, false, true, false, true, false}));
+
+    // A model destroyed while it records gives the keys back.
+    host.pauses.clear();
+    auto recording = make();
+    recording->startRecording(int(Kind::writeBox));
+    recording.reset();
+    EXPECT_EQ(host.pauses, (QList<bool>{true, false}));
 }
 
 TEST_F(SettingsModelTest, DeletionBoxChoosesItsWay)
