@@ -504,5 +504,30 @@ TEST_F(SettingsModelTest, SignOutRunsOnceAndOpensTheBoxForUnsyncedSaves)
     EXPECT_TRUE(host.calls.contains(QStringLiteral("showLoginWindow")));
 }
 
+TEST_F(SettingsModelTest, CancelWhileTheBrowserConfirmsKeepsTheBoxOpen)
+{
+    host.signIn(QStringLiteral("bob@example.com"));
+    int forward = 0;
+    SettingsModel::Hooks hooks;
+    hooks.bringForward = [&forward] { ++forward; };
+    host.scriptLanguages();
+    SettingsModel model(host, std::move(hooks));
+    model.openDeleteBox();
+    test::drainEvents();
+    model.deleteWithProvider(QStringLiteral("google"));
+    EXPECT_TRUE(model.deleting());
+    EXPECT_TRUE(model.waitingForBrowser());
+    EXPECT_TRUE(model.cancelDeleteEnabled());
+    model.deleteWithProvider(QStringLiteral("google")); // while one runs: nothing
+    test::drainEvents();
+    model.cancelDelete();
+    ASSERT_TRUE(test::runUntil([&] { return !model.waitingForBrowser(); }));
+    EXPECT_FALSE(model.deleting());
+    EXPECT_TRUE(model.deleteOpen());
+    EXPECT_EQ(model.deleteError(), QString()); // a cancellation says nothing
+    EXPECT_EQ(forward, 1);
+    EXPECT_TRUE(host.deletions.isEmpty());
+}
+
 } // namespace
 } // namespace vantrop
