@@ -12,6 +12,7 @@ Item {
     required property SettingsModel model
 
     readonly property int way: model.deleteWay
+    readonly property var providers: model.deleteProviders
 
     // The field of the way takes the focus when the way is known, and the code field once a code was sent.
     function focusWay() {
@@ -165,12 +166,12 @@ Item {
                 spacing: SettingsMetrics.deleteButtonSpacing
                 enabled: !box.model.deleting
                 DangerButton {
-                    visible: box.model.deleteProviders.indexOf("apple") >= 0
+                    visible: box.providers.indexOf("apple") >= 0
                     text: Ui.L.text("settings.delete.withApple")
                     onClicked: box.model.deleteWithProvider("apple")
                 }
                 DangerButton {
-                    visible: box.model.deleteProviders.indexOf("google") >= 0
+                    visible: box.providers.indexOf("google") >= 0
                     text: Ui.L.text("settings.delete.withGoogle")
                     onClicked: box.model.deleteWithProvider("google")
                 }

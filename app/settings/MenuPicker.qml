@@ -97,9 +97,11 @@ T.AbstractButton {
                     required property var modelData
                     required property int index
                     // The delegate's own view of the picker (a delegate reaches outside ids only through it).
-                    readonly property T.AbstractButton owner: control // qmllint disable unqualified
+                    readonly property var owner: control // qmllint disable unqualified
                     readonly property T.Popup popup: menu // qmllint disable unqualified
-                    readonly property bool selected: modelData[owner.valueRole] === owner.current
+                    readonly property string valueRole: control.valueRole // qmllint disable unqualified
+                    readonly property string labelRole: control.labelRole // qmllint disable unqualified
+                    readonly property bool selected: modelData[valueRole] === owner.current
                     implicitWidth: Math.max(owner.width - 2 * Ui.Metrics.spacingTiny,
                                             implicitContentWidth + leftPadding + rightPadding)
                     implicitHeight: SettingsMetrics.menuItemHeight
@@ -108,7 +110,7 @@ T.AbstractButton {
                     hoverEnabled: true
                     activeFocusOnTab: true
                     focus: selected
-                    text: modelData[owner.labelRole]
+                    text: modelData[labelRole]
                     Accessible.role: Accessible.RadioButton
                     Accessible.name: text
                     Accessible.checkable: true
@@ -121,7 +123,7 @@ T.AbstractButton {
                     onClicked: {
                         popup.close()
                         if (!selected)
-                            owner.chosen(modelData[owner.valueRole])
+                            owner.chosen(modelData[valueRole])
                     }
                     background: Rectangle {
                         radius: Ui.Metrics.radiusSmall
