@@ -52,12 +52,14 @@ T.AbstractButton {
         border.width: control.visualFocus ? Ui.Metrics.focusWidth : Ui.Metrics.borderWidth
         border.color: control.visualFocus ? Ui.Palette.focusBorder : Ui.Palette.inputBorder
     }
-    contentItem: Row {
-        spacing: SettingsMetrics.chipLabelSpacing
+    contentItem: Item {
+        // As wide as the whole label; the picker's width limit elides it.
+        implicitWidth: caption.implicitWidth + SettingsMetrics.chipLabelSpacing + SettingsMetrics.chipIcon
+        implicitHeight: caption.implicitHeight
         Text {
+            id: caption
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, control.availableWidth - SettingsMetrics.chipIcon
-                            - SettingsMetrics.chipLabelSpacing)
+            width: Math.min(implicitWidth, parent.width - SettingsMetrics.chipIcon - SettingsMetrics.chipLabelSpacing)
             text: control.text
             elide: Text.ElideRight
             color: Ui.Palette.text
@@ -66,6 +68,7 @@ T.AbstractButton {
         }
         Ui.IconView {
             anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.right
             icon: "chevronDown"
             size: SettingsMetrics.chipIcon
             color: Ui.Palette.textSecondary
