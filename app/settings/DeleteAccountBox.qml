@@ -4,8 +4,8 @@ import Vantrop.Ui as Ui
 import Vantrop.Settings
 
 // The deletion box under the delete row: the warning, then the way the account confirms (loading, its password, an
-// e-mailed code or its provider in the browser), the error, and Confirm with Cancel. Binds and forwards; the
-// keyboard focus follows the way.
+// e-mailed code or its provider in the browser), the error, and Confirm with Cancel (Return confirms in a field,
+// Escape cancels). Binds and forwards; the keyboard focus follows the way.
 Item {
     id: box
 
@@ -24,6 +24,13 @@ Item {
     onWayChanged: focusWay()
     readonly property bool codeSent: model.codeSent
     onCodeSentChanged: if (codeSent) code.forceActiveFocus(Qt.TabFocusReason)
+    // Escape is the Cancel button's key while the focus is in the box.
+    Keys.onEscapePressed: event => {
+        if (box.model.cancelDeleteEnabled)
+            box.model.cancelDelete()
+        else
+            event.accepted = false
+    }
 
     width: parent ? parent.width : implicitWidth
     implicitHeight: column.implicitHeight + 2 * SettingsMetrics.rowPaddingV

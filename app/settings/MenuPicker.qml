@@ -52,19 +52,25 @@ T.AbstractButton {
         border.width: control.visualFocus ? Ui.Metrics.focusWidth : Ui.Metrics.borderWidth
         border.color: control.visualFocus ? Ui.Palette.focusBorder : Ui.Palette.inputBorder
     }
+    // The whole label's width; the picker's width limit elides it.
+    TextMetrics {
+        id: captionMetrics
+        font.family: Ui.Theme.fontFamily
+        font.pixelSize: SettingsMetrics.smallText
+        text: control.text
+    }
+
     contentItem: Item {
-        // As wide as the whole label; the picker's width limit elides it.
-        implicitWidth: caption.implicitWidth + SettingsMetrics.chipLabelSpacing + SettingsMetrics.chipIcon
-        implicitHeight: caption.implicitHeight
+        implicitWidth: Math.ceil(captionMetrics.advanceWidth) + SettingsMetrics.chipLabelSpacing
+                       + SettingsMetrics.chipIcon
+        implicitHeight: captionMetrics.height
         Text {
-            id: caption
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, parent.width - SettingsMetrics.chipIcon - SettingsMetrics.chipLabelSpacing)
             text: control.text
             elide: Text.ElideRight
             color: Ui.Palette.text
-            font.family: Ui.Theme.fontFamily
-            font.pixelSize: SettingsMetrics.smallText
+            font: captionMetrics.font
         }
         Ui.IconView {
             anchors.verticalCenter: parent.verticalCenter

@@ -560,8 +560,9 @@ TEST_F(SettingsViewsTest, ControlsReachTheModel)
     }
 }
 
-// The field of the way the account confirms takes the keyboard focus, and the code field once a code was sent.
-TEST_F(SettingsViewsTest, KeyboardFocusFollowsTheDeletionWay)
+// The field of the way the account confirms takes the keyboard focus, and the code field once a code was sent;
+// Escape there cancels the box.
+TEST_F(SettingsViewsTest, KeyboardFocusFollowsTheDeletionWayAndEscapeCancels)
 {
     struct Case {
         const char* name;
@@ -593,6 +594,10 @@ TEST_F(SettingsViewsTest, KeyboardFocusFollowsTheDeletionWay)
         QQuickItem* focused = view->activeFocusItem();
         const QString name = focused ? test::accessibleName(focused) : QString();
         EXPECT_EQ(name, text(c.focused));
+        // Escape in the field is the box's Cancel.
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        test::drainEvents();
+        EXPECT_FALSE(model.deleteOpen());
         model.resetDeleteBox();
         test::drainEvents();
     }
