@@ -204,6 +204,7 @@ protected:
     void TearDown() override
     {
         Theme::shared().setOverride(std::nullopt);
+        L::setLanguage(L::englishTag);
         L::setAllowPseudo(false);
     }
 
@@ -680,6 +681,45 @@ TEST_F(SettingsViewsTest, FlowLayoutWrapsAtItsWidthOrAt400)
         EXPECT_EQ(origins.first(), QPointF(0, 0));
         EXPECT_EQ(origins.last().y(), c.size.height() - 20);
     }
+}
+
+// Every text of the form is looked up again when the interface language switches: headers, switches, statuses,
+// recorders' names and the model's chips alike.
+TEST_F(SettingsViewsTest, AnInterfaceLanguageSwitchRedrawsTheForm)
+{
+    L::setAllowPseudo(true);
+    L::setLanguage(L::englishTag);
+    SettingsTestHost host;
+    host.signIn(QStringLiteral("ada@example.com"));
+    noServerLanguages(host);
+    SettingsModel model(host);
+    auto view = show("SettingsView", model);
+    ASSERT_TRUE(view);
+    test::drainEvents();
+    const auto texts = [] {
+        return QStringList{
+            text("settings.hotkeys"),
+            text("settings.autostart"),
+            text("settings.permission.granted"),
+            text("dim.synonyms"),
+            text("account.logout"),
+            text("settings.hotkey.recorder.aria", {{u"feature"_qs, text("feature.screenshot")},
+                                                   {u"hotkey"_qs, keyLabel(AppSettings().screenshotHotkey)}})};
+    };
+    const QStringList english = texts();
+    for (const QString& name : english)
+        EXPECT_TRUE(shown(view->rootObject(), name)) << name.toStdString();
+
+    L::setLanguage(L::pseudoTag);
+    const QStringList pseudo = texts();
+    ASSERT_NE(pseudo, english);
+    // The switch is announced to the views on the next turn of the loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(view->rootObject(), pseudo.first()) != nullptr; }));
+    for (qsizetype i = 0; i < pseudo.size(); ++i) {
+        EXPECT_TRUE(shown(view->rootObject(), pseudo[i])) << pseudo[i].toStdString();
+        EXPECT_FALSE(shown(view->rootObject(), english[i])) << english[i].toStdString();
+    }
+    L::setLanguage(L::englishTag);
 }
 
 } // namespace
