@@ -769,5 +769,33 @@ TEST_F(SettingsViewsTest, AMenuPickerChoosesFromItsList)
     }
 }
 
+// A recorder without a status line keeps the line's width free, so that the key faces of every row end at the
+// same place; a status that wraps does not move its face either.
+TEST_F(SettingsViewsTest, RecorderFacesLineUpWithAndWithoutAStatus)
+{
+    SettingsTestHost host;
+    host.quickCheck = HotkeyCheck{false, std::nullopt}; // undetermined: no status line
+    host.problems[Kind::clipboard] = text("settings.hotkey.taken");
+    noServerLanguages(host);
+    SettingsModel model(host);
+    auto view = show("HotkeysSection", model);
+    ASSERT_TRUE(view);
+    test::drainEvents();
+    EXPECT_TRUE(model.hotkeyStatus(int(Kind::quickTranslate)).isEmpty());
+    QList<qreal> rightEdges;
+    for (const auto& [feature, stored] : std::initializer_list<std::pair<const char*, QString>>{
+             {"feature.screenshot", AppSettings().screenshotHotkey},
+             {"feature.clipboard", AppSettings().clipboardHotkey},
+             {"feature.quickTranslate", AppSettings().quickTranslateHotkey}}) {
+        QQuickItem* face =
+            test::control(view->rootObject(), text("settings.hotkey.recorder.aria",
+                                                   {{u"feature"_qs, text(feature)}, {u"hotkey"_qs, keyLabel(stored)}}));
+        ASSERT_TRUE(face) << feature;
+        rightEdges.append(face->mapToItem(view->rootObject(), QPointF(face->width(), 0)).x());
+    }
+    EXPECT_EQ(rightEdges[0], rightEdges[1]);
+    EXPECT_EQ(rightEdges[0], rightEdges[2]);
+}
+
 } // namespace
 } // namespace vantrop
