@@ -63,6 +63,9 @@ template <class T> bool assign(T& field, T value)
 constexpr quint64 modifierFlags = HotkeyModifiers::commandFlag | HotkeyModifiers::shiftFlag |
                                   HotkeyModifiers::optionFlag | HotkeyModifiers::controlFlag;
 constexpr quint32 escapeKey = 53;
+// The label keys of the voices and the explanation dimensions: the prefix and the identifier.
+const QString voicePrefix = QStringLiteral("settings.voice.");
+const QString dimensionPrefix = QStringLiteral("dim.");
 constexpr quint32 deleteKey = 51;
 constexpr quint32 forwardDeleteKey = 117;
 
@@ -91,7 +94,12 @@ SettingsModel::SettingsModel(SettingsHost& host, Hooks hooks, QObject* parent)
 SettingsModel::~SettingsModel()
 {
     NotificationCenter::defaultCenter().removeObserver(m_languageObserver);
-    m_recorder.reset();
+    // A model that goes away while it records gives the global keys back.
+    if (m_recording) {
+        m_recording.reset();
+        m_recorder.reset();
+        m_host.pauseHotkeys(false);
+    }
     if (m_browser)
         m_browser->request_stop();
 }
@@ -328,7 +336,7 @@ QVariantList SettingsModel::voices() const
     QVariantList rows;
     for (const QString& voice : SpeechVoices::choices())
         rows.append(
-            QVariantMap{{QStringLiteral("id"), voice}, {QStringLiteral("label"), L::text("settings.voice." + voice)}});
+            QVariantMap{{QStringLiteral("id"), voice}, {QStringLiteral("label"), L::text(voicePrefix + voice)}});
     return rows;
 }
 
@@ -409,7 +417,8 @@ QVariantList SettingsModel::explainDimensions() const
 {
     QVariantList rows;
     for (const QString& key : dimensionKeys())
-        rows.append(QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("label"), L::text("dim." + key)}});
+        rows.append(
+            QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("label"), L::text(dimensionPrefix + key)}});
     return rows;
 }
 
@@ -521,7 +530,8 @@ void SettingsModel::updateAutoApps()
         apps.append(QVariantMap{{QStringLiteral("id"), id},
                                 {QStringLiteral("name"), app->name},
                                 {QStringLiteral("on"), m_autoSettings.autoPopEnabled(id)},
-                                {QStringLiteral("nativeToo"), app->nativeToo}});
+                                {QStringLiteral("nativeToo"), app->nativeToo},
+                                {QStringLiteral("readable"), app->readable ? QVariant(*app->readable) : QVariant()}});
     }
     m_autoFound = found;
     m_autoOn = on;
