@@ -63,6 +63,9 @@ template <class T> bool assign(T& field, T value)
 constexpr quint64 modifierFlags = HotkeyModifiers::commandFlag | HotkeyModifiers::shiftFlag |
                                   HotkeyModifiers::optionFlag | HotkeyModifiers::controlFlag;
 constexpr quint32 escapeKey = 53;
+// The label keys of the voices and the explanation dimensions: the prefix and the identifier.
+const QString voicePrefix = QStringLiteral("settings.voice.");
+const QString dimensionPrefix = QStringLiteral("dim.");
 constexpr quint32 deleteKey = 51;
 constexpr quint32 forwardDeleteKey = 117;
 
@@ -333,7 +336,7 @@ QVariantList SettingsModel::voices() const
     QVariantList rows;
     for (const QString& voice : SpeechVoices::choices())
         rows.append(
-            QVariantMap{{QStringLiteral("id"), voice}, {QStringLiteral("label"), L::text("settings.voice." + voice)}});
+            QVariantMap{{QStringLiteral("id"), voice}, {QStringLiteral("label"), L::text(voicePrefix + voice)}});
     return rows;
 }
 
@@ -414,7 +417,8 @@ QVariantList SettingsModel::explainDimensions() const
 {
     QVariantList rows;
     for (const QString& key : dimensionKeys())
-        rows.append(QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("label"), L::text("dim." + key)}});
+        rows.append(
+            QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("label"), L::text(dimensionPrefix + key)}});
     return rows;
 }
 
