@@ -5,6 +5,7 @@
 #include "app/bubble/CaptureHost.h"
 #include "app/cards/CategoryHost.h"
 #include "app/cards/SavedToastController.h"
+#include "app/onboarding/OnboardingHost.h"
 #include "app/shell/ServerAddress.h"
 #include "app/shell/StatusCommand.h"
 #include "app/shell/StatusMenuState.h"
@@ -47,6 +48,7 @@ class CaptureWindowController;
 class Snack;
 class TtsClient;
 class LoginWindowController;
+class OnboardingController;
 class MainMenu;
 class BridgeDispatcher;
 class PanelView;
@@ -71,6 +73,7 @@ class GrammarNotesClient;
 class GrammarNotesSource;
 class WordChecker;
 class AccountDeletion;
+struct FirstLanguage;
 struct AccountInfo;
 struct CodeSent;
 struct ExternalProof;
@@ -98,7 +101,12 @@ enum class PasteFocus { target, ours, none, elsewhere };
 enum class FlushReason { startup, timer, network, login, manual };
 
 // One per process, on the main thread, alive until the process exits.
-class AppDelegate : public QObject, public LoginHost, public SignOutHost, public CaptureHost, public CategoryHost {
+class AppDelegate : public QObject,
+                    public LoginHost,
+                    public SignOutHost,
+                    public CaptureHost,
+                    public CategoryHost,
+                    public OnboardingHost {
     Q_OBJECT
 public:
     // What the process is started with; empty members take the real thing.
@@ -311,6 +319,7 @@ public:
         std::function<void(std::optional<SignOut::Step> step)> showSignOut;
         std::function<bool()> signOutShowing;
         std::function<void()> showUsageMode;
+        std::function<void(bool force)> showOnboarding;
         std::function<void()> signedInChanged; // the session was stored or removed
         std::function<void()> settingsChanged; // stored settings changed under an open settings window
     };
@@ -446,6 +455,58 @@ private:
     // Saves (AppDelegateSaves.cpp).
     std::unique_ptr<SavedToastController> m_savedToast; // at most one; released to deleteLater when it closes
     quint64 m_feedbackNumber = 0;                       // advanced by every message; a late toast finds it changed
+
+    // Settings, onboarding, help and the account.
+public:
+    // The stored text of a kind's hot key.
+    QString hotkeyString(platform::HotkeyCenter::Kind kind) override;
+    // Why a kind's stored hot key does not work ("settings.hotkey.bad", ".system", ".taken"); nullopt while registered.
+    std::optional<QString> hotkeyProblem(platform::HotkeyCenter::Kind kind) override;
+    // Registers and stores a recorded hot key; nullopt on success, else the text to show (the previous key stays).
+    std::optional<QString> setHotkey(const HotkeyGesture& gesture, platform::HotkeyCenter::Kind kind);
+    // While a key is recorded (true) no key of ours is grabbed: the four hot keys and the lent grammar key.
+    void pauseHotkeys(bool paused);
+    void setCopyCopy(bool on);
+    // Writes or removes the autostart entry and stores what the folders then say; false when that is not what was
+    // asked.
+    bool setLaunchAtLogin(bool on);
+    void setSidebarOnTop(bool on);
+    void setTheme(ThemeChoice theme);
+    void setWritingStats(bool on);
+    void setSpeechVoice(const QString& voice);
+    void setExplanation(const QString& level, const QStringList& dimensions);
+    void setAutoPopKinds(bool native, bool mixed, bool english);
+    // One application's auto pop-up entry; a member left out keeps its value.
+    void setAutoPopApp(const QString& id, const QString& name, std::optional<bool> enabled,
+                       std::optional<bool> nativeToo);
+    // The onboarding's language step: stores both languages (to be pushed), switches the interface language.
+    void chooseLanguages(const FirstLanguage& language) override;
+    // The language step was closed: the choice counts as made, both languages unchanged.
+    void skipLanguageChoice() override;
+    // Answers later, on the main thread, whether a notification server answers; opens the desktop's notification
+    // settings when none does.
+    void requestNotificationPermission(std::function<void(bool)> completion) override;
+    // The end of onboarding: the notice naming the screenshot key and, when signed in, the main window.
+    void showFirstRunHint() override;
+    // OnboardingHost.
+    std::optional<QString> lastEmail() const override;
+    bool isSignedIn() const override;
+    UserDefaults& userDefaults() override { return *m_defaults; }
+    // The sign-in pages of onboarding's last step, for the server in use.
+    OnboardingSignIn makeSignIn(const QString& email, std::function<void()> done, QObject* parent) override;
+    // Opens the onboarding window, or brings the open one forward; `force`: "--onboarding" was given.
+    void showOnboarding(bool force);
+    OnboardingController* onboarding() const;
+    // The help window: the open one brought forward, else a new one.
+    void showHelp();
+
+private:
+    // Drops what this machine holds of the signed-in account, after its deletion.
+    void clearAccountTraces();
+    // The main window on a later turn of the event loop.
+    void showMainLater();
+
+    QPointer<OnboardingController> m_onboarding;
 };
 
 } // namespace vantrop

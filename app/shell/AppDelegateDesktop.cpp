@@ -50,9 +50,16 @@ void AppDelegate::startDesktop()
     m_statusItem = std::make_unique<StatusItemController>(std::move(hooks), m_portal.get());
     connect(this, &AppDelegate::statusChanged, this, &AppDelegate::applyStatus);
 
-    // The menu of every window; the settings, help and about windows come later, so their entries are off as the
-    // tray's are, and there is no updater.
+    // The menu of every window; there is no updater.
     MainMenuActions menuActions;
+    menuActions.settings = [weak] {
+        if (weak)
+            weak->showSettings();
+    };
+    menuActions.help = [weak] {
+        if (weak)
+            weak->showHelp();
+    };
     menuActions.quit = [weak] {
         if (weak)
             Q_EMIT weak->quitRequested(0);
@@ -112,8 +119,8 @@ StatusMenuState AppDelegate::statusMenuState() const
     state.canWriteBox = false;
     state.canOpenRecent = false;
     state.canAutoPop = false;
-    state.canSettings = false;
-    state.canHelp = false;
+    state.canSettings = true;
+    state.canHelp = true;
     state.canLogin = bool(m_windows.showLogin);
     return state;
 }
@@ -156,6 +163,12 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
     case StatusCommand::Kind::translateClipboard:
         captureClipboard(false);
         break;
+    case StatusCommand::Kind::settings:
+        showSettings();
+        break;
+    case StatusCommand::Kind::help:
+        showHelp();
+        break;
     case StatusCommand::Kind::openRecent:
     case StatusCommand::Kind::autoPopMode:
     case StatusCommand::Kind::autoPopApp:
@@ -163,8 +176,6 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
     case StatusCommand::Kind::screenshot:
     case StatusCommand::Kind::grammar:
     case StatusCommand::Kind::writeBox:
-    case StatusCommand::Kind::settings:
-    case StatusCommand::Kind::help:
     case StatusCommand::Kind::checkForUpdates:
         break; // not offered in this build (the entries are disabled)
     }

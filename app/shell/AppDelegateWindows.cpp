@@ -36,6 +36,7 @@ void AppDelegate::installWindows()
     m_windows.showSignOut = [this](std::optional<SignOut::Step> step) { showSignOutWindow(step); };
     m_windows.signOutShowing = [this] { return bool(m_signOutWindow); };
     m_windows.showUsageMode = [this] { showUsageModeWindow(); };
+    m_windows.showOnboarding = [this](bool force) { showOnboarding(force); };
 }
 
 void AppDelegate::showLoginWindow(std::optional<QString> resetEmail)
