@@ -2,7 +2,6 @@
 
 #include "app/ui/DockPolicy.h"
 #include "app/ui/WindowFitting.h"
-#include "core/foundation/UserDefaults.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -18,12 +17,7 @@ OnboardingController::OnboardingController(OnboardingHost& host, bool includeLan
     m_model =
         new OnboardingModel(host, system ? std::move(*system) : OnboardingSystem::standard(host.userDefaults()), this);
 
-    UserDefaults& defaults = host.userDefaults();
-    const QString resumeKey = QStringLiteral("onboardingResumeStep");
-    const std::optional<OnboardingModel::Step> resumed = OnboardingModel::stepFromRaw(defaults.intValue(resumeKey));
-    defaults.remove(resumeKey);
-    m_model->setStep(
-        resumed.value_or(includeLanguageStep ? OnboardingModel::Step::Language : OnboardingModel::Step::Welcome));
+    m_model->setStep(OnboardingModel::firstStep(host.userDefaults(), includeLanguageStep));
 
     QPointer<OnboardingController> self(this);
     m_model->setFinish([self] {

@@ -24,6 +24,13 @@ std::optional<OnboardingModel::Step> OnboardingModel::stepFromRaw(int raw)
     return Step(raw);
 }
 
+OnboardingModel::Step OnboardingModel::firstStep(UserDefaults& defaults, bool includeLanguageStep)
+{
+    const std::optional<Step> resumed = stepFromRaw(defaults.intValue(resumeKey));
+    defaults.remove(resumeKey);
+    return resumed.value_or(includeLanguageStep ? Step::Language : Step::Welcome);
+}
+
 OnboardingModel::OnboardingModel(OnboardingHost& host, OnboardingSystem system, QObject* parent)
     : QObject(parent), m_host(host), m_system(std::move(system)), m_language(L::systemLanguage())
 {

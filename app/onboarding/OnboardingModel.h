@@ -17,6 +17,8 @@
 
 namespace vantrop {
 
+class UserDefaults;
+
 // Main thread only. Published fields notify only on a real change; the texts worked out when a step is drawn (the
 // hot keys, the signed-in test, the title) notify through `drawChanged`, sent with every published change.
 class OnboardingModel : public QObject {
@@ -50,6 +52,9 @@ public:
 
     // The step of a stored raw value: 1 to 4 only.
     static std::optional<Step> stepFromRaw(int raw);
+    // The first step of a new window: the stored "onboardingResumeStep" when it names one (the key is removed
+    // whatever it held), else the language step with `includeLanguageStep`, else the welcome step.
+    static Step firstStep(UserDefaults& defaults, bool includeLanguageStep);
 
     // Starts on the language step with the system language; builds the sign-in pages (last e-mail, production
     // server) whose completion calls finish().

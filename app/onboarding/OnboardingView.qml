@@ -108,11 +108,9 @@ FocusScope {
                 text: row.note
             }
         }
-        Item {
+        RowLayout {
             id: accessorySlot
             Layout.alignment: Qt.AlignTop
-            implicitWidth: childrenRect.width
-            implicitHeight: childrenRect.height
         }
     }
 

@@ -45,8 +45,14 @@ PermissionGuideController::PermissionGuideController(QQmlEngine& engine, UserDef
                                 {{QStringLiteral("model"), QVariant::fromValue(m_model)}});
     m_window->setTitle(L::text(QStringLiteral("feature.screenshot")));
     whenClosed(*m_window, this, [this] { windowClosed(); });
+    if (QQuickItem* root = m_window->rootObject())
+        connect(root, &QQuickItem::implicitHeightChanged, this, [self] {
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    fitWindowToRoot(*self->m_window, false);
+            });
+        });
     fitWindowToRoot(*m_window, true);
-    m_placed = true;
 }
 
 PermissionGuideController::~PermissionGuideController()
@@ -67,7 +73,7 @@ void PermissionGuideController::checkAccess()
         m_model->advance(GuideModel::Stage::Granted);
         m_poll.stop();
     }
-    fitWindowToRoot(*m_window, !m_placed);
+    fitWindowToRoot(*m_window, false);
 }
 
 void PermissionGuideController::show()

@@ -57,7 +57,6 @@ private:
     GuideModel* m_model = nullptr; // a child of this controller
     std::unique_ptr<QQuickView> m_window;
     QTimer m_poll;
-    bool m_placed = false;
 };
 
 } // namespace vantrop

@@ -1,0 +1,520 @@
+// Renders every section of the settings form and the deletion box in their states into PNG contact sheets
+// (build/snapshots/settings-light.png and -dark.png) for people to look at; checks what each state shows, that the
+// controls reach the model, that Tab reaches every control with its name, and that the form scrolls to what the
+// keyboard focus reaches.
+#include "SettingsTestHost.h"
+
+#include "app/settings/SettingsModel.h"
+#include "app/ui/Appearance.h"
+#include "capture/HotkeyGesture.h"
+#include "core/foundation/L.h"
+#include "support/AsyncTestHelpers.h"
+#include "support/FakeTransport.h"
+#include "support/QuickViews.h"
+#include "support/ViewChecks.h"
+
+#include <QAccessible>
+#include <QDir>
+#include <QQmlProperty>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vantrop {
+namespace {
+
+using test::expectTabReachesEveryControl;
+using test::FakeTransport;
+using test::press;
+using test::SettingsTestHost;
+using test::sheet;
+using test::Shot;
+using Kind = platform::HotkeyCenter::Kind;
+
+QString text(const char* key, const L::Args& args = {})
+{
+    return L::text(QString::fromLatin1(key), args);
+}
+
+// A stored hot key as the form shows it.
+QString keyLabel(const QString& stored)
+{
+    const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(stored);
+    return gesture ? gesture->label() : stored;
+}
+
+// The visible item that carries the accessible name, focusable or not; null when there is none.
+QQuickItem* shown(QQuickItem* item, const QString& name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (test::accessibleName(item) == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = shown(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+const QString editor = QStringLiteral("gedit");
+const QString terminal = QStringLiteral("xterm");
+const QString mail = QStringLiteral("thunderbird");
+
+// Three applications the auto pop-up knows: readable, unreadable and not yet known.
+void storeApps(SettingsTestHost& host)
+{
+    host.store.update([](AppSettings& s) {
+        s.autoPopApps[editor] = AutoPopApp{QStringLiteral("Text Editor"), true, false, true, std::nullopt};
+        s.autoPopApps[terminal] = AutoPopApp{QStringLiteral("XTerm"), false, false, false, std::nullopt};
+        s.autoPopApps[mail] = AutoPopApp{QStringLiteral("Mail"), std::nullopt, true, std::nullopt, std::nullopt};
+    });
+}
+
+void serverLanguages(SettingsTestHost& host)
+{
+    host.transport->enqueue(FakeTransport::ok(JSONValue::object(
+        {{u"languages"_qs,
+          JSONValue(JSONArray{JSONValue::object({{u"tag"_qs, u"es"_qs}, {u"nativeName"_qs, u"Español"_qs}}),
+                              JSONValue::object({{u"tag"_qs, u"de"_qs}, {u"nativeName"_qs, u"Deutsch"_qs}}),
+                              JSONValue::object({{u"tag"_qs, u"fr"_qs}, {u"nativeName"_qs, u"Français"_qs}})})}})));
+}
+
+// One state of the form: the view it shows (a section, the box or the whole form), how the host is set up before
+// the model is made, and what is done to the model after.
+struct FormState {
+    const char* caption;
+    const char* view;
+    std::function<void(SettingsTestHost&)> setUp = [](SettingsTestHost&) {};
+    std::function<void(SettingsModel&, SettingsTestHost&)> act = [](SettingsModel&, SettingsTestHost&) {};
+};
+
+std::vector<FormState> formStates()
+{
+    const auto signedIn = [](SettingsTestHost& host) { host.signIn(QStringLiteral("ada@example.com")); };
+    const auto withAccount = [signedIn](bool password, QStringList providers) {
+        return [=](SettingsTestHost& host) {
+            signedIn(host);
+            host.account = AccountInfo{QStringLiteral("ada@example.com"), std::nullopt, password, providers};
+        };
+    };
+    return {
+        {"whole form, signed in", "SettingsView", signedIn},
+        {"language, three server languages", "LanguageSection",
+         [](SettingsTestHost& host) {
+             host.store.update([](AppSettings& s) { s.nativeLanguage = QStringLiteral("de"); });
+             serverLanguages(host);
+         },
+         [](SettingsModel& m, SettingsTestHost&) {
+             test::drainEvents();
+             m.setNativeLanguage(QStringLiteral("fr"));
+             test::drainEvents();
+         }},
+        {"usage, learning", "UsageSection"},
+        {"usage, work, not synced", "UsageSection", signedIn,
+         [](SettingsModel& m, SettingsTestHost& host) {
+             host.pushWorks = false;
+             m.setUsageMode(QStringLiteral("work"));
+             test::drainEvents();
+         }},
+        {"account, signed out", "AccountSection"},
+        {"account, signing out", "AccountSection", signedIn,
+         [](SettingsModel& m, SettingsTestHost&) {
+             m.signOut(); // the check is started and runs on the next turn
+         }},
+        {"deletion, reading the account", "AccountSection",
+         [withAccount](SettingsTestHost& host) {
+             withAccount(true, {})(host);
+             host.accountGate.emplace();
+         },
+         [](SettingsModel& m, SettingsTestHost&) {
+             m.openDeleteBox();
+             test::drainEvents();
+         }},
+        {"deletion, wrong password", "DeleteAccountBox",
+         [withAccount](SettingsTestHost& host) {
+             withAccount(true, {})(host);
+             host.deleteAnswer = L::errorText(QStringLiteral("WRONG_PASSWORD"));
+         },
+         [](SettingsModel& m, SettingsTestHost&) {
+             m.openDeleteBox();
+             test::drainEvents();
+             m.setDeletePassword(QStringLiteral("not it"));
+             m.confirmDelete();
+             test::drainEvents();
+         }},
+        {"deletion, code sent", "DeleteAccountBox", withAccount(false, {}),
+         [](SettingsModel& m, SettingsTestHost&) {
+             m.openDeleteBox();
+             test::drainEvents();
+             m.sendDeleteCode();
+             test::drainEvents();
+             m.setDeleteCode(QStringLiteral("12 34"));
+         }},
+        {"deletion, waiting for the browser", "DeleteAccountBox",
+         withAccount(false, {QStringLiteral("google"), QStringLiteral("apple")}),
+         [](SettingsModel& m, SettingsTestHost&) {
+             m.openDeleteBox();
+             test::drainEvents();
+             m.deleteWithProvider(QStringLiteral("google"));
+             test::drainEvents();
+         }},
+        {"hot keys, one recording, one taken, quick translate off", "HotkeysSection",
+         [](SettingsTestHost& host) {
+             host.problems[Kind::clipboard] = text("settings.hotkey.taken");
+             host.store.update([](AppSettings& s) { s.quickTranslateHotkey.clear(); });
+         },
+         [](SettingsModel& m, SettingsTestHost&) { m.startRecording(int(Kind::screenshot)); }},
+        {"writing box, auto pop-up off", "AutoPopSection"},
+        {"writing box, everywhere, no accessibility, no applications", "AutoPopSection",
+         [](SettingsTestHost& host) { host.store.update([](AppSettings& s) { s.autoPop = AutoPopMode::all; }); }},
+        {"writing box, chosen applications", "AutoPopSection",
+         [](SettingsTestHost& host) {
+             host.accessibilityOn = true;
+             storeApps(host);
+             host.store.update([](AppSettings& s) { s.autoPop = AutoPopMode::chosen; });
+         }},
+        {"writing box, a search that matches nothing", "AutoPopSection",
+         [](SettingsTestHost& host) {
+             host.accessibilityOn = true;
+             storeApps(host);
+             host.store.update([](AppSettings& s) {
+                 s.autoPop = AutoPopMode::all;
+                 s.autoPopNative = true;
+             });
+         },
+         [](SettingsModel& m, SettingsTestHost&) { m.setAutoAppSearch(QStringLiteral("  browser ")); }},
+        {"explanation, saved",
+         "ExplanationSection",
+         {},
+         [](SettingsModel& m, SettingsTestHost&) {
+             m.setDimension(QStringLiteral("synonyms"), true);
+             test::drainEvents();
+         }},
+        {"permissions", "PermissionsSection"},
+        {"general, start at login failed", "GeneralSection",
+         [](SettingsTestHost& host) { host.loginItemWorks = false; },
+         [](SettingsModel& m, SettingsTestHost&) { m.setLaunchAtLogin(true); }},
+    };
+}
+
+class SettingsViewsTest : public ::testing::Test {
+protected:
+    // Controls publish their accessible names once an assistive technology could read them.
+    void SetUp() override { QAccessible::setActive(true); }
+    void TearDown() override
+    {
+        Theme::shared().setOverride(std::nullopt);
+        L::setAllowPseudo(false);
+    }
+
+    // The model over the host, and the view over the model: a section or the box 520 wide, the form 560.
+    std::unique_ptr<QQuickView> show(const char* view, SettingsModel& model)
+    {
+        const QString name = QString::fromLatin1(view);
+        const int width = name == u"SettingsView" ? 560 : 520;
+        return views.show(QStringLiteral("import Vantrop.Settings\n%1 { width: %2 }").arg(name).arg(width),
+                          {{QStringLiteral("model"), QVariant::fromValue(&model)}});
+    }
+
+    test::QuickViews views;
+};
+
+TEST_F(SettingsViewsTest, RendersEverySectionInLightAndDark)
+{
+    const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        Theme::shared().setOverride(appearance);
+        QList<Shot> shots;
+        QList<Shot> forms;
+        for (const FormState& state : formStates()) {
+            SCOPED_TRACE(state.caption);
+            SettingsTestHost host;
+            state.setUp(host);
+            SettingsModel model(host);
+            auto view = show(state.view, model);
+            ASSERT_TRUE(view);
+            state.act(model, host);
+            test::drainEvents();
+            QQuickItem* root = view->rootObject();
+            view->resize(int(root->width()), int(root->implicitHeight()));
+            test::drainEvents();
+            (QString::fromLatin1(state.view) == u"SettingsView" ? forms : shots)
+                .append({QString::fromLatin1(state.caption), view->grabWindow()});
+            if (host.accountGate)
+                host.accountGate->setValue();
+            model.resetDeleteBox();
+            test::drainEvents();
+        }
+        const bool dark = isDark(appearance);
+        const QColor background = dark ? QColor(0x16, 0x1a, 0x21) : Qt::white;
+        const QColor ink = dark ? QColor(0xeb, 0xee, 0xf3) : QColor(0x16, 0x1a, 0x21);
+        const QString suffix = dark ? u"-dark.png"_qs : u"-light.png"_qs;
+        ASSERT_TRUE(sheet(shots, background, ink, 3).save(folder + u"/settings"_qs + suffix));
+        ASSERT_TRUE(sheet(forms, background, ink, 1).save(folder + u"/settings-form"_qs + suffix));
+    }
+}
+
+TEST_F(SettingsViewsTest, TabReachesEveryControlWithItsName)
+{
+    for (const FormState& state : formStates()) {
+        SettingsTestHost host;
+        state.setUp(host);
+        SettingsModel model(host);
+        auto view = show(state.view, model);
+        ASSERT_TRUE(view);
+        state.act(model, host);
+        test::drainEvents();
+        expectTabReachesEveryControl(*view, state.caption);
+        model.endRecording();
+        if (host.accountGate)
+            host.accountGate->setValue();
+        model.resetDeleteBox();
+        test::drainEvents();
+    }
+}
+
+// What a section shows follows the model: rows that depend on a condition appear and disappear with it.
+TEST_F(SettingsViewsTest, ShowsWhatEachStateAllows)
+{
+    struct Case {
+        const char* name;
+        const char* view;
+        std::function<void(SettingsTestHost&)> setUp;
+        std::function<void(SettingsModel&)> act;
+        QStringList shows;
+        QStringList hides;
+    };
+    const auto none = [](SettingsTestHost&) {};
+    const auto nothing = [](SettingsModel&) {};
+    const auto signedIn = [](SettingsTestHost& host) { host.signIn(QStringLiteral("ada@example.com")); };
+    const auto autoPop = [](AutoPopMode mode, bool accessibility, bool apps, bool native = false) {
+        return [=](SettingsTestHost& host) {
+            host.accessibilityOn = accessibility;
+            if (apps)
+                storeApps(host);
+            host.store.update([&](AppSettings& s) {
+                s.autoPop = mode;
+                s.autoPopNative = native;
+            });
+        };
+    };
+    const QString turnOn = text("settings.permission.accessibility.turnOn");
+    const QString english = text("writeBox.auto.kind.english");
+    const QString search = text("writeBox.auto.apps.search");
+    const QString editorSwitch = text("writeBox.auto.app.toggle.aria", {{u"app"_qs, u"Text Editor"_qs}});
+    const QString nativeToo = text("writeBox.auto.app.nativeToo", {{u"native"_qs, L::nativeName(u"en"_qs)}});
+    const QString writeBoxKey =
+        text("settings.hotkey.recorder.aria",
+             {{u"feature"_qs, text("feature.writeBox")}, {u"hotkey"_qs, keyLabel(AppSettings().writeBoxHotkey)}});
+    for (const Case& c : std::initializer_list<Case>{
+             {"one interface language and no server list: no language section",
+              "LanguageSection",
+              none,
+              nothing,
+              {},
+              {text("settings.language"), text("settings.language.ui")}},
+             {"the pseudo-locale makes two interface languages: only the interface picker",
+              "LanguageSection",
+              [](SettingsTestHost&) { L::setAllowPseudo(true); },
+              nothing,
+              {text("settings.language"), text("settings.language.ui")},
+              {text("settings.language.native")}},
+             {"three server languages: only the native picker",
+              "LanguageSection",
+              serverLanguages,
+              [](SettingsModel&) { test::drainEvents(); },
+              {text("settings.language.native")},
+              {text("settings.language.ui")}},
+             {"work: the work note, no statistics switch",
+              "UsageSection",
+              [](SettingsTestHost& host) {
+                  host.store.update([](AppSettings& s) { s.usageMode = QStringLiteral("work"); });
+              },
+              nothing,
+              {text("settings.usage.work.note")},
+              {text("settings.stats"), text("settings.usage.learn.note")}},
+             {"learning: the learning note and the statistics switch",
+              "UsageSection",
+              none,
+              nothing,
+              {text("settings.usage.learn.note"), text("settings.stats")},
+              {}},
+             {"signed out: sign in, no delete row",
+              "AccountSection",
+              none,
+              nothing,
+              {text("account.loggedOut"), text("account.login")},
+              {text("settings.delete")}},
+             {"signed in: the address, sign out and delete",
+              "AccountSection",
+              signedIn,
+              nothing,
+              {u"ada@example.com"_qs, text("account.logout"), text("settings.delete")},
+              {text("settings.delete.warning")}},
+             {"delete box open: the box under the row",
+              "AccountSection",
+              signedIn,
+              [](SettingsModel& m) {
+                  m.openDeleteBox();
+                  test::drainEvents();
+              },
+              {text("settings.delete.warning"), text("settings.delete.confirmLabel"), text("auth.forgot")},
+              {}},
+             {"quick translate off: its recorder reads unset",
+              "HotkeysSection",
+              [](SettingsTestHost& host) { host.store.update([](AppSettings& s) { s.quickTranslateHotkey.clear(); }); },
+              nothing,
+              {text("settings.hotkey.recorder.aria",
+                    {{u"feature"_qs, text("feature.quickTranslate")}, {u"hotkey"_qs, text("settings.hotkey.unset")}}),
+               text("settings.hotkey.off")},
+              {}},
+             {"auto pop-up off: only the hot key and the mode",
+              "AutoPopSection",
+              autoPop(AutoPopMode::off, false, true),
+              nothing,
+              {writeBoxKey, text("writeBox.auto.title")},
+              {turnOn, english, text("writeBox.auto.apps.title"), editorSwitch}},
+             {"on without accessibility and applications: the warning first, no search field",
+              "AutoPopSection",
+              autoPop(AutoPopMode::all, false, false),
+              nothing,
+              {turnOn, english, text("writeBox.auto.apps.empty")},
+              {search}},
+             {"on with accessibility: no warning",
+              "AutoPopSection",
+              autoPop(AutoPopMode::all, true, false),
+              nothing,
+              {english},
+              {turnOn}},
+             {"stored applications: the count, the search field, a row each with its reading state",
+              "AutoPopSection",
+              autoPop(AutoPopMode::chosen, true, true),
+              nothing,
+              {text("writeBox.auto.apps.count", {{u"found"_qs, u"3"_qs}, {u"on"_qs, u"1"_qs}}), search, editorSwitch,
+               nativeToo, text("writeBox.auto.app.readable"), text("writeBox.auto.app.unknown"),
+               text("writeBox.auto.app.unreadable", {{u"hotkey"_qs, keyLabel(AppSettings().writeBoxHotkey)}}),
+               text("writeBox.auto.apps.chosen")},
+              {}},
+             {"a search that matches nothing: no rows, the field stays, the note names the search",
+              "AutoPopSection",
+              autoPop(AutoPopMode::all, true, true),
+              [](SettingsModel& m) { m.setAutoAppSearch(QStringLiteral(" browser ")); },
+              {search, text("writeBox.auto.apps.noMatch", {{u"query"_qs, u"browser"_qs}})},
+              {editorSwitch}},
+             {"the native kind on: no application shows its native check box",
+              "AutoPopSection",
+              autoPop(AutoPopMode::all, true, true, true),
+              nothing,
+              {editorSwitch},
+              {nativeToo}},
+         }) {
+        SCOPED_TRACE(c.name);
+        SettingsTestHost host;
+        c.setUp(host);
+        SettingsModel model(host);
+        auto view = show(c.view, model);
+        ASSERT_TRUE(view);
+        c.act(model);
+        test::drainEvents();
+        for (const QString& name : c.shows)
+            EXPECT_TRUE(shown(view->rootObject(), name)) << "not shown: " << name.toStdString();
+        for (const QString& name : c.hides)
+            EXPECT_FALSE(shown(view->rootObject(), name)) << "shown: " << name.toStdString();
+        L::setAllowPseudo(false);
+        model.resetDeleteBox();
+        test::drainEvents();
+    }
+}
+
+// Pressing a control the way an assistive technology does reaches the model and, through it, the host's store.
+TEST_F(SettingsViewsTest, ControlsReachTheModel)
+{
+    struct Case {
+        const char* name;
+        const char* view;
+        std::function<void(SettingsTestHost&)> setUp;
+        QString control;
+        std::function<void(SettingsModel&, SettingsTestHost&)> expect;
+    };
+    const auto none = [](SettingsTestHost&) {};
+    const auto withApps = [](SettingsTestHost& host) {
+        host.accessibilityOn = true;
+        storeApps(host);
+        host.store.update([](AppSettings& s) { s.autoPop = AutoPopMode::chosen; });
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a dimension chip that is off stores the set with it", "ExplanationSection", none, text("dim.synonyms"),
+              [](SettingsModel&, SettingsTestHost&host) {
+                  EXPECT_TRUE(host.store.snapshot().visibleDimensions.contains(u"synonyms"_qs));
+                  EXPECT_TRUE(host.calls.contains(u"setExplanation"_qs));
+              }},
+             {"the meaning chip changes and saves nothing", "ExplanationSection", none, text("dim.meaning"),
+              [](SettingsModel&m, SettingsTestHost&host) {
+                  EXPECT_FALSE(host.calls.contains(u"setExplanation"_qs));
+                  EXPECT_TRUE(m.dimensions().contains(u"meaning"_qs));
+              }},
+             {"a detail segment stores the level", "ExplanationSection", none,
+              text("settings.explain.level") + u": "_qs + text("level.detailed"),
+              [](SettingsModel&, SettingsTestHost&host) {
+                  EXPECT_EQ(host.store.snapshot().explainDetailLevel, u"detailed"_qs);
+              }},
+             {"the work segment sets the usage mode", "UsageSection", none,
+              text("settings.usage.label") + u": "_qs + text("mode.work"),
+              [](SettingsModel&m, SettingsTestHost&host) {
+                  EXPECT_TRUE(host.calls.contains(u"setUsageMode"_qs));
+                  EXPECT_EQ(m.usageMode(), u"work"_qs);
+              }},
+             {"the dark segment stores the theme", "GeneralSection", none,
+              text("settings.theme") + u": "_qs + text("settings.theme.dark"),
+              [](SettingsModel&, SettingsTestHost&host) { EXPECT_EQ(host.store.snapshot().theme, ThemeChoice::dark); }},
+             {"the start-at-login switch registers the login item", "GeneralSection", none, text("settings.autostart"),
+              [](SettingsModel&m, SettingsTestHost&host) {
+                  EXPECT_TRUE(host.loginItem);
+                  EXPECT_TRUE(m.launchAtLogin());
+              }},
+             {"an application's switch stores it on and keeps its native choice", "AutoPopSection", withApps,
+              text("writeBox.auto.app.toggle.aria", {{u"app"_qs, u"Mail"_qs}}),
+              [](SettingsModel&m, SettingsTestHost&host) {
+                  const AutoPopApp app = host.store.snapshot().autoPopApps.value(mail);
+                  EXPECT_EQ(app.enabled, std::optional<bool>(true));
+                  EXPECT_TRUE(app.nativeToo);
+                  EXPECT_EQ(m.autoOn(), 2);
+              }},
+             {"the English switch stores the kinds", "AutoPopSection", withApps, text("writeBox.auto.kind.english"),
+              [](SettingsModel&, SettingsTestHost&host) { EXPECT_FALSE(host.store.snapshot().autoPopEnglish); }},
+             {"turning accessibility on", "AutoPopSection",
+              [](SettingsTestHost&host) { host.store.update([](AppSettings& s) { s.autoPop = AutoPopMode::all; }); },
+              text("settings.permission.accessibility.turnOn"),
+              [](SettingsModel&, SettingsTestHost&host) { EXPECT_TRUE(host.accessibilityOn); }},
+             {"signed out, the account button opens the sign-in window", "AccountSection", none, text("account.login"),
+              [](SettingsModel&, SettingsTestHost&host) { EXPECT_TRUE(host.calls.contains(u"showLoginWindow"_qs)); }},
+             {"a recorder starts recording its field with the hot keys paused", "HotkeysSection", none,
+              text("settings.hotkey.recorder.aria", {{u"feature"_qs, text("feature.clipboard")},
+                                                     {u"hotkey"_qs, keyLabel(AppSettings().clipboardHotkey)}}),
+              [](SettingsModel&m, SettingsTestHost&host) {
+                  EXPECT_EQ(m.recording(), int(Kind::clipboard));
+                  EXPECT_EQ(host.pauses, QList<bool>{true});
+                  m.endRecording();
+              }},
+         }) {
+        SCOPED_TRACE(c.name);
+        SettingsTestHost host;
+        c.setUp(host);
+        SettingsModel model(host);
+        auto view = show(c.view, model);
+        ASSERT_TRUE(view);
+        test::drainEvents();
+        ASSERT_TRUE(press(view->rootObject(), c.control)) << c.control.toStdString();
+        test::drainEvents();
+        c.expect(model, host);
+    }
+}
+
+} // namespace
+} // namespace vantrop
