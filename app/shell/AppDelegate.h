@@ -37,6 +37,7 @@
 #include <variant>
 
 class QNetworkInformation;
+class QWidget;
 class QQmlEngine;
 
 namespace vantrop {
@@ -319,6 +320,21 @@ public:
     static QString flushWord(FlushReason reason);
     static FlushReason flushReason(SyncTrigger trigger);
 
+    // Screenshot, writing box and auto pop-up.
+    // Sets the auto pop-up mode, asking for the one-time consent first (a modal box of ours, the application
+    // brought forward); true when the auto pop-up is on afterwards. A refused consent changes nothing.
+    QCoro::Task<bool> confirmAutoPop(AutoPopMode mode);
+    // One settings update of an application's auto pop-up entry (made with `name` when missing; a kept entry keeps
+    // its name); nullopt leaves that switch as it is. Not saved.
+    void updateAutoPopApp(const QString& id, const QString& name, std::optional<bool> enabled,
+                          std::optional<bool> nativeToo);
+    // Which kinds of text start the auto pop-up, written together and saved.
+    void setAutoPopKinds(bool native, bool mixed, bool english);
+    // The status menu's auto pop-up part.
+    AutoPopMenu autoPopMenu() const;
+    // The consent box while it is open (tests).
+    QWidget* autoPopConsent() const;
+
 Q_SIGNALS:
     // The status item's look or menu inputs may have changed.
     void statusChanged();
@@ -442,6 +458,15 @@ private:
     std::unique_ptr<TtsClient> m_tts;
     std::unique_ptr<Speech> m_speech;
     std::unique_ptr<Snack> m_snack;
+
+    // Screenshot, writing box and auto pop-up.
+    QCoro::Task<bool> askAutoPopConsent();
+    std::optional<AutoPopMenu::App> frontAutoPopApp() const;
+    void refreshAutoPop(); // the controller reads the mode again
+    void runAutoPopCommand(const StatusCommand& command);
+    QCoro::Task<> switchAutoPopApp(QString id, QString name, bool on);
+    QPointer<QWidget> m_autoPopConsent; // the open consent box
+    bool m_autoPopAsking = false;
 
     // Saves (AppDelegateSaves.cpp).
     std::unique_ptr<SavedToastController> m_savedToast; // at most one; released to deleteLater when it closes

@@ -99,8 +99,7 @@ StatusMenuState AppDelegate::statusMenuState() const
     }
     state.paused = settings.copyCopyPaused;
     state.pending = m_pendingCount;
-    state.autoPop.mode = settings.autoPop;
-    state.autoPop.nativeName = L::languageName(settings.nativeLanguage);
+    state.autoPop = autoPopMenu();
     state.keepsLibrary = UsageModes::isLearning(settings.usageMode);
     state.updates = false;
     // The windows these commands open come with later parts of the application.
@@ -111,7 +110,7 @@ StatusMenuState AppDelegate::statusMenuState() const
     state.canGrammar = false;
     state.canWriteBox = false;
     state.canOpenRecent = false;
-    state.canAutoPop = false;
+    state.canAutoPop = bool(m_desktopWindows);
     state.canSettings = false;
     state.canHelp = false;
     state.canLogin = bool(m_windows.showLogin);
@@ -156,10 +155,12 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
     case StatusCommand::Kind::translateClipboard:
         captureClipboard(false);
         break;
-    case StatusCommand::Kind::openRecent:
     case StatusCommand::Kind::autoPopMode:
     case StatusCommand::Kind::autoPopApp:
     case StatusCommand::Kind::autoPopNativeToo:
+        runAutoPopCommand(command);
+        break;
+    case StatusCommand::Kind::openRecent:
     case StatusCommand::Kind::screenshot:
     case StatusCommand::Kind::grammar:
     case StatusCommand::Kind::writeBox:

@@ -1,0 +1,172 @@
+// The application delegate's auto pop-up: the one-time consent and the mode, the per-application entries, the text
+// kinds, the status menu's part.
+#include "app/shell/AppDelegate.h"
+
+#include "core/foundation/Async.h"
+#include "core/foundation/L.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/RawEnum.h"
+#include "platform/atspi/FieldReader.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vantrop {
+
+QCoro::Task<bool> AppDelegate::askAutoPopConsent()
+{
+    if (m_autoPopConsent) {
+        // One box at a time: a second ask brings the open one forward and counts as not agreed.
+        m_autoPopConsent->raise();
+        m_autoPopConsent->activateWindow();
+        co_return false;
+    }
+    auto* box = new QMessageBox(QMessageBox::Information, L::text(QStringLiteral("writeBox.auto.title")),
+                                L::text(QStringLiteral("writeBox.auto.title")), QMessageBox::NoButton);
+    box->setInformativeText(L::text(QStringLiteral("writeBox.auto.consent")) + QStringLiteral("\n\n") +
+                            L::text(QStringLiteral("writeBox.auto.consent.accessibility")));
+    QPushButton* agree = box->addButton(L::text(QStringLiteral("writeBox.auto.consent.agree")), QMessageBox::AcceptRole);
+    box->addButton(L::text(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
+    box->setDefaultButton(agree);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_autoPopConsent = box;
+
+    OneShot<bool> answer;
+    QPointer<QPushButton> agreeButton(agree);
+    connect(box, &QMessageBox::finished, box, [answer, box, agreeButton](int) {
+        answer.setValue(agreeButton && box->clickedButton() == agreeButton.data());
+    });
+    connect(box, &QObject::destroyed, qApp, [answer] { answer.setValue(false); });
+    // The application comes forward with its box, so the answer is given to it and not to the window behind.
+    box->open();
+    box->raise();
+    box->activateWindow();
+    const bool agreed = co_await answer;
+    co_return agreed;
+}
+
+QCoro::Task<bool> AppDelegate::confirmAutoPop(AutoPopMode mode)
+{
+    QPointer<AppDelegate> self(this);
+    if (mode != AutoPopMode::off && !m_settings->settings().autoPopAgreed) {
+        const bool agreed = co_await askAutoPopConsent();
+        if (!self)
+            co_return false;
+        if (!agreed)
+            co_return m_settings->settings().autoPop != AutoPopMode::off;
+        m_settings->update([](AppSettings& settings) { settings.autoPopAgreed = true; });
+    }
+    m_settings->update([mode](AppSettings& settings) { settings.autoPop = mode; });
+    m_settings->save();
+    Log::info(QStringLiteral("autopop.mode"), rawValue(mode));
+    // The fields are read through the accessibility bus: without it the auto pop-up stays idle, so the user is told
+    // each time it is turned on.
+    if (mode != AutoPopMode::off && m_fields && !m_fields->isAccessibilityEnabled())
+        notify(L::text(QStringLiteral("writeBox.auto.accessibilityOff")));
+    refreshAutoPop();
+    if (m_windows.settingsChanged)
+        m_windows.settingsChanged();
+    spawnOnMain(this, [this] { return refreshStatus(); });
+    co_return mode != AutoPopMode::off;
+}
+
+void AppDelegate::updateAutoPopApp(const QString& id, const QString& name, std::optional<bool> enabled,
+                                   std::optional<bool> nativeToo)
+{
+    m_settings->update([&](AppSettings& settings) {
+        AutoPopApp entry = settings.autoPopApps.value(id, AutoPopApp{name, std::nullopt, false, std::nullopt, {}});
+        if (enabled)
+            entry.enabled = *enabled;
+        if (nativeToo)
+            entry.nativeToo = *nativeToo;
+        settings.autoPopApps.insert(id, entry);
+    });
+}
+
+void AppDelegate::setAutoPopKinds(bool native, bool mixed, bool english)
+{
+    m_settings->update([&](AppSettings& settings) {
+        settings.autoPopNative = native;
+        settings.autoPopMixed = mixed;
+        settings.autoPopEnglish = english;
+    });
+    m_settings->save();
+}
+
+void AppDelegate::refreshAutoPop() {}
+
+QCoro::Task<> AppDelegate::switchAutoPopApp(QString id, QString name, bool on)
+{
+    QPointer<AppDelegate> self(this);
+    // Turning an application on while the auto pop-up is off turns it on for the chosen ones, with consent.
+    if (on && m_settings->settings().autoPop == AutoPopMode::off) {
+        const bool agreed = co_await confirmAutoPop(AutoPopMode::chosen);
+        if (!self || !agreed)
+            co_return;
+    }
+    updateAutoPopApp(id, name, on, std::nullopt);
+    m_settings->save();
+    refreshAutoPop();
+    if (m_windows.settingsChanged)
+        m_windows.settingsChanged();
+    co_await refreshStatus();
+}
+
+void AppDelegate::runAutoPopCommand(const StatusCommand& command)
+{
+    switch (command.kind) {
+    case StatusCommand::Kind::autoPopMode:
+        spawnOnMain(this, [this, mode = command.mode] { return confirmAutoPop(mode); });
+        break;
+    case StatusCommand::Kind::autoPopApp:
+        spawnOnMain(this, [this, command] { return switchAutoPopApp(command.appId, command.appName, command.on); });
+        break;
+    case StatusCommand::Kind::autoPopNativeToo:
+        updateAutoPopApp(command.appId, command.appName, std::nullopt, command.on);
+        m_settings->save();
+        if (m_windows.settingsChanged)
+            m_windows.settingsChanged();
+        spawnOnMain(this, [this] { return refreshStatus(); });
+        break;
+    default:
+        break;
+    }
+}
+
+QWidget* AppDelegate::autoPopConsent() const
+{
+    return m_autoPopConsent.data();
+}
+
+std::optional<AutoPopMenu::App> AppDelegate::frontAutoPopApp() const
+{
+    if (!m_desktopWindows)
+        return std::nullopt;
+    const std::optional<platform::RunningApplication> front = m_desktopWindows->activeApplication();
+    if (!front || front->identity.isEmpty() || (front->pid != 0 && front->pid == QCoreApplication::applicationPid()))
+        return std::nullopt;
+    const AppSettings settings = m_settings->settings();
+    AutoPopMenu::App app;
+    app.id = front->identity;
+    app.name = front->name.isEmpty() ? front->identity : front->name;
+    app.on = settings.autoPopEnabled(app.id);
+    if (const auto entry = settings.autoPopApps.constFind(app.id); entry != settings.autoPopApps.cend()) {
+        app.nativeToo = entry->nativeToo;
+        app.readable = entry->readable;
+    }
+    return app;
+}
+
+AutoPopMenu AppDelegate::autoPopMenu() const
+{
+    const AppSettings settings = m_settings->settings();
+    AutoPopMenu menu;
+    menu.mode = settings.autoPop;
+    menu.nativeName = L::languageName(settings.nativeLanguage);
+    menu.app = frontAutoPopApp();
+    return menu;
+}
+
+} // namespace vantrop
