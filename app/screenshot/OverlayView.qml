@@ -1,0 +1,6 @@
+import QtQuick
+import Vantrop.Ui as Ui
+
+// The frozen, dimmed picture of one monitor.
+Item {
+}

@@ -1,0 +1,1 @@
+# The auto pop-up (included by CMakeLists.txt).
