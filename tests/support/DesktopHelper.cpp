@@ -165,9 +165,9 @@ int DesktopHelper::count(const QByteArray& name)
 
 QList<QRect> DesktopHelper::showBanner(QPoint topLeft, const QString& text, int pixels)
 {
-    const QByteArray answer = command("banner " + QByteArray::number(topLeft.x()) + ' ' +
-                                      QByteArray::number(topLeft.y()) + ' ' + QByteArray::number(pixels) + ' ' +
-                                      encode(text));
+    const QByteArray answer =
+        command("banner " + QByteArray::number(topLeft.x()) + ' ' + QByteArray::number(topLeft.y()) + ' ' +
+                QByteArray::number(pixels) + ' ' + encode(text));
     QList<QRect> words;
     for (const QByteArray& box : answer.split(' '))
         if (!box.isEmpty())
