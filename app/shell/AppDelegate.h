@@ -5,11 +5,15 @@
 #include "app/bubble/CaptureHost.h"
 #include "app/cards/CategoryHost.h"
 #include "app/cards/SavedToastController.h"
+#include "app/desktop/AppIdentity.h"
+#include "app/screenshot/ScreenshotSession.h"
 #include "app/shell/ServerAddress.h"
 #include "app/shell/StatusCommand.h"
 #include "app/shell/StatusMenuState.h"
 #include "app/signin/LoginHost.h"
 #include "app/signin/SignOutHost.h"
+#include "app/writebox/AutoPopController.h"
+#include "app/writebox/WriteBoxController.h"
 #include "core/api/ApiClient.h"
 #include "core/foundation/AppPaths.h"
 #include "core/foundation/AppSettings.h"
@@ -37,6 +41,7 @@
 #include <variant>
 
 class QNetworkInformation;
+class QMessageBox;
 class QWidget;
 class QQmlEngine;
 
@@ -123,6 +128,8 @@ public:
             std::shared_ptr<platform::Keyboard> keyboard;
             std::shared_ptr<platform::DesktopWindows> windows;
             std::shared_ptr<platform::FieldReader> fields;
+            ScreenshotServices screenshot;             // empty members take the X11 capture and Tesseract
+            std::shared_ptr<AppIdentities> identities; // default: the .desktop files and dpkg, over `windows`
         } capture;
     };
 
@@ -334,6 +341,26 @@ public:
     AutoPopMenu autoPopMenu() const;
     // The consent box while it is open (tests).
     QWidget* autoPopConsent() const;
+    // The consent box with its texts and buttons, the agreement its default button.
+    static std::unique_ptr<QMessageBox> makeAutoPopConsentBox();
+    // The auto pop-up controller, made at start-up where there is a GUI.
+    AutoPopController* autoPop() const;
+    // The writing box, made on first use; over the front application unless withoutTarget, at the pointer.
+    WriteBoxController& writeBoxController();
+    void openWriteBox(bool withoutTarget);
+    // The auto pop-up's expand: the text as the box's draft, the box (re)opened for that application at the point.
+    void expandIntoWriteBox(const QString& text, const platform::RunningApplication& app, QPointF at);
+    bool writeBoxIsOpen() const;
+    WriteBoxController* writeBox() const; // null before first use (tests)
+    // The screenshot's completion: waits the delay, runs the session, then loads the result into the window that
+    // asked when it is still open and listed, else into a new capture window at the result's anchor.
+    QCoro::Task<> runScreenshot(QPointer<ScreenshotSession> session, int delayMs,
+                                QPointer<CaptureWindowController> origin);
+    // Where screen capture cannot work (no X server): says so; X11 asks no permission.
+    void showPermissionGuide();
+    // The running session, or null (tests).
+    ScreenshotSession* screenshotSession() const;
+    static CaptureRequest screenshotRequest(const ScreenshotResult& result);
 
 Q_SIGNALS:
     // The status item's look or menu inputs may have changed.
@@ -465,7 +492,17 @@ private:
     void refreshAutoPop(); // the controller reads the mode again
     void runAutoPopCommand(const StatusCommand& command);
     QCoro::Task<> switchAutoPopApp(QString id, QString name, bool on);
-    QPointer<QWidget> m_autoPopConsent; // the open consent box
+    static bool canCaptureScreen();
+    void startAutoPop();
+    // The closures the writing box and the auto pop-up share.
+    WriteBoxServices writeServices();
+    // Puts the text on the clipboard as this application's own write.
+    void copyOwnText(const QString& text);
+    std::unique_ptr<WriteBoxController> m_writeBox;
+    std::unique_ptr<AutoPopController> m_autoPop;
+    QPointer<ScreenshotSession> m_screenshot;    // the running session; a second press ends it
+    std::shared_ptr<AppIdentities> m_identities; // names of other applications, shared with the auto pop-up
+    QPointer<QWidget> m_autoPopConsent;          // the open consent box
     bool m_autoPopAsking = false;
 
     // Saves (AppDelegateSaves.cpp).

@@ -1,18 +1,70 @@
 // The application delegate's auto pop-up: the one-time consent and the mode, the per-application entries, the text
 // kinds, the status menu's part.
 #include "app/shell/AppDelegate.h"
+#include "app/writebox/AutoPopController.h"
+#include "app/writebox/WriteBoxController.h"
 
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/RawEnum.h"
 #include "platform/atspi/FieldReader.h"
+#include "platform/x11/ActiveWindowWatch.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace vantrop {
+
+void AppDelegate::startAutoPop()
+{
+    // The card is a window: a process without a GUI (tests of the flows) has no auto pop-up.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    const WriteBoxServices shared = writeServices();
+    AutoPopServices services;
+    services.settings = m_settings.get();
+    services.write = shared.write;
+    services.copyText = shared.copyText;
+    services.snack = shared.snack;
+    services.noteOwnWrite = shared.noteOwnWrite;
+    services.grammarNotes = shared.grammarNotes;
+    services.saveTerm = shared.saveTerm;
+    // The delegate outlives the controller.
+    services.expandInto = [this](const QString& text, const platform::RunningApplication& app, QPointF at) {
+        expandIntoWriteBox(text, app, at);
+    };
+    services.analyze = [this](const QString& text, std::optional<QString> app) { analyzeInSidebar(text, app); };
+    services.quickSave = [this](QString text) { return quickSave(std::move(text)); };
+    services.writeBoxOpen = [this] { return writeBoxIsOpen(); };
+    services.fields = m_fields;
+    services.windows = m_desktopWindows;
+    services.keyboard = m_keyboard;
+    services.hotkeys = m_options.capture.hotkeys;
+    services.pasteBack = m_pasteBack.get();
+    services.clipboard = m_clipboard.get();
+    services.identities = m_identities;
+    if (!m_options.capture.windows)
+        services.activeWindowWatch = platform::makeX11ActiveWindowWatch();
+    m_autoPop = std::make_unique<AutoPopController>(std::move(services), engine());
+    connect(m_autoPop.get(), &AutoPopController::problemChanged, this,
+            [this] { spawnOnMain(this, [this] { return refreshStatus(); }); });
+}
+
+std::unique_ptr<QMessageBox> AppDelegate::makeAutoPopConsentBox()
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, L::text(QStringLiteral("writeBox.auto.title")),
+                                             L::text(QStringLiteral("writeBox.auto.title")), QMessageBox::NoButton);
+    box->setInformativeText(L::text(QStringLiteral("writeBox.auto.consent")) + QStringLiteral("\n\n") +
+                            L::text(QStringLiteral("writeBox.auto.consent.accessibility")));
+    QPushButton* agree =
+        box->addButton(L::text(QStringLiteral("writeBox.auto.consent.agree")), QMessageBox::AcceptRole);
+    box->addButton(L::text(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
+    box->setDefaultButton(agree);
+    return box;
+}
 
 QCoro::Task<bool> AppDelegate::askAutoPopConsent()
 {
@@ -22,23 +74,18 @@ QCoro::Task<bool> AppDelegate::askAutoPopConsent()
         m_autoPopConsent->activateWindow();
         co_return false;
     }
-    auto* box = new QMessageBox(QMessageBox::Information, L::text(QStringLiteral("writeBox.auto.title")),
-                                L::text(QStringLiteral("writeBox.auto.title")), QMessageBox::NoButton);
-    box->setInformativeText(L::text(QStringLiteral("writeBox.auto.consent")) + QStringLiteral("\n\n") +
-                            L::text(QStringLiteral("writeBox.auto.consent.accessibility")));
-    QPushButton* agree = box->addButton(L::text(QStringLiteral("writeBox.auto.consent.agree")), QMessageBox::AcceptRole);
-    box->addButton(L::text(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
-    box->setDefaultButton(agree);
+    QMessageBox* box = makeAutoPopConsentBox().release();
+    QPushButton* agree = qobject_cast<QPushButton*>(box->defaultButton());
     box->setWindowModality(Qt::ApplicationModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     m_autoPopConsent = box;
 
     OneShot<bool> answer;
     QPointer<QPushButton> agreeButton(agree);
-    connect(box, &QMessageBox::finished, box, [answer, box, agreeButton](int) {
+    connect(box, &QMessageBox::finished, box, [answer, box, agreeButton](int) mutable {
         answer.setValue(agreeButton && box->clickedButton() == agreeButton.data());
     });
-    connect(box, &QObject::destroyed, qApp, [answer] { answer.setValue(false); });
+    connect(box, &QObject::destroyed, qApp, [answer]() mutable { answer.setValue(false); });
     // The application comes forward with its box, so the answer is given to it and not to the window behind.
     box->open();
     box->raise();
@@ -95,7 +142,11 @@ void AppDelegate::setAutoPopKinds(bool native, bool mixed, bool english)
     m_settings->save();
 }
 
-void AppDelegate::refreshAutoPop() {}
+void AppDelegate::refreshAutoPop()
+{
+    if (m_autoPop)
+        m_autoPop->refresh();
+}
 
 QCoro::Task<> AppDelegate::switchAutoPopApp(QString id, QString name, bool on)
 {
@@ -135,6 +186,11 @@ void AppDelegate::runAutoPopCommand(const StatusCommand& command)
     }
 }
 
+AutoPopController* AppDelegate::autoPop() const
+{
+    return m_autoPop.get();
+}
+
 QWidget* AppDelegate::autoPopConsent() const
 {
     return m_autoPopConsent.data();
@@ -148,9 +204,13 @@ std::optional<AutoPopMenu::App> AppDelegate::frontAutoPopApp() const
     if (!front || front->identity.isEmpty() || (front->pid != 0 && front->pid == QCoreApplication::applicationPid()))
         return std::nullopt;
     const AppSettings settings = m_settings->settings();
+    if (m_identities)
+        m_identities->prune(); // a process id that comes back belongs to another program
+    const std::optional<AppIdentity> identity = m_identities ? m_identities->identify(*front) : std::nullopt;
     AutoPopMenu::App app;
-    app.id = front->identity;
-    app.name = front->name.isEmpty() ? front->identity : front->name;
+    app.id = identity ? identity->id : front->identity;
+    app.name = identity && !identity->name.isEmpty() ? identity->name
+                                                     : (front->name.isEmpty() ? front->identity : front->name);
     app.on = settings.autoPopEnabled(app.id);
     if (const auto entry = settings.autoPopApps.constFind(app.id); entry != settings.autoPopApps.cend()) {
         app.nativeToo = entry->nativeToo;
@@ -165,6 +225,7 @@ AutoPopMenu AppDelegate::autoPopMenu() const
     AutoPopMenu menu;
     menu.mode = settings.autoPop;
     menu.nativeName = L::languageName(settings.nativeLanguage);
+    menu.problem = m_autoPop ? m_autoPop->problem() : std::nullopt;
     menu.app = frontAutoPopApp();
     return menu;
 }

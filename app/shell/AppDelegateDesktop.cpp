@@ -105,10 +105,10 @@ StatusMenuState AppDelegate::statusMenuState() const
     // The windows these commands open come with later parts of the application.
     state.canManualInput = bool(m_windows.showMain);
     state.canQuickTranslate = bool(m_clipboard);
-    state.canScreenshot = false;
+    state.canScreenshot = bool(m_clipboard);
     state.canTranslateClipboard = bool(m_clipboard);
     state.canGrammar = false;
-    state.canWriteBox = false;
+    state.canWriteBox = bool(m_clipboard);
     state.canOpenRecent = false;
     state.canAutoPop = bool(m_desktopWindows);
     state.canSettings = false;
@@ -160,10 +160,14 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
     case StatusCommand::Kind::autoPopNativeToo:
         runAutoPopCommand(command);
         break;
-    case StatusCommand::Kind::openRecent:
     case StatusCommand::Kind::screenshot:
-    case StatusCommand::Kind::grammar:
+        startScreenshot(200, nullptr); // the menu is gone before the screens are captured
+        break;
     case StatusCommand::Kind::writeBox:
+        openWriteBox(true);
+        break;
+    case StatusCommand::Kind::openRecent:
+    case StatusCommand::Kind::grammar:
     case StatusCommand::Kind::settings:
     case StatusCommand::Kind::help:
     case StatusCommand::Kind::checkForUpdates:

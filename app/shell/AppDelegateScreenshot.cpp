@@ -57,7 +57,8 @@ void AppDelegate::startScreenshot(int minimumDelayMs, CaptureWindowController* r
         return;
     }
     std::optional<QString> app;
-    if (const std::optional<platform::RunningApplication> front = otherFrontApplication(); front && !front->name.isEmpty())
+    if (const std::optional<platform::RunningApplication> front = otherFrontApplication();
+        front && !front->name.isEmpty())
         app = front->name;
     const int delay = closeUnpinnedBubbles() ? std::max(minimumDelayMs, bubbleFadeDelayMs) : minimumDelayMs;
     m_screenshot = new ScreenshotSession(words(), app, engine(), m_options.capture.screenshot, this);
