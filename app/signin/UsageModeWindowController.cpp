@@ -1,6 +1,6 @@
 #include "app/signin/UsageModeWindowController.h"
 
-#include "app/signin/WindowFitting.h"
+#include "app/ui/WindowFitting.h"
 #include "app/ui/DockPolicy.h"
 #include "app/ui/UiModule.h"
 

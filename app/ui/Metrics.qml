@@ -119,4 +119,41 @@ QtObject {
     readonly property int usageCardPaddingH: 16
     readonly property int usageCardPaddingV: 12
     readonly property int usageCardSpacing: 3
+
+    // The onboarding window, the screen-capture permission guide and the help window.
+    readonly property int onboardingWidth: 440
+    readonly property int onboardingPadding: 20
+    readonly property int onboardingSpacing: 16
+    readonly property int onboardingStepSpacing: 12
+    readonly property int onboardingLoginSpacing: 4
+    readonly property int onboardingProgressHeight: 4
+    readonly property int onboardingProgressSpacing: 6
+    readonly property int onboardingTitle: 20
+    readonly property int onboardingBrandSize: 40
+    readonly property int onboardingRowSpacing: 10
+    readonly property int onboardingRowPadding: 4
+    readonly property int onboardingRowTextSpacing: 2
+    readonly property int onboardingCardPadding: 4
+    readonly property int onboardingCardSpacing: 4
+    readonly property int onboardingCardRowSpacing: 2
+    readonly property int onboardingLanguageRowHeight: 30
+    readonly property int onboardingLanguageRowPadding: 10
+    readonly property int onboardingRadio: 16
+    readonly property int onboardingRadioSelected: 5
+    readonly property real onboardingRadioBorder: 1.5
+    readonly property int guideWidth: 400
+    readonly property int guidePadding: 20
+    readonly property int guideSpacing: 12
+    readonly property int guideIconSize: 40
+    readonly property int guideTitle: 16
+    readonly property int helpWidth: 360
+    readonly property int helpPadding: 20
+    readonly property int helpAddressGap: 14
+    readonly property int helpAddressText: 16
+    readonly property int helpButtonsGap: 20
+    readonly property int helpButtonSpacing: 10
+    readonly property int helpButtonStackSpacing: 8
+    readonly property int helpNoteGap: 10
+    readonly property int helpFaqGap: 16
+    readonly property int helpFaqSpacing: 2
 }

@@ -1,4 +1,5 @@
-// The plain windows of the sign-in folder: titled, closable, sized to their content.
+// The plain windows of the application (sign-in, onboarding, settings, help): titled, closable, sized to their
+// content.
 #pragma once
 
 #include <QQuickView>

@@ -1,4 +1,4 @@
-#include "app/signin/WindowFitting.h"
+#include "app/ui/WindowFitting.h"
 
 #include "core/foundation/Log.h"
 

@@ -1,0 +1,93 @@
+#include "app/settings/HelpModel.h"
+
+#include "core/account/SignInRules.h"
+#include "core/foundation/L.h"
+#include "core/foundation/Log.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace vantrop {
+
+HelpModel::HelpModel(HelpHost& host, Hooks hooks, QObject* parent)
+    : QObject(parent), m_host(host), m_hooks(std::move(hooks))
+{
+    if (!m_hooks.openMail)
+        m_hooks.openMail = openMailLink;
+    m_copiedReset.setSingleShot(true);
+    connect(&m_copiedReset, &QTimer::timeout, this, [this] {
+        if (m_copied) {
+            m_copied = false;
+            Q_EMIT copiedChanged();
+        }
+    });
+}
+
+QString HelpModel::supportAddress() const
+{
+    return FeedbackMail::supportAddress();
+}
+
+void HelpModel::mailSupport()
+{
+    const QUrl link = FeedbackMail::url(m_host.diagnostics(), L::text(QStringLiteral("help.mailHint")));
+    if (m_hooks.openMail(link)) {
+        setNote(std::nullopt);
+        return;
+    }
+    Log::warn(QStringLiteral("help.noMailApp"));
+    copyAddress();
+    setNote(L::text(QStringLiteral("help.noMailApp")));
+}
+
+void HelpModel::copyAddress()
+{
+    m_host.copyText(FeedbackMail::supportAddress());
+    if (!m_copied) {
+        m_copied = true;
+        Q_EMIT copiedChanged();
+    }
+    m_copiedReset.start(m_hooks.copiedFor);
+}
+
+void HelpModel::openFAQ()
+{
+    m_host.openUrl(SignInRules::legalLink(QStringLiteral("support"), L::language()));
+}
+
+void HelpModel::close()
+{
+    if (m_onClose)
+        m_onClose();
+}
+
+void HelpModel::setNote(std::optional<QString> note)
+{
+    if (note == m_note)
+        return;
+    m_note = std::move(note);
+    Q_EMIT noteChanged();
+    if (m_onResize)
+        m_onResize();
+}
+
+bool openMailLink(const QUrl& link)
+{
+    // The desktop's handler for mailto links; without one, opening the link would only start xdg-open in vain.
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+    if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
+        query.kill();
+        query.waitForFinished(500);
+        return false;
+    }
+    const QString entry = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+    if (entry.isEmpty() || entry.contains(QLatin1Char('/')) ||
+        QStandardPaths::locate(QStandardPaths::ApplicationsLocation, entry).isEmpty())
+        return false;
+    return QDesktopServices::openUrl(link);
+}
+
+} // namespace vantrop

@@ -1,0 +1,76 @@
+// The state and the actions of the help window: the feedback mail, the copied address, the support page.
+#pragma once
+
+#include "app/settings/HelpHost.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace vantrop {
+
+// Main thread only.
+class HelpModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the help window")
+    Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged FINAL)
+    Q_PROPERTY(QString note READ note NOTIFY noteChanged FINAL)
+    Q_PROPERTY(bool hasNote READ hasNote NOTIFY noteChanged FINAL)
+    Q_PROPERTY(QString supportAddress READ supportAddress CONSTANT FINAL)
+public:
+    struct Hooks {
+        // Opens a mailto link in the desktop's mail application; false when none takes it. Empty: openMailLink().
+        std::function<bool(const QUrl&)> openMail;
+        // How long the copied state lasts after the last copy.
+        std::chrono::milliseconds copiedFor = std::chrono::seconds(2);
+    };
+
+    explicit HelpModel(HelpHost& host, Hooks hooks = {}, QObject* parent = nullptr);
+
+    bool copied() const { return m_copied; }
+    QString note() const { return m_note.value_or(QString()); }
+    bool hasNote() const { return m_note.has_value(); }
+    QString supportAddress() const;
+
+    // Called when the content's height may have changed; closes the window. Set by the window.
+    void setOnResize(std::function<void()> onResize) { m_onResize = std::move(onResize); }
+    void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
+
+    // Opens the feedback mail with the diagnostics; when no mail application takes it, copies the address and
+    // shows "help.noMailApp" (WARN "help.noMailApp").
+    Q_INVOKABLE void mailSupport();
+    // Copies the address; `copied` holds until `copiedFor` after the last copy.
+    Q_INVOKABLE void copyAddress();
+    // Opens the support page of the web site in the interface language.
+    Q_INVOKABLE void openFAQ();
+    Q_INVOKABLE void close();
+
+    // Sets the note (none removes it) and asks for a resize when it changed.
+    void setNote(std::optional<QString> note);
+
+Q_SIGNALS:
+    void copiedChanged();
+    void noteChanged();
+
+private:
+    HelpHost& m_host;
+    Hooks m_hooks;
+    bool m_copied = false;
+    std::optional<QString> m_note;
+    std::function<void()> m_onResize;
+    std::function<void()> m_onClose;
+    QTimer m_copiedReset;
+};
+
+// Opens the mailto link with the desktop's handler of x-scheme-handler/mailto (asked through xdg-mime); false when
+// the desktop names none or its entry is missing or it did not start.
+bool openMailLink(const QUrl& link);
+
+} // namespace vantrop
