@@ -48,6 +48,7 @@ class QQmlEngine;
 namespace vantrop {
 
 class AskFeed;
+class PermissionGuideController;
 class AskFollowupClient;
 class CaptureWindowController;
 class Snack;
@@ -356,7 +357,7 @@ public:
     // asked when it is still open and listed, else into a new capture window at the result's anchor.
     QCoro::Task<> runScreenshot(QPointer<ScreenshotSession> session, int delayMs,
                                 QPointer<CaptureWindowController> origin);
-    // Where screen capture cannot work (no X server): says so; X11 asks no permission.
+    // Where screen capture cannot work (no X server): the permission guide, made anew after each close.
     void showPermissionGuide();
     // The running session, or null (tests).
     ScreenshotSession* screenshotSession() const;
@@ -502,7 +503,8 @@ private:
     std::unique_ptr<AutoPopController> m_autoPop;
     QPointer<ScreenshotSession> m_screenshot;    // the running session; a second press ends it
     std::shared_ptr<AppIdentities> m_identities; // names of other applications, shared with the auto pop-up
-    QPointer<QWidget> m_autoPopConsent;          // the open consent box
+    QPointer<PermissionGuideController> m_permissionGuide;
+    QPointer<QWidget> m_autoPopConsent; // the open consent box
     bool m_autoPopAsking = false;
 
     // Saves (AppDelegateSaves.cpp).

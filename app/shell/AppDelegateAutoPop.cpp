@@ -9,6 +9,7 @@
 #include "core/foundation/Log.h"
 #include "core/foundation/RawEnum.h"
 #include "platform/atspi/FieldReader.h"
+#include "platform/session/AccessibilitySwitch.h"
 #include "platform/x11/ActiveWindowWatch.h"
 
 #include <QCoreApplication>
@@ -108,9 +109,10 @@ QCoro::Task<bool> AppDelegate::confirmAutoPop(AutoPopMode mode)
     m_settings->update([mode](AppSettings& settings) { settings.autoPop = mode; });
     m_settings->save();
     Log::info(QStringLiteral("autopop.mode"), rawValue(mode));
-    // The fields are read through the accessibility bus: without it the auto pop-up stays idle, so the user is told
-    // each time it is turned on.
-    if (mode != AutoPopMode::off && m_fields && !m_fields->isAccessibilityEnabled())
+    // The fields are read through the accessibility bus: it is turned on each time the auto pop-up is while it is
+    // off; the user is told when the bus refuses.
+    if (mode != AutoPopMode::off && m_fields && !m_fields->isAccessibilityEnabled() &&
+        !platform::setAccessibilityEnabled(true))
         notify(L::text(QStringLiteral("writeBox.auto.accessibilityOff")));
     refreshAutoPop();
     if (m_windows.settingsChanged)

@@ -29,6 +29,7 @@
 #include "platform/x11/Keyboard.h"
 
 #include "app/bubble/CaptureWindowController.h"
+#include "app/onboarding/PermissionGuideController.h"
 #include "app/ui/FloatingPanel.h"
 
 #include <QCoreApplication>
@@ -371,6 +372,7 @@ void AppDelegate::stopCapture()
     // The screenshot's overlays, the writing box, the card and the capture windows go before the engine that draws
     // them.
     delete m_autoPopConsent.data();
+    delete m_permissionGuide.data();
     m_autoPop.reset();
     m_writeBox.reset();
     if (m_screenshot) {

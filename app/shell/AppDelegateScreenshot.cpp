@@ -3,6 +3,7 @@
 #include "app/shell/AppDelegate.h"
 
 #include "app/bubble/CaptureWindowController.h"
+#include "app/onboarding/PermissionGuideController.h"
 #include "app/screenshot/ScreenshotSession.h"
 
 #include "core/foundation/Async.h"
@@ -99,9 +100,19 @@ QCoro::Task<> AppDelegate::runScreenshot(QPointer<ScreenshotSession> session, in
 
 void AppDelegate::showPermissionGuide()
 {
-    // Screen capture needs no permission on X11; without an X server there is nothing to grant.
     Log::info(QStringLiteral("screenshot.start"), QStringLiteral("unavailable"));
-    notify(L::text(QStringLiteral("capture.screenUnavailable")));
+    if (!m_permissionGuide) {
+        QPointer<AppDelegate> weak(this);
+        PermissionGuideController::Hooks hooks;
+        hooks.onClose = [weak] {
+            if (weak && weak->m_permissionGuide) {
+                weak->m_permissionGuide->deleteLater();
+                weak->m_permissionGuide = nullptr;
+            }
+        };
+        m_permissionGuide = new PermissionGuideController(engine(), *m_defaults, std::move(hooks));
+    }
+    m_permissionGuide->show(); // looks at the permission once, then brings the window forward
 }
 
 ScreenshotSession* AppDelegate::screenshotSession() const
