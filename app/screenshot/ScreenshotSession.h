@@ -2,6 +2,7 @@
 // and the recognised words it marked.
 #pragma once
 
+#include "app/screenshot/OverlayGestures.h"
 #include "capture/CaptureSource.h"
 #include "capture/ocr/Box.h"
 #include "capture/ocr/OcrLine.h"
@@ -71,28 +72,24 @@ public:
     // The overlays while they show, in the order of the captured screens (tests).
     const std::vector<std::unique_ptr<ScreenshotOverlay>>& overlays() const { return m_overlays; }
 
-    // A gesture finished on an overlay, in that overlay's image pixels.
-    struct Gesture {
-        enum class Kind { box, click, flow };
-        Kind kind = Kind::click;
-        Box box;           // box
-        QPointF point;     // click, flow: where the pointer was released
-        OcrWordPtr anchor; // flow: the word the drag started on
-    };
-
-signals:
+Q_SIGNALS:
     // The overlays have been shown (run() is waiting for a gesture).
     void shown();
     // An overlay's recognition has been applied to it.
     void recognized(int overlayIndex);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Recognition;
 
-    void accept(ScreenshotOverlay* overlay, Gesture gesture);
-    QCoro::Task<> finish(Gesture gesture, ScreenshotOverlay* overlay);
+    void accept(ScreenshotOverlay* overlay, ShotGesture gesture);
+    QCoro::Task<> finish(ShotGesture gesture, QPointer<ScreenshotOverlay> overlay);
     std::shared_ptr<Recognition> recognition(ScreenshotOverlay* overlay);
-    QCoro::Task<> recognize(std::shared_ptr<Recognition> recognition, QPointer<ScreenshotOverlay> overlay);
+    static QCoro::Task<> recognize(QPointer<ScreenshotSession> self, std::shared_ptr<Recognition> recognition,
+                                   QPointer<ScreenshotOverlay> overlay, QFuture<platform::Recognition> future);
+    platform::TextRecognizer& recognizer();
 
     WordChecker* m_words;
     std::optional<QString> m_app;
