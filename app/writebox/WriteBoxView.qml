@@ -25,6 +25,8 @@ Rectangle {
     // The shown result belongs to the current text and mode and has a text to hand on.
     readonly property bool ready: root.model.resultIsCurrent && root.check.hasResult
     readonly property bool showsUpdating: root.model.requesting && root.check.hasResult
+    // The input's text field (panel form), null in the card.
+    readonly property Item inputField: inputLoader.item ? inputLoader.item.field : null
 
     // Puts the keyboard focus into the input (panel form).
     function focusInput() {

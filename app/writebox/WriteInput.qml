@@ -11,6 +11,8 @@ Item {
     id: root
 
     required property WriteBoxModel model
+    // The text field itself.
+    readonly property Item field: input.input
 
     signal submitted()
     signal escaped()
