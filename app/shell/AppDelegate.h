@@ -490,6 +490,8 @@ private:
     // Screenshot, writing box and auto pop-up.
     QCoro::Task<bool> askAutoPopConsent();
     std::optional<AutoPopMenu::App> frontAutoPopApp() const;
+    // The name of another application as its .desktop file gives it, else its WM_CLASS.
+    QString displayName(const platform::RunningApplication& app) const;
     void refreshAutoPop(); // the controller reads the mode again
     void runAutoPopCommand(const StatusCommand& command);
     QCoro::Task<> switchAutoPopApp(QString id, QString name, bool on);

@@ -198,6 +198,15 @@ QWidget* AppDelegate::autoPopConsent() const
     return m_autoPopConsent.data();
 }
 
+QString AppDelegate::displayName(const platform::RunningApplication& app) const
+{
+    if (!m_identities)
+        return app.name;
+    m_identities->prune(); // a process id that comes back belongs to another program
+    const std::optional<AppIdentity> identity = m_identities->identify(app);
+    return identity && !identity->name.isEmpty() ? identity->name : app.name;
+}
+
 std::optional<AutoPopMenu::App> AppDelegate::frontAutoPopApp() const
 {
     if (!m_desktopWindows)
@@ -206,13 +215,11 @@ std::optional<AutoPopMenu::App> AppDelegate::frontAutoPopApp() const
     if (!front || front->identity.isEmpty() || (front->pid != 0 && front->pid == QCoreApplication::applicationPid()))
         return std::nullopt;
     const AppSettings settings = m_settings->settings();
-    if (m_identities)
-        m_identities->prune(); // a process id that comes back belongs to another program
-    const std::optional<AppIdentity> identity = m_identities ? m_identities->identify(*front) : std::nullopt;
     AutoPopMenu::App app;
-    app.id = identity ? identity->id : front->identity;
-    app.name = identity && !identity->name.isEmpty() ? identity->name
-                                                     : (front->name.isEmpty() ? front->identity : front->name);
+    app.id = front->identity;
+    app.name = displayName(*front);
+    if (app.name.isEmpty())
+        app.name = front->identity;
     app.on = settings.autoPopEnabled(app.id);
     if (const auto entry = settings.autoPopApps.constFind(app.id); entry != settings.autoPopApps.cend()) {
         app.nativeToo = entry->nativeToo;

@@ -58,9 +58,9 @@ void AppDelegate::startScreenshot(int minimumDelayMs, CaptureWindowController* r
         return;
     }
     std::optional<QString> app;
-    if (const std::optional<platform::RunningApplication> front = otherFrontApplication();
-        front && !front->name.isEmpty())
-        app = front->name;
+    if (const std::optional<platform::RunningApplication> front = otherFrontApplication())
+        if (const QString name = displayName(*front); !name.isEmpty())
+            app = name;
     const int delay = closeUnpinnedBubbles() ? std::max(minimumDelayMs, bubbleFadeDelayMs) : minimumDelayMs;
     m_screenshot = new ScreenshotSession(words(), app, engine(), m_options.capture.screenshot, this);
     QPointer<ScreenshotSession> session = m_screenshot;
@@ -74,9 +74,11 @@ QCoro::Task<> AppDelegate::runScreenshot(QPointer<ScreenshotSession> session, in
     QPointer<AppDelegate> self(this);
     if (delayMs >= 1)
         co_await sleepFor(std::chrono::milliseconds(delayMs));
-    if (!self || !session)
+    if (!self)
         co_return;
-    const std::optional<ScreenshotResult> result = co_await session->run();
+    std::optional<ScreenshotResult> result;
+    if (session && !session->isClosed()) // a second press during the delay captures nothing
+        result = co_await session->run();
     if (!self)
         co_return;
     // A new screenshot may start from here on.
