@@ -121,10 +121,56 @@ signals:
     void acceptFinished();
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    void park();
+    void resume();
+    void onActiveWindowChanged();
+    void resetFollowing();
+    void hideCard();
+    void setKeys(bool on);
+    void noteReadable(const platform::RunningApplication& app, bool readable);
+    void track(const platform::FieldReader::Field& field);
+    void ask(const QString& text);
+    void showResult(quint64 number, WriteResult result, QString segmentText, WriteMode mode, WriteScene scene,
+                    platform::RunningApplication app);
+    void showFailure(quint64 number, std::exception_ptr error);
+    void place();
+    QRectF cardFrame() const;
+    void showSnack(const QString& text, const QRectF& near);
+    std::optional<QString> correctedText() const;
+    QString failureText(std::exception_ptr error) const;
+    bool isLearning() const;
+
+    QCoro::Task<> runRequest(quint64 number, QString trimmed, QString segmentText, WriteMode mode, WriteScene scene,
+                             platform::RunningApplication app, bool modeChange);
+    QCoro::Task<> runAccept(QString text, platform::FieldReader::Field field, AutoPopRules::Segment segment,
+                            bool wholeField, QRectF frame, platform::RunningApplication app);
+    QCoro::Task<> runExpand(QString trimmed, platform::FieldReader::Field field, AutoPopRules::Segment segment,
+                            platform::RunningApplication app, QPointF point);
+    QCoro::Task<> runQuickSave(QString text, QRectF frame);
+
+    AutoPopServices m_services;
+    WriteBoxModel* m_model = nullptr;
+    WriteBoxActions* m_actions = nullptr;
+    std::unique_ptr<AutoPopCard> m_card;
+    std::unique_ptr<platform::GlobalHotkeys> m_keys;
+    bool m_keysWanted = false;
+    bool m_keysPaused = false;
+    QTimer* m_timer = nullptr;
+    bool m_parked = false;
+    bool m_running = false; // the mode is on
+    std::optional<platform::RunningApplication> m_app;
+    std::optional<platform::FieldReader::Field> m_field;
+    std::optional<AutoPopRules::Segment> m_segment;
+    std::chrono::steady_clock::time_point m_changedAt;
+    std::optional<QString> m_asked;
+    WriteScene m_resultScene = WriteScene::general;
+    quint64 m_requestSeq = 0;
+    std::optional<WriteMode> m_chosenMode;
+    QMap<QString, int> m_unreadTicks;
+    std::optional<QString> m_problem;
     QuietList m_quiet;
     std::optional<QRectF> m_anchor;
+    bool m_placeQueued = false;
 };
 
 } // namespace vantrop
