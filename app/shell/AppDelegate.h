@@ -5,12 +5,16 @@
 #include "app/bubble/CaptureHost.h"
 #include "app/cards/CategoryHost.h"
 #include "app/cards/SavedToastController.h"
+#include "app/desktop/AppIdentity.h"
 #include "app/onboarding/OnboardingHost.h"
+#include "app/screenshot/ScreenshotSession.h"
 #include "app/shell/ServerAddress.h"
 #include "app/shell/StatusCommand.h"
 #include "app/shell/StatusMenuState.h"
 #include "app/signin/LoginHost.h"
 #include "app/signin/SignOutHost.h"
+#include "app/writebox/AutoPopController.h"
+#include "app/writebox/WriteBoxController.h"
 #include "core/api/ApiClient.h"
 #include "core/foundation/AppPaths.h"
 #include "core/foundation/AppSettings.h"
@@ -38,17 +42,24 @@
 #include <variant>
 
 class QNetworkInformation;
+class QMessageBox;
+class QWidget;
 class QQmlEngine;
 
 namespace vantrop {
 
 class AskFeed;
+class PermissionGuideController;
 class AskFollowupClient;
 class CaptureWindowController;
 class Snack;
 class TtsClient;
 class LoginWindowController;
 class OnboardingController;
+class SettingsHostAdapter;
+class HelpHostAdapter;
+struct FeedbackDiagnostics;
+class SettingsWindowController;
 class MainMenu;
 class BridgeDispatcher;
 class PanelView;
@@ -130,6 +141,8 @@ public:
             std::shared_ptr<platform::Keyboard> keyboard;
             std::shared_ptr<platform::DesktopWindows> windows;
             std::shared_ptr<platform::FieldReader> fields;
+            ScreenshotServices screenshot;             // empty members take the X11 capture and Tesseract
+            std::shared_ptr<AppIdentities> identities; // default: the .desktop files and dpkg, over `windows`
         } capture;
     };
 
@@ -328,6 +341,41 @@ public:
     static QString flushWord(FlushReason reason);
     static FlushReason flushReason(SyncTrigger trigger);
 
+    // Screenshot, writing box and auto pop-up.
+    // Sets the auto pop-up mode, asking for the one-time consent first (a modal box of ours, the application
+    // brought forward); true when the auto pop-up is on afterwards. A refused consent changes nothing.
+    QCoro::Task<bool> confirmAutoPop(AutoPopMode mode);
+    // One settings update of an application's auto pop-up entry (made with `name` when missing; a kept entry keeps
+    // its name); nullopt leaves that switch as it is. Not saved.
+    void updateAutoPopApp(const QString& id, const QString& name, std::optional<bool> enabled,
+                          std::optional<bool> nativeToo);
+    // Which kinds of text start the auto pop-up, written together and saved.
+    void setAutoPopKinds(bool native, bool mixed, bool english);
+    // The status menu's auto pop-up part.
+    AutoPopMenu autoPopMenu() const;
+    // The consent box while it is open (tests).
+    QWidget* autoPopConsent() const;
+    // The consent box with its texts and buttons, the agreement its default button.
+    static std::unique_ptr<QMessageBox> makeAutoPopConsentBox();
+    // The auto pop-up controller, made at start-up where there is a GUI.
+    AutoPopController* autoPop() const;
+    // The writing box, made on first use; over the front application unless withoutTarget, at the pointer.
+    WriteBoxController& writeBoxController();
+    void openWriteBox(bool withoutTarget);
+    // The auto pop-up's expand: the text as the box's draft, the box (re)opened for that application at the point.
+    void expandIntoWriteBox(const QString& text, const platform::RunningApplication& app, QPointF at);
+    bool writeBoxIsOpen() const;
+    WriteBoxController* writeBox() const; // null before first use (tests)
+    // The screenshot's completion: waits the delay, runs the session, then loads the result into the window that
+    // asked when it is still open and listed, else into a new capture window at the result's anchor.
+    QCoro::Task<> runScreenshot(QPointer<ScreenshotSession> session, int delayMs,
+                                QPointer<CaptureWindowController> origin);
+    // Where screen capture cannot work (no X server): the permission guide, made anew after each close.
+    void showPermissionGuide();
+    // The running session, or null (tests).
+    ScreenshotSession* screenshotSession() const;
+    static CaptureRequest screenshotRequest(const ScreenshotResult& result);
+
 Q_SIGNALS:
     // The status item's look or menu inputs may have changed.
     void statusChanged();
@@ -452,6 +500,28 @@ private:
     std::unique_ptr<Speech> m_speech;
     std::unique_ptr<Snack> m_snack;
 
+    // Screenshot, writing box and auto pop-up.
+    QCoro::Task<bool> askAutoPopConsent();
+    std::optional<AutoPopMenu::App> frontAutoPopApp() const;
+    // The name of another application as its .desktop file gives it, else its WM_CLASS.
+    QString displayName(const platform::RunningApplication& app) const;
+    void refreshAutoPop(); // the controller reads the mode again
+    void runAutoPopCommand(const StatusCommand& command);
+    QCoro::Task<> switchAutoPopApp(QString id, QString name, bool on);
+    static bool canCaptureScreen();
+    void startAutoPop();
+    // The closures the writing box and the auto pop-up share.
+    WriteBoxServices writeServices();
+    // Puts the text on the clipboard as this application's own write.
+    void copyOwnText(const QString& text);
+    std::unique_ptr<WriteBoxController> m_writeBox;
+    std::unique_ptr<AutoPopController> m_autoPop;
+    QPointer<ScreenshotSession> m_screenshot;    // the running session; a second press ends it
+    std::shared_ptr<AppIdentities> m_identities; // names of other applications, shared with the auto pop-up
+    QPointer<PermissionGuideController> m_permissionGuide;
+    QPointer<QWidget> m_autoPopConsent; // the open consent box
+    bool m_autoPopAsking = false;
+
     // Saves (AppDelegateSaves.cpp).
     std::unique_ptr<SavedToastController> m_savedToast; // at most one; released to deleteLater when it closes
     quint64 m_feedbackNumber = 0;                       // advanced by every message; a late toast finds it changed
@@ -475,10 +545,11 @@ public:
     void setWritingStats(bool on);
     void setSpeechVoice(const QString& voice);
     void setExplanation(const QString& level, const QStringList& dimensions);
-    void setAutoPopKinds(bool native, bool mixed, bool english);
-    // One application's auto pop-up entry; a member left out keeps its value.
-    void setAutoPopApp(const QString& id, const QString& name, std::optional<bool> enabled,
-                       std::optional<bool> nativeToo);
+    // One application's auto pop-up switches, saved and applied.
+    void setAutoPopApp(const QString& id, const QString& name, bool enabled, bool nativeToo);
+    // The open settings window (tests), and its model read again.
+    SettingsWindowController* settingsWindow() const;
+    void refreshSettingsWindow();
     // The onboarding's language step: stores both languages (to be pushed), switches the interface language.
     void chooseLanguages(const FirstLanguage& language) override;
     // The language step was closed: the choice counts as made, both languages unchanged.
@@ -499,6 +570,8 @@ public:
     OnboardingController* onboarding() const;
     // The help window: the open one brought forward, else a new one.
     void showHelp();
+    // What the feedback mail says about this application and system.
+    FeedbackDiagnostics diagnostics() const;
 
 private:
     // Drops what this machine holds of the signed-in account, after its deletion.
@@ -507,6 +580,13 @@ private:
     void showMainLater();
 
     QPointer<OnboardingController> m_onboarding;
+    friend class SettingsHostAdapter;
+class HelpHostAdapter;
+struct FeedbackDiagnostics;
+    friend class HelpHostAdapter;
+    std::shared_ptr<HelpHostAdapter> m_helpHost; // made with the first help window
+    std::shared_ptr<SettingsHostAdapter> m_settingsHost; // made with the first settings window
+    QPointer<SettingsWindowController> m_settingsWindow;
 };
 
 } // namespace vantrop

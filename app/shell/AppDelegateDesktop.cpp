@@ -106,19 +106,18 @@ StatusMenuState AppDelegate::statusMenuState() const
     }
     state.paused = settings.copyCopyPaused;
     state.pending = m_pendingCount;
-    state.autoPop.mode = settings.autoPop;
-    state.autoPop.nativeName = L::languageName(settings.nativeLanguage);
+    state.autoPop = autoPopMenu();
     state.keepsLibrary = UsageModes::isLearning(settings.usageMode);
     state.updates = false;
     // The windows these commands open come with later parts of the application.
     state.canManualInput = bool(m_windows.showMain);
     state.canQuickTranslate = bool(m_clipboard);
-    state.canScreenshot = false;
+    state.canScreenshot = bool(m_clipboard);
     state.canTranslateClipboard = bool(m_clipboard);
     state.canGrammar = false;
-    state.canWriteBox = false;
+    state.canWriteBox = bool(m_clipboard);
     state.canOpenRecent = false;
-    state.canAutoPop = false;
+    state.canAutoPop = bool(m_desktopWindows);
     state.canSettings = true;
     state.canHelp = true;
     state.canLogin = bool(m_windows.showLogin);
@@ -169,13 +168,19 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
     case StatusCommand::Kind::help:
         showHelp();
         break;
-    case StatusCommand::Kind::openRecent:
     case StatusCommand::Kind::autoPopMode:
     case StatusCommand::Kind::autoPopApp:
     case StatusCommand::Kind::autoPopNativeToo:
+        runAutoPopCommand(command);
+        break;
     case StatusCommand::Kind::screenshot:
-    case StatusCommand::Kind::grammar:
+        startScreenshot(200, nullptr); // the menu is gone before the screens are captured
+        break;
     case StatusCommand::Kind::writeBox:
+        openWriteBox(true);
+        break;
+    case StatusCommand::Kind::openRecent:
+    case StatusCommand::Kind::grammar:
     case StatusCommand::Kind::checkForUpdates:
         break; // not offered in this build (the entries are disabled)
     }

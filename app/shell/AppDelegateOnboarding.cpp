@@ -4,15 +4,19 @@
 #include "app/shell/DesktopIntegration.h"
 
 #include "app/onboarding/OnboardingController.h"
+#include "app/settings/HelpHost.h"
+#include "app/settings/HelpWindowController.h"
 #include "app/signin/LoginModel.h"
 
 #include "app/ui/Notifier.h"
 #include "capture/HotkeyGesture.h"
 #include "core/foundation/Async.h"
+#include "core/foundation/ClientInfo.h"
 #include "core/foundation/FirstLanguage.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 
+#include <QDesktopServices>
 #include <QPointer>
 
 namespace vantrop {
@@ -118,9 +122,38 @@ void AppDelegate::showMainLater()
         Qt::QueuedConnection);
 }
 
+// The help window's view of the delegate.
+class HelpHostAdapter final : public HelpHost {
+public:
+    explicit HelpHostAdapter(AppDelegate& delegate) : d(delegate) {}
+
+    FeedbackDiagnostics diagnostics() override { return d.diagnostics(); }
+    void copyText(const QString& text) override { d.copyOwnText(text); }
+    void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
+
+private:
+    AppDelegate& d;
+};
+
+FeedbackDiagnostics AppDelegate::diagnostics() const
+{
+    const AppSettings settings = m_settings->settings();
+    FeedbackDiagnostics diagnostics;
+    diagnostics.appVersion = QString::fromUtf8(ClientInfo::buildVersion);
+    diagnostics.osVersion = FeedbackDiagnostics::currentOsVersion();
+    diagnostics.uiLanguage = L::language();
+    diagnostics.explanationLanguage = settings.nativeLanguage;
+    diagnostics.usageMode = settings.usageMode;
+    if (const std::optional<Session> session = m_api->currentSession())
+        diagnostics.account = session->user.email;
+    return diagnostics;
+}
+
 void AppDelegate::showHelp()
 {
-    Log::info(QStringLiteral("help.open"), QStringLiteral("unavailable"));
+    if (!m_helpHost)
+        m_helpHost = std::make_shared<HelpHostAdapter>(*this);
+    HelpWindowController::show(*m_helpHost, engine());
 }
 
 } // namespace vantrop

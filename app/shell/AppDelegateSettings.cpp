@@ -6,6 +6,11 @@
 #include "app/shell/DesktopIntegration.h"
 #include "app/ui/DockPolicy.h"
 #include "app/ui/SidebarWindow.h"
+#include "app/settings/SettingsHost.h"
+#include "app/settings/SettingsWindowController.h"
+#include "core/api/ApiClient.h"
+#include "platform/atspi/FieldReader.h"
+#include "platform/session/AccessibilitySwitch.h"
 
 #include "core/foundation/Async.h"
 #include "core/foundation/Errors.h"
@@ -15,6 +20,7 @@
 #include "platform/autostart/LoginItem.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace vantrop {
 
@@ -29,7 +35,134 @@ QString logName(Kind kind)
     return QString::fromLatin1(names.at(static_cast<std::size_t>(kind) - 1));
 }
 
+// The auto pop-up's consent asked for from the settings window, which shows the outcome either way.
+QCoro::Task<> confirmInSettings(QPointer<AppDelegate> delegate, AutoPopMode mode)
+{
+    if (!delegate)
+        co_return;
+    co_await delegate->confirmAutoPop(mode);
+    if (delegate)
+        delegate->refreshSettingsWindow();
+}
+
 } // namespace
+
+// The settings window's view of the delegate.
+class SettingsHostAdapter final : public SettingsHost {
+public:
+    explicit SettingsHostAdapter(AppDelegate& delegate) : d(delegate) {}
+
+    QCoro::Task<SignOut::Step> syncBeforeSignOut(bool afterSyncRequest) override
+    {
+        return d.syncBeforeSignOut(afterSyncRequest);
+    }
+    void signOut() override { d.signOut(); }
+    SettingsStore& settings() override { return d.settings(); }
+    ApiClient& api() override { return d.api(); }
+    DesktopSignIn& browserSignIn() override { return d.browserSignIn(); }
+
+    std::optional<QString> hotkeyProblem(Kind kind) override { return d.hotkeyProblem(kind); }
+    std::optional<QString> setHotkey(const HotkeyGesture& gesture, Kind kind) override
+    {
+        return d.setHotkey(gesture, kind);
+    }
+    void pauseHotkeys(bool paused) override { d.pauseHotkeys(paused); }
+    HotkeyCheck quickTranslateHotkeyProblem() override
+    {
+        // Off, or no hot-key centre to ask: nothing to say.
+        if (d.settings().settings().quickTranslateHotkey.trimmed().isEmpty())
+            return {false, std::nullopt};
+        const std::optional<QString> problem = d.quickTranslateHotkeyProblem();
+        if (!problem && !d.isQuickTranslateRegistered())
+            return {false, std::nullopt};
+        return {true, problem};
+    }
+    std::optional<QString> setQuickTranslateHotkey(std::optional<HotkeyGesture> gesture) override
+    {
+        return d.setQuickTranslateHotkey(std::move(gesture));
+    }
+
+    void setCopyCopy(bool on) override { d.setCopyCopy(on); }
+    bool setLaunchAtLogin(bool on) override { return d.setLaunchAtLogin(on); }
+    bool launchAtLogin() override { return loginItem()->isEnabled(); }
+    void setSidebarOnTop(bool on) override { d.setSidebarOnTop(on); }
+    void setTheme(ThemeChoice theme) override { d.setTheme(theme); }
+    void setWritingStats(bool on) override { d.setWritingStats(on); }
+    void setSpeechVoice(const QString& voice) override { d.setSpeechVoice(voice); }
+    void setExplanation(const QString& level, const QStringList& dimensions) override
+    {
+        d.setExplanation(level, dimensions);
+    }
+    void setAutoPopKinds(bool native, bool mixed, bool english) override { d.setAutoPopKinds(native, mixed, english); }
+    void setAutoPopApp(const QString& id, const QString& name, bool enabled, bool nativeToo) override
+    {
+        d.setAutoPopApp(id, name, enabled, nativeToo);
+    }
+    AutoPopMode confirmAutoPop(AutoPopMode mode) override
+    {
+        // The consent box is modal and answers later; the window shows the stored mode until then and is refreshed
+        // when the mode is set.
+        QPointer<AppDelegate> weak(&d);
+        spawnOnMain(&d, [weak, mode] { return confirmInSettings(weak, mode); });
+        return d.settings().settings().autoPop;
+    }
+    bool setLanguages(const std::optional<QString>& ui, const std::optional<QString>& native) override
+    {
+        return d.setLanguages(ui, native);
+    }
+    void saveSettings(const AppSettings& before) override { d.saveSettings(before); }
+    void sendPanelSettings() override { d.sendPanelSettings(); }
+
+    bool accessibilityEnabled() override { return d.m_fields && d.m_fields->isAccessibilityEnabled(); }
+    // X11 hands any client the screens' pixels.
+    bool screenRecordingAllowed() override { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+    QCoro::Task<bool> notificationsAvailable() override
+    {
+        OneShot<bool> answer;
+        d.m_notifier->isAuthorized([answer](bool available) mutable { answer.setValue(available); });
+        co_return co_await answer;
+    }
+    void enableAccessibility() override
+    {
+        if (!platform::setAccessibilityEnabled(true))
+            Log::warn(QStringLiteral("accessibility.enable"), QStringLiteral("the bus refused"));
+    }
+
+    void showLoginWindow(const std::optional<QString>& email) override
+    {
+        if (d.windows().showLogin)
+            d.windows().showLogin(email);
+    }
+    void showPasswordReset() override
+    {
+        const std::optional<Session> session = d.api().currentSession();
+        showLoginWindow(session ? session->user.email : QString());
+    }
+    void showPermissionGuide() override { d.showPermissionGuide(); }
+    void showSignOut(const SignOut::Step& step) override
+    {
+        if (d.windows().showSignOut)
+            d.windows().showSignOut(step);
+    }
+
+    QCoro::Task<std::optional<AccountInfo>> accountInfo() override { return d.accountInfo(); }
+    QCoro::Task<std::variant<CodeSent, QString>> sendDeleteCode() override { return d.sendDeleteCode(); }
+    QCoro::Task<std::optional<QString>> deleteAccount(AccountDeletion deletion) override
+    {
+        return d.deleteAccount(std::move(deletion));
+    }
+    QCoro::Task<bool> pushPreferences() override { return d.pushPreferences(); }
+    QCoro::Task<bool> setUsageMode(QString mode) override { return d.setUsageMode(std::move(mode)); }
+    void clearServiceCaches() override { d.clearServiceCaches(); }
+
+    static std::unique_ptr<platform::LoginItem> loginItem()
+    {
+        return platform::makeXdgAutostart(QCoreApplication::applicationFilePath());
+    }
+
+private:
+    AppDelegate& d;
+};
 
 QString AppDelegate::hotkeyString(Kind kind)
 {
@@ -107,8 +240,7 @@ void AppDelegate::setCopyCopy(bool on)
 
 bool AppDelegate::setLaunchAtLogin(bool on)
 {
-    const std::unique_ptr<platform::LoginItem> item =
-        platform::makeXdgAutostart(QCoreApplication::applicationFilePath());
+    const std::unique_ptr<platform::LoginItem> item = SettingsHostAdapter::loginItem();
     try {
         if (on)
             item->enable();
@@ -172,31 +304,44 @@ void AppDelegate::setExplanation(const QString& level, const QStringList& dimens
     m_settings->save();
 }
 
-void AppDelegate::setAutoPopKinds(bool native, bool mixed, bool english)
+void AppDelegate::setAutoPopApp(const QString& id, const QString& name, bool enabled, bool nativeToo)
 {
-    m_settings->update([&](AppSettings& settings) {
-        settings.autoPopNative = native;
-        settings.autoPopMixed = mixed;
-        settings.autoPopEnglish = english;
-    });
+    updateAutoPopApp(id, name, enabled, nativeToo);
     m_settings->save();
-}
-
-void AppDelegate::setAutoPopApp(const QString& id, const QString& name, std::optional<bool> enabled,
-                                std::optional<bool> nativeToo)
-{
-    m_settings->update([&](AppSettings& settings) {
-        AutoPopApp& app = settings.autoPopApps[id];
-        if (app.name.isEmpty())
-            app.name = name;
-        if (enabled)
-            app.enabled = *enabled;
-        if (nativeToo)
-            app.nativeToo = *nativeToo;
-    });
-    m_settings->save();
+    refreshAutoPop();
     if (m_windows.settingsChanged)
         m_windows.settingsChanged();
+}
+
+void AppDelegate::showSettings()
+{
+    if (!m_settingsHost)
+        m_settingsHost = std::make_shared<SettingsHostAdapter>(*this);
+    if (!m_settingsWindow) {
+        m_settingsWindow = new SettingsWindowController(*m_settingsHost, engine());
+        QPointer<AppDelegate> weak(this);
+        QPointer<SettingsWindowController> window = m_settingsWindow;
+        m_settingsWindow->setHooks({[weak, window] {
+            if (weak && weak->m_settingsWindow == window) {
+                weak->m_settingsWindow = nullptr;
+                weak->pauseHotkeys(false); // a recording ended by the close gives every key back
+            }
+            if (window)
+                window->deleteLater();
+        }});
+    }
+    m_settingsWindow->show();
+}
+
+SettingsWindowController* AppDelegate::settingsWindow() const
+{
+    return m_settingsWindow;
+}
+
+void AppDelegate::refreshSettingsWindow()
+{
+    if (m_settingsWindow)
+        m_settingsWindow->model().refresh();
 }
 
 } // namespace vantrop

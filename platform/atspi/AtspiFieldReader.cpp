@@ -51,6 +51,19 @@ class AtspiElement final : public FieldReader::Element {
 public:
     explicit AtspiElement(AtspiAccessible* accessible) : accessible(accessible) {}
     ~AtspiElement() override { g_object_unref(accessible); }
+    // The library keeps one proxy per remote object; two proxies of one object name the same bus and path.
+    bool sameAs(const FieldReader::Element& other) const override
+    {
+        const auto* element = dynamic_cast<const AtspiElement*>(&other);
+        if (!element)
+            return false;
+        if (element->accessible == accessible)
+            return true;
+        const AtspiObject& a = accessible->parent;
+        const AtspiObject& b = element->accessible->parent;
+        return a.app && b.app && a.path && b.path && g_strcmp0(a.app->bus_name, b.app->bus_name) == 0 &&
+               g_strcmp0(a.path, b.path) == 0;
+    }
     AtspiAccessible* accessible;
 };
 

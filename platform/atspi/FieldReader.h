@@ -29,6 +29,8 @@ public:
     class Element {
     public:
         virtual ~Element() = default;
+        // Whether both stand for the same accessible object.
+        virtual bool sameAs(const Element& other) const { return this == &other; }
     };
 
     struct Field {

@@ -1,0 +1,5 @@
+# The auto pop-up: its controller and the card window over the writing box's view (included by CMakeLists.txt).
+set(AUTOPOP_SOURCES
+    AutoPopController.h
+)
+set(AUTOPOP_QML)

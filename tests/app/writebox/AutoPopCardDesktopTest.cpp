@@ -1,0 +1,111 @@
+// The card window on the desktop session's X server: shown beside the caret without taking the focus from the
+// application the user types in, Tab and Escape grabbed only while it shows, Escape through the real grab.
+#include "app/ui/UiModule.h"
+#include "app/writebox/AutoPopController.h"
+#include "core/foundation/Async.h"
+#include "core/foundation/SettingsStore.h"
+#include "platform/x11/DesktopWindows.h"
+#include "platform/x11/GlobalHotkeys.h"
+#include "support/AsyncTestHelpers.h"
+#include "support/DesktopHelper.h"
+#include "support/DesktopKeys.h"
+#include "support/FakeFieldReader.h"
+#include "support/e2e/X11Desktop.h"
+
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace vantrop {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::FieldReader;
+using test::spinUntil;
+
+QCoro::Task<WriteResult> corrected(QString)
+{
+    WriteResult result;
+    result.language = QStringLiteral("en");
+    result.corrected = QStringLiteral("I have an apple.");
+    WriteChange change;
+    change.from = QStringLiteral("has");
+    change.to = QStringLiteral("have");
+    change.draftRange = UnitRange{2, 5};
+    change.outputRange = UnitRange{2, 6};
+    result.changes = {change};
+    co_return result;
+}
+
+TEST(AutoPopCardDesktop, NeverTakesTheFocusAndHoldsItsKeysOnlyWhileShown)
+{
+    test::DesktopHelper helper;
+    helper.focus("line");
+    const std::shared_ptr<platform::DesktopWindows> windows = platform::makeX11DesktopWindows();
+    ASSERT_TRUE(spinUntil([&] { return windows->activeWindow() == helper.windowId(); }, 3s));
+
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("settings.json")));
+    settings.update([](AppSettings& s) {
+        s.autoPop = AutoPopMode::all;
+        s.autoPopAgreed = true;
+    });
+    const auto fields = std::make_shared<test::FakeFieldReader>();
+    const QRect line = helper.geometry("line");
+    fields->caret = QRect(line.left() + 40, line.top(), 2, line.height());
+    fields->outcome = {FieldReader::Kind::field,
+                       FieldReader::Field{std::make_shared<FieldReader::Element>(), QStringLiteral("I has a apple."),
+                                          FieldReader::Range{14, 0}}};
+
+    QQmlEngine engine;
+    prepareEngine(engine);
+    AutoPopServices services;
+    services.settings = &settings;
+    services.write = [](QString text, WriteMode, WriteScene) { return corrected(std::move(text)); };
+    services.fields = fields;
+    services.windows = windows;
+    services.hotkeys = [](platform::GlobalHotkeys::PressHandler handler) {
+        return platform::makeX11GlobalHotkeys(std::move(handler));
+    };
+    services.identities =
+        std::make_shared<AppIdentities>(AppIdentities::Hooks{[] { return QStringList(); },
+                                                             [](const QString&) { return std::nullopt; },
+                                                             [](qint64) { return std::nullopt; },
+                                                             {}});
+    AutoPopController controller(std::move(services), engine);
+
+    test::DesktopKeys keys;
+    ASSERT_TRUE(keys.grab(test::DesktopKeys::tab, 0)) << "Tab is free before the card shows";
+    keys.ungrab(test::DesktopKeys::tab, 0);
+
+    // Polls of the real timer: the sentence stands still, is asked about and its card shows.
+    ASSERT_TRUE(spinUntil([&] { return controller.cardVisible(); }, 5s));
+    QWindow* card = controller.cardWindow();
+    ASSERT_TRUE(spinUntil([&] { return card->isExposed(); }, 3s));
+    test::X11Desktop desktop;
+    test::spinFor(300ms);
+    EXPECT_EQ(windows->activeWindow(), helper.windowId()) << "the card never activates";
+    EXPECT_GE(card->geometry().top(), fields->caret->bottom());
+    EXPECT_FALSE(keys.grab(test::DesktopKeys::tab, 0)) << "the card holds Tab";
+    EXPECT_FALSE(keys.grab(test::DesktopKeys::escape, 0)) << "the card holds Escape";
+
+    // A click on the card acts on it but leaves the focus in the application.
+    desktop.click(card->geometry().topLeft() + QPoint(card->width() / 2, 6));
+    test::spinFor(300ms);
+    EXPECT_EQ(windows->activeWindow(), helper.windowId());
+    EXPECT_TRUE(controller.cardVisible());
+
+    // Escape, pressed by the user, reaches the card through its grab.
+    keys.tap(test::DesktopKeys::escape);
+    ASSERT_TRUE(spinUntil([&] { return !controller.cardVisible(); }, 3s));
+    EXPECT_TRUE(keys.grab(test::DesktopKeys::tab, 0)) << "Tab is given back once the card is gone";
+    keys.ungrab(test::DesktopKeys::tab, 0);
+    EXPECT_TRUE(keys.grab(test::DesktopKeys::escape, 0));
+    keys.ungrab(test::DesktopKeys::escape, 0);
+    EXPECT_EQ(windows->activeWindow(), helper.windowId());
+}
+
+} // namespace
+} // namespace vantrop

@@ -1,0 +1,724 @@
+// The auto pop-up's poll, request and card rules over fakes of the desktop: the focused field, the windows, the
+// card keys, the keyboard and the clipboard, on a manual clock.
+#include "app/writebox/AutoPopController.h"
+#include "app/desktop/PasteBack.h"
+#include "app/ui/UiModule.h"
+#include "app/ui/UsageModeState.h"
+#include "app/write/WriteResultModel.h"
+#include "app/writebox/WriteBoxModel.h"
+#include "core/api/ApiError.h"
+#include "core/foundation/Async.h"
+#include "core/foundation/Errors.h"
+#include "core/foundation/L.h"
+#include "core/foundation/SettingsStore.h"
+#include "platform/x11/KeyCodes.h"
+#include "support/AsyncTestHelpers.h"
+#include "support/FakeActiveWindowWatch.h"
+#include "support/FakeClipboard.h"
+#include "support/FakeDesktopWindows.h"
+#include "support/FakeFieldReader.h"
+#include "support/FakeGlobalHotkeys.h"
+#include "support/FakeKeyboard.h"
+#include "support/LogCapture.h"
+#include "support/ManualClock.h"
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace vantrop {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::FieldReader;
+using platform::GestureModifier::command;
+
+struct Request {
+    QString text;
+    WriteMode mode = WriteMode::fix;
+    WriteScene scene = WriteScene::general;
+    OneShot<WriteResult> reply;
+};
+
+QCoro::Task<WriteResult> answerOf(std::shared_ptr<Request> request)
+{
+    co_return co_await request->reply;
+}
+
+QCoro::Task<SaveResult> savedOf(std::shared_ptr<OneShot<SaveResult>> reply)
+{
+    co_return co_await *reply;
+}
+
+// "I has a apple." corrected to "I have an apple.".
+WriteResult correction()
+{
+    WriteResult result;
+    result.language = QStringLiteral("en");
+    result.corrected = QStringLiteral("I have an apple.");
+    WriteChange has;
+    has.from = QStringLiteral("has");
+    has.to = QStringLiteral("have");
+    has.draftRange = UnitRange{2, 5};
+    has.outputRange = UnitRange{2, 6};
+    WriteChange a;
+    a.from = QStringLiteral("a");
+    a.to = QStringLiteral("an");
+    a.draftRange = UnitRange{6, 7};
+    a.outputRange = UnitRange{7, 9};
+    result.changes = {has, a};
+    return result;
+}
+
+WriteResult clean(const QString& text)
+{
+    WriteResult result;
+    result.language = QStringLiteral("en");
+    result.corrected = text;
+    return result;
+}
+
+const QString sentence = QStringLiteral("I has a apple.");
+const QString corrected = QStringLiteral("I have an apple.");
+
+class AutoPopControllerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        prepareEngine(engine);
+        UsageModeState::shared().set(UsageModes::learning);
+        settings.update([](AppSettings& s) {
+            s.autoPop = AutoPopMode::all;
+            s.autoPopAgreed = true;
+        });
+        windows->apps[7] = {QStringLiteral("Editor"), QStringLiteral("editor"), 4242, 7};
+        windows->apps[8] = {QStringLiteral("Other"), QStringLiteral("other"), 4343, 8};
+        windows->active = 7;
+        fields->caret = QRect(300, 200, 2, 18);
+        clipboard.give({{QStringLiteral("text/plain"), QByteArray("the user's copy")}});
+    }
+
+    void TearDown() override { controller.reset(); }
+
+    AutoPopServices services()
+    {
+        AutoPopServices s;
+        s.settings = &settings;
+        s.write = [this](QString text, WriteMode mode, WriteScene scene) {
+            auto request = std::make_shared<Request>();
+            request->text = text;
+            request->mode = mode;
+            request->scene = scene;
+            requests.push_back(request);
+            return answerOf(request);
+        };
+        s.copyText = [this](const QString& text) {
+            copies.append(text);
+            clipboard.setText(text);
+        };
+        s.snack = [this](const QString& text, const QRectF&) { snacks.append(text); };
+        s.noteOwnWrite = [] {};
+        s.expandInto = [this](const QString& text, const platform::RunningApplication&, QPointF) {
+            expanded.append(text);
+        };
+        s.analyze = [this](const QString& text, std::optional<QString>) { analysed.append(text); };
+        s.quickSave = [this](QString text) {
+            quickSaves.append(text);
+            auto reply = std::make_shared<OneShot<SaveResult>>();
+            saveReplies.push_back(reply);
+            return savedOf(reply);
+        };
+        s.writeBoxOpen = [this] { return writeBoxOpen; };
+        s.accessibilityOn = [this] { return accessibility; };
+        s.fields = fields;
+        s.windows = windows;
+        s.keyboard = keyboard;
+        s.hotkeys = test::FakeGlobalHotkeys::factory(keys);
+        s.pasteBack = &pasteBack;
+        s.clipboard = &clipboard;
+        s.identities = std::make_shared<AppIdentities>(AppIdentities::Hooks{[] { return QStringList(); },
+                                                                            [](const QString&) { return std::nullopt; },
+                                                                            [](qint64) { return std::nullopt; },
+                                                                            {}});
+        s.activeWindowWatch = watch;
+        s.ownPid = 1;
+        s.clock = clock.monotonic();
+        s.startTimer = false;
+        return s;
+    }
+
+    void start() { controller = std::make_unique<AutoPopController>(services(), engine); }
+
+    std::shared_ptr<FieldReader::Element> newElement() { return std::make_shared<FieldReader::Element>(); }
+
+    // The user typed `text` in the focused field; the caret at its end.
+    void type(const QString& text, std::shared_ptr<FieldReader::Element> element = nullptr)
+    {
+        if (element)
+            this->element = element;
+        fields->outcome = {FieldReader::Kind::field,
+                           FieldReader::Field{this->element, text, FieldReader::Range{text.size(), 0}}};
+    }
+
+    // Polls as the timer would, 0.3 s apart.
+    void poll(int times = 1)
+    {
+        for (int i = 0; i < times; ++i) {
+            controller->tick();
+            test::drainEvents();
+            clock.advance(300ms);
+        }
+    }
+
+    void answer(std::size_t index, WriteResult result)
+    {
+        ASSERT_LT(index, requests.size());
+        requests[index]->reply.setValue(std::move(result));
+        test::drainEvents();
+    }
+
+    // Types the sentence, lets it stand and shows its correction.
+    void showCard()
+    {
+        type(sentence);
+        poll(3);
+        ASSERT_EQ(requests.size(), 1u);
+        answer(0, correction());
+        ASSERT_TRUE(controller->cardVisible());
+    }
+
+    QTemporaryDir dir;
+    SettingsStore settings{dir.filePath(QStringLiteral("settings.json"))};
+    std::shared_ptr<test::FakeFieldReader> fields = std::make_shared<test::FakeFieldReader>();
+    std::shared_ptr<test::FakeDesktopWindows> windows = std::make_shared<test::FakeDesktopWindows>();
+    std::shared_ptr<test::FakeKeyboard> keyboard = std::make_shared<test::FakeKeyboard>();
+    std::shared_ptr<test::FakeActiveWindowWatch> watch = std::make_shared<test::FakeActiveWindowWatch>();
+    test::FakeClipboard clipboard;
+    test::FakeGlobalHotkeys* keys = nullptr;
+    PasteBack pasteBack{clipboard, *keyboard, *windows, *fields,
+                        PasteBack::Hooks{[](const QString&) { return false; }, [] { return true; }, [] {}, [] {},
+                                         [](const QString&) { return false; }}};
+    test::ManualClock clock;
+    QQmlEngine engine;
+    std::shared_ptr<FieldReader::Element> element = std::make_shared<FieldReader::Element>();
+    bool writeBoxOpen = false;
+    bool accessibility = true;
+    std::vector<std::shared_ptr<Request>> requests;
+    std::vector<std::shared_ptr<OneShot<SaveResult>>> saveReplies;
+    QStringList copies, snacks, expanded, analysed, quickSaves;
+    std::unique_ptr<AutoPopController> controller;
+};
+
+TEST_F(AutoPopControllerTest, AsksOnceAboutAFinishedSentenceThatStoodStill)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        bool asks;
+        WriteMode mode;
+    };
+    const std::vector<Case> cases{
+        {"English sentence: fix", sentence, true, WriteMode::fix},
+        {"no sentence end", QStringLiteral("I has a apple"), false, WriteMode::fix},
+        {"one word", QStringLiteral("Apple."), false, WriteMode::fix},
+        {"an abbreviation is no end", QStringLiteral("I met Mr."), false, WriteMode::fix},
+        {"mixed text: natural", QStringLiteral("I want 一个苹果 today."), true, WriteMode::natural},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        requests.clear();
+        start();
+        type(c.text, newElement());
+        poll(2); // the change, then 0.3 s later: not yet
+        EXPECT_TRUE(requests.empty());
+        poll(1); // 0.6 s after the change
+        ASSERT_EQ(requests.size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            EXPECT_EQ(requests[0]->text, c.text);
+            EXPECT_EQ(requests[0]->mode, c.mode);
+        }
+        poll(5); // standing still longer asks nothing more
+        EXPECT_EQ(requests.size(), c.asks ? 1u : 0u);
+        controller.reset();
+    }
+}
+
+TEST_F(AutoPopControllerTest, EditingBackToAnAskedTextDoesNotAskAgain)
+{
+    start();
+    type(sentence);
+    poll(3);
+    ASSERT_EQ(requests.size(), 1u);
+    type(sentence + QStringLiteral(" And"));
+    poll(3);
+    type(sentence);
+    poll(3);
+    EXPECT_EQ(requests.size(), 1u);
+    // Another application resets what was asked.
+    windows->active = 8;
+    poll(1);
+    windows->active = 7;
+    poll(3);
+    EXPECT_EQ(requests.size(), 2u);
+}
+
+TEST_F(AutoPopControllerTest, PasswordAndUnreadableFields)
+{
+    struct Case {
+        const char* name;
+        FieldReader::Kind kind;
+        std::optional<bool> readable; // the stored entry after 200 polls
+    };
+    const std::vector<Case> cases{
+        {"secure: never read, not unreadable", FieldReader::Kind::secure, std::nullopt},
+        {"none: unreadable after a minute", FieldReader::Kind::none, false},
+        {"failed: unreadable after a minute", FieldReader::Kind::failed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.update([](AppSettings& s) { s.autoPopApps.clear(); });
+        requests.clear();
+        start();
+        fields->outcome = {c.kind, std::nullopt};
+        poll(199);
+        EXPECT_FALSE(settings.settings().autoPopApps.contains(QStringLiteral("editor")));
+        poll(1);
+        const auto apps = settings.settings().autoPopApps;
+        EXPECT_EQ(apps.contains(QStringLiteral("editor")) ? apps[QStringLiteral("editor")].readable : std::nullopt,
+                  c.readable);
+        EXPECT_TRUE(requests.empty());
+        EXPECT_FALSE(controller->cardVisible());
+        controller.reset();
+    }
+    // A readable field afterwards marks the application readable again.
+    start();
+    type(sentence);
+    poll(1);
+    EXPECT_EQ(settings.settings().autoPopApps[QStringLiteral("editor")].readable, true);
+}
+
+TEST_F(AutoPopControllerTest, APasswordFieldHidesTheCardAndForgetsTheText)
+{
+    start();
+    showCard();
+    fields->outcome = {FieldReader::Kind::secure, std::nullopt};
+    poll(1);
+    EXPECT_FALSE(controller->cardVisible());
+    EXPECT_FALSE(controller->keysHeld());
+    poll(5);
+    EXPECT_EQ(requests.size(), 1u);
+}
+
+TEST_F(AutoPopControllerTest, StaleAnswersAreDropped)
+{
+    struct Case {
+        const char* name;
+        std::function<void(AutoPopControllerTest&)> meanwhile;
+    };
+    const std::vector<Case> cases{
+        {"typed on",
+         [](AutoPopControllerTest& t) {
+             t.type(sentence + QStringLiteral(" More"));
+             t.poll(1);
+         }},
+        {"another application",
+         [](AutoPopControllerTest& t) {
+             t.windows->active = 8;
+             t.poll(1);
+             t.windows->active = 7;
+             t.poll(1);
+         }},
+        {"the writing box opened",
+         [](AutoPopControllerTest& t) {
+             t.writeBoxOpen = true;
+             t.poll(1);
+             t.writeBoxOpen = false;
+             t.poll(1);
+         }},
+        {"typed on and back",
+         [](AutoPopControllerTest& t) {
+             t.type(sentence + QStringLiteral(" x."));
+             t.poll(3); // a newer request
+             t.type(sentence);
+             t.poll(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        requests.clear();
+        start();
+        type(sentence, newElement());
+        poll(3);
+        ASSERT_EQ(requests.size(), 1u);
+        c.meanwhile(*this);
+        answer(0, correction());
+        EXPECT_FALSE(controller->cardVisible());
+        controller.reset();
+    }
+}
+
+TEST_F(AutoPopControllerTest, CleanResultShowsNothingButAChosenModeShows)
+{
+    test::LogCapture log;
+    start();
+    const QString good = QStringLiteral("I have an apple.");
+    type(good);
+    poll(3);
+    ASSERT_EQ(requests.size(), 1u);
+    answer(0, clean(good));
+    EXPECT_FALSE(controller->cardVisible());
+    EXPECT_EQ(log.lines(QStringLiteral("autopop.clean")).size(), 1);
+}
+
+TEST_F(AutoPopControllerTest, TheCardHoldsTabAndEscapeOnlyWhileItShowsAFreshResult)
+{
+    start();
+    showCard();
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->grabs.at(AutoPopController::acceptKeyId), std::make_pair(48u, 0u));
+    EXPECT_EQ(keys->grabs.at(AutoPopController::dismissKeyId), std::make_pair(53u, 0u));
+    EXPECT_EQ(controller->model().committedText(), sentence);
+    EXPECT_EQ(controller->model().check()->finalText(), corrected);
+    // The card sits below the caret, a little to the left.
+    EXPECT_EQ(controller->cardWindow()->geometry().topLeft(), QPoint(288, 224));
+
+    // Typing on in the same field gives Tab and Escape back at once; the card stays until the next result.
+    type(sentence + QStringLiteral(" I"));
+    poll(1);
+    EXPECT_TRUE(keys->grabs.empty());
+    EXPECT_TRUE(controller->cardVisible());
+
+    // Pausing (the settings window records a key) releases them and gives them back afterwards.
+    type(sentence);
+    poll(3);
+    answer(1, correction());
+    ASSERT_TRUE(controller->keysHeld());
+    controller->setKeysPaused(true);
+    EXPECT_TRUE(keys->grabs.empty());
+    controller->setKeysPaused(false);
+    EXPECT_EQ(keys->grabs.size(), 2u);
+
+    // Escape dismisses: the typed text is quiet and does not pop up again.
+    keys->press(AutoPopController::dismissKeyId);
+    EXPECT_FALSE(controller->cardVisible());
+    EXPECT_TRUE(keys->grabs.empty());
+    EXPECT_TRUE(controller->quiet().contains(sentence));
+    type(QStringLiteral("Something else here."));
+    poll(1);
+    type(sentence);
+    poll(5);
+    EXPECT_EQ(requests.size(), 2u);
+}
+
+TEST_F(AutoPopControllerTest, AKeyTakenByAnotherClientLeavesTheOtherAndTheButtons)
+{
+    test::LogCapture log;
+    start();
+    type(sentence);
+    poll(3);
+    // The first showing makes the owner; another client holds Tab from then on.
+    answer(0, correction());
+    controller->dismiss();
+    keys->taken.insert({48, 0});
+    type(QStringLiteral("She go home."));
+    poll(3);
+    answer(1, correction());
+    EXPECT_TRUE(controller->cardVisible());
+    EXPECT_FALSE(keys->isGrabbed(AutoPopController::acceptKeyId));
+    EXPECT_TRUE(keys->isGrabbed(AutoPopController::dismissKeyId));
+    EXPECT_EQ(log.lines(QStringLiteral("autopop.key")).size(), 1);
+}
+
+TEST_F(AutoPopControllerTest, AcceptWritesOnlyIntoTheCheckedField)
+{
+    using Keys = std::vector<std::pair<quint32, quint32>>;
+    const Keys paste{{platform::VirtualKey::v, command}};
+    const Keys selectAllAndPaste{{platform::VirtualKey::a, command}, {platform::VirtualKey::v, command}};
+    struct Case {
+        const char* name;
+        QString fieldText; // the sentence is the whole field unless this is set
+        bool selects;
+        std::function<void(AutoPopControllerTest&)> beforeAccept;
+        Keys posted;
+        const char* snack;
+    };
+    const std::vector<Case> cases{
+        {"selected: paste", {}, true, {}, paste, "snack.replaced"},
+        {"whole field that refuses the selection: select-all", {}, false, {}, selectAllAndPaste, "snack.replaced"},
+        {"whole field, focus moved to another field",
+         {},
+         false,
+         [](AutoPopControllerTest& t) { t.type(sentence, t.newElement()); },
+         {},
+         "writeBox.auto.copied"},
+        {"whole field, its text changed meanwhile",
+         {},
+         false,
+         [](AutoPopControllerTest& t) { t.type(QStringLiteral("I has a apple. Yes")); },
+         {},
+         "writeBox.auto.copied"},
+        {"whole field, another application active",
+         {},
+         false,
+         [](AutoPopControllerTest& t) {
+             t.windows->apps.erase(7); // gone: it cannot be activated again
+             t.windows->active = 8;
+         },
+         {},
+         "writeBox.auto.copied"},
+        {"one line of a longer text that refuses the selection: copy only",
+         QString(601, QLatin1Char('x')) + QStringLiteral("\n") + sentence,
+         false,
+         {},
+         {},
+         "writeBox.auto.copied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        requests.clear();
+        copies.clear();
+        snacks.clear();
+        keyboard->posted.clear();
+        windows->apps[7] = {QStringLiteral("Editor"), QStringLiteral("editor"), 4242, 7};
+        windows->active = 7;
+        fields->selectAnswer = c.selects;
+        fields->selections.clear();
+        start();
+        type(c.fieldText.isEmpty() ? sentence : c.fieldText, newElement());
+        poll(3);
+        ASSERT_EQ(requests.size(), 1u);
+        answer(0, correction());
+        ASSERT_TRUE(controller->cardVisible());
+        if (c.beforeAccept)
+            c.beforeAccept(*this);
+        bool finished = false;
+        QObject::connect(controller.get(), &AutoPopController::acceptFinished, [&] { finished = true; });
+        keys->press(AutoPopController::acceptKeyId);
+        EXPECT_FALSE(controller->cardVisible());
+        ASSERT_TRUE(test::runUntil([&] { return finished; }, 5s));
+        EXPECT_EQ(keyboard->posted, c.posted);
+        ASSERT_FALSE(fields->selections.empty());
+        EXPECT_EQ(fields->selections.front().length, sentence.size());
+        EXPECT_EQ(copies.value(0), corrected);
+        EXPECT_EQ(snacks.value(0), L::text(QString::fromLatin1(c.snack)));
+        EXPECT_TRUE(controller->quiet().contains(corrected));
+        controller.reset();
+    }
+}
+
+TEST_F(AutoPopControllerTest, AcceptPutsTheUsersClipboardBackButNeverConcealedContent)
+{
+    struct Case {
+        const char* name;
+        QList<std::pair<QString, QByteArray>> before;
+        bool restored;
+    };
+    const std::vector<Case> cases{
+        {"ordinary copy", {{QStringLiteral("text/plain"), QByteArray("mine")}}, true},
+        {"a password manager's copy",
+         {{QStringLiteral("text/plain"), QByteArray("hunter2")},
+          {QStringLiteral("x-kde-passwordManagerHint"), QByteArray("secret")}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        requests.clear();
+        clipboard.give(c.before);
+        clipboard.dataReads.clear();
+        clipboard.requests = 1;
+        start();
+        showCard();
+        bool finished = false;
+        QObject::connect(controller.get(), &AutoPopController::acceptFinished, [&] { finished = true; });
+        controller->accept();
+        ASSERT_TRUE(test::runUntil([&] { return finished; }, 5s));
+        if (c.restored) {
+            EXPECT_EQ(clipboard.content.formats, c.before);
+        } else {
+            EXPECT_FALSE(clipboard.dataReads.contains(QStringLiteral("text/plain")));
+            EXPECT_NE(clipboard.content.formats, c.before);
+        }
+        controller.reset();
+    }
+}
+
+TEST_F(AutoPopControllerTest, ModeChangeAsksAgainAndAChosenModeShowsACleanResult)
+{
+    start();
+    showCard();
+    controller->setMode(WriteMode::fix); // the mode shown, but not chosen yet: asks again and fixes it
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(controller->model().requesting());
+    controller->setMode(WriteMode::fix); // chosen already: nothing
+    EXPECT_EQ(requests.size(), 2u);
+    controller->setMode(WriteMode::formal);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2]->mode, WriteMode::formal);
+    answer(1, correction()); // stale: a newer request is out
+    answer(2, clean(sentence));
+    EXPECT_TRUE(controller->cardVisible()) << "a chosen mode shows even a clean result";
+    EXPECT_FALSE(controller->model().requesting());
+}
+
+TEST_F(AutoPopControllerTest, AModeChangeFailureIsASnackAndTheCardStays)
+{
+    start();
+    showCard();
+    controller->setMode(WriteMode::concise);
+    ASSERT_EQ(requests.size(), 2u);
+    requests[1]->reply.setException(std::make_exception_ptr(ApiError(QStringLiteral("busy"), 503)));
+    test::drainEvents();
+    EXPECT_TRUE(controller->cardVisible());
+    EXPECT_FALSE(controller->model().requesting());
+    EXPECT_EQ(snacks.value(0), L::text(QStringLiteral("writeBox.auto.problem.failed"),
+                                       {{QStringLiteral("error"), QStringLiteral("busy")}}));
+}
+
+TEST_F(AutoPopControllerTest, FailuresShowNoCardAndKeepTheProblem)
+{
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        QString problem;
+    };
+    const std::vector<Case> cases{
+        {"no session", std::make_exception_ptr(NeedLoginError()),
+         L::text(QStringLiteral("writeBox.auto.problem.login"))},
+        {"no answer", std::make_exception_ptr(ApiError::network()),
+         L::text(QStringLiteral("writeBox.auto.problem.offline"))},
+        {"server error", std::make_exception_ptr(ApiError(QStringLiteral("quota"), 429)),
+         L::text(QStringLiteral("writeBox.auto.problem.failed"), {{QStringLiteral("error"), QStringLiteral("quota")}})},
+        {"anything else", std::make_exception_ptr(std::runtime_error("x")),
+         L::text(QStringLiteral("writeBox.auto.problem.failed"),
+                 {{QStringLiteral("error"), L::text(QStringLiteral("error.unknown"))}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        requests.clear();
+        start();
+        int changes = 0;
+        QObject::connect(controller.get(), &AutoPopController::problemChanged, [&] { ++changes; });
+        type(sentence, newElement());
+        poll(3);
+        ASSERT_EQ(requests.size(), 1u);
+        requests[0]->reply.setException(c.error);
+        test::drainEvents();
+        EXPECT_FALSE(controller->cardVisible());
+        EXPECT_EQ(controller->problem(), c.problem);
+        EXPECT_EQ(changes, 1);
+        // The next result clears it.
+        type(QStringLiteral("She go home."));
+        poll(3);
+        answer(1, correction());
+        EXPECT_EQ(controller->problem(), std::nullopt);
+        controller.reset();
+    }
+}
+
+TEST_F(AutoPopControllerTest, QuickSaveOncePerResultAndAgainAfterAFailure)
+{
+    start();
+    showCard();
+    controller->quickSave();
+    controller->quickSave();
+    ASSERT_EQ(quickSaves.size(), 1);
+    saveReplies[0]->setException(std::make_exception_ptr(ApiError(QStringLiteral("full"), 500)));
+    test::drainEvents();
+    EXPECT_EQ(snacks.value(0),
+              L::text(QStringLiteral("snack.quickSaveFailed"), {{QStringLiteral("error"), QStringLiteral("full")}}));
+    controller->quickSave();
+    ASSERT_EQ(quickSaves.size(), 2);
+    saveReplies[1]->setValue(SaveResult{true, std::nullopt});
+    test::drainEvents();
+    EXPECT_EQ(snacks.value(1), L::text(QStringLiteral("snack.queued")));
+    EXPECT_EQ(quickSaves[1], corrected);
+}
+
+TEST_F(AutoPopControllerTest, ExpandAnalyzeAndCopy)
+{
+    start();
+    showCard();
+    controller->copyResult();
+    EXPECT_EQ(copies.value(0), corrected);
+    EXPECT_TRUE(controller->cardVisible()) << "copy leaves the card up";
+    controller->analyze();
+    EXPECT_EQ(analysed, QStringList{corrected});
+    EXPECT_FALSE(controller->cardVisible());
+    EXPECT_TRUE(controller->quiet().contains(sentence));
+
+    type(QStringLiteral("She go home."));
+    poll(3);
+    answer(1, correction());
+    controller->expand();
+    test::drainEvents();
+    EXPECT_EQ(expanded, QStringList{QStringLiteral("She go home.")});
+    EXPECT_FALSE(controller->cardVisible());
+}
+
+TEST_F(AutoPopControllerTest, KeepOnlyInTheLearningMode)
+{
+    int sources = 0;
+    AutoPopServices s = services();
+    s.grammarNotes = [&]() -> GrammarNotesSource* {
+        ++sources;
+        return nullptr;
+    };
+    controller = std::make_unique<AutoPopController>(std::move(s), engine);
+    showCard();
+    UsageModeState::shared().set(UsageModes::work);
+    EXPECT_FALSE(controller->model().keepsLibrary());
+    controller->keep({0});
+    EXPECT_EQ(sources, 0);
+    UsageModeState::shared().set(UsageModes::learning);
+    EXPECT_TRUE(controller->model().keepsLibrary());
+    controller->keep({0});
+    EXPECT_EQ(sources, 1);
+}
+
+TEST_F(AutoPopControllerTest, WaitsForTheActiveWindowWhileNoAllowedApplicationIsInFront)
+{
+    settings.update([](AppSettings& s) { s.autoPop = AutoPopMode::chosen; });
+    start();
+    poll(3);
+    EXPECT_TRUE(fields->reads.empty()) << "nothing is read in an application not chosen";
+    EXPECT_TRUE(watch->watching());
+    EXPECT_TRUE(controller->isWatchingActiveWindow());
+
+    settings.update([](AppSettings& s) {
+        s.autoPopApps[QStringLiteral("other")] = AutoPopApp{QStringLiteral("Other"), true, false, {}, {}};
+    });
+    windows->active = 8;
+    type(sentence);
+    watch->change();
+    EXPECT_FALSE(watch->watching());
+    EXPECT_EQ(fields->reads.size(), 1u);
+
+    // Switching off stops everything.
+    settings.update([](AppSettings& s) { s.autoPop = AutoPopMode::off; });
+    controller->refresh();
+    poll(2);
+    EXPECT_EQ(fields->reads.size(), 1u);
+}
+
+TEST_F(AutoPopControllerTest, NothingIsReadWithoutAccessibilityOrWhileTheWritingBoxIsOpen)
+{
+    start();
+    accessibility = false;
+    poll(3);
+    writeBoxOpen = true;
+    accessibility = true;
+    poll(3);
+    EXPECT_TRUE(fields->reads.empty());
+}
+
+} // namespace
+} // namespace vantrop

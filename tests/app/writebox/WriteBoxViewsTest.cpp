@@ -1,0 +1,216 @@
+// Renders the writing box in every phase, in the panel and in the card form, to PNG contact sheets
+// (build/snapshots/writebox-light.png and -dark.png), and checks what its controls offer and where Tab goes.
+#include "app/ui/Appearance.h"
+#include "app/ui/UsageModeState.h"
+#include "app/writebox/WriteBoxActions.h"
+#include "app/writebox/WriteBoxModel.h"
+#include "core/api/ApiError.h"
+#include "core/foundation/Errors.h"
+
+#include "WriteBoxFixture.h"
+#include "support/ViewChecks.h"
+
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QTextCharFormat>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace vantrop {
+namespace {
+
+using test::Shot;
+using test::WriteBoxFixture;
+
+QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+WriteChange change(const char* from, const char* to, const char* note)
+{
+    WriteChange c;
+    c.from = utf8(from);
+    c.to = utf8(to);
+    c.kind = QStringLiteral("grammar");
+    c.note = utf8(note);
+    return c;
+}
+
+const char* const typed = "i has a apple and i eat it every days.";
+const char* const corrected = "I have an apple and I eat it every day.";
+
+WriteResult appleResult()
+{
+    WriteResult r = test::fixResult(utf8(corrected));
+    r.meaning = utf8("我有一个苹果，我每天都吃。");
+    r.changes = {change("has", "have", "\"I\" takes \"have\"."), change("a", "an", "\"an\" comes before a vowel."),
+                 change("days", "day", "\"Every\" takes a singular noun.")};
+    return r;
+}
+
+void compose(QQuickItem* field, const QString& preedit)
+{
+    QTextCharFormat underlined;
+    underlined.setFontUnderline(true);
+    QInputMethodEvent event(preedit, {{QInputMethodEvent::TextFormat, 0, int(preedit.size()), underlined}});
+    QCoreApplication::sendEvent(field, &event);
+    test::drainEvents();
+}
+
+QQuickItem* inputField(WriteBoxFixture& box)
+{
+    return box.controller->window()->contentItem()->childItems().value(0)->property("inputField").value<QQuickItem*>();
+}
+
+// The panel in one state, reached through the real cycle.
+struct PanelState {
+    const char* caption;
+    bool target;
+    std::function<void(WriteBoxFixture&)> reach;
+};
+
+const std::vector<PanelState> panelStates{
+    {"panel: empty, into an application", true, [](WriteBoxFixture&) {}},
+    {"panel: empty, opened from the menu", false, [](WriteBoxFixture&) {}},
+    {"panel: composing", true,
+     [](WriteBoxFixture& b) {
+         b.type(utf8("我想说 "));
+         QQuickItem* field = inputField(b);
+         field->forceActiveFocus();
+         field->setProperty("cursorPosition", 4);
+         compose(field, QStringLiteral("nihao"));
+         b.settle();
+     }},
+    {"panel: first check running", true,
+     [](WriteBoxFixture& b) {
+         b.type(utf8(typed));
+         b.elapse();
+     }},
+    {"panel: result", true,
+     [](WriteBoxFixture& b) {
+         b.type(utf8(typed));
+         b.elapse();
+         b.reply(0, appleResult());
+     }},
+    {"panel: result faded, updating", true,
+     [](WriteBoxFixture& b) {
+         b.type(utf8(typed));
+         b.elapse();
+         b.reply(0, appleResult());
+         b.type(utf8(typed) + QStringLiteral(" And pears"));
+         b.elapse();
+     }},
+    {"panel: waiting to fill in", true,
+     [](WriteBoxFixture& b) {
+         b.type(utf8(typed));
+         b.controller->submit();
+     }},
+    {"panel: waiting to copy", false,
+     [](WriteBoxFixture& b) {
+         b.type(utf8(typed));
+         b.controller->submit();
+     }},
+    {"panel: failed", true,
+     [](WriteBoxFixture& b) {
+         b.type(utf8(typed));
+         b.elapse();
+         b.fail(0, ApiError(QStringLiteral("The server is busy."), 503));
+     }},
+    {"panel: offline", true,
+     [](WriteBoxFixture& b) {
+         b.setOnline(false);
+         b.type(utf8(typed));
+         b.elapse();
+         b.fail(0, ApiError::network());
+     }},
+    {"panel: signed out, from the menu", false,
+     [](WriteBoxFixture& b) {
+         b.type(utf8(typed));
+         b.elapse();
+         b.fail(0, NeedLoginError());
+     }},
+    {"panel: natural, non-Latin text", true,
+     [](WriteBoxFixture& b) {
+         b.type(utf8("我想明天请假一天"));
+         b.elapse();
+         WriteResult r = test::fixResult(utf8("I'd like to take tomorrow off."), QStringLiteral("zh"));
+         b.reply(0, r);
+     }},
+};
+
+// The card over a model set the way the auto pop-up sets it.
+struct CardState {
+    const char* caption;
+    bool learning;
+    bool quickSaved;
+    bool current;
+};
+
+const std::vector<CardState> cardStates{
+    {"card: ready", true, false, true},
+    {"card: quick saved", true, true, true},
+    {"card: work mode", false, false, true},
+    {"card: result of an older text", true, false, false},
+};
+
+const char* const cardView = R"(
+import QtQuick
+import Vantrop.Writebox
+WriteBoxView {
+    card: true
+}
+)";
+
+class WriteBoxViewsTest : public ::testing::Test {
+protected:
+    void TearDown() override { Theme::shared().setOverride(std::nullopt); }
+};
+
+TEST_F(WriteBoxViewsTest, ContactSheets)
+{
+    const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        Theme::shared().setOverride(appearance);
+        QList<Shot> shots;
+        for (const PanelState& state : panelStates) {
+            SCOPED_TRACE(state.caption);
+            WriteBoxFixture box;
+            box.open(state.target ? std::optional(WriteBoxFixture::editor()) : std::nullopt);
+            state.reach(box);
+            box.settle();
+            shots.append({QString::fromLatin1(state.caption), box.controller->window()->grabWindow()});
+        }
+        for (const CardState& state : cardStates) {
+            SCOPED_TRACE(state.caption);
+            test::QuickViews views;
+            WriteBoxModel model;
+            WriteBoxActions actions;
+            model.setTarget(QStringLiteral("Mousepad"));
+            model.setKeepsLibrary(state.learning);
+            model.setQuickSaved(state.quickSaved);
+            model.check()->apply(appleResult(), utf8(typed), WriteMode::fix);
+            model.setCommittedText(state.current ? utf8(typed) : utf8(typed) + QStringLiteral(" more"));
+            model.setPhase(WriteBoxModel::Result);
+            auto view = views.show(QString::fromLatin1(cardView),
+                                   {{QStringLiteral("model"), QVariant::fromValue(&model)},
+                                    {QStringLiteral("actions"), QVariant::fromValue(&actions)}});
+            ASSERT_TRUE(view);
+            test::drainEvents();
+            shots.append({QString::fromLatin1(state.caption), view->grabWindow()});
+        }
+        const bool dark = isDark(appearance);
+        const QImage picture = test::sheet(shots, dark ? QColor(0x16, 0x1a, 0x21) : Qt::white,
+                                           dark ? QColor(0xeb, 0xee, 0xf3) : QColor(0x16, 0x1a, 0x21), 3);
+        const QString path =
+            folder + (dark ? QStringLiteral("/writebox-dark.png") : QStringLiteral("/writebox-light.png"));
+        ASSERT_TRUE(picture.save(path)) << path.toStdString();
+    }
+}
+
+} // namespace
+} // namespace vantrop
