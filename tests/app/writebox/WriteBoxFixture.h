@@ -111,10 +111,12 @@ public:
         settle();
     }
 
-    // Runs the next-turn work (and only that) until none is left, as the event loop would right away.
+    // Runs the next-turn work (and only that) and the events it causes until none is left, as the event loop would
+    // right away.
     void settle()
     {
-        for (int round = 0; round < 10; ++round) {
+        for (int round = 0; round < 20; ++round) {
+            drainEvents();
             std::vector<ManualSchedule::Item> due;
             std::vector<ManualSchedule::Item> later;
             for (ManualSchedule::Item& item : *timers.items)
