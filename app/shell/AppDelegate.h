@@ -581,8 +581,6 @@ private:
 
     QPointer<OnboardingController> m_onboarding;
     friend class SettingsHostAdapter;
-class HelpHostAdapter;
-struct FeedbackDiagnostics;
     friend class HelpHostAdapter;
     std::shared_ptr<HelpHostAdapter> m_helpHost; // made with the first help window
     std::shared_ptr<SettingsHostAdapter> m_settingsHost; // made with the first settings window

@@ -3,6 +3,7 @@
 #include "app/shell/AppDelegate.h"
 
 #include "app/ask/AskFeed.h"
+#include "app/writebox/WriteBoxController.h"
 #include "core/account/AccountDeletion.h"
 #include "core/account/AccountInfo.h"
 #include "core/account/CodeSent.h"
@@ -72,6 +73,8 @@ void AppDelegate::clearAccountTraces()
     closeSavedToast();
     m_askFeed->reset();
     clearLocalData();
+    if (m_writeBox)
+        m_writeBox->clearDraft();
 }
 
 } // namespace vantrop

@@ -5,7 +5,9 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/DesktopIntegration.h"
 #include "app/ui/DockPolicy.h"
+#include "app/ui/Notifier.h"
 #include "app/ui/SidebarWindow.h"
+#include "app/writebox/AutoPopController.h"
 #include "app/settings/SettingsHost.h"
 #include "app/settings/SettingsWindowController.h"
 #include "core/api/ApiClient.h"
@@ -228,6 +230,8 @@ void AppDelegate::pauseHotkeys(bool paused)
         if (m_watcher)
             m_watcher->updateGrammarKey(); // lent again when the watcher still wants it
     }
+    if (m_autoPop)
+        m_autoPop->setKeysPaused(paused); // the card's Tab and Escape
 }
 
 void AppDelegate::setCopyCopy(bool on)
