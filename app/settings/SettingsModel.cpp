@@ -327,7 +327,8 @@ QVariantList SettingsModel::voices() const
 {
     QVariantList rows;
     for (const QString& voice : SpeechVoices::choices())
-        rows.append(QVariantMap{{QStringLiteral("id"), voice}, {QStringLiteral("label"), L::text("voice." + voice)}});
+        rows.append(
+            QVariantMap{{QStringLiteral("id"), voice}, {QStringLiteral("label"), L::text("settings.voice." + voice)}});
     return rows;
 }
 

@@ -16,7 +16,8 @@ namespace {
 
 struct Loaded {
     std::optional<AppSettings> settings;
-    bool damaged = false; // the file exists but gave no settings
+    bool damaged = false;   // the file exists but gave no settings, or not all of them
+    QStringList unreadable; // members that kept their defaults
 };
 
 // The member name a decoding error path starts with ("autoPopApps" of "autoPopApps.x.enabled").
@@ -36,17 +37,13 @@ Loaded decodeKeyByKey(JSONValue value)
     for (;;) {
         try {
             AppSettings settings = AppSettings::decode(value);
-            if (unreadable.isEmpty())
-                return {std::move(settings), false};
-            Log::warn(QStringLiteral("settings.load"), QLatin1String("unreadable settings keep their defaults: ") +
-                                                           unreadable.join(QLatin1String(", ")));
-            return {std::move(settings), true};
+            return {std::move(settings), !unreadable.isEmpty(), unreadable};
         } catch (const JSONDecodeError& error) {
             const QString key = keyOf(error.path);
             const OptionalRef<JSONObject> object = value.objectValue();
             if (key.isEmpty() || !object || !object->contains(key)) {
                 Log::warn(QStringLiteral("settings.load"), error.description());
-                return {std::nullopt, true};
+                return {std::nullopt, true, {}};
             }
             JSONObject rest = *object;
             rest.setValue(std::nullopt, key);
@@ -64,12 +61,12 @@ Loaded load(const QString& path)
         return {};
     if (!file.open(QIODevice::ReadOnly)) {
         Log::warn(QStringLiteral("settings.load"), file.errorString());
-        return {std::nullopt, true};
+        return {std::nullopt, true, {}};
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         Log::warn(QStringLiteral("settings.load"), file.errorString());
-        return {std::nullopt, true};
+        return {std::nullopt, true, {}};
     }
     JSONObject object;
     try {
@@ -80,20 +77,31 @@ Loaded load(const QString& path)
         object = *members;
     } catch (const JSONParseError& error) {
         Log::warn(QStringLiteral("settings.load"), error.description());
-        return {std::nullopt, true};
+        return {std::nullopt, true, {}};
     } catch (const JSONDecodeError& error) {
         Log::warn(QStringLiteral("settings.load"), error.description());
-        return {std::nullopt, true};
+        return {std::nullopt, true, {}};
     }
     return decodeKeyByKey(std::move(object));
 }
 
 } // namespace
 
-SettingsStore::SettingsStore(QString file) : m_file(std::move(file))
+SettingsStore::SettingsStore(QString file, const RangeRule& ranges) : m_file(std::move(file))
 {
     Loaded loaded = load(m_file);
     AppSettings settings = loaded.settings ? std::move(*loaded.settings) : AppSettings();
+    if (loaded.settings && ranges) {
+        for (const QString& key : ranges(settings)) {
+            if (!loaded.unreadable.contains(key))
+                loaded.unreadable.append(key);
+        }
+    }
+    if (!loaded.unreadable.isEmpty()) {
+        Log::warn(QStringLiteral("settings.load"), QLatin1String("unreadable settings keep their defaults: ") +
+                                                       loaded.unreadable.join(QLatin1String(", ")));
+        loaded.damaged = true;
+    }
     settings.speechVoice =
         settings.speechVoicePicked ? SpeechVoices::normalize(settings.speechVoice) : SpeechVoices::defaultVoice;
     m_state.set(std::move(settings));

@@ -5,7 +5,9 @@
 #include "core/foundation/Locked.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -16,8 +18,14 @@ namespace vantrop {
 // kept as settings.json.bad.
 class SettingsStore {
 public:
+    // Resets the values that are read but lie outside what the application offers to their defaults and returns
+    // the names of the keys it reset.
+    using RangeRule = std::function<QStringList(AppSettings& settings)>;
+
     // Never fails: a missing, unreadable or undecodable file gives the defaults. The stored voice is normalised.
-    explicit SettingsStore(QString file);
+    // Members that cannot be read, and those `ranges` resets, take their defaults and are named in one WARN
+    // "settings.load"; the file is then kept aside before the first save replaces it.
+    explicit SettingsStore(QString file, const RangeRule& ranges = {});
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 

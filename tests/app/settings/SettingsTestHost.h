@@ -112,7 +112,11 @@ public:
         });
         return std::nullopt;
     }
-    void pauseHotkeys(bool paused) override { pauses.append(paused); }
+    void pauseHotkeys(bool paused) override
+    {
+        pauses.append(paused);
+        calls.append(paused ? QStringLiteral("pause") : QStringLiteral("resume"));
+    }
     HotkeyCheck quickTranslateHotkeyProblem() override { return quickCheck; }
     std::optional<QString> setQuickTranslateHotkey(std::optional<HotkeyGesture> gesture) override
     {
