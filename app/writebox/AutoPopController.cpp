@@ -93,9 +93,9 @@ AutoPopController::AutoPopController(AutoPopServices services, QQmlEngine& engin
         if (weak)
             weak->dismiss();
     };
-    m_actions->setMode = [weak](int mode) {
-        if (weak && mode >= 0 && mode <= int(WriteMode::concise))
-            weak->setMode(WriteMode(mode));
+    m_actions->setMode = [weak](WriteMode mode) {
+        if (weak)
+            weak->setMode(mode);
     };
     m_actions->expand = [weak] {
         if (weak)
@@ -244,6 +244,7 @@ void AutoPopController::onActiveWindowChanged()
 {
     if (!m_parked || !m_running)
         return;
+    m_services.activeWindowWatch->setHandler({});
     m_parked = false;
     tick();
     if (!m_parked)
@@ -319,7 +320,7 @@ void AutoPopController::reset()
     m_problem.reset();
     m_unreadTicks.clear();
     m_services.identities->clear();
-    emit problemChanged();
+    Q_EMIT problemChanged();
 }
 
 // ---- the poll ----
@@ -526,7 +527,7 @@ void AutoPopController::showResult(quint64 number, WriteResult result, QString s
         return;
     if (m_problem) {
         m_problem.reset();
-        emit problemChanged();
+        Q_EMIT problemChanged();
     }
     m_model->setRequesting(false);
     m_resultScene = scene;
@@ -569,7 +570,7 @@ void AutoPopController::showFailure(quint64 number, std::exception_ptr error)
         return;
     m_model->setRequesting(false);
     m_problem = failureText(error);
-    emit problemChanged();
+    Q_EMIT problemChanged();
     Log::error(QStringLiteral("autopop.failed"), error);
     hideCard();
 }
@@ -684,7 +685,7 @@ QCoro::Task<> AutoPopController::runAccept(QString text, platform::FieldReader::
         Log::info(QStringLiteral("autopop.copy"), charsMessage(text));
     }
     if (self)
-        emit self->acceptFinished();
+        Q_EMIT self->acceptFinished();
 }
 
 void AutoPopController::copyResult()
@@ -810,7 +811,7 @@ void AutoPopController::keep(QList<int> changes)
     if (!source)
         return;
     const QPointer<AutoPopController> weak(this);
-    const QString target = m_model->target();
+    const QString target = m_model->targetName();
     const WriteScene scene = m_resultScene;
     WriteResultModel* check = m_model->check();
     check->keep(

@@ -115,7 +115,7 @@ public:
     bool cardVisible() const;
     std::optional<QRectF> anchor() const { return m_anchor; }
 
-signals:
+Q_SIGNALS:
     void problemChanged();
     // After each accept's paste-back has finished (tests).
     void acceptFinished();

@@ -1,5 +1,10 @@
 # The auto pop-up: its controller and the card window over the writing box's view (included by CMakeLists.txt).
 set(AUTOPOP_SOURCES
+    AutoPopCard.cpp
+    AutoPopCard.h
+    AutoPopController.cpp
     AutoPopController.h
 )
-set(AUTOPOP_QML)
+set(AUTOPOP_QML
+    AutoPopCard.qml
+)

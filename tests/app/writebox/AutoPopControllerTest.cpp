@@ -88,7 +88,7 @@ const QString sentence = QStringLiteral("I has a apple.");
 const QString corrected = QStringLiteral("I have an apple.");
 
 class AutoPopControllerTest : public ::testing::Test {
-protected:
+public:
     static void SetUpTestSuite() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
 
     void SetUp() override
@@ -398,7 +398,8 @@ TEST_F(AutoPopControllerTest, TheCardHoldsTabAndEscapeOnlyWhileItShowsAFreshResu
     EXPECT_TRUE(controller->cardVisible());
 
     // Pausing (the settings window records a key) releases them and gives them back afterwards.
-    type(sentence);
+    const QString next = QStringLiteral("She go home.");
+    type(next);
     poll(3);
     answer(1, correction());
     ASSERT_TRUE(controller->keysHeld());
@@ -411,10 +412,12 @@ TEST_F(AutoPopControllerTest, TheCardHoldsTabAndEscapeOnlyWhileItShowsAFreshResu
     keys->press(AutoPopController::dismissKeyId);
     EXPECT_FALSE(controller->cardVisible());
     EXPECT_TRUE(keys->grabs.empty());
-    EXPECT_TRUE(controller->quiet().contains(sentence));
-    type(QStringLiteral("Something else here."));
+    EXPECT_TRUE(controller->quiet().contains(next));
+    // Even after another application (which forgets what was asked), the dismissed text stays quiet.
+    windows->active = 8;
     poll(1);
-    type(sentence);
+    windows->active = 7;
+    type(next);
     poll(5);
     EXPECT_EQ(requests.size(), 2u);
 }

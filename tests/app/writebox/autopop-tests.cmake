@@ -1,3 +1,7 @@
-# The auto pop-up (included by CMakeLists.txt): its rules over fakes (unit), its card window on the X server
-# (desktop) and its card drawn light and dark (snapshots).
-vantrop_add_tests(LABEL unit SOURCES AutoPopControllerTest.cpp)
+# The auto pop-up (included by CMakeLists.txt): its rules over fakes with the card window offscreen and the card
+# drawn light and dark (snapshots), and the card window on the X server (desktop).
+vantrop_add_tests(LABEL snapshots SOURCES
+    AutoPopCardSnapshotTest.cpp
+    AutoPopControllerTest.cpp
+)
+vantrop_add_tests(LABEL desktop SOURCES AutoPopCardDesktopTest.cpp)
