@@ -11,7 +11,10 @@ Item {
     required property int wordCount
     property real maxWidth: 10000
 
-    readonly property real capsuleWidth: Math.min(Math.ceil(content.implicitWidth) + 2 * ShotMetrics.hintSidePadding,
+    // The spinner and the whole text side by side, and the capsule that holds them unless the monitor is narrower.
+    readonly property real contentWidth: (root.recognizing ? spinner.width + ShotMetrics.hintSpacing : 0)
+                                         + Math.ceil(label.implicitWidth)
+    readonly property real capsuleWidth: Math.min(root.contentWidth + 2 * ShotMetrics.hintSidePadding,
                                                   root.maxWidth - 2 * ShotMetrics.hintMargin)
 
     implicitWidth: capsuleWidth + 2 * ShotMetrics.hintMargin
@@ -44,14 +47,17 @@ Item {
             spacing: ShotMetrics.hintSpacing
 
             Ui.Spinner {
+                id: spinner
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.recognizing
             }
 
             Text {
+                id: label
                 objectName: "hintText"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, root.capsuleWidth - 2 * ShotMetrics.hintSidePadding)
+                width: Math.min(implicitWidth, root.capsuleWidth - 2 * ShotMetrics.hintSidePadding
+                                               - (root.recognizing ? spinner.width + ShotMetrics.hintSpacing : 0))
                 elide: Text.ElideRight
                 text: root.recognizing ? Ui.L.text("shot.recognizing")
                                        : Ui.L.text("shot.ready", {count: String(root.wordCount)})

@@ -37,7 +37,11 @@ Item {
     Repeater {
         model: root.model.region
         Item {
+            id: window
             required property rect modelData
+            // The delegate's own view of the monitor (a delegate reaches outside ids only through these).
+            readonly property size monitor: Qt.size(root.width, root.height) // qmllint disable unqualified
+            readonly property url picture: root.model.imageSource // qmllint disable unqualified
             x: modelData.x
             y: modelData.y
             width: modelData.width
@@ -45,11 +49,11 @@ Item {
             clip: true
 
             Image {
-                x: -parent.x
-                y: -parent.y
-                width: root.width
-                height: root.height
-                source: root.model.imageSource
+                x: -window.x
+                y: -window.y
+                width: window.monitor.width
+                height: window.monitor.height
+                source: window.picture
                 fillMode: Image.Stretch
                 smooth: true
             }

@@ -10,8 +10,6 @@
 #include "core/foundation/Log.h"
 
 #include <QCursor>
-#include <QGuiApplication>
-#include <QKeyEvent>
 
 #include <QCoroFuture>
 
@@ -128,7 +126,6 @@ QCoro::Task<std::optional<ScreenshotResult>> ScreenshotSession::run()
         });
         m_overlays.push_back(std::move(overlay));
     }
-    qApp->installEventFilter(this);
     for (std::size_t i = 0; i < m_overlays.size(); ++i) {
         m_overlays[i]->show(i == key);
     }
@@ -137,16 +134,6 @@ QCoro::Task<std::optional<ScreenshotResult>> ScreenshotSession::run()
     Q_EMIT shown();
 
     co_return co_await waiter->shot;
-}
-
-bool ScreenshotSession::eventFilter(QObject* watched, QEvent* event)
-{
-    // The keyboard grab sends every key to this process; Qt hands it to whichever of its windows has the focus.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !m_closed) {
-        end(std::nullopt);
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 std::shared_ptr<ScreenshotSession::Recognition> ScreenshotSession::recognition(ScreenshotOverlay* overlay)
@@ -256,7 +243,6 @@ void ScreenshotSession::end(std::optional<ScreenshotResult> result)
         return;
     }
     m_closed = true;
-    qApp->removeEventFilter(this);
     // An overlay may be ending the session from inside its own window's event: it goes on a later turn.
     for (std::unique_ptr<ScreenshotOverlay>& overlay : m_overlays) {
         overlay->close();

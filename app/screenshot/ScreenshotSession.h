@@ -78,9 +78,6 @@ Q_SIGNALS:
     // An overlay's recognition has been applied to it.
     void recognized(int overlayIndex);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     struct Recognition;
 

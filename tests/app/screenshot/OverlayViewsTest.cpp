@@ -91,7 +91,7 @@ TEST(OverlayViews, RendersEveryStateInLightAndDark)
              g.press({40, 100});
              g.move({250, 140});
          }},
-        {"narrow monitor", true, nullptr, {300, 200}},
+        {"narrow monitor", true, nullptr, {180, 120}},
     };
     const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(folder));

@@ -7,9 +7,9 @@
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
 
-#include "ShotPointer.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/DesktopKeys.h"
+#include "support/DesktopPointer.h"
 #include "support/FakeTextRecognizer.h"
 #include "support/FakeWordChecker.h"
 #include "support/LogCapture.h"
@@ -20,6 +20,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ Recognition sample()
 }
 
 class ScreenshotSessionTest : public ::testing::Test {
-protected:
+public: // the case tables drive the fixture
     ScreenshotSessionTest() { prepareEngine(engine); }
 
     ~ScreenshotSessionTest() override { test::drainEvents(); }
@@ -121,8 +122,10 @@ protected:
         spawnOnMain(runInto(session.get(), outcome));
     }
 
+    // The real pointer is put where the session is told it is: an overlay mapped under it hears it enter.
     void startShown(QPointF pointer = {10, 10})
     {
+        test::DesktopPointer().moveTo(pointer.toPoint());
         start([this] { return ready(framesOf(paint, ground)); }, pointer);
         ASSERT_TRUE(test::runUntil([&] { return !session->overlays().empty(); }));
     }
@@ -151,6 +154,7 @@ protected:
     QColor ground = Qt::white;
     std::unique_ptr<ScreenshotSession> session;
     std::shared_ptr<Outcome> outcome;
+    std::unique_ptr<QWindow> other;
 };
 
 TEST_F(ScreenshotSessionTest, GesturesBecomeWordsOrNotices)
@@ -346,13 +350,20 @@ TEST_F(ScreenshotSessionTest, EveryWayOfEndingEndsTheWait)
              test::DesktopKeys keys;
              keys.tap(test::DesktopKeys::escape);
          }},
+        {"Escape while another window of ours has the focus",
+         [](ScreenshotSessionTest& t) {
+             ASSERT_TRUE(test::runUntil([&] { return t.overlay(0).keyboardGrabbed(); }));
+             ASSERT_TRUE(test::runUntil([&] { return t.other->isActive(); }, 3s));
+             test::DesktopKeys keys;
+             keys.tap(test::DesktopKeys::escape);
+         }},
         {"a right press",
          [](ScreenshotSessionTest& t) {
              ASSERT_TRUE(test::runUntil([&] { return t.overlay(0).window()->isExposed(); }));
-             test::ShotPointer pointer;
+             test::DesktopPointer pointer;
              pointer.moveTo({300, 300});
-             pointer.press(test::ShotPointer::Button::right);
-             pointer.release(test::ShotPointer::Button::right);
+             pointer.press(test::DesktopPointer::Button::right);
+             pointer.release(test::DesktopPointer::Button::right);
          }},
         {"the shell dropping the session", [](ScreenshotSessionTest& t) { t.session.reset(); }},
     };
@@ -360,9 +371,15 @@ TEST_F(ScreenshotSessionTest, EveryWayOfEndingEndsTheWait)
         SCOPED_TRACE(c.name);
         ocr = std::make_shared<test::FakeTextRecognizer>();
         ocr->answers.push_back(sample());
+        // A decorated window of ours that the window manager gives the focus, as a bubble or the settings have.
+        other = std::make_unique<QWindow>();
+        other->setGeometry(1200, 700, 200, 120);
+        other->show();
+        other->requestActivate();
         startShown();
         QPointer<QQuickWindow> window = overlay(0).window();
         c.cancel(*this);
+        other.reset();
         EXPECT_FALSE(finished()) << "run() returned no result";
         test::drainEvents();
         EXPECT_TRUE(!window || !window->isVisible());
@@ -443,7 +460,7 @@ TEST_F(ScreenshotTesseractTest, TheRealPointerMarksRecognisedWords)
     for (const Case& c : std::initializer_list<Case>{{"a drag across two words", "brave", "new", "brave new"},
                                                      {"a click on a word", "world", "world", "world"}}) {
         SCOPED_TRACE(c.name);
-        test::ShotPointer pointer;
+        test::DesktopPointer pointer;
         pointer.moveTo({100, 100});
         start([this] { return ready(framesOf(paint)); }, {100, 100}, tesseract());
         ASSERT_TRUE(test::runUntil([&] { return !session->overlays().empty(); }));
@@ -452,8 +469,8 @@ TEST_F(ScreenshotTesseractTest, TheRealPointerMarksRecognisedWords)
         const QPoint from = centreOf(QString::fromLatin1(c.from));
         const QPoint to = centreOf(QString::fromLatin1(c.to));
         pointer.moveTo(from);
-        test::drainEvents();
-        EXPECT_EQ(overlay(0).window()->cursor().shape(), Qt::IBeamCursor) << "over a word";
+        EXPECT_TRUE(test::runUntil([&] { return overlay(0).window()->cursor().shape() == Qt::IBeamCursor; }, 2s))
+            << "the I-beam over a word";
         pointer.press();
         test::drainEvents();
         for (int step = 1; step <= 4; ++step) {

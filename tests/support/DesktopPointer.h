@@ -1,5 +1,5 @@
-// The pointer moved, pressed and released "by the user" through XTest, on a connection of its own, for drags that
-// X11Desktop's click does not make.
+// The pointer moved, pressed and released "by the user" through XTest, on a connection of its own (as DesktopKeys
+// does for keys), for the drags that X11Desktop::click does not make.
 #pragma once
 
 #include <QPoint>
@@ -8,12 +8,12 @@
 
 namespace vantrop::test {
 
-class ShotPointer {
+class DesktopPointer {
 public:
     enum class Button { left = 1, right = 3 };
 
-    ShotPointer(); // throws std::runtime_error without a display
-    ~ShotPointer();
+    DesktopPointer(); // throws std::runtime_error without a display
+    ~DesktopPointer();
 
     // Each call reaches the server before it returns; points in root coordinates.
     void moveTo(QPoint point);

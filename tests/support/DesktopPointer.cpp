@@ -1,4 +1,4 @@
-#include "ShotPointer.h"
+#include "DesktopPointer.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -8,7 +8,7 @@
 
 namespace vantrop::test {
 
-struct ShotPointer::Private {
+struct DesktopPointer::Private {
     xcb_connection_t* c = nullptr;
     xcb_window_t root = XCB_WINDOW_NONE;
 
@@ -20,13 +20,13 @@ struct ShotPointer::Private {
     }
 };
 
-ShotPointer::ShotPointer() : d(std::make_unique<Private>())
+DesktopPointer::DesktopPointer() : d(std::make_unique<Private>())
 {
     int screen = 0;
     d->c = xcb_connect(nullptr, &screen);
     if (xcb_connection_has_error(d->c)) {
         xcb_disconnect(d->c);
-        throw std::runtime_error("ShotPointer: no X server");
+        throw std::runtime_error("DesktopPointer: no X server");
     }
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(d->c));
     for (int i = 0; i < screen; ++i)
@@ -34,22 +34,22 @@ ShotPointer::ShotPointer() : d(std::make_unique<Private>())
     d->root = it.data->root;
 }
 
-ShotPointer::~ShotPointer()
+DesktopPointer::~DesktopPointer()
 {
     xcb_disconnect(d->c);
 }
 
-void ShotPointer::moveTo(QPoint point)
+void DesktopPointer::moveTo(QPoint point)
 {
     d->fake(XCB_MOTION_NOTIFY, 0, static_cast<int16_t>(point.x()), static_cast<int16_t>(point.y()));
 }
 
-void ShotPointer::press(Button button)
+void DesktopPointer::press(Button button)
 {
     d->fake(XCB_BUTTON_PRESS, static_cast<uint8_t>(button));
 }
 
-void ShotPointer::release(Button button)
+void DesktopPointer::release(Button button)
 {
     d->fake(XCB_BUTTON_RELEASE, static_cast<uint8_t>(button));
 }
