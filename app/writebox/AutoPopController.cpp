@@ -123,7 +123,7 @@ AutoPopController::AutoPopController(AutoPopServices services, QQmlEngine& engin
             weak->dismiss();
     };
     // The card follows its content's size while it shows.
-    connect(m_model, &WriteBoxModel::changed, this, [this] {
+    const auto queuePlace = [this] {
         if (m_placeQueued)
             return;
         m_placeQueued = true;
@@ -132,7 +132,9 @@ AutoPopController::AutoPopController(AutoPopServices services, QQmlEngine& engin
             if (cardVisible())
                 place();
         });
-    });
+    };
+    connect(m_model, &WriteBoxModel::changed, this, queuePlace);
+    connect(m_card.get(), &AutoPopCard::contentSizeChanged, this, queuePlace);
     connect(m_services.usage, &UsageModeState::modeChanged, this, [this] { m_model->setKeepsLibrary(isLearning()); });
 
     m_timer = new QTimer(this);
