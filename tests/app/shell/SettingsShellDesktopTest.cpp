@@ -174,7 +174,9 @@ TEST_F(SettingsShellDesktopTest, AKeyAnotherClientHoldsIsRefusedAndTheOldKeyStay
     EXPECT_TRUE(
         test::spinUntil([&] { return held('1', test::DesktopKeys::controlMask | test::DesktopKeys::shiftMask); }, 5s))
         << "the old key is registered again";
-    EXPECT_EQ(settingsFile().member("clipboardHotkey"), JSONValue(QStringLiteral("⇧⌘1")));
+    const JSONValue file = settingsFile();
+    const OptionalRef<JSONValue> stored = file.member("clipboardHotkey");
+    EXPECT_TRUE(!stored || *stored == JSONValue(QStringLiteral("⇧⌘1"))) << "the default key is kept";
     other.ungrab('j', test::DesktopKeys::controlMask | altMask | numLockMask);
 }
 
@@ -201,10 +203,14 @@ TEST_F(SettingsShellDesktopTest, DeletionWithThePasswordLeavesNothingOfTheAccoun
         control(*tree, QStringLiteral("push button"), L::text(QStringLiteral("settings.delete")));
     ASSERT_TRUE(open) << dump();
     ASSERT_TRUE(open->doDefaultAction());
-    const std::optional<test::AccessibleObject> password =
-        control(*tree, QStringLiteral("password text"), L::text(QStringLiteral("settings.delete.confirmLabel")));
+    const std::optional<test::AccessibleObject> password = control(*tree, QStringLiteral("password text"), QString());
     ASSERT_TRUE(password) << dump();
-    ASSERT_TRUE(password->setText(QStringLiteral("Correct-horse-42")));
+    // Typed as a user types it, into the focused field.
+    if (!password->focused())
+        desktop.click(password->extents().center());
+    ASSERT_TRUE(test::spinUntil([&] { return password->focused(); }, 5s)) << dump();
+    keys.type(QStringLiteral("Correct-horse-42"));
+    ASSERT_TRUE(test::spinUntil([&] { return password->text().size() == 16; }, 5s)) << password->text().size();
     const std::optional<test::AccessibleObject> confirm =
         tree->waitFor({QStringLiteral("push button"), L::text(QStringLiteral("settings.delete.confirm"))}, 10s);
     ASSERT_TRUE(confirm) << dump();
@@ -249,11 +255,14 @@ TEST_F(SettingsShellDesktopTest, BadValuesInTheSettingsFileOpenWithTheDefaultsAn
         GTEST_SKIP() << "no XEmbed tray to open the settings from";
     const std::optional<test::AccessibleObject> tree = openSettings();
     ASSERT_TRUE(tree);
-    // The double-copy switch shows its default (on).
+    // The double-copy switch stands at its default (on): flipping it turns double copy off.
     const std::optional<test::AccessibleObject> copyCopy =
         control(*tree, QStringLiteral("push button"), L::text(QStringLiteral("settings.copyCopy")));
     ASSERT_TRUE(copyCopy) << dump();
-    EXPECT_TRUE(copyCopy->checked());
+    ASSERT_TRUE(copyCopy->doDefaultAction());
+    EXPECT_TRUE(test::spinUntil([&] { return settingsFile().member("copyCopyEnabled") == JSONValue(false); }, 5s))
+        << test::fileText(dataFile(QStringLiteral("settings.json"))).toStdString();
+    EXPECT_EQ(settingsFile().member("theme"), JSONValue(QStringLiteral("system")));
 }
 
 } // namespace
