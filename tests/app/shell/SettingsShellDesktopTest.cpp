@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 
 namespace vantrop {
 namespace {
@@ -263,6 +264,64 @@ TEST_F(SettingsShellDesktopTest, BadValuesInTheSettingsFileOpenWithTheDefaultsAn
     EXPECT_TRUE(test::spinUntil([&] { return settingsFile().member("copyCopyEnabled") == JSONValue(false); }, 5s))
         << test::fileText(dataFile(QStringLiteral("settings.json"))).toStdString();
     EXPECT_EQ(settingsFile().member("theme"), JSONValue(QStringLiteral("system")));
+}
+
+// The help window's mail goes to the desktop's mailto handler, which receives the whole link: the support address,
+// the subject and the diagnostics naming Linux, but no password or token.
+TEST_F(SettingsShellDesktopTest, TheHelpMailReachesTheMailtoHandlerWhole)
+{
+    signIn();
+    // A mail application of the test's: a desktop entry that writes the link it is given to a file.
+    const QString received = home->home() + QStringLiteral("/mail-link.txt");
+    const QString script = home->home() + QStringLiteral("/test-mail.sh");
+    QFile program(script);
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/mail-link.txt\"\n");
+    program.close();
+    program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir().mkpath(home->dataHome() + QStringLiteral("/applications"));
+    QFile entry(home->dataHome() + QStringLiteral("/applications/vantrop-test-mail.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write(("[Desktop Entry]\nType=Application\nName=Test mail\nExec=" + script.toUtf8() +
+                 " %u\nMimeType=x-scheme-handler/mailto;\n"));
+    entry.close();
+    QFile defaults(home->configHome() + QStringLiteral("/mimeapps.list"));
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write("[Default Applications]\nx-scheme-handler/mailto=vantrop-test-mail.desktop\n");
+    defaults.close();
+    launch();
+    if (!trayMenus())
+        GTEST_SKIP() << "no XEmbed tray to open the help from";
+
+    ASSERT_TRUE(desktop.waitForTrayIcon(app->pid(), 15s));
+    const std::optional<test::AccessibleObject> menu = test::openTrayMenu(desktop, events, app->pid());
+    ASSERT_TRUE(menu);
+    const std::optional<test::AccessibleObject> item =
+        menu->find({QStringLiteral("menu item"), L::text(QStringLiteral("help.menu")),
+                    test::AccessibleObject::Query::Name::contains});
+    ASSERT_TRUE(item && item->enabled()) << menu->dump().toStdString();
+    item->doDefaultAction();
+    ASSERT_TRUE(desktop.waitForWindow(
+        test::X11Desktop::Query::ofProcess(app->pid()).andTitle(L::text(QStringLiteral("help.title"))), 15s))
+        << windowList();
+    const std::optional<test::AccessibleObject> tree = test::AccessibleTree::waitForApplication(app->pid(), 10s);
+    ASSERT_TRUE(tree);
+    const std::optional<test::AccessibleObject> mail =
+        tree->waitFor({QStringLiteral("push button"), L::text(QStringLiteral("help.email"))}, 10s);
+    ASSERT_TRUE(mail) << dump();
+    ASSERT_TRUE(mail->doDefaultAction());
+
+    ASSERT_TRUE(test::spinUntil([&] { return !test::fileText(received).isEmpty(); }, 15s)) << appLog().toStdString();
+    const QString link = QString::fromUtf8(test::fileText(received));
+    EXPECT_TRUE(link.startsWith(QStringLiteral("mailto:"))) << link.toStdString();
+    EXPECT_TRUE(link.contains(QStringLiteral("?subject=")) && link.contains(QStringLiteral("&body=")))
+        << link.toStdString();
+    EXPECT_LT(link.size(), 1000);
+    const QString body = QUrl::fromPercentEncoding(link.toUtf8());
+    EXPECT_TRUE(body.contains(QStringLiteral("reader@example.com"))) << body.toStdString();
+    EXPECT_FALSE(body.contains(QStringLiteral("macOS"))) << body.toStdString();
+    EXPECT_FALSE(body.contains(QStringLiteral("Correct-horse-42")));
+    EXPECT_FALSE(showing(L::text(QStringLiteral("help.noMailApp")), 1s)) << "the mail went out; nothing was copied";
 }
 
 } // namespace
