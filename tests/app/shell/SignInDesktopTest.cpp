@@ -294,7 +294,7 @@ TEST_F(SignInDesktopTest, SignOutWithSavesWaitingAsksFirstAndKeepsThem)
     // They were queued against this (development) server.
     QFile settings(home->dataHome() + QStringLiteral("/Vantrop/settings.json"));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(R"({"server": "local"})");
+    settings.write(R"({"server": "local", "firstRunDone": true, "languageChosen": true})");
     settings.close();
     standIn.loadScript(JSONParser::parse(QByteArray(R"({"replies": {"POST /entries": {"status": 503}}})")));
 
