@@ -582,7 +582,7 @@ private:
     QPointer<OnboardingController> m_onboarding;
     friend class SettingsHostAdapter;
     friend class HelpHostAdapter;
-    std::shared_ptr<HelpHostAdapter> m_helpHost; // made with the first help window
+    std::shared_ptr<HelpHostAdapter> m_helpHost;         // made with the first help window
     std::shared_ptr<SettingsHostAdapter> m_settingsHost; // made with the first settings window
     QPointer<SettingsWindowController> m_settingsWindow;
 };

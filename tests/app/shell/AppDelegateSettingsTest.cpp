@@ -150,8 +150,9 @@ TEST_F(AppDelegateTest, StartAtLoginStoresTheRealState)
         }
         start(std::nullopt, JSONObject{{u"firstRunDone"_qs, JSONValue(true)}});
         const QString entry = config.filePath(u"autostart/"_qs + QString::fromLatin1(platform::loginItemFileName));
-        if (!c.on)
+        if (!c.on) {
             ASSERT_TRUE(delegate->setLaunchAtLogin(true));
+        }
 
         EXPECT_EQ(delegate->setLaunchAtLogin(c.on), c.worked);
         EXPECT_EQ(delegate->settings().settings().launchAtLogin, c.stored);

@@ -19,8 +19,23 @@ constexpr quint32 altL = 0xffe9;
 constexpr quint16 altMask = 8;      // Mod1
 constexpr quint16 numLockMask = 16; // Mod2
 
+// The windows are opened from the XEmbed tray's menu; without it the tests are skipped.
 class SettingsShellDesktopTest : public test::CaptureSessionTest {
 protected:
+    void SetUp() override
+    {
+        test::CaptureSessionTest::SetUp();
+        if (test::sessionTray() != test::TrayKind::xembed)
+            GTEST_SKIP() << "the windows are opened from the XEmbed tray's menu";
+    }
+
+    // Starts vantrop and opens its settings window.
+    std::optional<test::AccessibleObject> launchToSettings()
+    {
+        launch();
+        return openSettings();
+    }
+
     QString dataFile(const QString& name) const { return home->dataHome() + QStringLiteral("/Vantrop/") + name; }
 
     JSONValue settingsFile() const
@@ -31,9 +46,6 @@ protected:
             return JSONValue();
         }
     }
-
-    // Whether the tray is the XEmbed one the menu is opened in.
-    static bool trayMenus() { return test::sessionTray() == test::TrayKind::xembed; }
 
     // Opens the settings window from the tray menu and answers its accessible tree (none, with a failure, when it
     // does not open).
@@ -109,10 +121,7 @@ protected:
 TEST_F(SettingsShellDesktopTest, StartAtLoginWritesAndRemovesTheAutostartEntry)
 {
     signIn();
-    launch();
-    if (!trayMenus())
-        GTEST_SKIP() << "no XEmbed tray to open the settings from";
-    const std::optional<test::AccessibleObject> tree = openSettings();
+    const std::optional<test::AccessibleObject> tree = launchToSettings();
     ASSERT_TRUE(tree);
     const QString entry = home->configHome() + QStringLiteral("/autostart/app.vantrop.Vantrop.desktop");
     ASSERT_FALSE(QFile::exists(entry));
@@ -124,8 +133,9 @@ TEST_F(SettingsShellDesktopTest, StartAtLoginWritesAndRemovesTheAutostartEntry)
         ASSERT_TRUE(toggle->doDefaultAction());
         EXPECT_TRUE(test::spinUntil([&] { return QFile::exists(entry) == on; }, 5s));
         EXPECT_TRUE(test::spinUntil([&] { return settingsFile().member("launchAtLogin") == JSONValue(on); }, 5s));
-        if (on)
+        if (on) {
             EXPECT_TRUE(test::fileText(entry).contains("--login-item"));
+        }
     }
 }
 
@@ -133,16 +143,13 @@ TEST_F(SettingsShellDesktopTest, StartAtLoginWritesAndRemovesTheAutostartEntry)
 TEST_F(SettingsShellDesktopTest, ARecordedClipboardKeyReplacesTheOldOne)
 {
     signIn();
-    launch();
-    if (!trayMenus())
-        GTEST_SKIP() << "no XEmbed tray to open the settings from";
-    const std::optional<test::AccessibleObject> tree = openSettings();
+    const std::optional<test::AccessibleObject> tree = launchToSettings();
     ASSERT_TRUE(tree);
     recordClipboardKey(*tree, 'k');
     EXPECT_TRUE(test::spinUntil(
         [&] { return settingsFile().member("clipboardHotkey") == JSONValue(QStringLiteral("⌥⌘K")); }, 10s))
         << test::fileText(dataFile(QStringLiteral("settings.json"))).toStdString() << appLog().toStdString();
-    EXPECT_TRUE(appLog().contains("INFO hotkey.set clipboard ⌥⌘K"));
+    EXPECT_TRUE(test::spinUntil([&] { return appLog().contains("INFO hotkey.set clipboard ⌥⌘K"); }, 5s));
     EXPECT_TRUE(test::spinUntil([&] { return held('k', test::DesktopKeys::controlMask | altMask); }, 5s));
     EXPECT_FALSE(held('1', test::DesktopKeys::controlMask | test::DesktopKeys::shiftMask)) << "the old key is free";
 
@@ -164,8 +171,6 @@ TEST_F(SettingsShellDesktopTest, AKeyAnotherClientHoldsIsRefusedAndTheOldKeyStay
     launch();
     test::DesktopKeys other;
     ASSERT_TRUE(other.grab('j', test::DesktopKeys::controlMask | altMask | numLockMask));
-    if (!trayMenus())
-        GTEST_SKIP() << "no XEmbed tray to open the settings from";
     const std::optional<test::AccessibleObject> tree = openSettings();
     ASSERT_TRUE(tree);
     recordClipboardKey(*tree, 'j');
@@ -195,10 +200,7 @@ TEST_F(SettingsShellDesktopTest, DeletionWithThePasswordLeavesNothingOfTheAccoun
     ASSERT_TRUE(recent.open(QIODevice::WriteOnly));
     recent.write(R"([{"text": "train ticket", "type": "word", "savedAt": "2026-01-02T03:04:05Z"}])");
     recent.close();
-    launch();
-    if (!trayMenus())
-        GTEST_SKIP() << "no XEmbed tray to open the settings from";
-    const std::optional<test::AccessibleObject> tree = openSettings();
+    const std::optional<test::AccessibleObject> tree = launchToSettings();
     ASSERT_TRUE(tree);
     const std::optional<test::AccessibleObject> open =
         control(*tree, QStringLiteral("push button"), L::text(QStringLiteral("settings.delete")));
@@ -252,8 +254,6 @@ TEST_F(SettingsShellDesktopTest, BadValuesInTheSettingsFileOpenWithTheDefaultsAn
     const QByteArray log = appLog();
     for (const char* key : {"theme", "copyCopyEnabled", "autoPop", "visibleDimensions"})
         EXPECT_TRUE(log.contains(key)) << key << "\n" << log.toStdString();
-    if (!trayMenus())
-        GTEST_SKIP() << "no XEmbed tray to open the settings from";
     const std::optional<test::AccessibleObject> tree = openSettings();
     ASSERT_TRUE(tree);
     // The double-copy switch stands at its default (on): flipping it turns double copy off.
@@ -290,8 +290,6 @@ TEST_F(SettingsShellDesktopTest, TheHelpMailReachesTheMailtoHandlerWhole)
     defaults.write("[Default Applications]\nx-scheme-handler/mailto=vantrop-test-mail.desktop\n");
     defaults.close();
     launch();
-    if (!trayMenus())
-        GTEST_SKIP() << "no XEmbed tray to open the help from";
 
     ASSERT_TRUE(desktop.waitForTrayIcon(app->pid(), 15s));
     const std::optional<test::AccessibleObject> menu = test::openTrayMenu(desktop, events, app->pid());
