@@ -33,6 +33,8 @@ packages=(
     xvfb xauth xdotool trayer dunst dconf-service
     libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
     xterm xclip xsel fonts-inter xcompmgr
+    # The help window asks xdg-mime for the mailto handler and opens the feedback mail with xdg-open.
+    xdg-utils
 )
 
 missing=()

@@ -51,9 +51,11 @@ T.ComboBox {
         id: entry
         required property var modelData
         required property int index
+        // The delegate reaches the picker only through it.
+        readonly property T.ComboBox picker: control // qmllint disable unqualified
         width: ListView.view ? ListView.view.width : implicitWidth
         implicitHeight: Ui.Metrics.fieldHeight + (index === 1 ? Ui.Metrics.spacingSmall : 0)
-        highlighted: control.highlightedIndex === index
+        highlighted: picker.highlightedIndex === index
         Accessible.name: modelData.label
         contentItem: Text {
             topPadding: entry.index === 1 ? Ui.Metrics.spacingSmall : 0
@@ -62,7 +64,7 @@ T.ComboBox {
             text: entry.modelData.label
             color: entry.highlighted ? Ui.Palette.buttonPrimaryText : Ui.Palette.text
             font.pixelSize: Ui.Metrics.textControl
-            font.weight: control.currentIndex === entry.index ? Font.DemiBold : Font.Normal
+            font.weight: entry.picker.currentIndex === entry.index ? Font.DemiBold : Font.Normal
         }
         background: Item {
             Rectangle {

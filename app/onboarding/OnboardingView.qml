@@ -65,6 +65,7 @@ FocusScope {
         }
         Shortcut {
             sequences: ["Return", "Enter"]
+            enabled: stepButton.visible
             onActivated: stepButton.activated()
         }
     }
@@ -136,28 +137,20 @@ FocusScope {
                     OnboardingModel.Login]
                 delegate: Rectangle {
                     required property int modelData
+                    // The delegate reaches the current step only through it.
+                    readonly property int current: root.step // qmllint disable unqualified
                     Layout.fillWidth: true
                     implicitHeight: Ui.Metrics.onboardingProgressHeight
                     radius: height / 2
-                    color: modelData <= root.step ? Ui.Palette.accent : Ui.Palette.border
+                    color: modelData <= current ? Ui.Palette.accent : Ui.Palette.border
                 }
             }
         }
 
-        Loader {
-            id: stepContent
-            Layout.fillWidth: true
-            focus: true
-            sourceComponent: root.step === OnboardingModel.Language ? languageStep
-                           : root.step === OnboardingModel.Welcome ? welcomeStep
-                           : root.step === OnboardingModel.Permissions ? permissionsStep
-                           : loginStep
-        }
-    }
-
-    Component {
-        id: languageStep
         ColumnLayout {
+            Layout.fillWidth: true
+            id: languageStep
+            visible: root.step === OnboardingModel.Language
             readonly property string picked: root.model.appLanguage
             function t(key, args) { return picked.length >= 0 ? root.model.pickedText(key, args || {}) : key }
             spacing: Ui.Metrics.onboardingStepSpacing
@@ -169,11 +162,11 @@ FocusScope {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: Ui.Metrics.onboardingRowTextSpacing
-                    Heading { text: t("onboarding.language.title") }
-                    Body { text: t("onboarding.language.subtitle") }
+                    Heading { text: languageStep.t("onboarding.language.title") }
+                    Body { text: languageStep.t("onboarding.language.subtitle") }
                 }
             }
-            SectionLabel { text: t("onboarding.language.app") }
+            SectionLabel { text: languageStep.t("onboarding.language.app") }
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: card.implicitHeight + 2 * Ui.Metrics.onboardingCardPadding
@@ -190,16 +183,19 @@ FocusScope {
                     Repeater {
                         model: root.model.languageColumns
                         delegate: ColumnLayout {
+                            id: languageColumn
                             required property var modelData
                             Layout.alignment: Qt.AlignTop
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             spacing: Ui.Metrics.onboardingCardRowSpacing
                             Repeater {
-                                model: modelData
+                                model: languageColumn.modelData
                                 delegate: T.AbstractButton {
                                     id: languageRow
                                     required property var modelData
+                                    // The delegate reaches the model only through it.
+                                    readonly property OnboardingModel onboarding: root.model // qmllint disable unqualified
                                     readonly property bool selected: modelData.selected
                                     Layout.fillWidth: true
                                     implicitHeight: Math.max(Ui.Metrics.onboardingLanguageRowHeight,
@@ -211,7 +207,7 @@ FocusScope {
                                     Accessible.checked: selected
                                     Accessible.onPressAction: clicked()
                                     Keys.onSpacePressed: clicked()
-                                    onClicked: root.model.chooseAppLanguage(modelData.tag)
+                                    onClicked: onboarding.chooseAppLanguage(modelData.tag)
                                     background: Rectangle {
                                         radius: Ui.Metrics.radiusControl
                                         color: languageRow.selected ? Ui.Palette.accentSoft : "transparent"
@@ -250,29 +246,27 @@ FocusScope {
                     }
                 }
             }
-            SectionLabel { text: t("settings.language.native") }
+            SectionLabel { text: languageStep.t("settings.language.native") }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: Ui.Metrics.spacingTiny
                 LanguagePicker {
                     Layout.fillWidth: true
-                    accessibleName: t("settings.language.native")
+                    accessibleName: languageStep.t("settings.language.native")
                     options: root.model.explanationOptions
                     current: root.model.explanationLanguage
                     onPicked: (tag) => root.model.chooseExplanation(tag)
                 }
-                Note { text: t("onboarding.language.ai.hint") }
+                Note { text: languageStep.t("onboarding.language.ai.hint") }
             }
             StepButton {
-                label: t("onboarding.language.continue")
+                label: languageStep.t("onboarding.language.continue")
                 onActivated: root.model.confirmLanguages()
             }
         }
-    }
-
-    Component {
-        id: welcomeStep
         ColumnLayout {
+            Layout.fillWidth: true
+            visible: root.step === OnboardingModel.Welcome
             spacing: Ui.Metrics.onboardingStepSpacing
             RowLayout {
                 Layout.fillWidth: true
@@ -286,11 +280,9 @@ FocusScope {
                 onActivated: root.model.next()
             }
         }
-    }
-
-    Component {
-        id: permissionsStep
         ColumnLayout {
+            Layout.fillWidth: true
+            visible: root.step === OnboardingModel.Permissions
             spacing: Ui.Metrics.onboardingStepSpacing
             Heading { text: Ui.L.text("onboarding.permissions.title") }
             PermissionRow {
@@ -356,18 +348,20 @@ FocusScope {
                 onActivated: root.model.next()
             }
         }
-    }
-
-    Component {
-        id: loginStep
         ColumnLayout {
+            Layout.fillWidth: true
+            id: loginStep
+            visible: root.step === OnboardingModel.Login
             spacing: Ui.Metrics.onboardingLoginSpacing
-            Heading { text: root.model.signIn ? root.model.signIn.title : "" }
+            // The sign-in pages' model, known to this folder only by its title.
+            readonly property var pages: root.model.signIn
+            Heading { text: loginStep.pages ? loginStep.pages.title : "" }
             Loader {
                 id: pages
                 Layout.fillWidth: true
                 Layout.leftMargin: -Ui.Metrics.onboardingPadding
                 Layout.rightMargin: -Ui.Metrics.onboardingPadding
+                active: root.step === OnboardingModel.Login
                 focus: true
                 Component.onCompleted: {
                     if (root.model.signIn)

@@ -4,13 +4,12 @@
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 
-#include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
 
 namespace vantrop {
 
-HelpModel::HelpModel(HelpHost& host, Hooks hooks, QObject* parent)
+HelpModel::HelpModel(HelpHost& host, HelpHooks hooks, QObject* parent)
     : QObject(parent), m_host(host), m_hooks(std::move(hooks))
 {
     if (!m_hooks.openMail)
@@ -74,7 +73,19 @@ void HelpModel::setNote(std::optional<QString> note)
 
 bool openMailLink(const QUrl& link)
 {
-    // The desktop's handler for mailto links; without one, opening the link would only start xdg-open in vain.
+    const QString text = link.toString(QUrl::FullyEncoded);
+    // GIO finds the desktop's mailto handler and fails when there is none; it returns once the handler started.
+    QProcess gio;
+    gio.start(QStringLiteral("gio"), {QStringLiteral("open"), text});
+    if (gio.waitForStarted(3000)) {
+        if (!gio.waitForFinished(5000)) {
+            gio.kill();
+            gio.waitForFinished(500);
+            return false;
+        }
+        return gio.exitStatus() == QProcess::NormalExit && gio.exitCode() == 0;
+    }
+    // Without GIO: the handler xdg-mime names, when its entry exists, through xdg-open.
     QProcess query;
     query.start(QStringLiteral("xdg-mime"),
                 {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
@@ -87,7 +98,7 @@ bool openMailLink(const QUrl& link)
     if (entry.isEmpty() || entry.contains(QLatin1Char('/')) ||
         QStandardPaths::locate(QStandardPaths::ApplicationsLocation, entry).isEmpty())
         return false;
-    return QDesktopServices::openUrl(link);
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {text});
 }
 
 } // namespace vantrop

@@ -15,6 +15,14 @@
 
 namespace vantrop {
 
+// What the help window uses of the desktop.
+struct HelpHooks {
+    // Opens a mailto link in the desktop's mail application; false when none takes it. Empty: openMailLink().
+    std::function<bool(const QUrl&)> openMail;
+    // How long the copied state lasts after the last copy.
+    std::chrono::milliseconds copiedFor = std::chrono::seconds(2);
+};
+
 // Main thread only.
 class HelpModel : public QObject {
     Q_OBJECT
@@ -25,14 +33,7 @@ class HelpModel : public QObject {
     Q_PROPERTY(bool hasNote READ hasNote NOTIFY noteChanged FINAL)
     Q_PROPERTY(QString supportAddress READ supportAddress CONSTANT FINAL)
 public:
-    struct Hooks {
-        // Opens a mailto link in the desktop's mail application; false when none takes it. Empty: openMailLink().
-        std::function<bool(const QUrl&)> openMail;
-        // How long the copied state lasts after the last copy.
-        std::chrono::milliseconds copiedFor = std::chrono::seconds(2);
-    };
-
-    explicit HelpModel(HelpHost& host, Hooks hooks = {}, QObject* parent = nullptr);
+    explicit HelpModel(HelpHost& host, HelpHooks hooks = {}, QObject* parent = nullptr);
 
     bool copied() const { return m_copied; }
     QString note() const { return m_note.value_or(QString()); }
@@ -61,7 +62,7 @@ Q_SIGNALS:
 
 private:
     HelpHost& m_host;
-    Hooks m_hooks;
+    HelpHooks m_hooks;
     bool m_copied = false;
     std::optional<QString> m_note;
     std::function<void()> m_onResize;
@@ -69,8 +70,9 @@ private:
     QTimer m_copiedReset;
 };
 
-// Opens the mailto link with the desktop's handler of x-scheme-handler/mailto (asked through xdg-mime); false when
-// the desktop names none or its entry is missing or it did not start.
+// Opens the mailto link with the desktop's handler of x-scheme-handler/mailto (through GIO; without it, the handler
+// xdg-mime names through xdg-open); false when the desktop has none or it did not start. Blocks until the handler
+// started (at most a few seconds).
 bool openMailLink(const QUrl& link);
 
 } // namespace vantrop

@@ -17,7 +17,7 @@ QPointer<HelpWindowController> currentController;
 
 } // namespace
 
-HelpWindowController& HelpWindowController::show(HelpHost& host, QQmlEngine& engine, HelpModel::Hooks hooks)
+HelpWindowController& HelpWindowController::show(HelpHost& host, QQmlEngine& engine, HelpHooks hooks)
 {
     if (!currentController)
         currentController = new HelpWindowController(host, engine, std::move(hooks));
@@ -34,7 +34,7 @@ HelpWindowController* HelpWindowController::current()
     return currentController.data();
 }
 
-HelpWindowController::HelpWindowController(HelpHost& host, QQmlEngine& engine, HelpModel::Hooks hooks)
+HelpWindowController::HelpWindowController(HelpHost& host, QQmlEngine& engine, HelpHooks hooks)
 {
     m_model = new HelpModel(host, std::move(hooks), this);
     m_window = makeDialogWindow(engine, QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Settings/HelpView.qml")),

@@ -19,7 +19,7 @@ class HelpWindowController : public QObject {
 public:
     // The open window's controller, or a new one (titled "help.title", 360 wide, centred); shown and brought
     // forward (registered with DockPolicy).
-    static HelpWindowController& show(HelpHost& host, QQmlEngine& engine, HelpModel::Hooks hooks = {});
+    static HelpWindowController& show(HelpHost& host, QQmlEngine& engine, HelpHooks hooks = {});
     // The controller whose window is open; none after it closed.
     static HelpWindowController* current();
 
@@ -30,7 +30,7 @@ public:
     void close();
 
 private:
-    HelpWindowController(HelpHost& host, QQmlEngine& engine, HelpModel::Hooks hooks);
+    HelpWindowController(HelpHost& host, QQmlEngine& engine, HelpHooks hooks);
     void scheduleResize();
     void resize();
     void windowClosed();

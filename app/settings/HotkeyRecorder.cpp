@@ -8,14 +8,18 @@
 
 namespace vantrop {
 
-HotkeyRecorder::HotkeyRecorder(Press press) : m_press(std::move(press))
+HotkeyRecorder::HotkeyRecorder(Press press, QWindow* window) : m_press(std::move(press)), m_window(window)
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
+    if (m_window)
+        m_grabbed = m_window->setKeyboardGrabEnabled(true);
 }
 
 HotkeyRecorder::~HotkeyRecorder()
 {
+    if (m_window && m_grabbed)
+        m_window->setKeyboardGrabEnabled(false);
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);
 }

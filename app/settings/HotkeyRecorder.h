@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 #include <QtGlobal>
 
 #include <functional>
@@ -19,8 +21,9 @@ public:
     // Super (control).
     using Press = std::function<void(std::optional<quint32> keyCode, quint64 flags)>;
 
-    // Installs itself on the application object.
-    explicit HotkeyRecorder(Press press);
+    // Installs itself on the application object. With a window, also grabs the keyboard for it while it lives, so
+    // that a key another client holds as its hot key still reaches the recording.
+    explicit HotkeyRecorder(Press press, QWindow* window = nullptr);
     ~HotkeyRecorder() override;
     HotkeyRecorder(const HotkeyRecorder&) = delete;
     HotkeyRecorder& operator=(const HotkeyRecorder&) = delete;
@@ -33,6 +36,8 @@ protected:
 
 private:
     Press m_press;
+    QPointer<QWindow> m_window;
+    bool m_grabbed = false;
 };
 
 } // namespace vantrop

@@ -46,8 +46,12 @@ FocusScope {
         target: root.Window.window
         function onActiveFocusItemChanged() {
             const item = root.Window.activeFocusItem
-            if (item && root.isAncestorOf(item))
-                root.reveal(item)
+            for (let up = item; up; up = up.parent) {
+                if (up === form) {
+                    root.reveal(item)
+                    return
+                }
+            }
         }
     }
     Component.onCompleted: showSection()

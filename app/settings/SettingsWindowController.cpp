@@ -1,5 +1,6 @@
 #include "app/settings/SettingsWindowController.h"
 
+#include "app/settings/HotkeyRecorder.h"
 #include "app/ui/DockPolicy.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
@@ -22,6 +23,7 @@ constexpr int minimumHeight = 360;
 constexpr int maximumHeight = 2000;
 constexpr int preferredHeight = 720;
 constexpr double screenShare = 0.85;
+constexpr std::chrono::milliseconds resignDelay{250};
 
 } // namespace
 
@@ -37,6 +39,18 @@ SettingsWindowController::SettingsWindowController(SettingsHost& host, QQmlEngin
         if (self)
             self->retitle();
     };
+    if (!modelHooks.makeRecorder) {
+        // The recording holds the keyboard for this window.
+        modelHooks.makeRecorder = [self](SettingsModel& model) {
+            QPointer<SettingsModel> recording(&model);
+            return std::make_unique<HotkeyRecorder>(
+                [recording](std::optional<quint32> keyCode, quint64 flags) {
+                    if (recording)
+                        recording->recordKey(keyCode, flags);
+                },
+                self ? self->m_window.get() : nullptr);
+        };
+    }
     m_model = new SettingsModel(host, std::move(modelHooks), this);
 
     m_window = std::make_unique<QQuickView>(&engine, nullptr);
@@ -63,11 +77,21 @@ SettingsWindowController::SettingsWindowController(SettingsHost& host, QQmlEngin
     m_window->setPosition(origin);
 
     m_window->installEventFilter(this);
-    connect(m_window.get(), &QWindow::activeChanged, this, [this] {
-        if (m_window->isActive())
-            m_model->refresh();
-        else
+    // Taking the keyboard for a recording makes the window lose and regain the focus at once: only a window that
+    // stays inactive ends the recording.
+    m_resignCheck.setSingleShot(true);
+    m_resignCheck.setInterval(resignDelay);
+    connect(&m_resignCheck, &QTimer::timeout, this, [this] {
+        if (!m_window->isActive())
             m_model->endRecording();
+    });
+    connect(m_window.get(), &QWindow::activeChanged, this, [this] {
+        if (m_window->isActive()) {
+            m_resignCheck.stop();
+            m_model->refresh();
+        } else {
+            m_resignCheck.start();
+        }
     });
 }
 

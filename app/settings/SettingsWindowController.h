@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QQuickView>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -52,6 +53,7 @@ private:
     Hooks m_hooks;
     SettingsModel* m_model = nullptr; // a child of this controller
     std::unique_ptr<QQuickView> m_window;
+    QTimer m_resignCheck;
     bool m_closed = false;
 };
 

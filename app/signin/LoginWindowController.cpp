@@ -1,8 +1,8 @@
 #include "app/signin/LoginWindowController.h"
 
-#include "app/ui/WindowFitting.h"
 #include "app/ui/DockPolicy.h"
 #include "app/ui/UiModule.h"
+#include "app/ui/WindowFitting.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/Servers.h"
 

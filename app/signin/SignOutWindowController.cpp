@@ -1,8 +1,8 @@
 #include "app/signin/SignOutWindowController.h"
 
-#include "app/ui/WindowFitting.h"
 #include "app/ui/DockPolicy.h"
 #include "app/ui/UiModule.h"
+#include "app/ui/WindowFitting.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

@@ -186,8 +186,10 @@ TEST_F(OnboardingViewsTest, SignInStepKeepsTheWindowOnEscapeAndFinishesWhenSigne
     window.requestActivate();
     test::drainEvents();
     // The sign-in pages are the real ones, prefilled with the last e-mail.
-    EXPECT_TRUE(test::control(window.rootObject(), L::text(u"auth.email"_qs)) ||
-                !test::tabStops(window.rootObject()).isEmpty());
+    auto* pages = qobject_cast<LoginModel*>(controller->model().signIn());
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->email(), u"ada@example.com"_qs);
+    EXPECT_GE(test::tabStops(window.rootObject()).size(), 3);
     QTest::keyClick(&window, Qt::Key_Escape);
     test::drainEvents();
     EXPECT_TRUE(window.isVisible());

@@ -65,14 +65,22 @@ const QString editor = QStringLiteral("gedit");
 const QString terminal = QStringLiteral("xterm");
 const QString mail = QStringLiteral("thunderbird");
 
-// Three applications the auto pop-up knows: readable, unreadable and not yet known.
+// Three applications the auto pop-up knows: readable and on, unreadable and off, not yet known and without a
+// choice. A search for "e" lists them all.
 void storeApps(SettingsTestHost& host)
 {
     host.store.update([](AppSettings& s) {
         s.autoPopApps[editor] = AutoPopApp{QStringLiteral("Text Editor"), true, false, true, std::nullopt};
         s.autoPopApps[terminal] = AutoPopApp{QStringLiteral("XTerm"), false, false, false, std::nullopt};
-        s.autoPopApps[mail] = AutoPopApp{QStringLiteral("Mail"), std::nullopt, true, std::nullopt, std::nullopt};
+        s.autoPopApps[mail] = AutoPopApp{QStringLiteral("Mail Reader"), std::nullopt, true, std::nullopt, std::nullopt};
     });
+}
+
+// The server's language list that the model loads when it is made: none unless a case scripted one.
+void noServerLanguages(SettingsTestHost& host)
+{
+    if (host.transport->pending() == 0)
+        host.transport->enqueue(FakeTransport::ok(JSONValue::object({{u"languages"_qs, JSONValue(JSONArray{})}})));
 }
 
 void serverLanguages(SettingsTestHost& host)
@@ -122,10 +130,7 @@ std::vector<FormState> formStates()
              test::drainEvents();
          }},
         {"account, signed out", "AccountSection"},
-        {"account, signing out", "AccountSection", signedIn,
-         [](SettingsModel& m, SettingsTestHost&) {
-             m.signOut(); // the check is started and runs on the next turn
-         }},
+        {"account, signed in", "AccountSection", signedIn},
         {"deletion, reading the account", "AccountSection",
          [withAccount](SettingsTestHost& host) {
              withAccount(true, {})(host);
@@ -188,9 +193,7 @@ std::vector<FormState> formStates()
              });
          },
          [](SettingsModel& m, SettingsTestHost&) { m.setAutoAppSearch(QStringLiteral("  browser ")); }},
-        {"explanation, saved",
-         "ExplanationSection",
-         {},
+        {"explanation, saved", "ExplanationSection", [](SettingsTestHost&) {},
          [](SettingsModel& m, SettingsTestHost&) {
              m.setDimension(QStringLiteral("synonyms"), true);
              test::drainEvents();
@@ -212,13 +215,20 @@ protected:
         L::setAllowPseudo(false);
     }
 
-    // The model over the host, and the view over the model: a section or the box 520 wide, the form 560.
+    // The view over the model: the form 560 wide, or a section (or the box) 520 wide on the window's colour.
     std::unique_ptr<QQuickView> show(const char* view, SettingsModel& model)
     {
         const QString name = QString::fromLatin1(view);
-        const int width = name == u"SettingsView" ? 560 : 520;
-        return views.show(QStringLiteral("import Vantrop.Settings\n%1 { width: %2 }").arg(name).arg(width),
-                          {{QStringLiteral("model"), QVariant::fromValue(&model)}});
+        const QString qml =
+            name == u"SettingsView"
+                ? u"import Vantrop.Settings\nSettingsView { width: 560 }"_qs
+                : QStringLiteral("import QtQuick\nimport Vantrop.Ui as Ui\nimport Vantrop.Settings\n"
+                                 "Rectangle {\n    id: frame\n    required property SettingsModel model\n"
+                                 "    color: Ui.Palette.window\n    width: 540\n"
+                                 "    implicitHeight: inner.implicitHeight + 20\n"
+                                 "    %1 { id: inner; x: 10; y: 10; width: 520; model: frame.model }\n}")
+                      .arg(name);
+        return views.show(qml, {{QStringLiteral("model"), QVariant::fromValue(&model)}});
     }
 
     test::QuickViews views;
@@ -236,6 +246,7 @@ TEST_F(SettingsViewsTest, RendersEverySectionInLightAndDark)
             SCOPED_TRACE(state.caption);
             SettingsTestHost host;
             state.setUp(host);
+            noServerLanguages(host);
             SettingsModel model(host);
             auto view = show(state.view, model);
             ASSERT_TRUE(view);
@@ -265,6 +276,7 @@ TEST_F(SettingsViewsTest, TabReachesEveryControlWithItsName)
     for (const FormState& state : formStates()) {
         SettingsTestHost host;
         state.setUp(host);
+        noServerLanguages(host);
         SettingsModel model(host);
         auto view = show(state.view, model);
         ASSERT_TRUE(view);
@@ -308,6 +320,8 @@ TEST_F(SettingsViewsTest, ShowsWhatEachStateAllows)
     const QString english = text("writeBox.auto.kind.english");
     const QString search = text("writeBox.auto.apps.search");
     const QString editorSwitch = text("writeBox.auto.app.toggle.aria", {{u"app"_qs, u"Text Editor"_qs}});
+    const QString xtermSwitch = text("writeBox.auto.app.toggle.aria", {{u"app"_qs, u"XTerm"_qs}});
+    const QString mailSwitch = text("writeBox.auto.app.toggle.aria", {{u"app"_qs, u"Mail Reader"_qs}});
     const QString nativeToo = text("writeBox.auto.app.nativeToo", {{u"native"_qs, L::nativeName(u"en"_qs)}});
     const QString writeBoxKey =
         text("settings.hotkey.recorder.aria",
@@ -392,31 +406,43 @@ TEST_F(SettingsViewsTest, ShowsWhatEachStateAllows)
               nothing,
               {english},
               {turnOn}},
-             {"stored applications: the count, the search field, a row each with its reading state",
+             {"chosen applications: the search field and only the applications switched on",
               "AutoPopSection",
               autoPop(AutoPopMode::chosen, true, true),
               nothing,
-              {text("writeBox.auto.apps.count", {{u"found"_qs, u"3"_qs}, {u"on"_qs, u"1"_qs}}), search, editorSwitch,
-               nativeToo, text("writeBox.auto.app.readable"), text("writeBox.auto.app.unknown"),
-               text("writeBox.auto.app.unreadable", {{u"hotkey"_qs, keyLabel(AppSettings().writeBoxHotkey)}}),
-               text("writeBox.auto.apps.chosen")},
-              {}},
+              {search, editorSwitch, nativeToo, text("writeBox.auto.app.readable"), text("writeBox.auto.apps.chosen")},
+              {xtermSwitch, mailSwitch}},
+             {"everywhere: only the exceptions, with the note that says so",
+              "AutoPopSection",
+              autoPop(AutoPopMode::all, true, true),
+              nothing,
+              {xtermSwitch, text("writeBox.auto.apps.changed")},
+              {editorSwitch}},
+             {"a search lists every match, each with its reading state",
+              "AutoPopSection",
+              autoPop(AutoPopMode::all, true, true),
+              [](SettingsModel& m) { m.setAutoAppSearch(QStringLiteral("e")); },
+              {editorSwitch, xtermSwitch, mailSwitch, text("writeBox.auto.app.readable"),
+               text("writeBox.auto.app.unknown"),
+               text("writeBox.auto.app.unreadable", {{u"hotkey"_qs, keyLabel(AppSettings().writeBoxHotkey)}})},
+              {text("writeBox.auto.apps.changed")}},
              {"a search that matches nothing: no rows, the field stays, the note names the search",
               "AutoPopSection",
               autoPop(AutoPopMode::all, true, true),
               [](SettingsModel& m) { m.setAutoAppSearch(QStringLiteral(" browser ")); },
               {search, text("writeBox.auto.apps.noMatch", {{u"query"_qs, u"browser"_qs}})},
-              {editorSwitch}},
+              {xtermSwitch}},
              {"the native kind on: no application shows its native check box",
               "AutoPopSection",
               autoPop(AutoPopMode::all, true, true, true),
               nothing,
-              {editorSwitch},
+              {xtermSwitch},
               {nativeToo}},
          }) {
         SCOPED_TRACE(c.name);
         SettingsTestHost host;
         c.setUp(host);
+        noServerLanguages(host);
         SettingsModel model(host);
         auto view = show(c.view, model);
         ASSERT_TRUE(view);
@@ -426,6 +452,12 @@ TEST_F(SettingsViewsTest, ShowsWhatEachStateAllows)
             EXPECT_TRUE(shown(view->rootObject(), name)) << "not shown: " << name.toStdString();
         for (const QString& name : c.hides)
             EXPECT_FALSE(shown(view->rootObject(), name)) << "shown: " << name.toStdString();
+        // The list's header counts the stored applications as the model does.
+        if (model.autoPop() != int(SettingsModel::AutoPop::Off) && model.autoFound() > 0) {
+            EXPECT_TRUE(shown(view->rootObject(),
+                              text("writeBox.auto.apps.count", {{u"found"_qs, QString::number(model.autoFound())},
+                                                                {u"on"_qs, QString::number(model.autoOn())}})));
+        }
         L::setAllowPseudo(false);
         model.resetDeleteBox();
         test::drainEvents();
@@ -443,15 +475,17 @@ TEST_F(SettingsViewsTest, ControlsReachTheModel)
         std::function<void(SettingsModel&, SettingsTestHost&)> expect;
     };
     const auto none = [](SettingsTestHost&) {};
-    const auto withApps = [](SettingsTestHost& host) {
-        host.accessibilityOn = true;
-        storeApps(host);
-        host.store.update([](AppSettings& s) { s.autoPop = AutoPopMode::chosen; });
+    const auto withApps = [](AutoPopMode mode) {
+        return [mode](SettingsTestHost& host) {
+            host.accessibilityOn = true;
+            storeApps(host);
+            host.store.update([mode](AppSettings& s) { s.autoPop = mode; });
+        };
     };
     for (const Case& c : std::initializer_list<Case>{
              {"a dimension chip that is off stores the set with it", "ExplanationSection", none, text("dim.synonyms"),
               [](SettingsModel&, SettingsTestHost&host) {
-                  EXPECT_TRUE(host.store.snapshot().visibleDimensions.contains(u"synonyms"_qs));
+                  EXPECT_TRUE(host.store.settings().visibleDimensions.contains(u"synonyms"_qs));
                   EXPECT_TRUE(host.calls.contains(u"setExplanation"_qs));
               }},
              {"the meaning chip changes and saves nothing", "ExplanationSection", none, text("dim.meaning"),
@@ -462,7 +496,7 @@ TEST_F(SettingsViewsTest, ControlsReachTheModel)
              {"a detail segment stores the level", "ExplanationSection", none,
               text("settings.explain.level") + u": "_qs + text("level.detailed"),
               [](SettingsModel&, SettingsTestHost&host) {
-                  EXPECT_EQ(host.store.snapshot().explainDetailLevel, u"detailed"_qs);
+                  EXPECT_EQ(host.store.settings().explainDetailLevel, u"detailed"_qs);
               }},
              {"the work segment sets the usage mode", "UsageSection", none,
               text("settings.usage.label") + u": "_qs + text("mode.work"),
@@ -472,22 +506,41 @@ TEST_F(SettingsViewsTest, ControlsReachTheModel)
               }},
              {"the dark segment stores the theme", "GeneralSection", none,
               text("settings.theme") + u": "_qs + text("settings.theme.dark"),
-              [](SettingsModel&, SettingsTestHost&host) { EXPECT_EQ(host.store.snapshot().theme, ThemeChoice::dark); }},
+              [](SettingsModel&, SettingsTestHost&host) { EXPECT_EQ(host.store.settings().theme, ThemeChoice::dark); }},
              {"the start-at-login switch registers the login item", "GeneralSection", none, text("settings.autostart"),
               [](SettingsModel&m, SettingsTestHost&host) {
                   EXPECT_TRUE(host.loginItem);
                   EXPECT_TRUE(m.launchAtLogin());
               }},
-             {"an application's switch stores it on and keeps its native choice", "AutoPopSection", withApps,
-              text("writeBox.auto.app.toggle.aria", {{u"app"_qs, u"Mail"_qs}}),
+             {"an application's switch stores it on and keeps its native choice and its place", "AutoPopSection",
+              withApps(AutoPopMode::all), text("writeBox.auto.app.toggle.aria", {{u"app"_qs, u"XTerm"_qs}}),
               [](SettingsModel&m, SettingsTestHost&host) {
-                  const AutoPopApp app = host.store.snapshot().autoPopApps.value(mail);
+                  const AutoPopApp app = host.store.settings().autoPopApps.value(terminal);
                   EXPECT_EQ(app.enabled, std::optional<bool>(true));
-                  EXPECT_TRUE(app.nativeToo);
-                  EXPECT_EQ(m.autoOn(), 2);
+                  EXPECT_FALSE(app.nativeToo);
+                  // Both rows stay where they were, the one switched on too.
+                  QStringList rows;
+                  for (const QVariant& row : m.autoApps())
+                      rows.append(row.toMap().value(u"id"_qs).toString());
+                  EXPECT_EQ(rows, (QStringList{mail, terminal}));
               }},
-             {"the English switch stores the kinds", "AutoPopSection", withApps, text("writeBox.auto.kind.english"),
-              [](SettingsModel&, SettingsTestHost&host) { EXPECT_FALSE(host.store.snapshot().autoPopEnglish); }},
+             {"an application's native check box stores the choice and keeps it on", "AutoPopSection",
+              withApps(AutoPopMode::chosen),
+              text("writeBox.auto.app.nativeToo", {{u"native"_qs, L::nativeName(u"en"_qs)}}),
+              [](SettingsModel&, SettingsTestHost&host) {
+                  const AutoPopApp app = host.store.settings().autoPopApps.value(editor);
+                  EXPECT_TRUE(app.nativeToo);
+                  EXPECT_EQ(app.enabled, std::optional<bool>(true));
+              }},
+             {"the native check box of an application switched off does nothing", "AutoPopSection",
+              withApps(AutoPopMode::all),
+              text("writeBox.auto.app.nativeToo", {{u"native"_qs, L::nativeName(u"en"_qs)}}),
+              [](SettingsModel&, SettingsTestHost&host) {
+                  EXPECT_FALSE(host.store.settings().autoPopApps.value(terminal).nativeToo);
+              }},
+             {"the English switch stores the kinds", "AutoPopSection", withApps(AutoPopMode::chosen),
+              text("writeBox.auto.kind.english"),
+              [](SettingsModel&, SettingsTestHost&host) { EXPECT_FALSE(host.store.settings().autoPopEnglish); }},
              {"turning accessibility on", "AutoPopSection",
               [](SettingsTestHost&host) { host.store.update([](AppSettings& s) { s.autoPop = AutoPopMode::all; }); },
               text("settings.permission.accessibility.turnOn"),
@@ -506,6 +559,7 @@ TEST_F(SettingsViewsTest, ControlsReachTheModel)
         SCOPED_TRACE(c.name);
         SettingsTestHost host;
         c.setUp(host);
+        noServerLanguages(host);
         SettingsModel model(host);
         auto view = show(c.view, model);
         ASSERT_TRUE(view);
