@@ -521,7 +521,8 @@ void SettingsModel::updateAutoApps()
         apps.append(QVariantMap{{QStringLiteral("id"), id},
                                 {QStringLiteral("name"), app->name},
                                 {QStringLiteral("on"), m_autoSettings.autoPopEnabled(id)},
-                                {QStringLiteral("nativeToo"), app->nativeToo}});
+                                {QStringLiteral("nativeToo"), app->nativeToo},
+                                {QStringLiteral("readable"), app->readable ? QVariant(*app->readable) : QVariant()}});
     }
     m_autoFound = found;
     m_autoOn = on;

@@ -73,7 +73,8 @@ class SettingsModel : public QObject {
     // [{id, label}] in the order offered.
     Q_PROPERTY(QVariantList voices READ voices CONSTANT FINAL)
     Q_PROPERTY(bool signingOut READ signingOut NOTIFY signingOutChanged FINAL)
-    // The auto pop-up: mode (AutoPop), the kinds of text and the application rows [{id, name, on, nativeToo}].
+    // The auto pop-up: mode (AutoPop), the kinds of text and the application rows [{id, name, on, nativeToo,
+    // readable (null while not known)}].
     Q_PROPERTY(int autoPop READ autoPop NOTIFY autoPopChanged FINAL)
     Q_PROPERTY(bool autoNative READ autoNative NOTIFY autoPopChanged FINAL)
     Q_PROPERTY(bool autoMixed READ autoMixed NOTIFY autoPopChanged FINAL)

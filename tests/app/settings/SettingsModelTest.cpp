@@ -450,6 +450,7 @@ TEST_F(SettingsModelTest, AutoPopAppListKeepsItsOrderAndNotes)
         s.autoPopApps[QStringLiteral("gedit")].enabled = true;
         s.autoPopApps[QStringLiteral("firefox")].name = QStringLiteral("Firefox");
         s.autoPopApps[QStringLiteral("firefox")].enabled = true;
+        s.autoPopApps[QStringLiteral("firefox")].readable = false;
     });
     const auto model = make();
     const auto ids = [&] {
@@ -459,6 +460,8 @@ TEST_F(SettingsModelTest, AutoPopAppListKeepsItsOrderAndNotes)
         return result;
     };
     EXPECT_EQ(ids(), (QStringList{"firefox", "gedit"}));
+    EXPECT_EQ(model->autoApps()[0].toMap().value("readable"), QVariant(false));
+    EXPECT_TRUE(model->autoApps()[1].toMap().value("readable").isNull()); // not known yet
     EXPECT_EQ(model->autoAppsNote(), text("writeBox.auto.apps.chosen"));
     // Switching one off keeps it in its place while the list shows.
     model->setAutoPopApp(QStringLiteral("firefox"), false, false);
