@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Vantrop.Ui as Ui
 import Vantrop.Settings
 

@@ -4,14 +4,15 @@ import Vantrop.Ui as Ui
 import Vantrop.Settings
 
 // The deletion box under the delete row: the warning, then the way the account confirms (loading, its password, an
-// e-mailed code or its provider in the browser), the error, and Confirm with Cancel. Binds and forwards; the
-// keyboard focus follows the way.
+// e-mailed code or its provider in the browser), the error, and Confirm with Cancel (Return confirms in a field,
+// Escape cancels). Binds and forwards; the keyboard focus follows the way.
 Item {
     id: box
 
     required property SettingsModel model
 
     readonly property int way: model.deleteWay
+    readonly property var providers: model.deleteProviders
 
     // The field of the way takes the focus when the way is known, and the code field once a code was sent.
     function focusWay() {
@@ -23,6 +24,13 @@ Item {
     onWayChanged: focusWay()
     readonly property bool codeSent: model.codeSent
     onCodeSentChanged: if (codeSent) code.forceActiveFocus(Qt.TabFocusReason)
+    // Escape is the Cancel button's key while the focus is in the box.
+    Keys.onEscapePressed: event => {
+        if (box.model.cancelDeleteEnabled)
+            box.model.cancelDelete()
+        else
+            event.accepted = false
+    }
 
     width: parent ? parent.width : implicitWidth
     implicitHeight: column.implicitHeight + 2 * SettingsMetrics.rowPaddingV
@@ -165,12 +173,12 @@ Item {
                 spacing: SettingsMetrics.deleteButtonSpacing
                 enabled: !box.model.deleting
                 DangerButton {
-                    visible: box.model.deleteProviders.indexOf("apple") >= 0
+                    visible: box.providers.indexOf("apple") >= 0
                     text: Ui.L.text("settings.delete.withApple")
                     onClicked: box.model.deleteWithProvider("apple")
                 }
                 DangerButton {
-                    visible: box.model.deleteProviders.indexOf("google") >= 0
+                    visible: box.providers.indexOf("google") >= 0
                     text: Ui.L.text("settings.delete.withGoogle")
                     onClicked: box.model.deleteWithProvider("google")
                 }

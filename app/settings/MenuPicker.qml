@@ -52,20 +52,29 @@ T.AbstractButton {
         border.width: control.visualFocus ? Ui.Metrics.focusWidth : Ui.Metrics.borderWidth
         border.color: control.visualFocus ? Ui.Palette.focusBorder : Ui.Palette.inputBorder
     }
-    contentItem: Row {
-        spacing: SettingsMetrics.chipLabelSpacing
+    // The whole label's width; the picker's width limit elides it.
+    TextMetrics {
+        id: captionMetrics
+        font.family: Ui.Theme.fontFamily
+        font.pixelSize: SettingsMetrics.smallText
+        text: control.text
+    }
+
+    contentItem: Item {
+        implicitWidth: Math.ceil(captionMetrics.advanceWidth) + SettingsMetrics.chipLabelSpacing
+                       + SettingsMetrics.chipIcon
+        implicitHeight: captionMetrics.height
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, control.availableWidth - SettingsMetrics.chipIcon
-                            - SettingsMetrics.chipLabelSpacing)
+            width: Math.min(implicitWidth, parent.width - SettingsMetrics.chipIcon - SettingsMetrics.chipLabelSpacing)
             text: control.text
             elide: Text.ElideRight
             color: Ui.Palette.text
-            font.family: Ui.Theme.fontFamily
-            font.pixelSize: SettingsMetrics.smallText
+            font: captionMetrics.font
         }
         Ui.IconView {
             anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.right
             icon: "chevronDown"
             size: SettingsMetrics.chipIcon
             color: Ui.Palette.textSecondary
@@ -97,9 +106,11 @@ T.AbstractButton {
                     required property var modelData
                     required property int index
                     // The delegate's own view of the picker (a delegate reaches outside ids only through it).
-                    readonly property T.AbstractButton owner: control // qmllint disable unqualified
+                    readonly property var owner: control // qmllint disable unqualified
                     readonly property T.Popup popup: menu // qmllint disable unqualified
-                    readonly property bool selected: modelData[owner.valueRole] === owner.current
+                    readonly property string valueRole: control.valueRole // qmllint disable unqualified
+                    readonly property string labelRole: control.labelRole // qmllint disable unqualified
+                    readonly property bool selected: modelData[valueRole] === owner.current
                     implicitWidth: Math.max(owner.width - 2 * Ui.Metrics.spacingTiny,
                                             implicitContentWidth + leftPadding + rightPadding)
                     implicitHeight: SettingsMetrics.menuItemHeight
@@ -108,7 +119,7 @@ T.AbstractButton {
                     hoverEnabled: true
                     activeFocusOnTab: true
                     focus: selected
-                    text: modelData[owner.labelRole]
+                    text: modelData[labelRole]
                     Accessible.role: Accessible.RadioButton
                     Accessible.name: text
                     Accessible.checkable: true
@@ -121,7 +132,7 @@ T.AbstractButton {
                     onClicked: {
                         popup.close()
                         if (!selected)
-                            owner.chosen(modelData[owner.valueRole])
+                            owner.chosen(modelData[valueRole])
                     }
                     background: Rectangle {
                         radius: Ui.Metrics.radiusSmall

@@ -1,5 +1,4 @@
 import QtQuick
-import Vantrop.Ui as Ui
 import Vantrop.Settings
 
 // A hot-key row: the feature's title and the recorder of its field. Binds and forwards.

@@ -44,7 +44,9 @@ Column {
                 delegate: T.AbstractButton {
                     id: segment
                     required property var modelData
-                    readonly property bool selected: modelData.value === picker.current
+                    // The delegate's own view of the picker (a delegate reaches outside ids only through it).
+                    readonly property var owner: picker // qmllint disable unqualified
+                    readonly property bool selected: modelData.value === owner.current
                     height: parent.height
                     implicitWidth: implicitContentWidth + 2 * SettingsMetrics.segmentInset
                     padding: 0
@@ -52,13 +54,13 @@ Column {
                     text: modelData.label
 
                     Accessible.role: Accessible.RadioButton
-                    Accessible.name: picker.title + ": " + text
+                    Accessible.name: owner.title + ": " + text
                     Accessible.checkable: true
                     Accessible.checked: selected
                     Accessible.onPressAction: segment.clicked()
                     Keys.onReturnPressed: segment.clicked()
                     Keys.onEnterPressed: segment.clicked()
-                    onClicked: if (!selected) picker.chosen(modelData.value)
+                    onClicked: if (!selected) owner.chosen(modelData.value)
 
                     background: Rectangle {
                         anchors.fill: parent

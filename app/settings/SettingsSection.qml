@@ -44,7 +44,9 @@ Column {
             model: body.children.length
             delegate: Rectangle {
                 required property int index
-                readonly property Item above: body.children[index]
+                // The delegate's own view of the rows (a delegate reaches outside ids only through it).
+                readonly property Column rows: body // qmllint disable unqualified
+                readonly property Item above: rows.children[index]
                 visible: index > 0 && above.visible && above.height > 0 && above.y > 0
                 x: SettingsMetrics.rowPaddingH
                 y: above.y

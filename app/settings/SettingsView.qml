@@ -63,6 +63,7 @@ FocusScope {
 
     Flickable {
         id: scroller
+        objectName: "formScroller"
         anchors.fill: parent
         contentWidth: width
         contentHeight: root.implicitHeight

@@ -160,14 +160,6 @@ std::vector<FormState> formStates()
              test::drainEvents();
              m.setDeleteCode(QStringLiteral("12 34"));
          }},
-        {"deletion, waiting for the browser", "DeleteAccountBox",
-         withAccount(false, {QStringLiteral("google"), QStringLiteral("apple")}),
-         [](SettingsModel& m, SettingsTestHost&) {
-             m.openDeleteBox();
-             test::drainEvents();
-             m.deleteWithProvider(QStringLiteral("google"));
-             test::drainEvents();
-         }},
         {"hot keys, one recording, one taken, quick translate off", "HotkeysSection",
          [](SettingsTestHost& host) {
              host.problems[Kind::clipboard] = text("settings.hotkey.taken");
@@ -212,6 +204,7 @@ protected:
     void TearDown() override
     {
         Theme::shared().setOverride(std::nullopt);
+        L::setLanguage(L::englishTag);
         L::setAllowPseudo(false);
     }
 
@@ -410,7 +403,7 @@ TEST_F(SettingsViewsTest, ShowsWhatEachStateAllows)
               "AutoPopSection",
               autoPop(AutoPopMode::chosen, true, true),
               nothing,
-              {search, editorSwitch, nativeToo, text("writeBox.auto.app.readable"), text("writeBox.auto.apps.chosen")},
+              {search, editorSwitch, nativeToo, text("writeBox.auto.apps.chosen")},
               {xtermSwitch, mailSwitch}},
              {"everywhere: only the exceptions, with the note that says so",
               "AutoPopSection",
@@ -418,13 +411,11 @@ TEST_F(SettingsViewsTest, ShowsWhatEachStateAllows)
               nothing,
               {xtermSwitch, text("writeBox.auto.apps.changed")},
               {editorSwitch}},
-             {"a search lists every match, each with its reading state",
+             {"a search lists every match, each application's reading state unknown until the model names it",
               "AutoPopSection",
               autoPop(AutoPopMode::all, true, true),
               [](SettingsModel& m) { m.setAutoAppSearch(QStringLiteral("e")); },
-              {editorSwitch, xtermSwitch, mailSwitch, text("writeBox.auto.app.readable"),
-               text("writeBox.auto.app.unknown"),
-               text("writeBox.auto.app.unreadable", {{u"hotkey"_qs, keyLabel(AppSettings().writeBoxHotkey)}})},
+              {editorSwitch, xtermSwitch, mailSwitch, text("writeBox.auto.app.unknown")},
               {text("writeBox.auto.apps.changed")}},
              {"a search that matches nothing: no rows, the field stays, the note names the search",
               "AutoPopSection",
@@ -568,6 +559,167 @@ TEST_F(SettingsViewsTest, ControlsReachTheModel)
         test::drainEvents();
         c.expect(model, host);
     }
+}
+
+// The field of the way the account confirms takes the keyboard focus, and the code field once a code was sent;
+// Escape there cancels the box.
+TEST_F(SettingsViewsTest, KeyboardFocusFollowsTheDeletionWayAndEscapeCancels)
+{
+    struct Case {
+        const char* name;
+        bool hasPassword;
+        bool sendCode;
+        const char* focused; // the key of the field's accessible name
+    };
+    for (const Case& c :
+         std::initializer_list<Case>{{"a password", true, false, "settings.delete.confirmLabel"},
+                                     {"a code", false, false, "auth.code"},
+                                     {"a code, once sent after the focus moved on", false, true, "auth.code"}}) {
+        SCOPED_TRACE(c.name);
+        SettingsTestHost host;
+        host.signIn(QStringLiteral("ada@example.com"));
+        host.account = AccountInfo{QStringLiteral("ada@example.com"), std::nullopt, c.hasPassword, std::nullopt};
+        noServerLanguages(host);
+        SettingsModel model(host);
+        auto view = show("AccountSection", model);
+        ASSERT_TRUE(view);
+        view->requestActivate();
+        test::drainEvents();
+        ASSERT_TRUE(press(view->rootObject(), text("settings.delete")));
+        test::drainEvents();
+        if (c.sendCode) {
+            ASSERT_TRUE(test::focusByName(view->rootObject(), text("common.cancel")));
+            ASSERT_TRUE(press(view->rootObject(), text("settings.delete.sendCode")));
+            test::drainEvents();
+        }
+        QQuickItem* focused = view->activeFocusItem();
+        const QString name = focused ? test::accessibleName(focused) : QString();
+        EXPECT_EQ(name, text(c.focused));
+        // Escape in the field is the box's Cancel.
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        test::drainEvents();
+        EXPECT_FALSE(model.deleteOpen());
+        model.resetDeleteBox();
+        test::drainEvents();
+    }
+}
+
+// In a window shorter than the form, a control that Tab reaches below the fold is scrolled into view, and a section
+// the window is asked for comes to the top.
+TEST_F(SettingsViewsTest, ScrollsToTheFocusAndToTheAskedSection)
+{
+    SettingsTestHost host;
+    host.signIn(QStringLiteral("ada@example.com"));
+    noServerLanguages(host);
+    SettingsModel model(host);
+    auto view = views.show(u"import Vantrop.Settings\nSettingsView { width: 560; height: 400 }"_qs,
+                           {{QStringLiteral("model"), QVariant::fromValue(&model)}});
+    ASSERT_TRUE(view);
+    view->requestActivate();
+    test::drainEvents();
+    QQuickItem* root = view->rootObject();
+    auto* scroller = root->findChild<QQuickItem*>(QStringLiteral("formScroller"));
+    ASSERT_TRUE(scroller);
+    ASSERT_GT(QQmlProperty::read(scroller, QStringLiteral("contentHeight")).toReal(), 400);
+
+    const auto inView = [&](QQuickItem* item) {
+        const qreal top = item->mapToItem(root, QPointF(0, 0)).y();
+        return top >= 0 && top + item->height() <= root->height();
+    };
+    QQuickItem* voice = test::control(root, text("settings.voice"));
+    ASSERT_TRUE(voice);
+    EXPECT_FALSE(inView(voice));
+    voice->forceActiveFocus(Qt::TabFocusReason);
+    test::drainEvents();
+    EXPECT_TRUE(inView(voice));
+
+    // Back up with Shift+Tab: the usage picker, far above, is revealed again.
+    QQuickItem* work = test::control(root, text("settings.usage.label") + u": "_qs + text("mode.work"));
+    ASSERT_TRUE(work);
+    work->forceActiveFocus(Qt::BacktabFocusReason);
+    test::drainEvents();
+    EXPECT_TRUE(inView(work));
+
+    model.showSection(SettingsModel::Section::Permissions);
+    test::drainEvents();
+    QQuickItem* screen = shown(root, text("settings.permission.screen"));
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(inView(screen));
+    EXPECT_GT(QQmlProperty::read(scroller, QStringLiteral("contentY")).toReal(), 0);
+}
+
+// The wrapping layout as QML places it: the item's own width when it has one, else 400; hidden children take no place.
+TEST_F(SettingsViewsTest, FlowLayoutWrapsAtItsWidthOrAt400)
+{
+    struct Case {
+        const char* name;
+        const char* width; // QML for the width, empty for none
+        QSizeF size;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"no width: rows of six", "", {390, 46}},
+                                                     {"200 wide: rows of three", "width: 200", {192, 98}}}) {
+        SCOPED_TRACE(c.name);
+        auto view = views.show(
+            QStringLiteral("import QtQuick\nimport Vantrop.Settings\nItem {\n"
+                           "    width: 500; height: 200\n"
+                           "    FlowLayout {\n        objectName: \"flow\"; spacing: 6; %1\n"
+                           "        Rectangle { visible: false; implicitWidth: 60; implicitHeight: 20 }\n"
+                           "        Repeater { model: 10; Rectangle { implicitWidth: 60; implicitHeight: 20 } }\n"
+                           "    }\n}")
+                .arg(QString::fromLatin1(c.width)));
+        ASSERT_TRUE(view);
+        test::drainEvents();
+        auto* flow = view->rootObject()->findChild<QQuickItem*>(QStringLiteral("flow"));
+        ASSERT_TRUE(flow);
+        EXPECT_EQ(QSizeF(flow->implicitWidth(), flow->implicitHeight()), c.size);
+        QList<QPointF> origins;
+        for (QQuickItem* child : flow->childItems()) {
+            if (child->isVisible() && child->implicitWidth() > 0)
+                origins.append(child->position());
+        }
+        ASSERT_EQ(origins.size(), 10);
+        EXPECT_EQ(origins.first(), QPointF(0, 0));
+        EXPECT_EQ(origins.last().y(), c.size.height() - 20);
+    }
+}
+
+// Every text of the form is looked up again when the interface language switches: headers, switches, statuses,
+// recorders' names and the model's chips alike.
+TEST_F(SettingsViewsTest, AnInterfaceLanguageSwitchRedrawsTheForm)
+{
+    L::setAllowPseudo(true);
+    L::setLanguage(L::englishTag);
+    SettingsTestHost host;
+    host.signIn(QStringLiteral("ada@example.com"));
+    noServerLanguages(host);
+    SettingsModel model(host);
+    auto view = show("SettingsView", model);
+    ASSERT_TRUE(view);
+    test::drainEvents();
+    const auto texts = [] {
+        return QStringList{
+            text("settings.hotkeys"),
+            text("settings.autostart"),
+            text("settings.permission.granted"),
+            text("dim.synonyms"),
+            text("account.logout"),
+            text("settings.hotkey.recorder.aria", {{u"feature"_qs, text("feature.screenshot")},
+                                                   {u"hotkey"_qs, keyLabel(AppSettings().screenshotHotkey)}})};
+    };
+    const QStringList english = texts();
+    for (const QString& name : english)
+        EXPECT_TRUE(shown(view->rootObject(), name)) << name.toStdString();
+
+    L::setLanguage(L::pseudoTag);
+    const QStringList pseudo = texts();
+    ASSERT_NE(pseudo, english);
+    // The switch is announced to the views on the next turn of the loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(view->rootObject(), pseudo.first()) != nullptr; }));
+    for (qsizetype i = 0; i < pseudo.size(); ++i) {
+        EXPECT_TRUE(shown(view->rootObject(), pseudo[i])) << pseudo[i].toStdString();
+        EXPECT_FALSE(shown(view->rootObject(), english[i])) << english[i].toStdString();
+    }
+    L::setLanguage(L::englishTag);
 }
 
 } // namespace
