@@ -517,10 +517,10 @@ private:
     std::unique_ptr<WriteBoxController> m_writeBox;
     std::unique_ptr<AutoPopController> m_autoPop;
     QPointer<ScreenshotSession> m_screenshot;    // the running session; a second press ends it
+    std::unique_ptr<QObject> m_screenshotKeys;   // the screenshot key while the overlays hold the keyboard
     std::shared_ptr<AppIdentities> m_identities; // names of other applications, shared with the auto pop-up
     QPointer<PermissionGuideController> m_permissionGuide;
     QPointer<QWidget> m_autoPopConsent; // the open consent box
-    bool m_autoPopAsking = false;
 
     // Saves (AppDelegateSaves.cpp).
     std::unique_ptr<SavedToastController> m_savedToast; // at most one; released to deleteLater when it closes

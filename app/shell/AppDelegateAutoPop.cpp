@@ -44,6 +44,10 @@ void AppDelegate::startAutoPop()
     services.windows = m_desktopWindows;
     services.keyboard = m_keyboard;
     services.hotkeys = m_options.capture.hotkeys;
+    if (!services.hotkeys)
+        services.hotkeys = [](platform::GlobalHotkeys::PressHandler handler) {
+            return platform::makeX11GlobalHotkeys(std::move(handler));
+        };
     services.pasteBack = m_pasteBack.get();
     services.clipboard = m_clipboard.get();
     services.identities = m_identities;

@@ -6,18 +6,52 @@
 #include "app/onboarding/PermissionGuideController.h"
 #include "app/screenshot/ScreenshotSession.h"
 
+#include "capture/HotkeyGesture.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
+#include "platform/x11/KeyPressMatch.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 
 #include <algorithm>
 
 namespace vantrop {
 
 namespace {
+
+// While the overlays hold the keyboard, the screenshot key's own grab on the root window is not active: the X server
+// gives its press to the overlay. This filter, installed on the application while a session runs, takes it there.
+class ScreenshotKeyWatch final : public QObject {
+public:
+    ScreenshotKeyWatch(HotkeyGesture gesture, std::function<void()> pressed)
+        : m_gesture(gesture), m_pressed(std::move(pressed))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!platform::keyPressMatches(m_gesture.keyCode, m_gesture.modifiers.rawValue, key->nativeScanCode(),
+                                       key->nativeModifiers()))
+            return false;
+        // One press reaches every receiver on its way (the window, then its items): it counts once.
+        if (!std::exchange(m_fired, true) && !key->isAutoRepeat())
+            m_pressed();
+        return true;
+    }
+
+private:
+    HotkeyGesture m_gesture;
+    std::function<void()> m_pressed;
+    bool m_fired = false;
+};
 
 // A screenshot waits at least this long after closing bubbles, so that they are gone from the capture.
 constexpr int bubbleFadeDelayMs = 120;
@@ -63,6 +97,8 @@ void AppDelegate::startScreenshot(int minimumDelayMs, CaptureWindowController* r
             app = name;
     const int delay = closeUnpinnedBubbles() ? std::max(minimumDelayMs, bubbleFadeDelayMs) : minimumDelayMs;
     m_screenshot = new ScreenshotSession(words(), app, engine(), m_options.capture.screenshot, this);
+    if (const std::optional<HotkeyGesture> key = HotkeyGesture::parse(m_settings->settings().screenshotHotkey))
+        m_screenshotKeys = std::make_unique<ScreenshotKeyWatch>(*key, [this] { startScreenshot(0, nullptr); });
     QPointer<ScreenshotSession> session = m_screenshot;
     QPointer<CaptureWindowController> origin(requester);
     spawnOnMain(this, [this, session, delay, origin] { return runScreenshot(session, delay, origin); });
@@ -82,8 +118,10 @@ QCoro::Task<> AppDelegate::runScreenshot(QPointer<ScreenshotSession> session, in
     if (!self)
         co_return;
     // A new screenshot may start from here on.
-    if (m_screenshot == session)
+    if (m_screenshot == session) {
         m_screenshot = nullptr;
+        m_screenshotKeys.reset();
+    }
     if (session)
         session->deleteLater();
     if (!result)

@@ -32,6 +32,12 @@ protected:
         return spinUntil([&] { return overlaysShown() == 0; }, 5s);
     }
 
+    // XTest: a drag from above left of `first` to below right of `last`.
+    void dragAround(const QRect& first, const QRect& last)
+    {
+        desktop.drag(first.topLeft() - QPoint(8, 8), last.bottomRight() + QPoint(3, 8));
+    }
+
     int translationsOf(const QString& text)
     {
         int count = 0;
@@ -54,9 +60,9 @@ TEST_F(ScreenshotDesktopTest, ADragAcrossTwoWordsOpensTheirTranslation)
     pressHotkey('2');
     ASSERT_TRUE(overlaysUp()) << appLog().toStdString();
     EXPECT_TRUE(appLog().contains("INFO screenshot.start screens=2")) << appLog().toStdString();
-    // From inside the first word to inside the second: the drag flows over the words between.
-    desktop.drag(QPoint(words[0].left() + 6, words[0].center().y()),
-                 QPoint(words[1].right() - 6, words[1].center().y()));
+    // A box around the first two words, started off any word (so it is a box whether or not the words are
+    // recognised yet: the result waits for the recognition).
+    dragAround(words[0], words[1]);
 
     ASSERT_TRUE(spinUntil([&] { return translationsOf(QStringLiteral("Apples grow")) == 1; }, 20s))
         << standIn.logText().toStdString() << appLog().toStdString();
@@ -99,8 +105,7 @@ TEST_F(ScreenshotDesktopTest, EscapeAndASecondPressCancelAndTheKeyWorksAfterward
     // After three ended sessions the key still starts one, and its words reach the bubble.
     pressHotkey('2');
     ASSERT_TRUE(overlaysUp()) << appLog().toStdString();
-    desktop.drag(QPoint(words[2].left() + 4, words[2].center().y()),
-                 QPoint(words[3].right() - 6, words[3].center().y()));
+    dragAround(words[2], words[3]);
     EXPECT_TRUE(spinUntil([&] { return translationsOf(QStringLiteral("on trees")) == 1; }, 20s))
         << standIn.logText().toStdString() << appLog().toStdString();
 }
