@@ -54,11 +54,16 @@ WriteResult appleResult()
     return r;
 }
 
-void compose(QQuickItem* field, const QString& preedit)
+void compose(QQuickItem* field, const QString& preedit, const QString& commit = QString())
 {
     QTextCharFormat underlined;
     underlined.setFontUnderline(true);
-    QInputMethodEvent event(preedit, {{QInputMethodEvent::TextFormat, 0, int(preedit.size()), underlined}});
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (!preedit.isEmpty())
+        attributes.append({QInputMethodEvent::TextFormat, 0, int(preedit.size()), underlined});
+    QInputMethodEvent event(preedit, attributes);
+    if (!commit.isNull())
+        event.setCommitString(commit);
     QCoreApplication::sendEvent(field, &event);
     test::drainEvents();
 }
@@ -279,6 +284,45 @@ TEST_F(WriteBoxViewsTest, CardButtonsReportTheirGestures)
         test::press(view->rootObject(), L::text(QString::fromLatin1(key)));
         EXPECT_TRUE(calls.isEmpty());
     }
+}
+
+TEST_F(WriteBoxViewsTest, InputReportsCompositionAndHeight)
+{
+    WriteBoxFixture box;
+    box.open();
+    EXPECT_EQ(box.model().inputHeight(), WriteBoxModel::minInputHeight);
+    box.type(utf8("我想说 "));
+    box.elapse();
+    box.asked().clear();
+    QQuickItem* field = inputField(box);
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    field->setProperty("cursorPosition", 4);
+
+    // Composed text is in the whole text only; nothing is checked while it is composed.
+    compose(field, QStringLiteral("nihao"));
+    box.settle();
+    EXPECT_EQ(box.model().text(), utf8("我想说 nihao"));
+    EXPECT_EQ(box.model().committedText(), utf8("我想说 "));
+    EXPECT_TRUE(box.model().composing());
+    box.elapse();
+    EXPECT_TRUE(box.asked().empty());
+
+    // Committing the candidate ends the composition and schedules the check.
+    compose(field, QString(), utf8("你好"));
+    box.settle();
+    EXPECT_FALSE(box.model().composing());
+    EXPECT_EQ(box.model().committedText(), utf8("我想说 你好"));
+    EXPECT_EQ(box.model().text(), box.model().committedText());
+    box.elapse();
+    ASSERT_EQ(box.asked().size(), 1u);
+    EXPECT_EQ(box.asked()[0].text, utf8("我想说 你好"));
+
+    // The input grows with its text up to its greatest height.
+    box.type(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight"));
+    box.controller->window()->grabWindow();
+    box.settle();
+    EXPECT_EQ(box.model().inputHeight(), WriteBoxModel::maxInputHeight);
 }
 
 TEST_F(WriteBoxViewsTest, ReturnAndEscapeInTheInput)
