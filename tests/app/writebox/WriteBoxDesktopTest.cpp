@@ -8,6 +8,7 @@
 #include "support/e2e/X11Desktop.h"
 
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,14 @@ TEST_F(WriteBoxDesktopTest, TypedTextIsCheckedAndReturnWritesItBack)
     keys.type(QStringLiteral("i has a apple."));
     ASSERT_TRUE(settle([&] { return box->model().phase() == WriteBoxModel::Result; }));
     EXPECT_EQ(asked, QStringList{QStringLiteral("i has a apple.")});
+    // The panel takes its content's new height and grows upwards: its bottom edge stays 12 above the pointer.
+    QQuickItem* root = box->window()->contentItem()->childItems().value(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(settle([&] {
+        const QRect frame = box->window()->geometry();
+        return frame.height() == qRound(root->implicitHeight()) && frame.y() + frame.height() == 400 - 12;
+    })) << box->window()->geometry().height()
+        << " " << root->implicitHeight() << " " << box->window()->geometry().y();
     keys.tap(test::DesktopKeys::returnKey);
     ASSERT_TRUE(settle([&] { return !pasted.isEmpty(); }));
     EXPECT_EQ(pasted, QStringList{QStringLiteral("I have an apple.")});

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace vantrop::test {
@@ -78,6 +79,15 @@ public:
         services.pointer = [] { return QPointF(400, 400); };
         services.online = [online = m_online] { return *online; };
         controller = std::make_unique<WriteBoxController>(std::move(services), views.engine());
+    }
+
+    // Checks left unanswered end once the box is gone, so that no request waits for ever.
+    ~WriteBoxFixture()
+    {
+        controller.reset();
+        for (AskedWrite& write : *m_asked)
+            write.answer.setException(std::make_exception_ptr(std::runtime_error("test over")));
+        drainEvents();
     }
 
     WriteBoxModel& model() { return controller->model(); }

@@ -293,7 +293,7 @@ TEST_F(WriteBoxViewsTest, InputReportsCompositionAndHeight)
     EXPECT_EQ(box.model().inputHeight(), WriteBoxModel::minInputHeight);
     box.type(utf8("我想说 "));
     box.elapse();
-    box.asked().clear();
+    const std::size_t before = box.asked().size();
     QQuickItem* field = inputField(box);
     ASSERT_NE(field, nullptr);
     field->forceActiveFocus();
@@ -306,7 +306,7 @@ TEST_F(WriteBoxViewsTest, InputReportsCompositionAndHeight)
     EXPECT_EQ(box.model().committedText(), utf8("我想说 "));
     EXPECT_TRUE(box.model().composing());
     box.elapse();
-    EXPECT_TRUE(box.asked().empty());
+    EXPECT_EQ(box.asked().size(), before);
 
     // Committing the candidate ends the composition and schedules the check.
     compose(field, QString(), utf8("你好"));
@@ -315,8 +315,8 @@ TEST_F(WriteBoxViewsTest, InputReportsCompositionAndHeight)
     EXPECT_EQ(box.model().committedText(), utf8("我想说 你好"));
     EXPECT_EQ(box.model().text(), box.model().committedText());
     box.elapse();
-    ASSERT_EQ(box.asked().size(), 1u);
-    EXPECT_EQ(box.asked()[0].text, utf8("我想说 你好"));
+    ASSERT_EQ(box.asked().size(), before + 1);
+    EXPECT_EQ(box.asked().back().text, utf8("我想说 你好"));
 
     // The input grows with its text up to its greatest height.
     box.type(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight"));
