@@ -1,6 +1,7 @@
 // The settings window's handlers in the delegate: hot keys recorded and paused, start at login.
 #include "AppDelegateFixture.h"
 
+#include "app/settings/FeedbackMail.h"
 #include "platform/autostart/LoginItem.h"
 #include "support/ScopedEnvironment.h"
 
@@ -161,6 +162,33 @@ TEST_F(AppDelegateTest, StartAtLoginStoresTheRealState)
         for (const QString& line : logLines())
             warned = warned || line.startsWith(u"WARN loginitem "_qs);
         EXPECT_EQ(warned, !c.worked);
+    }
+}
+
+// The feedback mail names this system and the signed-in account only; a signed-out user has none.
+TEST_F(AppDelegateTest, DiagnosticsNameTheSystemAndTheAccount)
+{
+    struct Case {
+        const char* name;
+        bool signedIn;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"signed out", false}, {"signed in", true}}) {
+        SCOPED_TRACE(c.name);
+        renew();
+        if (c.signedIn) {
+            startSignedInAsOwner();
+        } else {
+            start(std::nullopt,
+                  JSONObject{{u"firstRunDone"_qs, JSONValue(true)}, {u"nativeLanguage"_qs, JSONValue(u"ja"_qs)}});
+        }
+        const FeedbackDiagnostics diagnostics = delegate->diagnostics();
+        EXPECT_EQ(diagnostics.account, c.signedIn ? std::optional<QString>(u"a@example.com"_qs) : std::nullopt);
+        EXPECT_FALSE(diagnostics.osVersion.isEmpty());
+        EXPECT_FALSE(diagnostics.osVersion.contains(u"mac"_qs, Qt::CaseInsensitive))
+            << diagnostics.osVersion.toStdString();
+        EXPECT_EQ(diagnostics.usageMode, delegate->settings().settings().usageMode);
+        EXPECT_EQ(diagnostics.explanationLanguage, delegate->settings().settings().nativeLanguage);
+        EXPECT_FALSE(diagnostics.appVersion.isEmpty());
     }
 }
 
