@@ -51,11 +51,6 @@ protected:
         }
         event->accept();
     }
-    void mouseDoubleClickEvent(QMouseEvent* event) override
-    {
-        // The second press of a double click is a press of its own.
-        mousePressEvent(event);
-    }
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Escape) {

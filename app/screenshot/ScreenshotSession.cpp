@@ -157,9 +157,6 @@ QCoro::Task<> ScreenshotSession::recognize(QPointer<ScreenshotSession> self, std
     const OcrLines lines = recognizedLines(found);
     if (self && !self->m_closed && overlay) {
         overlay->setLines(lines);
-        const auto at = std::find_if(self->m_overlays.begin(), self->m_overlays.end(),
-                                     [&](const auto& known) { return known.get() == overlay.data(); });
-        Q_EMIT self->recognized(int(at - self->m_overlays.begin()));
     }
     recognition->lines.setValue(lines);
 }

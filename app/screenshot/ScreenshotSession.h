@@ -75,8 +75,6 @@ public:
 Q_SIGNALS:
     // The overlays have been shown (run() is waiting for a gesture).
     void shown();
-    // An overlay's recognition has been applied to it.
-    void recognized(int overlayIndex);
 
 private:
     struct Recognition;
