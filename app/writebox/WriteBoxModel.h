@@ -38,7 +38,7 @@ class WriteBoxModel : public QObject {
     // The message of the Failed phase; empty in the others.
     Q_PROPERTY(QString failMessage READ failMessage NOTIFY phaseChanged FINAL)
     Q_PROPERTY(bool requesting READ requesting NOTIFY requestingChanged FINAL)
-    Q_PROPERTY(WriteResultModel* check READ check CONSTANT FINAL)
+    Q_PROPERTY(vantrop::WriteResultModel* check READ check CONSTANT FINAL)
     Q_PROPERTY(bool quickSaved READ quickSaved NOTIFY quickSavedChanged FINAL)
     Q_PROPERTY(bool pendingSubmit READ pendingSubmit NOTIFY pendingSubmitChanged FINAL)
     Q_PROPERTY(bool keepsLibrary READ keepsLibrary NOTIFY keepsLibraryChanged FINAL)

@@ -17,7 +17,7 @@ Rectangle {
     required property WriteBoxActions actions
     property bool card: false
 
-    readonly property WriteResultModel check: root.model.check
+    readonly property Write.WriteResultModel check: root.model.check
     readonly property int phase: root.model.phase
     readonly property bool hasTarget: root.model.target !== ""
     readonly property bool normalPhase: phase === WriteBoxModel.Idle || phase === WriteBoxModel.Loading
@@ -26,12 +26,13 @@ Rectangle {
     readonly property bool ready: root.model.resultIsCurrent && root.check.hasResult
     readonly property bool showsUpdating: root.model.requesting && root.check.hasResult
     // The input's text field (panel form), null in the card.
-    readonly property Item inputField: inputLoader.item ? inputLoader.item.field : null
+    readonly property WriteInput input: inputLoader.item as WriteInput
+    readonly property Item inputField: input ? input.field : null
 
     // Puts the keyboard focus into the input (panel form).
     function focusInput() {
-        if (inputLoader.item)
-            inputLoader.item.takeFocus()
+        if (root.input)
+            root.input.takeFocus()
     }
 
     implicitWidth: WriteBoxMetrics.width
@@ -72,8 +73,7 @@ Rectangle {
                 id: chip
                 implicitWidth: chipText.implicitWidth + 2 * WriteBoxMetrics.chipInset
                 implicitHeight: WriteBoxMetrics.chipHeight
-                Layout.maximumWidth: implicitWidth
-                Layout.fillWidth: true
+                Layout.preferredWidth: implicitWidth
                 radius: WriteBoxMetrics.chipRadius
                 color: Ui.Palette.subtle
                 Accessible.role: Accessible.StaticText
@@ -171,9 +171,9 @@ Rectangle {
                 anchors.fill: parent
                 active: !root.card
                 sourceComponent: WriteInput {
-                    model: root.model
-                    onSubmitted: root.actions.doSubmit()
-                    onEscaped: root.actions.doClose()
+                    model: root.model // qmllint disable unqualified
+                    onSubmitted: root.actions.doSubmit() // qmllint disable unqualified
+                    onEscaped: root.actions.doClose() // qmllint disable unqualified
                 }
             }
             Text {
@@ -313,7 +313,7 @@ Rectangle {
 
         // Change list.
         Write.WriteWhyView {
-            visible: root.phase === WriteBoxModel.Result
+            visible: root.phase === WriteBoxModel.Result && root.check.visibleChanges.length > 0
             Layout.fillWidth: true
             check: root.check
             maxHeight: WriteBoxMetrics.whyMaxHeight

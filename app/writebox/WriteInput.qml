@@ -69,7 +69,7 @@ Item {
     Connections {
         target: root.model
         function onInputPut(text) {
-            Qt.inputMethod.commit()
+            Qt.inputMethod.commit() // qmllint disable
             const area = input.input
             area.text = text
             area.cursorPosition = area.length

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace vantrop::test {
@@ -64,6 +65,10 @@ public:
         services.copyText = [copied = m_copied](const QString& text) { copied->append(text); };
         services.snack = [snacks = m_snacks](const QString& text, const QRectF&) { snacks->append(text); };
         services.login = [logins = m_logins] { ++*logins; };
+        services.grammarNotes = [asked = m_notesAsked]() -> GrammarNotesSource* {
+            ++*asked;
+            return nullptr;
+        };
         services.pasteInto = [pasted = m_pasted](const QString& text, const platform::RunningApplication& target,
                                                  const QRectF&) {
             pasted->push_back({text, target});
@@ -80,12 +85,23 @@ public:
         controller = std::make_unique<WriteBoxController>(std::move(services), views.engine());
     }
 
+    // Checks left unanswered end once the box is gone, so that no request waits for ever.
+    ~WriteBoxFixture()
+    {
+        controller.reset();
+        for (AskedWrite& write : *m_asked)
+            write.answer.setException(std::make_exception_ptr(std::runtime_error("test over")));
+        drainEvents();
+    }
+
     WriteBoxModel& model() { return controller->model(); }
     std::vector<AskedWrite>& asked() { return *m_asked; }
     const QStringList& copied() const { return *m_copied; }
     const QStringList& snacks() const { return *m_snacks; }
     const std::vector<Pasted>& pasted() const { return *m_pasted; }
     int logins() const { return *m_logins; }
+    // How often a keep asked for the grammar-notes client.
+    int notesAsked() const { return *m_notesAsked; }
     FakeClickMonitor* clicks() const { return *m_clicks; }
     void setOnline(bool online)
     {
@@ -111,10 +127,12 @@ public:
         settle();
     }
 
-    // Runs the next-turn work (and only that) until none is left, as the event loop would right away.
+    // Runs the next-turn work (and only that) and the events it causes until none is left, as the event loop would
+    // right away.
     void settle()
     {
-        for (int round = 0; round < 10; ++round) {
+        for (int round = 0; round < 20; ++round) {
+            drainEvents();
             std::vector<ManualSchedule::Item> due;
             std::vector<ManualSchedule::Item> later;
             for (ManualSchedule::Item& item : *timers.items)
@@ -173,6 +191,7 @@ private:
     std::shared_ptr<QStringList> m_snacks = std::make_shared<QStringList>();
     std::shared_ptr<std::vector<Pasted>> m_pasted = std::make_shared<std::vector<Pasted>>();
     std::shared_ptr<int> m_logins = std::make_shared<int>(0);
+    std::shared_ptr<int> m_notesAsked = std::make_shared<int>(0);
     std::shared_ptr<FakeClickMonitor*> m_clicks = std::make_shared<FakeClickMonitor*>(nullptr);
     std::shared_ptr<bool> m_online;
 };

@@ -6,12 +6,14 @@
 #include "app/writebox/WriteBoxModel.h"
 #include "core/api/ApiError.h"
 #include "core/foundation/Errors.h"
+#include "core/foundation/RawEnum.h"
 
 #include "WriteBoxFixture.h"
 #include "support/ViewChecks.h"
 
 #include <QDir>
 #include <QInputMethodEvent>
+#include <QTest>
 #include <QTextCharFormat>
 
 #include <gtest/gtest.h>
@@ -52,11 +54,16 @@ WriteResult appleResult()
     return r;
 }
 
-void compose(QQuickItem* field, const QString& preedit)
+void compose(QQuickItem* field, const QString& preedit, const QString& commit = QString())
 {
     QTextCharFormat underlined;
     underlined.setFontUnderline(true);
-    QInputMethodEvent event(preedit, {{QInputMethodEvent::TextFormat, 0, int(preedit.size()), underlined}});
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (!preedit.isEmpty())
+        attributes.append({QInputMethodEvent::TextFormat, 0, int(preedit.size()), underlined});
+    QInputMethodEvent event(preedit, attributes);
+    if (!commit.isNull())
+        event.setCommitString(commit);
     QCoreApplication::sendEvent(field, &event);
     test::drainEvents();
 }
@@ -183,6 +190,9 @@ TEST_F(WriteBoxViewsTest, ContactSheets)
             box.open(state.target ? std::optional(WriteBoxFixture::editor()) : std::nullopt);
             state.reach(box);
             box.settle();
+            // A drawn frame lays the view out; the panel then takes the new size.
+            box.controller->window()->grabWindow();
+            box.settle();
             shots.append({QString::fromLatin1(state.caption), box.controller->window()->grabWindow()});
         }
         for (const CardState& state : cardStates) {
@@ -196,9 +206,9 @@ TEST_F(WriteBoxViewsTest, ContactSheets)
             model.check()->apply(appleResult(), utf8(typed), WriteMode::fix);
             model.setCommittedText(state.current ? utf8(typed) : utf8(typed) + QStringLiteral(" more"));
             model.setPhase(WriteBoxModel::Result);
-            auto view = views.show(QString::fromLatin1(cardView),
-                                   {{QStringLiteral("model"), QVariant::fromValue(&model)},
-                                    {QStringLiteral("actions"), QVariant::fromValue(&actions)}});
+            auto view =
+                views.show(QString::fromLatin1(cardView), {{QStringLiteral("model"), QVariant::fromValue(&model)},
+                                                           {QStringLiteral("actions"), QVariant::fromValue(&actions)}});
             ASSERT_TRUE(view);
             test::drainEvents();
             shots.append({QString::fromLatin1(state.caption), view->grabWindow()});
@@ -210,6 +220,159 @@ TEST_F(WriteBoxViewsTest, ContactSheets)
             folder + (dark ? QStringLiteral("/writebox-dark.png") : QStringLiteral("/writebox-light.png"));
         ASSERT_TRUE(picture.save(path)) << path.toStdString();
     }
+}
+
+TEST_F(WriteBoxViewsTest, TabReachesEveryControl)
+{
+    for (const PanelState& state : panelStates) {
+        WriteBoxFixture box;
+        box.open(state.target ? std::optional(WriteBoxFixture::editor()) : std::nullopt);
+        state.reach(box);
+        box.settle();
+        auto* panel = qobject_cast<QQuickView*>(box.controller->window());
+        ASSERT_NE(panel, nullptr);
+        test::expectTabReachesEveryControl(*panel, state.caption);
+    }
+}
+
+TEST_F(WriteBoxViewsTest, CardButtonsReportTheirGestures)
+{
+    struct Case {
+        const char* key;
+        const char* called;
+    };
+    test::QuickViews views;
+    WriteBoxModel model;
+    model.check()->apply(appleResult(), utf8(typed), WriteMode::fix);
+    model.setCommittedText(utf8(typed));
+    model.setPhase(WriteBoxModel::Result);
+    WriteBoxActions actions;
+    QStringList calls;
+    actions.submit = [&] { calls.append(QStringLiteral("submit")); };
+    actions.copy = [&] { calls.append(QStringLiteral("copy")); };
+    actions.close = [&] { calls.append(QStringLiteral("close")); };
+    actions.expand = [&] { calls.append(QStringLiteral("expand")); };
+    actions.analyze = [&] { calls.append(QStringLiteral("analyze")); };
+    actions.quickSave = [&] { calls.append(QStringLiteral("quickSave")); };
+    actions.setMode = [&](WriteMode mode) { calls.append(QStringLiteral("setMode ") + rawValue(mode)); };
+    auto view = views.show(QString::fromLatin1(cardView), {{QStringLiteral("model"), QVariant::fromValue(&model)},
+                                                           {QStringLiteral("actions"), QVariant::fromValue(&actions)}});
+    ASSERT_TRUE(view);
+    test::drainEvents();
+    test::expectTabReachesEveryControl(*view, "card");
+    for (const Case& c : std::initializer_list<Case>{
+             {"writeBox.auto.replace", "submit"},
+             {"writeBox.copy", "copy"},
+             {"writeBox.auto.close.tip", "close"},
+             {"writeBox.auto.expand", "expand"},
+             {"tab.explain", "analyze"},
+             {"action.quickSave", "quickSave"},
+             {"write.mode.formal", "setMode formal"},
+         }) {
+        SCOPED_TRACE(c.key);
+        calls.clear();
+        ASSERT_TRUE(test::press(view->rootObject(), L::text(QString::fromLatin1(c.key))));
+        EXPECT_EQ(calls, QStringList{QString::fromLatin1(c.called)});
+    }
+
+    // A result for an older text offers nothing to take.
+    model.setCommittedText(utf8(typed) + QStringLiteral(" more"));
+    test::drainEvents();
+    for (const char* key : {"writeBox.auto.replace", "writeBox.copy", "tab.explain", "action.quickSave"}) {
+        SCOPED_TRACE(key);
+        calls.clear();
+        test::press(view->rootObject(), L::text(QString::fromLatin1(key)));
+        EXPECT_TRUE(calls.isEmpty());
+    }
+}
+
+TEST_F(WriteBoxViewsTest, InputReportsCompositionAndHeight)
+{
+    WriteBoxFixture box;
+    box.open();
+    EXPECT_EQ(box.model().inputHeight(), WriteBoxModel::minInputHeight);
+    box.type(utf8("我想说 "));
+    box.elapse();
+    const std::size_t before = box.asked().size();
+    QQuickItem* field = inputField(box);
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    field->setProperty("cursorPosition", 4);
+
+    // Composed text is in the whole text only; nothing is checked while it is composed.
+    compose(field, QStringLiteral("nihao"));
+    box.settle();
+    EXPECT_EQ(box.model().text(), utf8("我想说 nihao"));
+    EXPECT_EQ(box.model().committedText(), utf8("我想说 "));
+    EXPECT_TRUE(box.model().composing());
+    box.elapse();
+    EXPECT_EQ(box.asked().size(), before);
+
+    // Committing the candidate ends the composition and schedules the check.
+    compose(field, QString(), utf8("你好"));
+    box.settle();
+    EXPECT_FALSE(box.model().composing());
+    EXPECT_EQ(box.model().committedText(), utf8("我想说 你好"));
+    EXPECT_EQ(box.model().text(), box.model().committedText());
+    box.elapse();
+    ASSERT_EQ(box.asked().size(), before + 1);
+    EXPECT_EQ(box.asked().back().text, utf8("我想说 你好"));
+
+    // A press outside while composing leaves the box open.
+    compose(field, QStringLiteral("ma"));
+    box.settle();
+    ASSERT_TRUE(box.model().composing());
+    ASSERT_NE(box.clicks(), nullptr);
+    box.clicks()->press(box.controller->window()->geometry().bottomRight() + QPoint(50, 50));
+    EXPECT_TRUE(box.controller->isOpen());
+    compose(field, QString(), QStringLiteral("ma"));
+    box.settle();
+
+    // The input grows with its text up to its greatest height.
+    box.type(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight"));
+    box.controller->window()->grabWindow();
+    box.settle();
+    EXPECT_EQ(box.model().inputHeight(), WriteBoxModel::maxInputHeight);
+}
+
+TEST_F(WriteBoxViewsTest, ReturnAndEscapeInTheInput)
+{
+    WriteBoxFixture box;
+    box.open();
+    box.type(utf8(typed));
+    box.elapse();
+    box.reply(0, appleResult());
+    auto* panel = qobject_cast<QQuickView*>(box.controller->window());
+    ASSERT_NE(panel, nullptr);
+    QQuickItem* field = inputField(box);
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+
+    // Shift+Return breaks the line (a new text, no write-back); Return writes back the current result.
+    QTest::keyClick(panel, Qt::Key_Return, Qt::ShiftModifier);
+    box.settle();
+    EXPECT_EQ(box.model().committedText(), utf8(typed) + QStringLiteral("\n"));
+    EXPECT_TRUE(box.pasted().empty());
+    QTest::keyClick(panel, Qt::Key_Return);
+    box.settle();
+    ASSERT_EQ(box.pasted().size(), 1u);
+    EXPECT_EQ(box.pasted()[0].text, utf8(corrected));
+
+    // Escape cancels a pending write-back first, then closes the box.
+    box.open();
+    box.type(QStringLiteral("another text"));
+    QQuickItem* again = inputField(box);
+    again->forceActiveFocus();
+    QTest::keyClick(panel, Qt::Key_Return);
+    box.settle();
+    EXPECT_TRUE(box.model().pendingSubmit());
+    QTest::keyClick(panel, Qt::Key_Escape);
+    box.settle();
+    EXPECT_FALSE(box.model().pendingSubmit());
+    EXPECT_TRUE(box.controller->isOpen());
+    QTest::keyClick(panel, Qt::Key_Escape);
+    box.settle();
+    EXPECT_FALSE(box.controller->isOpen());
 }
 
 } // namespace
