@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -78,6 +79,10 @@ int main(int argc, char** argv)
     services.write = [](QString text, vantrop::WriteMode, vantrop::WriteScene) { return never(std::move(text)); };
     services.fields = std::shared_ptr(vantrop::platform::makeAtspiFieldReader());
     services.windows = std::shared_ptr(vantrop::platform::makeX11DesktopWindows());
+    // The first read turns the accessibility bus on; the helper then exposes its widgets.
+    if (const auto front = services.windows->activeApplication())
+        services.fields->read(*front);
+    idleCpu(1000ms);
     services.activeWindowWatch = std::shared_ptr(vantrop::platform::makeX11ActiveWindowWatch());
     vantrop::AutoPopController controller(std::move(services), engine);
     idleCpu(1000ms); // the bus's first answers
@@ -88,5 +93,9 @@ int main(int argc, char** argv)
     std::printf("  auto pop-up polling every 0.3 s:  %8.2f ms (%.2f %% of one core)\n", polling,
                 polling / double(stretch.count()) * 100.0);
     std::printf("  ratio to the floor: %.2f\n", floor > 0 ? polling / floor : 0.0);
+    const auto apps = settings.settings().autoPopApps;
+    const bool read = std::any_of(apps.cbegin(), apps.cend(),
+                                  [](const vantrop::AutoPopApp& entry) { return entry.readable.value_or(false); });
+    std::printf("  the helper's field was %s\n", read ? "read on every poll" : "NOT read (no accessibility?)");
     return 0;
 }

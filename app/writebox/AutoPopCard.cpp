@@ -21,6 +21,10 @@ AutoPopCard::AutoPopCard(QQmlEngine& engine, WriteBoxModel& model, WriteBoxActio
                           {QStringLiteral("actions"), QVariant::fromValue(&actions)}});
     setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Writebox/AutoPopCard.qml")));
     setResizeMode(QQuickView::SizeRootObjectToView);
+    if (QQuickItem* root = rootObject()) {
+        connect(root, &QQuickItem::implicitWidthChanged, this, &AutoPopCard::contentSizeChanged);
+        connect(root, &QQuickItem::implicitHeightChanged, this, &AutoPopCard::contentSizeChanged);
+    }
 }
 
 QSizeF AutoPopCard::contentSize() const

@@ -29,6 +29,10 @@ public:
     // Sets the frame of a card that shows already.
     void moveTo(const QRectF& frame);
 
+Q_SIGNALS:
+    // The content asks for another size.
+    void contentSizeChanged();
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 };

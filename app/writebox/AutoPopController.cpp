@@ -123,7 +123,7 @@ AutoPopController::AutoPopController(AutoPopServices services, QQmlEngine& engin
             weak->dismiss();
     };
     // The card follows its content's size while it shows.
-    connect(m_model, &WriteBoxModel::changed, this, [this] {
+    const auto queuePlace = [this] {
         if (m_placeQueued)
             return;
         m_placeQueued = true;
@@ -132,7 +132,9 @@ AutoPopController::AutoPopController(AutoPopServices services, QQmlEngine& engin
             if (cardVisible())
                 place();
         });
-    });
+    };
+    connect(m_model, &WriteBoxModel::changed, this, queuePlace);
+    connect(m_card.get(), &AutoPopCard::contentSizeChanged, this, queuePlace);
     connect(m_services.usage, &UsageModeState::modeChanged, this, [this] { m_model->setKeepsLibrary(isLearning()); });
 
     m_timer = new QTimer(this);
@@ -162,11 +164,6 @@ QWindow* AutoPopController::cardWindow() const
 std::optional<QString> AutoPopController::problem() const
 {
     return m_problem;
-}
-
-bool AutoPopController::isPolling() const
-{
-    return m_timer->isActive() || (!m_services.startTimer && !m_parked && m_app.has_value());
 }
 
 bool AutoPopController::isWatchingActiveWindow() const
@@ -645,7 +642,8 @@ QCoro::Task<> AutoPopController::runAccept(QString text, platform::FieldReader::
              waited < activationWait && windows->activeWindow() != app.window; waited += activationPoll)
             co_await QCoro::sleepFor(activationPoll);
     }
-    const bool selected = co_await fields->select(segment.range, field);
+    QCoro::Task<bool> selecting = fields->select(segment.range, field);
+    const bool selected = co_await std::move(selecting);
     bool canWrite = selected;
     if (!selected && wholeField) {
         // Select-all and paste act on whatever has the focus: only into the same field, still holding the
@@ -662,9 +660,12 @@ QCoro::Task<> AutoPopController::runAccept(QString text, platform::FieldReader::
         if (services.copyText)
             services.copyText(text);
         const qint64 count = services.clipboard->changeCount();
-        if (!selected)
-            co_await pasteBack->selectAll();
-        pasted = co_await pasteBack->paste(app.window);
+        if (!selected) {
+            QCoro::Task<> selectingAll = pasteBack->selectAll();
+            co_await std::move(selectingAll);
+        }
+        QCoro::Task<bool> pasting = pasteBack->paste(app.window);
+        pasted = co_await std::move(pasting);
         if (pasted) {
             if (services.snack)
                 services.snack(L::text(QStringLiteral("snack.replaced")), frame);
@@ -744,7 +745,8 @@ QCoro::Task<> AutoPopController::runExpand(QString trimmed, platform::FieldReade
 {
     const QPointer<AutoPopController> self(this);
     const std::shared_ptr<platform::FieldReader> fields = m_services.fields;
-    co_await fields->select(segment.range, field);
+    QCoro::Task<bool> selecting = fields->select(segment.range, field);
+    co_await std::move(selecting);
     if (self && self->m_services.expandInto)
         self->m_services.expandInto(trimmed, app, point);
 }

@@ -96,7 +96,6 @@ public:
 
     // ---- the poll and the card's actions (public for tests and the card) ----
     void tick();
-    bool isPolling() const;
     bool isWatchingActiveWindow() const;
     void accept();
     void copyResult();
@@ -113,7 +112,6 @@ public:
     const QuietList& quiet() const { return m_quiet; }
     bool keysHeld() const;
     bool cardVisible() const;
-    std::optional<QRectF> anchor() const { return m_anchor; }
 
 Q_SIGNALS:
     void problemChanged();

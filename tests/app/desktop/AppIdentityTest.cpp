@@ -1,6 +1,7 @@
 // Application names from .desktop files, versions from X-AppVersion or the executable's Debian package, and the
 // per-process cache that forgets a process once its windows are gone.
 #include "app/desktop/AppIdentity.h"
+#include "core/foundation/L.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,6 +163,32 @@ TEST(AppIdentityPackages, VersionOfTheExecutablesDebianPackage)
     QTemporaryDir dir;
     AppIdentities unowned({[] { return QStringList(); }, {}, [&](qint64) { return std::optional(dir.path()); }, {}});
     EXPECT_EQ(unowned.identify({QStringLiteral("X"), QStringLiteral("x"), 1, 1})->version, std::nullopt);
+}
+
+} // namespace
+} // namespace vantrop
+
+namespace vantrop {
+namespace {
+
+TEST(NativeLanguageLabel, NamesTheLanguageOrFallsBack)
+{
+    struct Case {
+        const char* name;
+        QString stored;
+        QString label;
+    };
+    const std::vector<Case> cases{
+        {"a region tag", QStringLiteral("zh-Hans"), L::text(QStringLiteral("lang.input.zh"))},
+        {"upper case", QStringLiteral("JA"), L::text(QStringLiteral("lang.input.ja"))},
+        {"a language without a label", QStringLiteral("xx-YY"),
+         L::text(QStringLiteral("writeBox.auto.nativeFallback"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(nativeLanguageLabel(c.stored), c.label);
+    }
+    EXPECT_NE(L::text(QStringLiteral("writeBox.auto.nativeFallback")), QStringLiteral("writeBox.auto.nativeFallback"));
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 // The card window on the desktop session's X server: shown beside the caret without taking the focus from the
 // application the user types in, Tab and Escape grabbed only while it shows, Escape through the real grab.
+#include "app/desktop/PasteBack.h"
 #include "app/ui/UiModule.h"
 #include "app/writebox/AutoPopController.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/SettingsStore.h"
+#include "platform/x11/Clipboard.h"
 #include "platform/x11/DesktopWindows.h"
 #include "platform/x11/GlobalHotkeys.h"
+#include "platform/x11/Keyboard.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/DesktopHelper.h"
 #include "support/DesktopKeys.h"
@@ -105,6 +108,74 @@ TEST(AutoPopCardDesktop, NeverTakesTheFocusAndHoldsItsKeysOnlyWhileShown)
     EXPECT_TRUE(keys.grab(test::DesktopKeys::escape, 0));
     keys.ungrab(test::DesktopKeys::escape, 0);
     EXPECT_EQ(windows->activeWindow(), helper.windowId());
+}
+
+// The whole path over the real bus, keys and clipboard: a password field is never read or sent; a sentence typed in
+// the helper's line gets its card, and Tab writes the correction into that line.
+TEST(AutoPopDesktop, TabWritesTheCorrectionBackAndAPasswordIsNeverSent)
+{
+    test::DesktopHelper helper;
+    const std::shared_ptr<platform::DesktopWindows> windows = platform::makeX11DesktopWindows();
+    const std::shared_ptr<platform::FieldReader> fields = platform::makeAtspiFieldReader();
+    const std::shared_ptr<platform::Keyboard> keyboard = platform::makeX11Keyboard();
+    const std::unique_ptr<platform::Clipboard> clipboard = platform::makeX11Clipboard();
+    PasteBack pasteBack(
+        *clipboard, *keyboard, *windows, *fields,
+        PasteBack::Hooks{&AppSettings::isTerminalEmulator, {}, {}, {}, &AppSettings::isSelectionTerminal});
+    helper.setText("password", QStringLiteral("I has a apple."));
+    helper.focus("password");
+    ASSERT_TRUE(spinUntil([&] { return windows->activeWindow() == helper.windowId(); }, 3s));
+    // The first read turns the bus on; the helper's widgets show up on it shortly after.
+    const auto front = windows->activeApplication();
+    ASSERT_TRUE(front);
+    ASSERT_TRUE(spinUntil([&] { return fields->read(*front).kind == FieldReader::Kind::secure; }, 5s));
+
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("settings.json")));
+    settings.update([](AppSettings& s) {
+        s.autoPop = AutoPopMode::all;
+        s.autoPopAgreed = true;
+    });
+    QQmlEngine engine;
+    prepareEngine(engine);
+    QStringList asked;
+    AutoPopServices services;
+    services.settings = &settings;
+    services.write = [&asked](QString text, WriteMode, WriteScene) {
+        asked.append(text);
+        return corrected(std::move(text));
+    };
+    services.copyText = [&](const QString& text) { clipboard->setText(text); };
+    services.fields = fields;
+    services.windows = windows;
+    services.keyboard = keyboard;
+    services.pasteBack = &pasteBack;
+    services.clipboard = clipboard.get();
+    services.hotkeys = [](platform::GlobalHotkeys::PressHandler handler) {
+        return platform::makeX11GlobalHotkeys(std::move(handler));
+    };
+    AutoPopController controller(std::move(services), engine);
+
+    test::spinFor(2s);
+    EXPECT_TRUE(asked.isEmpty()) << "a password field's text is never sent";
+    EXPECT_FALSE(controller.cardVisible());
+
+    helper.setText("line", QStringLiteral("I has a apple."));
+    helper.focus("line");
+    ASSERT_TRUE(spinUntil([&] { return controller.cardVisible(); }, 5s));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("I has a apple.")});
+    EXPECT_EQ(windows->activeWindow(), helper.windowId());
+    bool finished = false;
+    QObject::connect(&controller, &AutoPopController::acceptFinished, [&] { finished = true; });
+    test::DesktopKeys keys;
+    keys.tap(test::DesktopKeys::tab);
+    ASSERT_TRUE(spinUntil([&] { return finished; }, 5s));
+    EXPECT_EQ(helper.text("line"), QStringLiteral("I have an apple."));
+    EXPECT_FALSE(controller.cardVisible());
+    // The corrected text is quiet: standing in the field, it brings no new card.
+    test::spinFor(1500ms);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_FALSE(controller.cardVisible());
 }
 
 } // namespace

@@ -146,6 +146,8 @@ TEST(AutoPopCardSnapshots, TheCardLightAndDark)
                 controller.model().setRequesting(true);
             test::drainEvents();
             auto* card = static_cast<QQuickWindow*>(controller.cardWindow());
+            card->grabWindow(); // lays the content out; the card follows its new size on the next turn
+            test::drainEvents();
             shots.append({QString::fromLatin1(state.caption), card->grabWindow()});
         }
         const bool dark = isDark(appearance);

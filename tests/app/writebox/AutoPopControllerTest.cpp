@@ -570,6 +570,7 @@ TEST_F(AutoPopControllerTest, ModeChangeAsksAgainAndAChosenModeShowsACleanResult
     answer(2, clean(sentence));
     EXPECT_TRUE(controller->cardVisible()) << "a chosen mode shows even a clean result";
     EXPECT_FALSE(controller->model().requesting());
+    EXPECT_EQ(keys->grabLog.size(), 2u) << "a second result while the keys are held grabs nothing again";
 }
 
 TEST_F(AutoPopControllerTest, AModeChangeFailureIsASnackAndTheCardStays)
