@@ -94,8 +94,8 @@ std::optional<QString> languageBadge(int scriptMix, const std::optional<QString>
     if (scriptMix != 2)
         return std::nullopt;
     const QString code = resultLanguage.value_or(QStringLiteral("zh")).toLower().left(2);
-    const QString name =
-        L::text(QStringLiteral("lang.input.") + code, {}, L::Fallback{L::text(QStringLiteral("lang.input.other"))});
+    const QString key = QStringLiteral("lang.input.") + code; // the languages with a name of their own
+    const QString name = L::text(key, {}, L::Fallback{L::text(QStringLiteral("lang.input.other"))});
     return L::text(QStringLiteral("express.direction"), {{QStringLiteral("from"), name}});
 }
 

@@ -1,6 +1,7 @@
 // The delegate's screenshot and auto pop-up consent in the desktop session, over scripted services, in-memory
 // captures and a scripted recogniser: a second press ends the session at any stage and the key works on; a result
-// goes into the window that asked while it is open, else into a new bubble; the consent box decides the mode.
+// goes into the window that asked while it is open, else into a new bubble; the consent box decides the mode; the
+// auto pop-up's expand reopens the writing box with the card's text.
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
 #include "core/foundation/L.h"
@@ -109,8 +110,9 @@ TEST_F(ScreenshotShellDesktopTest, ASecondPressEndsTheSessionAtAnyStageAndTheKey
         delegate->startScreenshot(0, nullptr);
         QPointer<ScreenshotSession> session = delegate->screenshotSession();
         ASSERT_TRUE(session);
-        if (c.overlaysFirst)
+        if (c.overlaysFirst) {
             ASSERT_TRUE(shownSession());
+        }
         delegate->startScreenshot(0, nullptr);
         EXPECT_TRUE(session->isClosed());
         ASSERT_TRUE(test::spinUntil([&] { return !delegate->screenshotSession() && !session; }, 5s));
@@ -178,6 +180,25 @@ TEST_F(ScreenshotShellDesktopTest, ANoticeOffersTheRetakeAndNoTranslation)
     const CaptureViewModel& model = captureWindows().front()->model();
     EXPECT_EQ(model.state(), BubbleState::Notice);
     EXPECT_TRUE(model.text().isEmpty());
+}
+
+TEST_F(ScreenshotShellDesktopTest, ExpandingACardReopensTheWritingBoxWithItsText)
+{
+    const platform::RunningApplication editor{QStringLiteral("Gedit"), QStringLiteral("gedit"), 4242, 7};
+    for (const bool openBefore : {false, true}) {
+        SCOPED_TRACE(openBefore ? "the box was open" : "the box was closed");
+        if (openBefore) {
+            delegate->openWriteBox(true);
+            ASSERT_TRUE(delegate->writeBoxIsOpen());
+            delegate->writeBox()->model().setText(QStringLiteral("something else"));
+        }
+        delegate->expandIntoWriteBox(QStringLiteral("i has a apple."), editor, QPointF(400, 300));
+        EXPECT_TRUE(delegate->writeBoxIsOpen());
+        EXPECT_EQ(delegate->writeBox()->model().text(), QStringLiteral("i has a apple."));
+        EXPECT_FALSE(delegate->writeBox()->model().targetName().isEmpty());
+        delegate->writeBox()->close();
+        EXPECT_FALSE(delegate->writeBoxIsOpen());
+    }
 }
 
 // The consent box: what each answer leaves in the settings and what the call returns.

@@ -2,6 +2,7 @@
 #include "app/writebox/WriteBoxController.h"
 
 #include "WriteBoxFixture.h"
+#include "app/ui/UsageModeState.h"
 #include "core/api/ApiError.h"
 #include "core/foundation/Errors.h"
 #include "core/writing/WriteSceneGuess.h"
@@ -393,6 +394,35 @@ TEST(WriteBoxController, OutsideClickCloses)
     box.clicks()->press(frame.bottomRight() + QPoint(50, 50));
     EXPECT_FALSE(box.controller->isOpen());
     EXPECT_TRUE(box.controller->draft());
+}
+
+TEST(WriteBoxController, KeepOnlyInTheLearningModeWhileOpen)
+{
+    struct Case {
+        const char* name;
+        const char* usage;
+        bool open;
+        int asked;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"learning, open", "learning", true, 1},
+             {"work mode", "work", true, 0},
+             {"closed", "learning", false, 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        UsageModeState::shared().set(QString::fromLatin1(c.usage));
+        WriteBoxFixture box;
+        box.open();
+        box.type(QStringLiteral("i has a apple"));
+        box.elapse();
+        box.reply(0, fixResult(QStringLiteral("I have an apple")));
+        EXPECT_EQ(box.model().keepsLibrary(), QString::fromLatin1(c.usage) == QStringLiteral("learning"));
+        if (!c.open)
+            box.controller->close();
+        box.controller->keep({0});
+        EXPECT_EQ(box.notesAsked(), c.asked);
+    }
+    UsageModeState::shared().set(QStringLiteral("learning"));
 }
 
 } // namespace

@@ -65,6 +65,10 @@ public:
         services.copyText = [copied = m_copied](const QString& text) { copied->append(text); };
         services.snack = [snacks = m_snacks](const QString& text, const QRectF&) { snacks->append(text); };
         services.login = [logins = m_logins] { ++*logins; };
+        services.grammarNotes = [asked = m_notesAsked]() -> GrammarNotesSource* {
+            ++*asked;
+            return nullptr;
+        };
         services.pasteInto = [pasted = m_pasted](const QString& text, const platform::RunningApplication& target,
                                                  const QRectF&) {
             pasted->push_back({text, target});
@@ -96,6 +100,8 @@ public:
     const QStringList& snacks() const { return *m_snacks; }
     const std::vector<Pasted>& pasted() const { return *m_pasted; }
     int logins() const { return *m_logins; }
+    // How often a keep asked for the grammar-notes client.
+    int notesAsked() const { return *m_notesAsked; }
     FakeClickMonitor* clicks() const { return *m_clicks; }
     void setOnline(bool online)
     {
@@ -185,6 +191,7 @@ private:
     std::shared_ptr<QStringList> m_snacks = std::make_shared<QStringList>();
     std::shared_ptr<std::vector<Pasted>> m_pasted = std::make_shared<std::vector<Pasted>>();
     std::shared_ptr<int> m_logins = std::make_shared<int>(0);
+    std::shared_ptr<int> m_notesAsked = std::make_shared<int>(0);
     std::shared_ptr<FakeClickMonitor*> m_clicks = std::make_shared<FakeClickMonitor*>(nullptr);
     std::shared_ptr<bool> m_online;
 };

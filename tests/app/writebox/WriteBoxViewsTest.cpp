@@ -318,6 +318,16 @@ TEST_F(WriteBoxViewsTest, InputReportsCompositionAndHeight)
     ASSERT_EQ(box.asked().size(), before + 1);
     EXPECT_EQ(box.asked().back().text, utf8("我想说 你好"));
 
+    // A press outside while composing leaves the box open.
+    compose(field, QStringLiteral("ma"));
+    box.settle();
+    ASSERT_TRUE(box.model().composing());
+    ASSERT_NE(box.clicks(), nullptr);
+    box.clicks()->press(box.controller->window()->geometry().bottomRight() + QPoint(50, 50));
+    EXPECT_TRUE(box.controller->isOpen());
+    compose(field, QString(), QStringLiteral("ma"));
+    box.settle();
+
     // The input grows with its text up to its greatest height.
     box.type(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight"));
     box.controller->window()->grabWindow();
