@@ -75,12 +75,15 @@ int main(int argc, char** argv)
     QQmlEngine engine;
     vantrop::prepareEngine(engine);
     vantrop::test::SettingsTestHost host;
-    std::vector<double> times;
+    std::vector<double> times, builds;
     for (int i = 0; i <= openings; ++i) {
         host.scriptLanguages();
         std::unique_ptr<vantrop::SettingsWindowController> controller;
         times.push_back(timeToFirstFrame([&]() -> QQuickWindow* {
+            QElapsedTimer build;
+            build.start();
             controller = std::make_unique<vantrop::SettingsWindowController>(host, engine);
+            builds.push_back(double(build.nsecsElapsed()) / 1e6);
             controller->show();
             return controller->window();
         }));
@@ -96,9 +99,11 @@ int main(int argc, char** argv)
     const double later = median(std::vector<double>(times.begin() + 1, times.end()));
     const double anchorFirst = anchor.front();
     const double anchorLater = median(std::vector<double>(anchor.begin() + 1, anchor.end()));
-    std::printf("settings window, first opening: %.1f ms (goal 200 ms; one-Text QML window %.1f ms)\n", first,
-                anchorFirst);
-    std::printf("settings window, later openings: median %.1f ms of %d (goal 80 ms; one-Text QML window %.1f ms)\n",
-                later, openings, anchorLater);
+    std::printf("settings window, first opening: %.1f ms (goal 200 ms; one-Text QML window %.1f ms); the model and "
+                "the form built in %.1f ms of it\n",
+                first, anchorFirst, builds.front());
+    std::printf("settings window, later openings: median %.1f ms of %d (goal 80 ms; one-Text QML window %.1f ms); "
+                "built in %.1f ms of it\n",
+                later, openings, anchorLater, median(std::vector<double>(builds.begin() + 1, builds.end())));
     return 0;
 }

@@ -91,7 +91,12 @@ SettingsModel::SettingsModel(SettingsHost& host, Hooks hooks, QObject* parent)
 SettingsModel::~SettingsModel()
 {
     NotificationCenter::defaultCenter().removeObserver(m_languageObserver);
-    m_recorder.reset();
+    // A model that goes away while it records gives the global keys back.
+    if (m_recording) {
+        m_recording.reset();
+        m_recorder.reset();
+        m_host.pauseHotkeys(false);
+    }
     if (m_browser)
         m_browser->request_stop();
 }

@@ -102,7 +102,10 @@ SettingsWindowController::~SettingsWindowController()
 
 void SettingsWindowController::show(std::optional<Section> section)
 {
-    m_model->refresh();
+    // The model read everything when it was made; a later showing reads again.
+    if (m_shown)
+        m_model->refresh();
+    m_shown = true;
     if (section)
         m_model->showSection(section);
     DockPolicy::shared().show(m_window.get());

@@ -55,6 +55,7 @@ private:
     std::unique_ptr<QQuickView> m_window;
     QTimer m_resignCheck;
     bool m_closed = false;
+    bool m_shown = false;
 };
 
 } // namespace vantrop

@@ -8,6 +8,7 @@
 #include "support/DesktopKeys.h"
 #include "support/Spin.h"
 
+#include <QProcess>
 #include <QQmlEngine>
 #include <QWindow>
 
@@ -147,6 +148,36 @@ TEST_F(HotkeyRecordingDesktop, AKeyAnotherClientHoldsIsRefusedAndTheOldKeyStays)
     EXPECT_EQ(host.store.settings().writeBoxHotkey, AppSettings().writeBoxHotkey);
     EXPECT_TRUE(host.center.isRegistered(Kind::writeBox));
     other.ungrab('j', DesktopKeys::controlMask | DesktopKeys::shiftMask);
+}
+
+// The gesture is the key's place read through the layout in use: the key that types Z in a German layout is Z,
+// and a layout without Latin letters gives the key at the same place on a US keyboard.
+TEST_F(HotkeyRecordingDesktop, TheGestureFollowsTheLayout)
+{
+    struct Case {
+        const char* name;
+        const char* layout;
+        quint32 keysymThere; // what the pressed key types in the layout
+        const char* stored;
+    };
+    for (const Case& c : {Case{"Z and Y trade places", "de", 'z', "⇧⌘Z"},
+                          Case{"no Latin letters", "ru", 0x6cf /* Cyrillic_o, on the J key */, "⇧⌘J"}}) {
+        SCOPED_TRACE(c.name);
+        QProcess::execute(QStringLiteral("setxkbmap"), {QString::fromLatin1(c.layout)});
+        spinFor(300ms);
+        DesktopKeys typing; // the key codes of the layout now in use
+        window->model().startRecording(int(Kind::screenshot));
+        spinFor(50ms);
+        typing.press(DesktopKeys::controlL);
+        typing.press(DesktopKeys::shiftL);
+        typing.tap(c.keysymThere);
+        typing.release(DesktopKeys::shiftL);
+        typing.release(DesktopKeys::controlL);
+        spinUntil([&] { return window->model().recording() == 0; }, 2s);
+        QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
+        spinFor(300ms);
+        EXPECT_EQ(host.store.settings().screenshotHotkey, QString::fromUtf8(c.stored));
+    }
 }
 
 TEST_F(HotkeyRecordingDesktop, LeavingTheWindowEndsTheRecording)

@@ -242,6 +242,13 @@ TEST_F(SettingsModelTest, RecordingStatesAndTheirStatusLines)
     model->endRecording();
     model->endRecording();
     EXPECT_EQ(host.pauses, (QList<bool>{true, false, true, false, true, false}));
+
+    // A model destroyed while it records gives the keys back.
+    host.pauses.clear();
+    auto recording = make();
+    recording->startRecording(int(Kind::writeBox));
+    recording.reset();
+    EXPECT_EQ(host.pauses, (QList<bool>{true, false}));
 }
 
 TEST_F(SettingsModelTest, DeletionBoxChoosesItsWay)
@@ -495,6 +502,31 @@ TEST_F(SettingsModelTest, SignOutRunsOnceAndOpensTheBoxForUnsyncedSaves)
     EXPECT_FALSE(model->signedIn());
     model->accountAction();
     EXPECT_TRUE(host.calls.contains(QStringLiteral("showLoginWindow")));
+}
+
+TEST_F(SettingsModelTest, CancelWhileTheBrowserConfirmsKeepsTheBoxOpen)
+{
+    host.signIn(QStringLiteral("bob@example.com"));
+    int forward = 0;
+    SettingsModel::Hooks hooks;
+    hooks.bringForward = [&forward] { ++forward; };
+    host.scriptLanguages();
+    SettingsModel model(host, std::move(hooks));
+    model.openDeleteBox();
+    test::drainEvents();
+    model.deleteWithProvider(QStringLiteral("google"));
+    EXPECT_TRUE(model.deleting());
+    EXPECT_TRUE(model.waitingForBrowser());
+    EXPECT_TRUE(model.cancelDeleteEnabled());
+    model.deleteWithProvider(QStringLiteral("google")); // while one runs: nothing
+    test::drainEvents();
+    model.cancelDelete();
+    ASSERT_TRUE(test::runUntil([&] { return !model.waitingForBrowser(); }));
+    EXPECT_FALSE(model.deleting());
+    EXPECT_TRUE(model.deleteOpen());
+    EXPECT_EQ(model.deleteError(), QString()); // a cancellation says nothing
+    EXPECT_EQ(forward, 1);
+    EXPECT_TRUE(host.deletions.isEmpty());
 }
 
 } // namespace

@@ -99,6 +99,7 @@ struct FormState {
     const char* view;
     std::function<void(SettingsTestHost&)> setUp = [](SettingsTestHost&) {};
     std::function<void(SettingsModel&, SettingsTestHost&)> act = [](SettingsModel&, SettingsTestHost&) {};
+    const char* openMenu = nullptr; // the key of a menu picker's name whose list is shown open
 };
 
 std::vector<FormState> formStates()
@@ -167,6 +168,8 @@ std::vector<FormState> formStates()
          },
          [](SettingsModel& m, SettingsTestHost&) { m.startRecording(int(Kind::screenshot)); }},
         {"writing box, auto pop-up off", "AutoPopSection"},
+        {"writing box, the mode's list open", "AutoPopSection", [](SettingsTestHost&) {},
+         [](SettingsModel&, SettingsTestHost&) {}, "writeBox.auto.title"},
         {"writing box, everywhere, no accessibility, no applications", "AutoPopSection",
          [](SettingsTestHost& host) { host.store.update([](AppSettings& s) { s.autoPop = AutoPopMode::all; }); }},
         {"writing box, chosen applications", "AutoPopSection",
@@ -246,7 +249,14 @@ TEST_F(SettingsViewsTest, RendersEverySectionInLightAndDark)
             state.act(model, host);
             test::drainEvents();
             QQuickItem* root = view->rootObject();
-            view->resize(int(root->width()), int(root->implicitHeight()));
+            // An open list hangs below its picker: the shot leaves it room.
+            if (state.openMenu) {
+                view->setResizeMode(QQuickView::SizeRootObjectToView);
+                view->resize(int(root->width()), int(root->implicitHeight()) + 60);
+                EXPECT_TRUE(press(root, text(state.openMenu)));
+            } else {
+                view->resize(int(root->width()), int(root->implicitHeight()));
+            }
             test::drainEvents();
             (QString::fromLatin1(state.view) == u"SettingsView" ? forms : shots)
                 .append({QString::fromLatin1(state.caption), view->grabWindow()});
@@ -403,7 +413,7 @@ TEST_F(SettingsViewsTest, ShowsWhatEachStateAllows)
               "AutoPopSection",
               autoPop(AutoPopMode::chosen, true, true),
               nothing,
-              {search, editorSwitch, nativeToo, text("writeBox.auto.apps.chosen")},
+              {search, editorSwitch, nativeToo, text("writeBox.auto.app.readable"), text("writeBox.auto.apps.chosen")},
               {xtermSwitch, mailSwitch}},
              {"everywhere: only the exceptions, with the note that says so",
               "AutoPopSection",
@@ -411,11 +421,13 @@ TEST_F(SettingsViewsTest, ShowsWhatEachStateAllows)
               nothing,
               {xtermSwitch, text("writeBox.auto.apps.changed")},
               {editorSwitch}},
-             {"a search lists every match, each application's reading state unknown until the model names it",
+             {"a search lists every match, each with its reading state",
               "AutoPopSection",
               autoPop(AutoPopMode::all, true, true),
               [](SettingsModel& m) { m.setAutoAppSearch(QStringLiteral("e")); },
-              {editorSwitch, xtermSwitch, mailSwitch, text("writeBox.auto.app.unknown")},
+              {editorSwitch, xtermSwitch, mailSwitch, text("writeBox.auto.app.readable"),
+               text("writeBox.auto.app.unknown"),
+               text("writeBox.auto.app.unreadable", {{u"hotkey"_qs, keyLabel(AppSettings().writeBoxHotkey)}})},
               {text("writeBox.auto.apps.changed")}},
              {"a search that matches nothing: no rows, the field stays, the note names the search",
               "AutoPopSection",
@@ -720,6 +732,69 @@ TEST_F(SettingsViewsTest, AnInterfaceLanguageSwitchRedrawsTheForm)
         EXPECT_FALSE(shown(view->rootObject(), english[i])) << english[i].toStdString();
     }
     L::setLanguage(L::englishTag);
+}
+
+// A menu picker opens its list; choosing another entry reaches the model, choosing the current one does nothing.
+TEST_F(SettingsViewsTest, AMenuPickerChoosesFromItsList)
+{
+    struct Case {
+        const char* name;
+        const char* entry;
+        bool asked; // the host's consent was asked
+        SettingsModel::AutoPop mode;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"another mode asks for consent and shows the mode set", "writeBox.auto.mode.chosen", true,
+              SettingsModel::AutoPop::Chosen},
+             {"the current mode changes nothing", "writeBox.auto.mode.off", false, SettingsModel::AutoPop::Off}}) {
+        SCOPED_TRACE(c.name);
+        SettingsTestHost host;
+        host.consent = AutoPopMode::chosen;
+        noServerLanguages(host);
+        SettingsModel model(host);
+        auto view = show("AutoPopSection", model);
+        ASSERT_TRUE(view);
+        view->requestActivate();
+        test::drainEvents();
+        // The list lives in the window's overlay, outside the section's items.
+        EXPECT_FALSE(test::control(view->contentItem(), text(c.entry)));
+        ASSERT_TRUE(press(view->rootObject(), text("writeBox.auto.title")));
+        test::drainEvents();
+        ASSERT_TRUE(press(view->contentItem(), text(c.entry)));
+        test::drainEvents();
+        EXPECT_EQ(host.calls.contains(u"confirmAutoPop"_qs), c.asked);
+        EXPECT_EQ(model.autoPop(), int(c.mode));
+        // The list closed.
+        EXPECT_FALSE(test::control(view->contentItem(), text(c.entry)));
+    }
+}
+
+// A recorder without a status line keeps the line's width free, so that the key faces of every row end at the
+// same place; a status that wraps does not move its face either.
+TEST_F(SettingsViewsTest, RecorderFacesLineUpWithAndWithoutAStatus)
+{
+    SettingsTestHost host;
+    host.quickCheck = HotkeyCheck{false, std::nullopt}; // undetermined: no status line
+    host.problems[Kind::clipboard] = text("settings.hotkey.taken");
+    noServerLanguages(host);
+    SettingsModel model(host);
+    auto view = show("HotkeysSection", model);
+    ASSERT_TRUE(view);
+    test::drainEvents();
+    EXPECT_TRUE(model.hotkeyStatus(int(Kind::quickTranslate)).isEmpty());
+    QList<qreal> rightEdges;
+    for (const auto& [feature, stored] : std::initializer_list<std::pair<const char*, QString>>{
+             {"feature.screenshot", AppSettings().screenshotHotkey},
+             {"feature.clipboard", AppSettings().clipboardHotkey},
+             {"feature.quickTranslate", AppSettings().quickTranslateHotkey}}) {
+        QQuickItem* face =
+            test::control(view->rootObject(), text("settings.hotkey.recorder.aria",
+                                                   {{u"feature"_qs, text(feature)}, {u"hotkey"_qs, keyLabel(stored)}}));
+        ASSERT_TRUE(face) << feature;
+        rightEdges.append(face->mapToItem(view->rootObject(), QPointF(face->width(), 0)).x());
+    }
+    EXPECT_EQ(rightEdges[0], rightEdges[1]);
+    EXPECT_EQ(rightEdges[0], rightEdges[2]);
 }
 
 } // namespace
