@@ -32,8 +32,13 @@ SettingsSection {
             onClicked: section.model.openDeleteBox()
         }
     }
-    DeleteAccountBox {
-        visible: section.model.signedIn && section.model.deleteOpen
-        model: section.model
+    // Made only while it is open.
+    Loader {
+        width: parent ? parent.width : implicitWidth
+        active: section.model.signedIn && section.model.deleteOpen
+        visible: active
+        sourceComponent: DeleteAccountBox {
+            model: section.model // qmllint disable unqualified
+        }
     }
 }

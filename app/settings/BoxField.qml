@@ -31,7 +31,16 @@ T.TextField {
     activeFocusOnTab: true
     opacity: enabled ? 1 : Ui.Metrics.disabledOpacity
     text: input.value
-    onTextEdited: input.edited(text)
+    // The model may keep the text as it was (a code already six digits long): the field shows the model's text
+    // again, bound to it as before.
+    onTextEdited: {
+        input.edited(text)
+        if (text !== input.value) {
+            const cursor = cursorPosition
+            text = Qt.binding(() => input.value)
+            cursorPosition = Math.min(cursor, length)
+        }
+    }
 
     Accessible.name: input.label
 

@@ -98,61 +98,66 @@ T.AbstractButton {
             border.color: Ui.Palette.floatingBorder
         }
 
-        Column {
-            Repeater {
-                model: control.options
-                delegate: T.AbstractButton {
-                    id: item
-                    required property var modelData
-                    required property int index
-                    // The delegate's own view of the picker (a delegate reaches outside ids only through it).
-                    readonly property var owner: control // qmllint disable unqualified
-                    readonly property T.Popup popup: menu // qmllint disable unqualified
-                    readonly property string valueRole: control.valueRole // qmllint disable unqualified
-                    readonly property string labelRole: control.labelRole // qmllint disable unqualified
-                    readonly property bool selected: modelData[valueRole] === owner.current
-                    implicitWidth: Math.max(owner.width - 2 * Ui.Metrics.spacingTiny,
-                                            implicitContentWidth + leftPadding + rightPadding)
-                    implicitHeight: SettingsMetrics.menuItemHeight
-                    leftPadding: SettingsMetrics.pickerInset / 2
-                    rightPadding: SettingsMetrics.pickerInset
-                    hoverEnabled: true
-                    activeFocusOnTab: true
-                    focus: selected
-                    text: modelData[labelRole]
-                    Accessible.role: Accessible.RadioButton
-                    Accessible.name: text
-                    Accessible.checkable: true
-                    Accessible.checked: selected
-                    Accessible.onPressAction: item.clicked()
-                    Keys.onReturnPressed: item.clicked()
-                    Keys.onEnterPressed: item.clicked()
-                    Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                    Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                    onClicked: {
-                        popup.close()
-                        if (!selected)
-                            owner.chosen(modelData[valueRole])
-                    }
-                    background: Rectangle {
-                        radius: Ui.Metrics.radiusSmall
-                        color: item.down || item.hovered || item.visualFocus ? Ui.Palette.subtle : "transparent"
-                    }
-                    contentItem: Row {
-                        spacing: SettingsMetrics.chipLabelSpacing
-                        Ui.IconView {
-                            anchors.verticalCenter: parent.verticalCenter
-                            icon: "check"
-                            size: SettingsMetrics.chipIcon
-                            color: Ui.Palette.accent
-                            opacity: item.selected ? 1 : 0
+        // The list is made when it opens.
+        Loader {
+            active: menu.visible
+            focus: true
+            sourceComponent: Column {
+                Repeater {
+                    model: control.options // qmllint disable unqualified
+                    delegate: T.AbstractButton {
+                        id: item
+                        required property var modelData
+                        required property int index
+                        // The delegate's own view of the picker (a delegate reaches outside ids only through it).
+                        readonly property var owner: control // qmllint disable unqualified
+                        readonly property T.Popup popup: menu // qmllint disable unqualified
+                        readonly property string valueRole: control.valueRole // qmllint disable unqualified
+                        readonly property string labelRole: control.labelRole // qmllint disable unqualified
+                        readonly property bool selected: modelData[valueRole] === owner.current
+                        implicitWidth: Math.max(owner.width - 2 * Ui.Metrics.spacingTiny,
+                                                implicitContentWidth + leftPadding + rightPadding)
+                        implicitHeight: SettingsMetrics.menuItemHeight
+                        leftPadding: SettingsMetrics.pickerInset / 2
+                        rightPadding: SettingsMetrics.pickerInset
+                        hoverEnabled: true
+                        activeFocusOnTab: true
+                        focus: selected
+                        text: modelData[labelRole]
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: text
+                        Accessible.checkable: true
+                        Accessible.checked: selected
+                        Accessible.onPressAction: item.clicked()
+                        Keys.onReturnPressed: item.clicked()
+                        Keys.onEnterPressed: item.clicked()
+                        Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                        onClicked: {
+                            popup.close()
+                            if (!selected)
+                                owner.chosen(modelData[valueRole])
                         }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: item.text
-                            color: Ui.Palette.text
-                            font.family: Ui.Theme.fontFamily
-                            font.pixelSize: SettingsMetrics.smallText
+                        background: Rectangle {
+                            radius: Ui.Metrics.radiusSmall
+                            color: item.down || item.hovered || item.visualFocus ? Ui.Palette.subtle : "transparent"
+                        }
+                        contentItem: Row {
+                            spacing: SettingsMetrics.chipLabelSpacing
+                            Ui.IconView {
+                                anchors.verticalCenter: parent.verticalCenter
+                                icon: "check"
+                                size: SettingsMetrics.chipIcon
+                                color: Ui.Palette.accent
+                                opacity: item.selected ? 1 : 0
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: item.text
+                                color: Ui.Palette.text
+                                font.family: Ui.Theme.fontFamily
+                                font.pixelSize: SettingsMetrics.smallText
+                            }
                         }
                     }
                 }

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace vantrop {
@@ -795,6 +796,36 @@ TEST_F(SettingsViewsTest, RecorderFacesLineUpWithAndWithoutAStatus)
     }
     EXPECT_EQ(rightEdges[0], rightEdges[1]);
     EXPECT_EQ(rightEdges[0], rightEdges[2]);
+}
+
+// What is typed into the code field goes to the model, and the field shows the model's cleaned code: digits only,
+// at most six, however it was typed.
+TEST_F(SettingsViewsTest, TheCodeFieldShowsTheCleanedCode)
+{
+    SettingsTestHost host;
+    host.signIn(QStringLiteral("ada@example.com"));
+    host.account = AccountInfo{QStringLiteral("ada@example.com"), std::nullopt, false, std::nullopt};
+    noServerLanguages(host);
+    SettingsModel model(host);
+    auto view = show("DeleteAccountBox", model);
+    ASSERT_TRUE(view);
+    view->requestActivate();
+    model.openDeleteBox();
+    test::drainEvents();
+    QQuickItem* field = test::control(view->rootObject(), text("auth.code"));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(field->hasActiveFocus());
+    for (const char typed : std::string_view("12 34-5x6 78"))
+        QTest::keyClick(view.get(), typed);
+    test::drainEvents();
+    EXPECT_EQ(model.deleteCode(), u"123456"_qs);
+    EXPECT_EQ(field->property("text").toString(), u"123456"_qs);
+    EXPECT_TRUE(model.canConfirmDelete());
+    // Return in the field confirms.
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    test::drainEvents();
+    ASSERT_EQ(host.deletions.size(), 1);
+    EXPECT_EQ(host.deletions.first().code(), std::optional<QString>(u"123456"_qs));
 }
 
 } // namespace
