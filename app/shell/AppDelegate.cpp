@@ -641,13 +641,7 @@ void AppDelegate::didSignIn(const QString& event, ServerChoice server, const QSt
     spawnOnMain(this, [this, before] { return syncAfterSignIn(before); });
     if (m_sidebarAfterLogin) {
         m_sidebarAfterLogin = false;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_windows.showMain)
-                    m_windows.showMain();
-            },
-            Qt::QueuedConnection);
+        showMainLater();
     }
 }
 
@@ -748,60 +742,6 @@ QCoro::Task<> AppDelegate::checkThenSignOut()
         m_windows.showSignOut(step);
 }
 
-QCoro::Task<std::optional<AccountInfo>> AppDelegate::accountInfo()
-{
-    QPointer<AppDelegate> self(this);
-    try {
-        co_return co_await m_api->accountInfo();
-    } catch (...) {
-        Log::warn(QStringLiteral("account.read"), errorTypeName(std::current_exception()));
-    }
-    if (!self)
-        co_return std::nullopt;
-    const std::optional<Session> session = m_api->currentSession();
-    if (!session || !session->user.hasPassword)
-        co_return std::nullopt;
-    const SessionUser& user = session->user;
-    co_return AccountInfo{user.email, user.displayName, *user.hasPassword, user.providers};
-}
-
-QCoro::Task<std::variant<CodeSent, QString>> AppDelegate::sendDeleteCode()
-{
-    try {
-        co_return co_await m_api->sendDeleteCode();
-    } catch (const NeedLoginError&) {
-        co_return L::text(QStringLiteral("settings.delete.sessionExpired"));
-    } catch (const std::exception& error) {
-        co_return SignInRules::deleteMessage(error);
-    }
-}
-
-QCoro::Task<std::optional<QString>> AppDelegate::deleteAccount(AccountDeletion deletion)
-{
-    QPointer<AppDelegate> self(this);
-    try {
-        co_await m_api->deleteAccount(std::move(deletion));
-    } catch (const NeedLoginError&) {
-        co_return L::text(QStringLiteral("settings.delete.sessionExpired"));
-    } catch (const std::exception& error) {
-        co_return SignInRules::deleteMessage(error);
-    }
-    if (!self)
-        co_return std::nullopt;
-    m_queue->clear();
-    m_recent->clear();
-    clearPanelStorage();
-    m_settings->update([](AppSettings& settings) {
-        settings.lastEmail.reset();
-        settings.dataOwner.reset();
-        settings.pendingPreferences.clear();
-    });
-    m_settings->save();
-    Log::info(QStringLiteral("auth.deleted"));
-    co_await refreshStatus();
-    co_return std::nullopt;
-}
-
 // ---- usage mode and languages
 
 QCoro::Task<bool> AppDelegate::setUsageMode(QString mode)
@@ -875,11 +815,18 @@ void AppDelegate::openFirstWindow()
     if (m_api->isSignedIn()) {
         const AppSettings snapshot = m_settings->settings();
         spawnOnMain(this, [this, snapshot] { return syncAtStart(snapshot); });
-        if (!loginItem && !onboarding && m_windows.showMain)
+        if (onboarding && m_windows.showOnboarding)
+            m_windows.showOnboarding(true);
+        else if (!loginItem && m_windows.showMain)
             m_windows.showMain();
         return;
     }
-    // Onboarding comes with its own window; until then a signed-out start shows the sign-in window.
+    // A first run, or a step saved before a relaunch, goes through onboarding.
+    const bool resumed = m_defaults->intValue(QStringLiteral("onboardingResumeStep")) > 0;
+    if ((onboarding || !m_settings->settings().firstRunDone || resumed) && m_windows.showOnboarding) {
+        m_windows.showOnboarding(onboarding);
+        return;
+    }
     m_sidebarAfterLogin = !loginItem;
     if (m_windows.showLogin)
         m_windows.showLogin(std::nullopt);

@@ -5,11 +5,16 @@
 #include "app/bubble/CaptureHost.h"
 #include "app/cards/CategoryHost.h"
 #include "app/cards/SavedToastController.h"
+#include "app/desktop/AppIdentity.h"
+#include "app/onboarding/OnboardingHost.h"
+#include "app/screenshot/ScreenshotSession.h"
 #include "app/shell/ServerAddress.h"
 #include "app/shell/StatusCommand.h"
 #include "app/shell/StatusMenuState.h"
 #include "app/signin/LoginHost.h"
 #include "app/signin/SignOutHost.h"
+#include "app/writebox/AutoPopController.h"
+#include "app/writebox/WriteBoxController.h"
 #include "core/api/ApiClient.h"
 #include "core/foundation/AppPaths.h"
 #include "core/foundation/AppSettings.h"
@@ -37,16 +42,24 @@
 #include <variant>
 
 class QNetworkInformation;
+class QMessageBox;
+class QWidget;
 class QQmlEngine;
 
 namespace vantrop {
 
 class AskFeed;
+class PermissionGuideController;
 class AskFollowupClient;
 class CaptureWindowController;
 class Snack;
 class TtsClient;
 class LoginWindowController;
+class OnboardingController;
+class SettingsHostAdapter;
+class HelpHostAdapter;
+struct FeedbackDiagnostics;
+class SettingsWindowController;
 class MainMenu;
 class BridgeDispatcher;
 class PanelView;
@@ -71,6 +84,7 @@ class GrammarNotesClient;
 class GrammarNotesSource;
 class WordChecker;
 class AccountDeletion;
+struct FirstLanguage;
 struct AccountInfo;
 struct CodeSent;
 struct ExternalProof;
@@ -98,7 +112,12 @@ enum class PasteFocus { target, ours, none, elsewhere };
 enum class FlushReason { startup, timer, network, login, manual };
 
 // One per process, on the main thread, alive until the process exits.
-class AppDelegate : public QObject, public LoginHost, public SignOutHost, public CaptureHost, public CategoryHost {
+class AppDelegate : public QObject,
+                    public LoginHost,
+                    public SignOutHost,
+                    public CaptureHost,
+                    public CategoryHost,
+                    public OnboardingHost {
     Q_OBJECT
 public:
     // What the process is started with; empty members take the real thing.
@@ -122,6 +141,8 @@ public:
             std::shared_ptr<platform::Keyboard> keyboard;
             std::shared_ptr<platform::DesktopWindows> windows;
             std::shared_ptr<platform::FieldReader> fields;
+            ScreenshotServices screenshot;             // empty members take the X11 capture and Tesseract
+            std::shared_ptr<AppIdentities> identities; // default: the .desktop files and dpkg, over `windows`
         } capture;
     };
 
@@ -311,6 +332,7 @@ public:
         std::function<void(std::optional<SignOut::Step> step)> showSignOut;
         std::function<bool()> signOutShowing;
         std::function<void()> showUsageMode;
+        std::function<void(bool force)> showOnboarding;
         std::function<void()> signedInChanged; // the session was stored or removed
         std::function<void()> settingsChanged; // stored settings changed under an open settings window
     };
@@ -318,6 +340,41 @@ public:
 
     static QString flushWord(FlushReason reason);
     static FlushReason flushReason(SyncTrigger trigger);
+
+    // Screenshot, writing box and auto pop-up.
+    // Sets the auto pop-up mode, asking for the one-time consent first (a modal box of ours, the application
+    // brought forward); true when the auto pop-up is on afterwards. A refused consent changes nothing.
+    QCoro::Task<bool> confirmAutoPop(AutoPopMode mode);
+    // One settings update of an application's auto pop-up entry (made with `name` when missing; a kept entry keeps
+    // its name); nullopt leaves that switch as it is. Not saved.
+    void updateAutoPopApp(const QString& id, const QString& name, std::optional<bool> enabled,
+                          std::optional<bool> nativeToo);
+    // Which kinds of text start the auto pop-up, written together and saved.
+    void setAutoPopKinds(bool native, bool mixed, bool english);
+    // The status menu's auto pop-up part.
+    AutoPopMenu autoPopMenu() const;
+    // The consent box while it is open (tests).
+    QWidget* autoPopConsent() const;
+    // The consent box with its texts and buttons, the agreement its default button.
+    static std::unique_ptr<QMessageBox> makeAutoPopConsentBox();
+    // The auto pop-up controller, made at start-up where there is a GUI.
+    AutoPopController* autoPop() const;
+    // The writing box, made on first use; over the front application unless withoutTarget, at the pointer.
+    WriteBoxController& writeBoxController();
+    void openWriteBox(bool withoutTarget);
+    // The auto pop-up's expand: the text as the box's draft, the box (re)opened for that application at the point.
+    void expandIntoWriteBox(const QString& text, const platform::RunningApplication& app, QPointF at);
+    bool writeBoxIsOpen() const;
+    WriteBoxController* writeBox() const; // null before first use (tests)
+    // The screenshot's completion: waits the delay, runs the session, then loads the result into the window that
+    // asked when it is still open and listed, else into a new capture window at the result's anchor.
+    QCoro::Task<> runScreenshot(QPointer<ScreenshotSession> session, int delayMs,
+                                QPointer<CaptureWindowController> origin);
+    // Where screen capture cannot work (no X server): the permission guide, made anew after each close.
+    void showPermissionGuide();
+    // The running session, or null (tests).
+    ScreenshotSession* screenshotSession() const;
+    static CaptureRequest screenshotRequest(const ScreenshotResult& result);
 
 Q_SIGNALS:
     // The status item's look or menu inputs may have changed.
@@ -443,9 +500,91 @@ private:
     std::unique_ptr<Speech> m_speech;
     std::unique_ptr<Snack> m_snack;
 
+    // Screenshot, writing box and auto pop-up.
+    QCoro::Task<bool> askAutoPopConsent();
+    std::optional<AutoPopMenu::App> frontAutoPopApp() const;
+    // The name of another application as its .desktop file gives it, else its WM_CLASS.
+    QString displayName(const platform::RunningApplication& app) const;
+    void refreshAutoPop(); // the controller reads the mode again
+    void runAutoPopCommand(const StatusCommand& command);
+    QCoro::Task<> switchAutoPopApp(QString id, QString name, bool on);
+    static bool canCaptureScreen();
+    void startAutoPop();
+    // The closures the writing box and the auto pop-up share.
+    WriteBoxServices writeServices();
+    // Puts the text on the clipboard as this application's own write.
+    void copyOwnText(const QString& text);
+    std::unique_ptr<WriteBoxController> m_writeBox;
+    std::unique_ptr<AutoPopController> m_autoPop;
+    QPointer<ScreenshotSession> m_screenshot;    // the running session; a second press ends it
+    std::unique_ptr<QObject> m_screenshotKeys;   // the screenshot key while the overlays hold the keyboard
+    std::shared_ptr<AppIdentities> m_identities; // names of other applications, shared with the auto pop-up
+    QPointer<PermissionGuideController> m_permissionGuide;
+    QPointer<QWidget> m_autoPopConsent; // the open consent box
+
     // Saves (AppDelegateSaves.cpp).
     std::unique_ptr<SavedToastController> m_savedToast; // at most one; released to deleteLater when it closes
     quint64 m_feedbackNumber = 0;                       // advanced by every message; a late toast finds it changed
+
+    // Settings, onboarding, help and the account.
+public:
+    // The stored text of a kind's hot key.
+    QString hotkeyString(platform::HotkeyCenter::Kind kind) override;
+    // Why a kind's stored hot key does not work ("settings.hotkey.bad", ".system", ".taken"); nullopt while registered.
+    std::optional<QString> hotkeyProblem(platform::HotkeyCenter::Kind kind) override;
+    // Registers and stores a recorded hot key; nullopt on success, else the text to show (the previous key stays).
+    std::optional<QString> setHotkey(const HotkeyGesture& gesture, platform::HotkeyCenter::Kind kind);
+    // While a key is recorded (true) no key of ours is grabbed: the four hot keys and the lent grammar key.
+    void pauseHotkeys(bool paused);
+    void setCopyCopy(bool on);
+    // Writes or removes the autostart entry and stores what the folders then say; false when that is not what was
+    // asked.
+    bool setLaunchAtLogin(bool on);
+    void setSidebarOnTop(bool on);
+    void setTheme(ThemeChoice theme);
+    void setWritingStats(bool on);
+    void setSpeechVoice(const QString& voice);
+    void setExplanation(const QString& level, const QStringList& dimensions);
+    // One application's auto pop-up switches, saved and applied.
+    void setAutoPopApp(const QString& id, const QString& name, bool enabled, bool nativeToo);
+    // The open settings window (tests), and its model read again.
+    SettingsWindowController* settingsWindow() const;
+    void refreshSettingsWindow();
+    // The onboarding's language step: stores both languages (to be pushed), switches the interface language.
+    void chooseLanguages(const FirstLanguage& language) override;
+    // The language step was closed: the choice counts as made, both languages unchanged.
+    void skipLanguageChoice() override;
+    // Answers later, on the main thread, whether a notification server answers; opens the desktop's notification
+    // settings when none does.
+    void requestNotificationPermission(std::function<void(bool)> completion) override;
+    // The end of onboarding: the notice naming the screenshot key and, when signed in, the main window.
+    void showFirstRunHint() override;
+    // OnboardingHost.
+    std::optional<QString> lastEmail() const override;
+    bool isSignedIn() const override;
+    UserDefaults& userDefaults() override { return *m_defaults; }
+    // The sign-in pages of onboarding's last step, for the server in use.
+    OnboardingSignIn makeSignIn(const QString& email, std::function<void()> done, QObject* parent) override;
+    // Opens the onboarding window, or brings the open one forward; `force`: "--onboarding" was given.
+    void showOnboarding(bool force);
+    OnboardingController* onboarding() const;
+    // The help window: the open one brought forward, else a new one.
+    void showHelp();
+    // What the feedback mail says about this application and system.
+    FeedbackDiagnostics diagnostics() const;
+
+private:
+    // Drops what this machine holds of the signed-in account, after its deletion.
+    void clearAccountTraces();
+    // The main window on a later turn of the event loop.
+    void showMainLater();
+
+    QPointer<OnboardingController> m_onboarding;
+    friend class SettingsHostAdapter;
+    friend class HelpHostAdapter;
+    std::shared_ptr<HelpHostAdapter> m_helpHost;         // made with the first help window
+    std::shared_ptr<SettingsHostAdapter> m_settingsHost; // made with the first settings window
+    QPointer<SettingsWindowController> m_settingsWindow;
 };
 
 } // namespace vantrop

@@ -29,6 +29,7 @@
 #include "platform/x11/Keyboard.h"
 
 #include "app/bubble/CaptureWindowController.h"
+#include "app/onboarding/PermissionGuideController.h"
 #include "app/ui/FloatingPanel.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScopeGuard>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
@@ -114,6 +116,12 @@ void AppDelegate::startCapture()
     m_desktopWindows =
         given.windows ? given.windows : std::shared_ptr<platform::DesktopWindows>(platform::makeX11DesktopWindows());
     m_fields = given.fields ? given.fields : std::shared_ptr<platform::FieldReader>(platform::makeAtspiFieldReader());
+    m_identities = given.identities;
+    if (!m_identities) {
+        AppIdentities::Hooks identityHooks;
+        identityHooks.windowAlive = AppIdentities::windowsAliveIn(m_desktopWindows);
+        m_identities = std::make_shared<AppIdentities>(std::move(identityHooks));
+    }
 
     PasteBack::Hooks pasteHooks;
     pasteHooks.isTerminal = [](const QString& identity) { return AppSettings::isTerminalEmulator(identity); };
@@ -132,6 +140,7 @@ void AppDelegate::startCapture()
 
     startSpeech();
     startHotkeys();
+    startAutoPop();
 
     m_copyGestures = std::make_unique<CopyGestures>(DoubleCopyDetector(), GrammarKeyLoan(),
                                                     m_keyboard->repeatDelay().value_or(defaultKeyRepeatDelay));
@@ -360,7 +369,16 @@ void AppDelegate::stopCapture()
     }
     if (m_watcher)
         m_watcher->setWatching(false);
-    // The capture windows go before the engine that draws them.
+    // The screenshot's overlays, the writing box, the card and the capture windows go before the engine that draws
+    // them.
+    delete m_autoPopConsent.data();
+    delete m_permissionGuide.data();
+    m_autoPop.reset();
+    m_writeBox.reset();
+    if (m_screenshot) {
+        m_screenshot->end(std::nullopt);
+        delete m_screenshot.data();
+    }
     const QList<QPointer<CaptureWindowController>> open = m_captureWindows;
     for (const QPointer<CaptureWindowController>& window : open)
         if (window)
@@ -494,22 +512,10 @@ ExpressService& AppDelegate::expresser()
     return *m_expresser;
 }
 
-void AppDelegate::showSettings()
-{
-    Log::info(QStringLiteral("settings.open"), QStringLiteral("unavailable")); // the settings window comes later
-}
-
 void AppDelegate::openAccessibilitySettings()
 {
     if (!openPrivacySettings())
         Log::info(QStringLiteral("settings.privacy"), QStringLiteral("no settings application"));
-}
-
-void AppDelegate::startScreenshot(int minimumDelayMs, CaptureWindowController* requester)
-{
-    Q_UNUSED(minimumDelayMs);
-    Q_UNUSED(requester);
-    Log::info(QStringLiteral("screenshot.start"), QStringLiteral("unavailable")); // screenshots come later
 }
 
 } // namespace vantrop

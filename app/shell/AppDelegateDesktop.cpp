@@ -50,9 +50,16 @@ void AppDelegate::startDesktop()
     m_statusItem = std::make_unique<StatusItemController>(std::move(hooks), m_portal.get());
     connect(this, &AppDelegate::statusChanged, this, &AppDelegate::applyStatus);
 
-    // The menu of every window; the settings, help and about windows come later, so their entries are off as the
-    // tray's are, and there is no updater.
+    // The menu of every window; there is no updater.
     MainMenuActions menuActions;
+    menuActions.settings = [weak] {
+        if (weak)
+            weak->showSettings();
+    };
+    menuActions.help = [weak] {
+        if (weak)
+            weak->showHelp();
+    };
     menuActions.quit = [weak] {
         if (weak)
             Q_EMIT weak->quitRequested(0);
@@ -99,21 +106,20 @@ StatusMenuState AppDelegate::statusMenuState() const
     }
     state.paused = settings.copyCopyPaused;
     state.pending = m_pendingCount;
-    state.autoPop.mode = settings.autoPop;
-    state.autoPop.nativeName = L::languageName(settings.nativeLanguage);
+    state.autoPop = autoPopMenu();
     state.keepsLibrary = UsageModes::isLearning(settings.usageMode);
     state.updates = false;
     // The windows these commands open come with later parts of the application.
     state.canManualInput = bool(m_windows.showMain);
     state.canQuickTranslate = bool(m_clipboard);
-    state.canScreenshot = false;
+    state.canScreenshot = bool(m_clipboard);
     state.canTranslateClipboard = bool(m_clipboard);
     state.canGrammar = false;
-    state.canWriteBox = false;
+    state.canWriteBox = bool(m_clipboard);
     state.canOpenRecent = false;
-    state.canAutoPop = false;
-    state.canSettings = false;
-    state.canHelp = false;
+    state.canAutoPop = bool(m_desktopWindows);
+    state.canSettings = true;
+    state.canHelp = true;
     state.canLogin = bool(m_windows.showLogin);
     return state;
 }
@@ -156,15 +162,25 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
     case StatusCommand::Kind::translateClipboard:
         captureClipboard(false);
         break;
-    case StatusCommand::Kind::openRecent:
+    case StatusCommand::Kind::settings:
+        showSettings();
+        break;
+    case StatusCommand::Kind::help:
+        showHelp();
+        break;
     case StatusCommand::Kind::autoPopMode:
     case StatusCommand::Kind::autoPopApp:
     case StatusCommand::Kind::autoPopNativeToo:
+        runAutoPopCommand(command);
+        break;
     case StatusCommand::Kind::screenshot:
-    case StatusCommand::Kind::grammar:
+        startScreenshot(200, nullptr); // the menu is gone before the screens are captured
+        break;
     case StatusCommand::Kind::writeBox:
-    case StatusCommand::Kind::settings:
-    case StatusCommand::Kind::help:
+        openWriteBox(true);
+        break;
+    case StatusCommand::Kind::openRecent:
+    case StatusCommand::Kind::grammar:
     case StatusCommand::Kind::checkForUpdates:
         break; // not offered in this build (the entries are disabled)
     }

@@ -110,9 +110,11 @@ void AppDelegate::onHotkey(Kind kind)
 {
     switch (kind) {
     case Kind::screenshot:
+        startScreenshot(0, nullptr);
+        break;
     case Kind::writeBox:
-        Log::info(QStringLiteral("hotkey.press"), kindName(kind) + QStringLiteral(" unavailable"));
-        break; // the screenshot and the writing box come with later parts of the application
+        openWriteBox(false);
+        break;
     case Kind::clipboard:
         spawnOnMain(this, [this] { return captureSelection(); });
         break;

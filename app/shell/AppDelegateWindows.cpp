@@ -36,6 +36,10 @@ void AppDelegate::installWindows()
     m_windows.showSignOut = [this](std::optional<SignOut::Step> step) { showSignOutWindow(step); };
     m_windows.signOutShowing = [this] { return bool(m_signOutWindow); };
     m_windows.showUsageMode = [this] { showUsageModeWindow(); };
+    m_windows.showOnboarding = [this](bool force) { showOnboarding(force); };
+    // The open settings window follows changes made elsewhere (the status menu, a sign-in or sign-out).
+    m_windows.settingsChanged = [this] { refreshSettingsWindow(); };
+    m_windows.signedInChanged = [this] { refreshSettingsWindow(); };
 }
 
 void AppDelegate::showLoginWindow(std::optional<QString> resetEmail)

@@ -4,6 +4,7 @@
 
 #include "core/foundation/Log.h"
 #include "platform/posix/TerminationSignals.h"
+#include "platform/session/Relaunch.h"
 #include "platform/session/SingleInstance.h"
 
 #include <QApplication>
@@ -17,7 +18,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Vantrop"));
     QApplication::setDesktopFileName(QStringLiteral("app.vantrop.Vantrop"));
 
-    const QStringList arguments = QApplication::arguments();
+    // A relaunched instance takes the single-instance name, the hot keys and the settings file only once the one
+    // that started it has ended.
+    const QStringList arguments = vantrop::platform::waitForPredecessor(QApplication::arguments());
     const bool smoke = arguments.contains(QStringLiteral("--smoke"));
     // A later launch hands over to the running instance (the self-test runs beside it).
     std::unique_ptr<vantrop::platform::SingleInstance> instance;

@@ -163,4 +163,23 @@ int DesktopHelper::count(const QByteArray& name)
     return -1;
 }
 
+QList<QRect> DesktopHelper::showBanner(QPoint topLeft, const QString& text, int pixels)
+{
+    const QByteArray answer =
+        command("banner " + QByteArray::number(topLeft.x()) + ' ' + QByteArray::number(topLeft.y()) + ' ' +
+                QByteArray::number(pixels) + ' ' + encode(text));
+    QList<QRect> words;
+    for (const QByteArray& box : answer.split(' '))
+        if (!box.isEmpty())
+            words.append(rectFrom(box.split(','), 0));
+    // The window manager maps the window and the helper paints it on their own time.
+    spinFor(std::chrono::milliseconds(400));
+    return words;
+}
+
+void DesktopHelper::hideBanner()
+{
+    command("banner-hide");
+}
+
 } // namespace vantrop::test

@@ -52,6 +52,10 @@ public:
     std::optional<QByteArray> clipboardData(const QString& mime);
     void ownClipboard(const QList<std::pair<QString, QByteArray>>& formats);
     int count(const QByteArray& name); // "pastes", "copies", "interrupts" or "reads" (as a clipboard manager)
+    // Draws the text black on white, letters `pixels` high, in a frameless window of its own with its top left at
+    // `topLeft`; returns each word's box (global logical coordinates) once the window is on screen.
+    QList<QRect> showBanner(QPoint topLeft, const QString& text, int pixels = 48);
+    void hideBanner();
 
     static QByteArray encode(const QString& text);
 

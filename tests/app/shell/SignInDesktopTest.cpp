@@ -70,9 +70,15 @@ protected:
         secrets->clear(KeychainSessionStore::defaultService, QStringLiteral("local"));
     }
 
-    // Starts vantrop in this test's folders against the stand-in.
+    // Starts vantrop in this test's folders against the stand-in, past the first run's onboarding (signed out with
+    // the first run done, the sign-in window opens).
     void launch()
     {
+        QDir().mkpath(home->dataHome() + QStringLiteral("/Vantrop"));
+        QFile settings(home->dataHome() + QStringLiteral("/Vantrop/settings.json"));
+        if (!settings.exists() && settings.open(QIODevice::WriteOnly))
+            settings.write(R"({"firstRunDone": true, "languageChosen": true})");
+        settings.close();
         app = std::make_unique<test::AppProcess>(vantropProgram, QStringList{}, home);
         app->setEnvironment(QStringLiteral("VANTROP_API_URL"), standIn.baseURL().toString());
         app->start();
@@ -178,7 +184,7 @@ TEST_F(SignInDesktopTest, PasswordSignInStoresTheSessionSyncsAndShowsTheAccount)
         return desktop.windows(test::X11Desktop::Query::ofProcess(app->pid()).andTitle(L::text("login.title"))).empty();
     }));
     const QByteArray settings = fileText(home->dataHome() + QStringLiteral("/Vantrop/settings.json"));
-    EXPECT_TRUE(settings.contains("\"firstRunDone\": true") || settings.contains("\"firstRunDone\":true"));
+    EXPECT_TRUE(settings.contains(email.toUtf8())) << "the e-mail is kept for the next sign-in";
     if (test::sessionTray() == test::TrayKind::xembed) {
         ASSERT_TRUE(desktop.waitForTrayIcon(app->pid(), 10s));
         const std::optional<test::AccessibleObject> menu = test::openTrayMenu(desktop, events, app->pid());
@@ -288,7 +294,7 @@ TEST_F(SignInDesktopTest, SignOutWithSavesWaitingAsksFirstAndKeepsThem)
     // They were queued against this (development) server.
     QFile settings(home->dataHome() + QStringLiteral("/Vantrop/settings.json"));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(R"({"server": "local"})");
+    settings.write(R"({"server": "local", "firstRunDone": true, "languageChosen": true})");
     settings.close();
     standIn.loadScript(JSONParser::parse(QByteArray(R"({"replies": {"POST /entries": {"status": 503}}})")));
 

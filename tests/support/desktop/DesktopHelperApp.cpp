@@ -18,6 +18,10 @@
 //   clipboard-manager                  from now on reads every format of every new clipboard at once, as
 //                                      clipboard managers do -> later: counts' reads=<n>
 //   counts                             -> ok pastes=<n> copies=<n> interrupts=<n> reads=<n>
+//   banner <x> <y> <pixels> <text>     a frameless window of its own at (x, y) showing the text in black on white,
+//                                      letters <pixels> high -> ok <x>,<y>,<w>,<h> ... (each word's box, global
+//                                      logical coordinates)
+//   banner-hide                        hides that window
 //   quit
 //
 // With --terminal the window behaves like a terminal emulator: Ctrl+Shift+C copies, Ctrl+Shift+V pastes and
@@ -27,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTextCursor>
@@ -47,6 +52,56 @@ QString decode(const QByteArray& text)
 {
     return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
 }
+
+// Known text drawn large on a plain ground, for text recognition of a screen capture.
+class Banner : public QWidget {
+public:
+    Banner() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    {
+        setWindowTitle(QStringLiteral("Vantrop desktop helper banner"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    // Shows the words with their top left at `at`; returns each word's box in global coordinates.
+    QList<QRect> present(QPoint at, int pixels, const QString& text)
+    {
+        m_font = QFont(QStringLiteral("DejaVu Sans"));
+        m_font.setPixelSize(pixels);
+        m_text = text;
+        const QFontMetrics metrics(m_font);
+        const int margin = pixels;
+        resize(metrics.horizontalAdvance(text) + 2 * margin, metrics.height() + 2 * margin);
+        move(at);
+        show();
+        raise();
+        QList<QRect> words;
+        int x = margin;
+        for (const QString& word : text.split(QLatin1Char(' '))) {
+            const int width = metrics.horizontalAdvance(word);
+            if (!word.isEmpty())
+                words.append(QRect(at.x() + x, at.y() + margin, width, metrics.height()));
+            x += width + metrics.horizontalAdvance(QLatin1Char(' '));
+        }
+        update();
+        return words;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.setPen(Qt::black);
+        painter.setFont(m_font);
+        const QFontMetrics metrics(m_font);
+        const int margin = m_font.pixelSize();
+        painter.drawText(QPoint(margin, margin + metrics.ascent()), m_text);
+    }
+
+private:
+    QFont m_font;
+    QString m_text;
+};
 
 class Helper : public QObject {
 public:
@@ -227,6 +282,19 @@ private:
             return "ok pastes=" + QByteArray::number(m_pastes) + " copies=" + QByteArray::number(m_copies) +
                    " interrupts=" + QByteArray::number(m_interrupts) + " reads=" + QByteArray::number(m_managerReads);
         }
+        if (command == "banner") {
+            const QList<QRect> words =
+                m_banner.present(QPoint(arg(1).toInt(), arg(2).toInt()), arg(3).toInt(), decode(arg(4)));
+            QByteArray answer = "ok";
+            for (const QRect& box : words)
+                answer += ' ' + QByteArray::number(box.x()) + ',' + QByteArray::number(box.y()) + ',' +
+                          QByteArray::number(box.width()) + ',' + QByteArray::number(box.height());
+            return answer;
+        }
+        if (command == "banner-hide") {
+            m_banner.hide();
+            return "ok";
+        }
         if (command == "type") {
             QWidget* focused = QApplication::focusWidget();
             if (!focused)
@@ -292,6 +360,7 @@ private:
 
     bool m_terminal;
     QWidget m_window;
+    Banner m_banner;
     QLineEdit* m_line;
     QLineEdit* m_password;
     QPlainTextEdit* m_multi;

@@ -311,4 +311,17 @@ void X11Desktop::click(const Window& window, Button button)
     click((now ? now->geometry : window.geometry).center(), button);
 }
 
+void X11Desktop::drag(QPoint from, QPoint to, int steps, Button button)
+{
+    moveTo(from);
+    QThread::msleep(30);
+    d->fake(XCB_BUTTON_PRESS, static_cast<uint8_t>(button));
+    for (int i = 1; i <= steps; ++i) {
+        QThread::msleep(15);
+        moveTo(from + (to - from) * i / steps);
+    }
+    QThread::msleep(30);
+    d->fake(XCB_BUTTON_RELEASE, static_cast<uint8_t>(button));
+}
+
 } // namespace vantrop::test

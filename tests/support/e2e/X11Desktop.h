@@ -91,6 +91,8 @@ public:
     void moveTo(QPoint point);
     void click(QPoint point, Button button = Button::left);
     void click(const Window& window, Button button = Button::left);
+    // XTest: a press at `from`, the pointer moved to `to` in `steps` even steps, and the release there.
+    void drag(QPoint from, QPoint to, int steps = 12, Button button = Button::left);
 
 private:
     struct Private;

@@ -679,6 +679,7 @@ ApiReply Demo::registerAccount(const ApiRequest& request, const QString&)
     Account& account = state(email);
     if (const QString name = request.text("displayName").trimmed(); !name.isEmpty())
         account.displayName = name;
+    account.password = request.text("password");
     return ApiReply::success(session(email));
 }
 
@@ -691,6 +692,7 @@ ApiReply Demo::login(const ApiRequest& request, const QString&)
         return ApiReply::failure(
             401, QStringLiteral("INVALID_CREDENTIALS"),
             QStringLiteral("Stand-in: any e-mail signs in with a password that meets the password rule."));
+    state(email).password = request.text("password");
     return ApiReply::success(session(email));
 }
 
@@ -699,7 +701,9 @@ ApiReply Demo::resetPassword(const ApiRequest& request, const QString&)
     const QString email = request.text("email").trimmed();
     if (std::optional<ApiReply> refusal = refuseCodeOrPassword(request, email))
         return *refusal;
-    state(email).hasPassword = true;
+    Account& account = state(email);
+    account.hasPassword = true;
+    account.password = request.text("password");
     return ApiReply::success(session(email));
 }
 
@@ -761,10 +765,14 @@ ApiReply Demo::deleteCode(const ApiRequest&, const QString&)
 
 ApiReply Demo::deleteAccount(const ApiRequest& request, const QString& caller)
 {
-    const bool proven =
-        !request.text("password").isEmpty() || isSixDigits(request.text("code")) || !request.text("idToken").isEmpty();
+    const QString password = request.text("password");
+    const bool proven = !password.isEmpty() || isSixDigits(request.text("code")) || !request.text("idToken").isEmpty();
     if (!proven)
         return ApiReply::failure(400, QStringLiteral("WRONG_PASSWORD"), QStringLiteral("Confirm the deletion."));
+    // A password is the one the account last signed in with in this run.
+    const std::optional<QString>& known = state(caller).password;
+    if (!password.isEmpty() && known && password != *known)
+        return ApiReply::failure(403, QStringLiteral("WRONG_PASSWORD"), QStringLiteral("The password is wrong."));
     m_accounts.remove(caller.toLower());
     m_registered.remove(caller.toLower());
     m_stored.remove(userId(caller));

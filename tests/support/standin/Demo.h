@@ -144,6 +144,7 @@ private:
     struct Account {
         std::optional<QString> displayName;
         bool hasPassword = true;
+        std::optional<QString> password; // the last one it signed in, registered or reset with
         QStringList providers{QStringLiteral("password")};
         QString preferences = QStringLiteral("{}"); // JSON text of the preferences object
         QHash<QString, JSONValue> entries;          // by "type|text"

@@ -583,6 +583,53 @@ TEST(StandIn, DemoLibrarySurvivesARestart)
     EXPECT_TRUE(other.singleEntry()->categories.isEmpty());
 }
 
+// The delete-account box's three requests: the account as signed in, a deletion code, and the deletion, which is
+// refused without a confirmation or with another password and otherwise ends the session and the library.
+TEST(StandIn, DemoReadsAndDeletesTheAccount)
+{
+    QTemporaryDir data;
+    Connected c(StandIn::Mode::demo, 5s, data.path());
+    waitFor(c.api.login(email, password));
+    const AccountInfo info = waitFor(c.api.accountInfo());
+    EXPECT_EQ(info.email, email);
+    EXPECT_TRUE(info.hasPassword);
+    EXPECT_GT(waitFor(c.api.sendDeleteCode()).expiresInSeconds, 0);
+    RetryQueue queue(data.filePath(QStringLiteral("queue.json")));
+    RecentSaves recent(data.filePath(QStringLiteral("recent.json")));
+    LibraryService library(c.api, queue, recent);
+    const SaveResult saved = waitFor(library.save(QStringLiteral("train ticket"), std::nullopt, std::nullopt));
+    ASSERT_TRUE(saved.singleEntry());
+
+    struct Refusal {
+        const char* name;
+        AccountDeletion deletion;
+        int status;
+    };
+    for (const Refusal& r : std::initializer_list<Refusal>{
+             {"no password", AccountDeletion::byPassword(QString()), 400},
+             {"another password", AccountDeletion::byPassword(QStringLiteral("Other-Harbour-43")), 403},
+             {"a code of five digits", AccountDeletion::byCode(QStringLiteral("12345")), 400},
+         }) {
+        SCOPED_TRACE(r.name);
+        try {
+            waitFor(c.api.deleteAccount(r.deletion));
+            ADD_FAILURE() << "deleted";
+        } catch (const ApiError& error) {
+            EXPECT_EQ(error.status(), r.status);
+            EXPECT_EQ(error.code(), QStringLiteral("WRONG_PASSWORD"));
+        }
+        EXPECT_TRUE(c.api.isSignedIn());
+    }
+
+    waitFor(c.api.deleteAccount(AccountDeletion::byPassword(password)));
+    EXPECT_FALSE(c.api.isSignedIn());
+    EXPECT_EQ(c.lines(QStringLiteral("/me")).size(), 4);
+    waitFor(c.api.login(email, password));
+    const SaveResult fresh = waitFor(library.save(QStringLiteral("train ticket"), std::nullopt, std::nullopt));
+    ASSERT_TRUE(fresh.singleEntry());
+    EXPECT_NE(fresh.singleEntry()->id, saved.singleEntry()->id) << "the library outlived the account";
+}
+
 TEST(StandIn, ScriptedSaveFailuresAreRefusalsOrQueue)
 {
     struct Case {

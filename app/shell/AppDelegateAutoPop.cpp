@@ -1,0 +1,246 @@
+// The application delegate's auto pop-up: the one-time consent and the mode, the per-application entries, the text
+// kinds, the status menu's part.
+#include "app/shell/AppDelegate.h"
+#include "app/writebox/AutoPopController.h"
+#include "app/writebox/WriteBoxController.h"
+
+#include "core/foundation/Async.h"
+#include "core/foundation/L.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/RawEnum.h"
+#include "platform/atspi/FieldReader.h"
+#include "platform/session/AccessibilitySwitch.h"
+#include "platform/x11/ActiveWindowWatch.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vantrop {
+
+void AppDelegate::startAutoPop()
+{
+    // The card is a window: a process without a GUI (tests of the flows) has no auto pop-up.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    const WriteBoxServices shared = writeServices();
+    AutoPopServices services;
+    services.settings = m_settings.get();
+    services.write = shared.write;
+    services.copyText = shared.copyText;
+    services.snack = shared.snack;
+    services.noteOwnWrite = shared.noteOwnWrite;
+    services.grammarNotes = shared.grammarNotes;
+    services.saveTerm = shared.saveTerm;
+    // The delegate outlives the controller.
+    services.expandInto = [this](const QString& text, const platform::RunningApplication& app, QPointF at) {
+        expandIntoWriteBox(text, app, at);
+    };
+    services.analyze = [this](const QString& text, std::optional<QString> app) { analyzeInSidebar(text, app); };
+    services.quickSave = [this](QString text) { return quickSave(std::move(text)); };
+    services.writeBoxOpen = [this] { return writeBoxIsOpen(); };
+    services.fields = m_fields;
+    services.windows = m_desktopWindows;
+    services.keyboard = m_keyboard;
+    services.hotkeys = m_options.capture.hotkeys;
+    if (!services.hotkeys)
+        services.hotkeys = [](platform::GlobalHotkeys::PressHandler handler) {
+            return platform::makeX11GlobalHotkeys(std::move(handler));
+        };
+    services.pasteBack = m_pasteBack.get();
+    services.clipboard = m_clipboard.get();
+    services.identities = m_identities;
+    if (!m_options.capture.windows)
+        services.activeWindowWatch = platform::makeX11ActiveWindowWatch();
+    m_autoPop = std::make_unique<AutoPopController>(std::move(services), engine());
+    connect(m_autoPop.get(), &AutoPopController::problemChanged, this,
+            [this] { spawnOnMain(this, [this] { return refreshStatus(); }); });
+}
+
+std::unique_ptr<QMessageBox> AppDelegate::makeAutoPopConsentBox()
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, L::text(QStringLiteral("writeBox.auto.title")),
+                                             L::text(QStringLiteral("writeBox.auto.title")), QMessageBox::NoButton);
+    box->setInformativeText(L::text(QStringLiteral("writeBox.auto.consent")) + QStringLiteral("\n\n") +
+                            L::text(QStringLiteral("writeBox.auto.consent.accessibility")));
+    QPushButton* agree =
+        box->addButton(L::text(QStringLiteral("writeBox.auto.consent.agree")), QMessageBox::AcceptRole);
+    box->addButton(L::text(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
+    box->setDefaultButton(agree);
+    return box;
+}
+
+QCoro::Task<bool> AppDelegate::askAutoPopConsent()
+{
+    if (m_autoPopConsent) {
+        // One box at a time: a second ask brings the open one forward and counts as not agreed.
+        m_autoPopConsent->raise();
+        m_autoPopConsent->activateWindow();
+        co_return false;
+    }
+    QMessageBox* box = makeAutoPopConsentBox().release();
+    QPushButton* agree = qobject_cast<QPushButton*>(box->defaultButton());
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_autoPopConsent = box;
+
+    OneShot<bool> answer;
+    QPointer<QPushButton> agreeButton(agree);
+    connect(box, &QMessageBox::finished, box, [answer, box, agreeButton](int) mutable {
+        answer.setValue(agreeButton && box->clickedButton() == agreeButton.data());
+    });
+    connect(box, &QObject::destroyed, qApp, [answer]() mutable { answer.setValue(false); });
+    // The application comes forward with its box, so the answer is given to it and not to the window behind.
+    box->open();
+    box->raise();
+    box->activateWindow();
+    const bool agreed = co_await answer;
+    co_return agreed;
+}
+
+QCoro::Task<bool> AppDelegate::confirmAutoPop(AutoPopMode mode)
+{
+    QPointer<AppDelegate> self(this);
+    if (mode != AutoPopMode::off && !m_settings->settings().autoPopAgreed) {
+        const bool agreed = co_await askAutoPopConsent();
+        if (!self)
+            co_return false;
+        if (!agreed)
+            co_return m_settings->settings().autoPop != AutoPopMode::off;
+        m_settings->update([](AppSettings& settings) { settings.autoPopAgreed = true; });
+    }
+    m_settings->update([mode](AppSettings& settings) { settings.autoPop = mode; });
+    m_settings->save();
+    Log::info(QStringLiteral("autopop.mode"), rawValue(mode));
+    // The fields are read through the accessibility bus: it is turned on each time the auto pop-up is while it is
+    // off; the user is told when the bus refuses.
+    if (mode != AutoPopMode::off && m_fields && !m_fields->isAccessibilityEnabled() &&
+        !platform::setAccessibilityEnabled(true))
+        notify(L::text(QStringLiteral("writeBox.auto.accessibilityOff")));
+    refreshAutoPop();
+    if (m_windows.settingsChanged)
+        m_windows.settingsChanged();
+    spawnOnMain(this, [this] { return refreshStatus(); });
+    co_return mode != AutoPopMode::off;
+}
+
+void AppDelegate::updateAutoPopApp(const QString& id, const QString& name, std::optional<bool> enabled,
+                                   std::optional<bool> nativeToo)
+{
+    m_settings->update([&](AppSettings& settings) {
+        AutoPopApp entry = settings.autoPopApps.value(id, AutoPopApp{name, std::nullopt, false, std::nullopt, {}});
+        if (enabled)
+            entry.enabled = *enabled;
+        if (nativeToo)
+            entry.nativeToo = *nativeToo;
+        settings.autoPopApps.insert(id, entry);
+    });
+}
+
+void AppDelegate::setAutoPopKinds(bool native, bool mixed, bool english)
+{
+    m_settings->update([&](AppSettings& settings) {
+        settings.autoPopNative = native;
+        settings.autoPopMixed = mixed;
+        settings.autoPopEnglish = english;
+    });
+    m_settings->save();
+}
+
+void AppDelegate::refreshAutoPop()
+{
+    if (m_autoPop)
+        m_autoPop->refresh();
+}
+
+QCoro::Task<> AppDelegate::switchAutoPopApp(QString id, QString name, bool on)
+{
+    QPointer<AppDelegate> self(this);
+    // Turning an application on while the auto pop-up is off turns it on for the chosen ones, with consent.
+    if (on && m_settings->settings().autoPop == AutoPopMode::off) {
+        const bool agreed = co_await confirmAutoPop(AutoPopMode::chosen);
+        if (!self || !agreed)
+            co_return;
+    }
+    updateAutoPopApp(id, name, on, std::nullopt);
+    m_settings->save();
+    refreshAutoPop();
+    if (m_windows.settingsChanged)
+        m_windows.settingsChanged();
+    co_await refreshStatus();
+}
+
+void AppDelegate::runAutoPopCommand(const StatusCommand& command)
+{
+    switch (command.kind) {
+    case StatusCommand::Kind::autoPopMode:
+        spawnOnMain(this, [this, mode = command.mode] { return confirmAutoPop(mode); });
+        break;
+    case StatusCommand::Kind::autoPopApp:
+        spawnOnMain(this, [this, command] { return switchAutoPopApp(command.appId, command.appName, command.on); });
+        break;
+    case StatusCommand::Kind::autoPopNativeToo:
+        updateAutoPopApp(command.appId, command.appName, std::nullopt, command.on);
+        m_settings->save();
+        if (m_windows.settingsChanged)
+            m_windows.settingsChanged();
+        spawnOnMain(this, [this] { return refreshStatus(); });
+        break;
+    default:
+        break;
+    }
+}
+
+AutoPopController* AppDelegate::autoPop() const
+{
+    return m_autoPop.get();
+}
+
+QWidget* AppDelegate::autoPopConsent() const
+{
+    return m_autoPopConsent.data();
+}
+
+QString AppDelegate::displayName(const platform::RunningApplication& app) const
+{
+    if (!m_identities)
+        return app.name;
+    m_identities->prune(); // a process id that comes back belongs to another program
+    const std::optional<AppIdentity> identity = m_identities->identify(app);
+    return identity && !identity->name.isEmpty() ? identity->name : app.name;
+}
+
+std::optional<AutoPopMenu::App> AppDelegate::frontAutoPopApp() const
+{
+    if (!m_desktopWindows)
+        return std::nullopt;
+    const std::optional<platform::RunningApplication> front = m_desktopWindows->activeApplication();
+    if (!front || front->identity.isEmpty() || (front->pid != 0 && front->pid == QCoreApplication::applicationPid()))
+        return std::nullopt;
+    const AppSettings settings = m_settings->settings();
+    AutoPopMenu::App app;
+    app.id = front->identity;
+    app.name = displayName(*front);
+    if (app.name.isEmpty())
+        app.name = front->identity;
+    app.on = settings.autoPopEnabled(app.id);
+    if (const auto entry = settings.autoPopApps.constFind(app.id); entry != settings.autoPopApps.cend()) {
+        app.nativeToo = entry->nativeToo;
+        app.readable = entry->readable;
+    }
+    return app;
+}
+
+AutoPopMenu AppDelegate::autoPopMenu() const
+{
+    const AppSettings settings = m_settings->settings();
+    AutoPopMenu menu;
+    menu.mode = settings.autoPop;
+    menu.nativeName = L::languageName(settings.nativeLanguage);
+    menu.problem = m_autoPop ? m_autoPop->problem() : std::nullopt;
+    menu.app = frontAutoPopApp();
+    return menu;
+}
+
+} // namespace vantrop

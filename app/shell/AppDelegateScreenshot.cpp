@@ -1,0 +1,163 @@
+// The application delegate's screenshot: the start (a second press cancels), the session's completion into the
+// window that asked or a new bubble, and the notice when the screen cannot be captured here.
+#include "app/shell/AppDelegate.h"
+
+#include "app/bubble/CaptureWindowController.h"
+#include "app/onboarding/PermissionGuideController.h"
+#include "app/screenshot/ScreenshotSession.h"
+
+#include "capture/HotkeyGesture.h"
+#include "core/foundation/Async.h"
+#include "core/foundation/L.h"
+#include "core/foundation/Log.h"
+#include "platform/x11/KeyPressMatch.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace vantrop {
+
+namespace {
+
+// While the overlays hold the keyboard, the screenshot key's own grab on the root window is not active: the X server
+// gives its press to the overlay. This filter, installed on the application while a session runs, takes it there.
+class ScreenshotKeyWatch final : public QObject {
+public:
+    ScreenshotKeyWatch(HotkeyGesture gesture, std::function<void()> pressed)
+        : m_gesture(gesture), m_pressed(std::move(pressed))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!platform::keyPressMatches(m_gesture.keyCode, m_gesture.modifiers.rawValue, key->nativeScanCode(),
+                                       key->nativeModifiers()))
+            return false;
+        // One press reaches every receiver on its way (the window, then its items): it counts once.
+        if (!std::exchange(m_fired, true) && !key->isAutoRepeat())
+            m_pressed();
+        return true;
+    }
+
+private:
+    HotkeyGesture m_gesture;
+    std::function<void()> m_pressed;
+    bool m_fired = false;
+};
+
+// A screenshot waits at least this long after closing bubbles, so that they are gone from the capture.
+constexpr int bubbleFadeDelayMs = 120;
+
+} // namespace
+
+CaptureRequest AppDelegate::screenshotRequest(const ScreenshotResult& result)
+{
+    CaptureRequest request;
+    request.source = result.source;
+    request.canRetake = result.canRetake;
+    if (result.notice) {
+        request.start = BubbleState::Notice;
+        request.notice = result.notice;
+    } else {
+        request.start = BubbleState::Translating;
+        request.text = result.text;
+        request.context = result.context;
+    }
+    return request;
+}
+
+bool AppDelegate::canCaptureScreen()
+{
+    // The capture reads the screens through the X server (also XWayland's); a bare Wayland session has none.
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+void AppDelegate::startScreenshot(int minimumDelayMs, CaptureWindowController* requester)
+{
+    if (m_screenshot) {
+        Log::info(QStringLiteral("screenshot.cancel"), QStringLiteral("second press"));
+        m_screenshot->end(std::nullopt);
+        return;
+    }
+    if (!canCaptureScreen()) {
+        showPermissionGuide();
+        return;
+    }
+    std::optional<QString> app;
+    if (const std::optional<platform::RunningApplication> front = otherFrontApplication())
+        if (const QString name = displayName(*front); !name.isEmpty())
+            app = name;
+    const int delay = closeUnpinnedBubbles() ? std::max(minimumDelayMs, bubbleFadeDelayMs) : minimumDelayMs;
+    m_screenshot = new ScreenshotSession(words(), app, engine(), m_options.capture.screenshot, this);
+    if (const std::optional<HotkeyGesture> key = HotkeyGesture::parse(m_settings->settings().screenshotHotkey))
+        m_screenshotKeys = std::make_unique<ScreenshotKeyWatch>(*key, [this] { startScreenshot(0, nullptr); });
+    QPointer<ScreenshotSession> session = m_screenshot;
+    QPointer<CaptureWindowController> origin(requester);
+    spawnOnMain(this, [this, session, delay, origin] { return runScreenshot(session, delay, origin); });
+}
+
+QCoro::Task<> AppDelegate::runScreenshot(QPointer<ScreenshotSession> session, int delayMs,
+                                         QPointer<CaptureWindowController> origin)
+{
+    QPointer<AppDelegate> self(this);
+    if (delayMs >= 1)
+        co_await sleepFor(std::chrono::milliseconds(delayMs));
+    if (!self)
+        co_return;
+    std::optional<ScreenshotResult> result;
+    if (session && !session->isClosed()) // a second press during the delay captures nothing
+        result = co_await session->run();
+    if (!self)
+        co_return;
+    // A new screenshot may start from here on.
+    if (m_screenshot == session) {
+        m_screenshot = nullptr;
+        m_screenshotKeys.reset();
+    }
+    if (session)
+        session->deleteLater();
+    if (!result)
+        co_return;
+    const CaptureRequest request = screenshotRequest(*result);
+    const bool listed = origin && std::any_of(m_captureWindows.cbegin(), m_captureWindows.cend(),
+                                              [&](const QPointer<CaptureWindowController>& window) {
+                                                  return window.data() == origin.data();
+                                              });
+    if (listed && !origin->isClosed()) {
+        origin->load(request);
+        co_return;
+    }
+    showCaptureWindow(request, result->anchor);
+}
+
+void AppDelegate::showPermissionGuide()
+{
+    Log::info(QStringLiteral("screenshot.start"), QStringLiteral("unavailable"));
+    if (!m_permissionGuide) {
+        QPointer<AppDelegate> weak(this);
+        PermissionGuideController::Hooks hooks;
+        hooks.onClose = [weak] {
+            if (weak && weak->m_permissionGuide) {
+                weak->m_permissionGuide->deleteLater();
+                weak->m_permissionGuide = nullptr;
+            }
+        };
+        m_permissionGuide = new PermissionGuideController(engine(), *m_defaults, std::move(hooks));
+    }
+    m_permissionGuide->show(); // looks at the permission once, then brings the window forward
+}
+
+ScreenshotSession* AppDelegate::screenshotSession() const
+{
+    return m_screenshot.data();
+}
+
+} // namespace vantrop
