@@ -19,7 +19,7 @@ const QString original = QStringLiteral("i has a apple.");
 const QString corrected = QStringLiteral("I have an apple.");
 constexpr quint32 spaceKey = 0x20;
 
-class WriteBoxDesktopTest : public CaptureSessionTest {
+class WriteBoxAppDesktopTest : public CaptureSessionTest {
 protected:
     int writesOf(const QString& text)
     {
@@ -102,7 +102,7 @@ protected:
     AccessibleEvents events;
 };
 
-TEST_F(WriteBoxDesktopTest, TheBoxChecksWhatIsTypedAndReturnWritesTheCorrectionBack)
+TEST_F(WriteBoxAppDesktopTest, TheBoxChecksWhatIsTypedAndReturnWritesTheCorrectionBack)
 {
     signIn();
     launch();
@@ -133,7 +133,7 @@ TEST_F(WriteBoxDesktopTest, TheBoxChecksWhatIsTypedAndReturnWritesTheCorrectionB
         << appLog().toStdString();
 }
 
-TEST_F(WriteBoxDesktopTest, TheCardOffersTheCorrectionBesideTheCaretAndTabTakesIt)
+TEST_F(WriteBoxAppDesktopTest, TheCardOffersTheCorrectionBesideTheCaretAndTabTakesIt)
 {
     signIn();
     launch();
@@ -179,7 +179,7 @@ TEST_F(WriteBoxDesktopTest, TheCardOffersTheCorrectionBesideTheCaretAndTabTakesI
     EXPECT_EQ(activeWindow(), helper.windowId());
 }
 
-TEST_F(WriteBoxDesktopTest, APasswordFieldIsNeverReadNorSent)
+TEST_F(WriteBoxAppDesktopTest, APasswordFieldIsNeverReadNorSent)
 {
     signIn(QStringLiteral("zh"), {{QStringLiteral("autoPop"), JSONValue(QStringLiteral("all"))},
                                   {QStringLiteral("autoPopAgreed"), JSONValue(true)}});
