@@ -24,6 +24,7 @@
 #include "app/ui/UsageModeState.h"
 #include "capture/CopyGestures.h"
 #include "capture/HotkeyGesture.h"
+#include "capture/SettingsRanges.h"
 #include "capture/SystemSpellChecker.h"
 #include "core/account/AccountDeletion.h"
 #include "core/account/AccountInfo.h"
@@ -165,7 +166,7 @@ std::optional<int> AppDelegate::start()
     Log::info(QStringLiteral("app.start"),
               versionText() + QStringLiteral(" release") + (m_smoke ? QStringLiteral(" smoke") : QString()));
 
-    m_settings = std::make_unique<SettingsStore>(m_paths->settingsFile());
+    m_settings = std::make_unique<SettingsStore>(m_paths->settingsFile(), resetOutOfRangeSettings);
     m_defaults = std::make_unique<UserDefaults>(m_options.userDefaultsFile);
     L::setAllowPseudo(false);
     L::setLanguage(m_settings->settings().uiLanguage);

@@ -67,7 +67,8 @@ TEST_F(AppDelegateTest, ARecordedHotKeyIsStoredOnlyWhenItCanBeHad)
     }
 }
 
-// Why a stored key does not work: it does not parse, the desktop has it, or another client took it first.
+// Why a stored key does not work: the desktop has it, or another client took it first. One that does not parse is
+// the default again when the settings are read.
 TEST_F(AppDelegateTest, AStoredHotKeyThatDoesNotWorkIsExplained)
 {
     struct Case {
@@ -76,10 +77,11 @@ TEST_F(AppDelegateTest, AStoredHotKeyThatDoesNotWorkIsExplained)
         bool takenAtStart;
         bool desktops;
         std::optional<QString> problem;
+        const char* kept = nullptr; // what is in use afterwards; null: the stored key
     };
     for (const Case& c : std::initializer_list<Case>{
              {"registered", "⌃⌥J", false, false, std::nullopt},
-             {"unreadable", "⌘⌘nonsense", false, false, L::text(u"settings.hotkey.bad"_qs)},
+             {"unreadable", "⌘⌘nonsense", false, false, std::nullopt, "⇧⌘2"},
              {"the desktop's", "⌃⌥J", false, true,
               L::text(u"settings.hotkey.system"_qs, {{u"shortcut"_qs, u"Switch windows"_qs}})},
              {"taken at start", "⌃⌥J", true, false, L::text(u"settings.hotkey.taken"_qs)},
@@ -97,7 +99,7 @@ TEST_F(AppDelegateTest, AStoredHotKeyThatDoesNotWorkIsExplained)
         start(std::nullopt, JSONObject{{u"firstRunDone"_qs, JSONValue(true)},
                                        {u"screenshotHotkey"_qs, JSONValue(QString::fromUtf8(c.stored))}});
         EXPECT_EQ(delegate->hotkeyProblem(Kind::screenshot), c.problem);
-        EXPECT_EQ(delegate->hotkeyString(Kind::screenshot), QString::fromUtf8(c.stored));
+        EXPECT_EQ(delegate->hotkeyString(Kind::screenshot), QString::fromUtf8(c.kept ? c.kept : c.stored));
     }
 }
 
