@@ -351,7 +351,11 @@ MainActions CaptureWindowController::mainActions()
             weak->load(weak->m_host->readClipboard());
         }
     };
-    // No screenshot action while the application takes no screenshots: the bar offers no button for it.
+    actions.screenshot = [weak] {
+        if (weak && weak->m_host) {
+            weak->m_host->startScreenshot(150, weak.data()); // the words come back into this window
+        }
+    };
     actions.escape = alive(&CaptureWindowController::collapse);
     actions.load = alive(&CaptureWindowController::loadFromSidebar);
     actions.pasted = [weak](const QString& before, const QString& after) {

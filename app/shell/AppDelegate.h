@@ -275,6 +275,8 @@ public:
     Speech& speech() override;
     void captureWindowDidClose(CaptureWindowController& window) override;
     void showSettings() override;
+    // The about box: the name, the version and what it is for.
+    void showAbout();
     void openAccessibilitySettings() override;
     CaptureRequest readClipboard() override;
     void startScreenshot(int minimumDelayMs, CaptureWindowController* requester) override;
@@ -470,6 +472,7 @@ private:
     std::unique_ptr<platform::DesktopSettings> m_portal;
     std::unique_ptr<StatusItemController> m_statusItem;
     std::unique_ptr<MainMenu> m_mainMenu; // the windows' own menu and shortcuts
+    QPointer<QMessageBox> m_about;        // the about box while it shows
     std::unique_ptr<SyncTriggers> m_syncTriggers;
     QTimer m_flushTimer;
     QNetworkInformation* m_network = nullptr;

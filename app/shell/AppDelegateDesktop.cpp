@@ -7,7 +7,9 @@
 #include "app/shell/SyncTriggers.h"
 
 #include "app/ui/Appearance.h"
+#include "app/ui/Screens.h"
 #include "capture/HotkeyGesture.h"
+#include "core/foundation/ClientInfo.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 #include "core/library/RecentSaves.h"
@@ -16,6 +18,8 @@
 #include "platform/session/SessionEvents.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
 
 namespace vantrop {
 
@@ -52,6 +56,10 @@ void AppDelegate::startDesktop()
 
     // The menu of every window; there is no updater.
     MainMenuActions menuActions;
+    menuActions.about = [weak] {
+        if (weak)
+            weak->showAbout();
+    };
     menuActions.settings = [weak] {
         if (weak)
             weak->showSettings();
@@ -90,6 +98,25 @@ void AppDelegate::applyStatus()
     m_statusItem->refreshMenu();
 }
 
+void AppDelegate::showAbout()
+{
+    if (m_about) {
+        m_about->raise();
+        m_about->activateWindow();
+        return;
+    }
+    auto* box =
+        new QMessageBox(QMessageBox::NoIcon, L::text(QStringLiteral("menu.about")),
+                        QStringLiteral("Vantrop ") + QString::fromUtf8(ClientInfo::buildVersion), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIconPixmap(QGuiApplication::windowIcon().pixmap(64, 64));
+    box->setInformativeText(L::text(QStringLiteral("about.tagline")));
+    m_about = box;
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
 StatusMenuState AppDelegate::statusMenuState() const
 {
     const AppSettings settings = m_settings->settings();
@@ -114,9 +141,9 @@ StatusMenuState AppDelegate::statusMenuState() const
     state.canQuickTranslate = bool(m_clipboard);
     state.canScreenshot = bool(m_clipboard);
     state.canTranslateClipboard = bool(m_clipboard);
-    state.canGrammar = false;
+    state.canGrammar = bool(m_clipboard);
     state.canWriteBox = bool(m_clipboard);
-    state.canOpenRecent = false;
+    state.canOpenRecent = bool(m_clipboard);
     state.canAutoPop = bool(m_desktopWindows);
     state.canSettings = true;
     state.canHelp = true;
@@ -179,10 +206,28 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
     case StatusCommand::Kind::writeBox:
         openWriteBox(true);
         break;
-    case StatusCommand::Kind::openRecent:
-    case StatusCommand::Kind::grammar:
+    case StatusCommand::Kind::openRecent: {
+        CaptureRequest request;
+        request.start = BubbleState::Translating;
+        request.text = command.recentText;
+        request.source = CaptureSource::recent;
+        showCaptureWindow(request, pointerInTopLeft());
+        break;
+    }
+    case StatusCommand::Kind::grammar: {
+        if (!m_api->isSignedIn()) {
+            showLoginWindow(std::nullopt);
+            break;
+        }
+        CaptureRequest request;
+        request.start = BubbleState::Input;
+        request.source = CaptureSource::manual;
+        request.grammar = true;
+        showCaptureWindow(request, pointerInTopLeft());
+        break;
+    }
     case StatusCommand::Kind::checkForUpdates:
-        break; // not offered in this build (the entries are disabled)
+        break; // no updater on Linux (the entry is not offered)
     }
 }
 

@@ -336,8 +336,11 @@ TEST_F(CaptureWindowSidebarTest, TheContentsGesturesReachTheWindowAndTheHost)
     ASSERT_TRUE(shown(window.sidebarWindow()));
     const MainActions actions = window.mainActions();
 
-    // Screenshots are not taken yet: the bar offers no screenshot button.
-    EXPECT_FALSE(actions.screenshot);
+    // A screenshot asked for here comes back into this window.
+    ASSERT_TRUE(actions.screenshot);
+    actions.screenshot();
+    ASSERT_EQ(host.screenshots.size(), 1u);
+    EXPECT_EQ(host.screenshots.front(), (std::pair<int, CaptureWindowController*>{150, &window}));
 
     actions.pasted(QString(), QStringLiteral("pasted question"));
     EXPECT_EQ(window.sidebarState().inputSource().pasted, std::optional<QString>(QStringLiteral("pasted question")));

@@ -182,6 +182,25 @@ TEST_F(ScreenshotShellDesktopTest, ANoticeOffersTheRetakeAndNoTranslation)
     EXPECT_TRUE(model.text().isEmpty());
 }
 
+// The tray's recent save opens it in a bubble; its grammar check asks for the sign-in first.
+TEST_F(ScreenshotShellDesktopTest, TheMenusRecentSaveAndGrammarCheckOpenBubbles)
+{
+    const StatusMenuState state = delegate->statusMenuState();
+    EXPECT_TRUE(state.canOpenRecent);
+    EXPECT_TRUE(state.canGrammar);
+
+    delegate->runStatusCommand(StatusCommand::openRecent(QStringLiteral("take off"), QStringLiteral("phrase")));
+    ASSERT_TRUE(test::spinUntil([&] { return captureWindows().size() == 1; }, 5s));
+    EXPECT_EQ(captureWindows().front()->model().text(), QStringLiteral("take off"));
+    EXPECT_EQ(captureWindows().front()->model().source().kind, CaptureKind::recent);
+    captureWindows().front()->close();
+    test::drainEvents(20);
+
+    delegate->runStatusCommand(StatusCommand::simple(StatusCommand::Kind::grammar)); // signed out
+    test::drainEvents(20);
+    EXPECT_TRUE(captureWindows().isEmpty());
+}
+
 TEST_F(ScreenshotShellDesktopTest, ExpandingACardReopensTheWritingBoxWithItsText)
 {
     const platform::RunningApplication editor{QStringLiteral("Gedit"), QStringLiteral("gedit"), 4242, 7};

@@ -354,7 +354,9 @@ AccessibleEvents::~AccessibleEvents()
 
 std::optional<AccessibleObject> AccessibleEvents::find(qint64 pid, const AccessibleObject::Query& query) const
 {
-    for (auto it = d->sources.crbegin(); it != d->sources.crend(); ++it) {
+    // A copy: reading the tree runs D-Bus calls, whose replies may bring new events into the list.
+    const std::vector<std::shared_ptr<void>> sources = d->sources;
+    for (auto it = sources.crbegin(); it != sources.crend(); ++it) {
         const AccessibleObject source(*it);
         if (source.processId() != pid)
             continue;
@@ -368,10 +370,12 @@ std::optional<AccessibleObject> AccessibleEvents::find(qint64 pid, const Accessi
 QString AccessibleEvents::dump(qint64 pid) const
 {
     QString out;
-    for (size_t i = 0; i < d->sources.size(); ++i) {
-        const AccessibleObject source(d->sources[i]);
+    const std::vector<std::shared_ptr<void>> sources = d->sources;
+    const std::vector<QString> types = d->types_;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const AccessibleObject source(sources[i]);
         if (source.processId() == pid)
-            out += d->types_[i] + QLatin1Char(' ') + source.dump(0);
+            out += types[i] + QLatin1Char(' ') + source.dump(0);
     }
     return out;
 }
