@@ -163,13 +163,7 @@ TEST_F(AppDelegateCaptureTest, StartUpRegistersEveryKindAndTellsEachRefusal)
               {Kind::screenshot},
               {u"WARN hotkey.conflict screenshot ⇧⌘2"_qs},
               {system}},
-             {"unparsable",
-              unparsable,
-              std::nullopt,
-              false,
-              {Kind::writeBox},
-              {u"WARN hotkey.invalid "_qs + L::text(u"feature.writeBox"_qs)},
-              {}},
+             {"unparsable: the default again when the settings are read", unparsable, std::nullopt, false, {}, {}, {}},
              {"quick translate off", quickOff, std::nullopt, false, {Kind::quickTranslate}, {}, {}},
          }) {
         SCOPED_TRACE(c.name);
