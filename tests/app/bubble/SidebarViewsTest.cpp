@@ -71,6 +71,7 @@ protected:
         MainActions actions;
         actions.selectTab = [&calls](MainTab tab) { calls.append(u"selectTab "_qs + rawValue(tab)); };
         actions.paste = record(u"paste"_qs);
+        actions.screenshot = record(u"screenshot"_qs);
         actions.load = record(u"load"_qs);
         sidebar->actions = std::make_unique<MainActionsObject>(actions);
         if (prepare)
