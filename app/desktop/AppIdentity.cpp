@@ -7,9 +7,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vantrop {
 
@@ -185,7 +187,9 @@ std::optional<QString> procExecutable(qint64 pid)
 
 } // namespace
 
-AppIdentities::AppIdentities(Hooks hooks) : m_hooks(std::move(hooks))
+AppIdentities::AppIdentities() : AppIdentities(Hooks{}) {}
+
+AppIdentities::AppIdentities(Hooks hooks) : m_hooks(std::move(hooks)), m_watchers(std::make_unique<QObject>())
 {
     if (!m_hooks.dataDirs)
         m_hooks.dataDirs = defaultDataDirs;
@@ -197,15 +201,22 @@ AppIdentities::AppIdentities(Hooks hooks) : m_hooks(std::move(hooks))
         m_hooks.windowAlive = [](quint32, qint64) { return true; };
 }
 
+AppIdentities::~AppIdentities() = default;
+
 std::optional<AppIdentity> AppIdentities::identify(const platform::RunningApplication& app)
 {
     if (app.identity.isEmpty())
         return std::nullopt;
     if (app.pid <= 0)
-        return lookUp(app);
+        return lookUp(app, false, nullptr);
     auto found = m_byProcess.find(app.pid);
-    if (found == m_byProcess.end() || found->identity.id != app.identity)
-        found = m_byProcess.insert(app.pid, Entry{lookUp(app), {}});
+    if (found == m_byProcess.end() || found->identity.id != app.identity) {
+        QString executable;
+        found =
+            m_byProcess.insert(app.pid, Entry{lookUp(app, m_hooks.versionsInBackground, &executable), {}, ++m_serial});
+        if (found->identity.versionPending)
+            lookUpVersionInBackground(app.pid, found->serial, executable);
+    }
     if (app.window != 0)
         found->windows.insert(app.window);
     return found->identity;
@@ -241,7 +252,21 @@ std::function<bool(quint32, qint64)> AppIdentities::windowsAliveIn(std::shared_p
     };
 }
 
-AppIdentity AppIdentities::lookUp(const platform::RunningApplication& app) const
+void AppIdentities::lookUpVersionInBackground(qint64 pid, quint64 serial, const QString& executable)
+{
+    auto* watcher = new QFutureWatcher<std::optional<QString>>(m_watchers.get());
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher, pid, serial] {
+        watcher->deleteLater();
+        const auto found = m_byProcess.find(pid);
+        if (found == m_byProcess.end() || found->serial != serial)
+            return; // forgotten meanwhile, or another program under the same id
+        found->identity.version = watcher->future().result();
+        found->identity.versionPending = false;
+    });
+    watcher->setFuture(QtConcurrent::run(m_hooks.packageVersion, executable));
+}
+
+AppIdentity AppIdentities::lookUp(const platform::RunningApplication& app, bool background, QString* executable) const
 {
     AppIdentity identity{app.identity, app.name.isEmpty() ? app.identity : app.name, std::nullopt};
     const std::optional<DesktopMatch> desktop = findDesktopFile(m_hooks.dataDirs(), app.name);
@@ -250,15 +275,21 @@ AppIdentity AppIdentities::lookUp(const platform::RunningApplication& app) const
         identity.version = desktop->version;
     }
     if (!identity.version)
-        if (const std::optional<QString> exe = m_hooks.executable(app.pid))
-            identity.version = m_hooks.packageVersion(*exe);
+        if (const std::optional<QString> exe = m_hooks.executable(app.pid)) {
+            if (background) {
+                identity.versionPending = true;
+                *executable = *exe;
+            } else {
+                identity.version = m_hooks.packageVersion(*exe);
+            }
+        }
     return identity;
 }
 
 std::optional<AppIdentity> identify(const platform::RunningApplication& app)
 {
     static AppIdentities identities(
-        {{}, {}, {}, AppIdentities::windowsAliveIn(std::shared_ptr(platform::makeX11DesktopWindows()))});
+        {{}, {}, {}, AppIdentities::windowsAliveIn(std::shared_ptr(platform::makeX11DesktopWindows())), true});
     identities.prune();
     return identities.identify(app);
 }

@@ -5,6 +5,7 @@
 #include "platform/x11/DesktopWindows.h"
 
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,7 @@ struct AppIdentity {
     QString id;                     // the WM_CLASS class in lower case (the key of AppSettings::autoPopApps)
     QString name;                   // the .desktop file's Name, else the WM_CLASS class as the application spells it
     std::optional<QString> version; // X-AppVersion, else the version of the Debian package of its executable
+    bool versionPending = false;    // the package's version is still being looked up in the background
     bool operator==(const AppIdentity&) const = default;
 };
 
@@ -36,9 +38,16 @@ public:
         std::function<std::optional<QString>(qint64 pid)> executable;
         // Whether a top-level window still belongs to the process; empty: every window counts as alive.
         std::function<bool(quint32 window, qint64 pid)> windowAlive;
+        // Asks packageVersion on a pool thread: identify answers at once with versionPending set, and a later call
+        // has the version. Off: packageVersion runs inside identify.
+        bool versionsInBackground = false;
     };
 
-    explicit AppIdentities(Hooks hooks = {});
+    AppIdentities();
+    explicit AppIdentities(Hooks hooks);
+    ~AppIdentities();
+    AppIdentities(const AppIdentities&) = delete;
+    AppIdentities& operator=(const AppIdentities&) = delete;
 
     // std::nullopt for an application without an identity.
     std::optional<AppIdentity> identify(const platform::RunningApplication& app);
@@ -56,11 +65,16 @@ private:
     struct Entry {
         AppIdentity identity;
         std::set<quint32> windows;
+        quint64 serial = 0;
     };
-    AppIdentity lookUp(const platform::RunningApplication& app) const;
+    // The identity; with versionPending set, `executable` names the file whose package is still to be asked.
+    AppIdentity lookUp(const platform::RunningApplication& app, bool background, QString* executable) const;
+    void lookUpVersionInBackground(qint64 pid, quint64 serial, const QString& executable);
 
     Hooks m_hooks;
     QMap<qint64, Entry> m_byProcess;
+    quint64 m_serial = 0;
+    std::unique_ptr<QObject> m_watchers; // parent of the background lookups' watchers; gone with this object
 };
 
 // The name and version of an application, through one process-wide AppIdentities over the X11 desktop's windows,

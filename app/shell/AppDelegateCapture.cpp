@@ -120,6 +120,7 @@ void AppDelegate::startCapture()
     if (!m_identities) {
         AppIdentities::Hooks identityHooks;
         identityHooks.windowAlive = AppIdentities::windowsAliveIn(m_desktopWindows);
+        identityHooks.versionsInBackground = true;
         m_identities = std::make_shared<AppIdentities>(std::move(identityHooks));
     }
 

@@ -68,6 +68,7 @@ AutoPopController::AutoPopController(AutoPopServices services, QQmlEngine& engin
         AppIdentities::Hooks hooks;
         if (m_services.windows)
             hooks.windowAlive = AppIdentities::windowsAliveIn(m_services.windows);
+        hooks.versionsInBackground = true;
         m_services.identities = std::make_shared<AppIdentities>(std::move(hooks));
     }
     if (m_services.ownPid == 0)
@@ -383,9 +384,11 @@ void AutoPopController::tick()
 void AutoPopController::noteReadable(const platform::RunningApplication& app, bool readable)
 {
     const std::optional<AppIdentity> identity = m_services.identities->identify(app);
-    const QString version = identity && identity->version ? *identity->version : QString();
     if (readable)
         m_unreadTicks[app.identity] = 0;
+    if (identity && identity->versionPending)
+        return; // recorded with its version on a later poll
+    const QString version = identity && identity->version ? *identity->version : QString();
     const QString id = app.identity;
     const bool changed = m_services.settings->update([&](AppSettings& settings) {
         const auto found = settings.autoPopApps.constFind(id);

@@ -8,10 +8,15 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <mutex>
 
 namespace vantrop {
 namespace {
@@ -134,6 +139,64 @@ TEST_F(AppIdentityTest, AnotherIdentityUnderTheSameProcessIsLookedUpAgain)
               QStringLiteral("Writer"));
     EXPECT_EQ(identities.identify({QStringLiteral("Notes"), QStringLiteral("notes"), 50, 2})->name,
               QStringLiteral("Notes"));
+}
+
+// In the background the package query runs off the main thread: the first answer is pending, a later one has the
+// version; a process forgotten meanwhile never takes a stale answer, and an object destroyed mid-query is safe.
+TEST_F(AppIdentityTest, VersionsLookedUpInTheBackground)
+{
+    std::mutex mutex;
+    std::vector<bool> onMainThread;
+    std::atomic<bool> release{false};
+    AppIdentities::Hooks h = hooks();
+    h.versionsInBackground = true;
+    h.packageVersion = [&](const QString& path) {
+        {
+            std::lock_guard lock(mutex);
+            onMainThread.push_back(QThread::currentThread() == qApp->thread());
+        }
+        while (!release)
+            QThread::msleep(2);
+        return path == QLatin1String("/usr/bin/frob") ? std::optional(QStringLiteral("2.0-1")) : std::nullopt;
+    };
+    executables[40] = QStringLiteral("/usr/bin/frob");
+    executables[41] = QStringLiteral("/usr/bin/frob");
+    alive = {{100, 40}, {101, 41}};
+    const platform::RunningApplication frob{QStringLiteral("Frob"), QStringLiteral("frob"), 40, 100};
+    {
+        AppIdentities identities(h);
+        const std::optional<AppIdentity> first = identities.identify(frob);
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(first->versionPending);
+        EXPECT_EQ(first->version, std::nullopt);
+        EXPECT_EQ(first->name, QStringLiteral("Frob"));
+
+        // Process 41 ends before its answer arrives; its id comes back for another program.
+        identities.identify({frob.name, frob.identity, 41, 101});
+        alive = {{100, 40}};
+        identities.prune();
+        executables[41] = QStringLiteral("/usr/bin/other");
+        alive = {{100, 40}, {102, 41}};
+        release = true;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !identities.identify(frob)->versionPending; }));
+        EXPECT_EQ(identities.identify(frob)->version, QStringLiteral("2.0-1"));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return !identities.identify({frob.name, frob.identity, 41, 102})->versionPending;
+        }));
+        EXPECT_EQ(identities.identify({frob.name, frob.identity, 41, 102})->version, std::nullopt)
+            << "the first program's answer went to the program that took over its id";
+    }
+    {
+        release = false;
+        AppIdentities identities(h);
+        identities.identify(frob);
+    } // destroyed while its query still runs
+    release = true;
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(std::count(onMainThread.begin(), onMainThread.end(), true), 0);
+    EXPECT_EQ(onMainThread.size(), 4u);
 }
 
 // The real /proc and dpkg: a process started from a packaged executable reads that package's version.
