@@ -7,7 +7,6 @@
 #include "app/writebox/WriteBoxController.h"
 
 #include "core/foundation/Clock.h"
-#include "core/foundation/Log.h"
 #include "core/writing/WriteService.h"
 #include "platform/x11/Clipboard.h"
 
@@ -60,7 +59,6 @@ WriteBoxController& AppDelegate::writeBoxController()
 void AppDelegate::openWriteBox(bool withoutTarget)
 {
     const std::optional<platform::RunningApplication> target = withoutTarget ? std::nullopt : otherFrontApplication();
-    Log::info(QStringLiteral("writebox.open"), target ? QStringLiteral("target") : QStringLiteral("no target"));
     writeBoxController().open(target, QCursor::pos());
 }
 
