@@ -13,55 +13,63 @@ namespace vantrop {
 
 namespace {
 
-// Appends to a QByteArray through a raw cursor; the array is sized to its capacity while writing and cut back
-// to the written length at the end.
+// Appends to a QByteArray through a raw cursor that the writing functions pass along and return, so the cursor
+// and the end of the room stay in registers: kept in memory, the loads of a cursor that is stored again for every
+// few bytes written stall now and then on the stores to the output, depending on where the stack happens to lie.
+// The array is sized to its capacity while writing and cut back to the written length at the end.
 class Sink {
 public:
+    struct Cursor {
+        char* at;
+        char* limit;
+    };
+
     explicit Sink(QByteArray& out) : m_out(out), m_start(out.size())
     {
         m_out.resize(std::max<qsizetype>(m_out.capacity(), m_start + 256));
-        m_cursor = m_out.data() + m_start;
-        m_limit = m_out.data() + m_out.size();
     }
     Sink(const Sink&) = delete;
     Sink& operator=(const Sink&) = delete;
-    ~Sink() { m_out.resize(m_cursor - m_out.data()); }
 
-    // Makes room for `count` more bytes and returns the cursor.
-    char* reserve(qsizetype count)
-    {
-        if (m_limit - m_cursor < count)
-            grow(count);
-        return m_cursor;
-    }
-    void advanceTo(char* cursor) noexcept { m_cursor = cursor; }
+    Cursor start() noexcept { return {m_out.data() + m_start, m_out.data() + m_out.size()}; }
+    void finish(Cursor cursor) { m_out.resize(cursor.at - m_out.data()); }
 
-    void put(char c)
+    // The cursor, with room for `count` more bytes.
+    Cursor room(Cursor cursor, qsizetype count)
     {
-        reserve(1);
-        *m_cursor++ = c;
-    }
-    void put(const char* text, qsizetype length)
-    {
-        reserve(length);
-        std::memcpy(m_cursor, text, static_cast<size_t>(length));
-        m_cursor += length;
+        if (cursor.limit - cursor.at < count) [[unlikely]]
+            return grow(cursor, count);
+        return cursor;
     }
 
 private:
-    void grow(qsizetype count)
+    Cursor grow(Cursor cursor, qsizetype count)
     {
-        const qsizetype used = m_cursor - m_out.data();
+        const qsizetype used = cursor.at - m_out.data();
         m_out.resize(std::max(m_out.size() * 2, used + count + 256));
-        m_cursor = m_out.data() + used;
-        m_limit = m_out.data() + m_out.size();
+        return {m_out.data() + used, m_out.data() + m_out.size()};
     }
 
     QByteArray& m_out;
     qsizetype m_start;
-    char* m_cursor = nullptr;
-    char* m_limit = nullptr;
 };
+
+using Cursor = Sink::Cursor;
+
+Cursor put(Sink& sink, Cursor cursor, const char* text, qsizetype length)
+{
+    cursor = sink.room(cursor, length);
+    std::memcpy(cursor.at, text, static_cast<size_t>(length));
+    cursor.at += length;
+    return cursor;
+}
+
+Cursor put(Sink& sink, Cursor cursor, char c)
+{
+    cursor = sink.room(cursor, 1);
+    *cursor.at++ = c;
+    return cursor;
+}
 
 // Bytes written for one UTF-16 unit, at most: "\u001f" is six.
 constexpr qsizetype maxBytesPerUnit = 6;
@@ -104,27 +112,37 @@ char* writeEscaped(char* out, char16_t c) noexcept
     return out;
 }
 
-void writeString(QStringView text, Sink& sink)
+#if defined(__SSE2__)
+// Marks the units that are not written as themselves: below 0x20 or from 0x80 up (signed compare: 0x8000 and above
+// are negative), or " or \.
+__m128i special(__m128i units) noexcept
 {
-    const char16_t* in = text.utf16();
-    const char16_t* const end = in + text.size();
-    char* out = sink.reserve(2);
+    return _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi16(units, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(units, _mm_set1_epi16(0x7F))),
+        _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')), _mm_cmpeq_epi16(units, _mm_set1_epi16('\\'))));
+}
+#endif
+
+Cursor writeString(QStringView text, Sink& sink, Cursor cursor)
+{
+    const char16_t* const begin = text.utf16();
+    const char16_t* const end = begin + text.size();
+    const char16_t* in = begin;
+    // Room for short texts at once: the quotation marks, and the units of the first chunk.
+    cursor = sink.room(cursor, std::min<qsizetype>(end - in, chunkUnits) * maxBytesPerUnit + 10);
+    char* out = cursor.at;
     *out++ = '"';
-    sink.advanceTo(out);
     while (in < end) {
         const char16_t* const stop = in + std::min<qsizetype>(end - in, chunkUnits);
         // One extra unit (the low half of a pair) may be read past `stop`.
-        out = sink.reserve((stop - in) * maxBytesPerUnit + 8);
+        cursor.at = out;
+        cursor = sink.room(cursor, (stop - in) * maxBytesPerUnit + 10);
+        out = cursor.at;
         while (in < stop) {
 #if defined(__SSE2__)
             while (stop - in >= 8) {
                 const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-                // Units below 0x20 or from 0x80 up (signed compare: 0x8000 and above are negative) or " or \.
-                const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(units, _mm_set1_epi16(0x20)),
-                                                                  _mm_cmpgt_epi16(units, _mm_set1_epi16(0x7F))),
-                                                     _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')),
-                                                                  _mm_cmpeq_epi16(units, _mm_set1_epi16('\\'))));
-                if (_mm_movemask_epi8(special) != 0)
+                if (_mm_movemask_epi8(special(units)) != 0)
                     break;
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
                 in += 8;
@@ -132,6 +150,18 @@ void writeString(QStringView text, Sink& sink)
             }
             if (in == stop)
                 break;
+            if (stop - in < 8 && stop - begin >= 8) {
+                // The last few units in one step with the final eight: when all eight are plain, those before `in`
+                // were written one byte each just before the cursor.
+                const char16_t* const last = stop - 8;
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+                if (_mm_movemask_epi8(special(units)) == 0) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(out - (in - last)), _mm_packus_epi16(units, units));
+                    out += stop - in;
+                    in = stop;
+                    break;
+                }
+            }
 #endif
             const char16_t c = *in++;
             if (c < 0x80) {
@@ -162,58 +192,51 @@ void writeString(QStringView text, Sink& sink)
                 *out++ = static_cast<char>(0x80 | (c & 0x3F));
             }
         }
-        sink.advanceTo(out);
     }
-    sink.put('"');
+    *out++ = '"';
+    cursor.at = out;
+    return cursor;
 }
 
-void writeValue(const JSONValue& value, Sink& sink)
+Cursor writeValue(const JSONValue& value, Sink& sink, Cursor cursor)
 {
     switch (value.kind()) {
     case JSONValue::Kind::null:
-        sink.put("null", 4);
-        return;
+        return put(sink, cursor, "null", 4);
     case JSONValue::Kind::boolean:
-        if (*value.boolValue())
-            sink.put("true", 4);
-        else
-            sink.put("false", 5);
-        return;
-    case JSONValue::Kind::number: {
-        char* out = sink.reserve(json::numberBufferSize);
-        sink.advanceTo(out + json::formatNumber(*value.numberValue(), out));
-        return;
-    }
+        return *value.boolValue() ? put(sink, cursor, "true", 4) : put(sink, cursor, "false", 5);
+    case JSONValue::Kind::number:
+        cursor = sink.room(cursor, json::numberBufferSize);
+        cursor.at += json::formatNumber(*value.numberValue(), cursor.at);
+        return cursor;
     case JSONValue::Kind::string:
-        writeString(*value.stringValue(), sink);
-        return;
+        return writeString(*value.stringValue(), sink, cursor);
     case JSONValue::Kind::array: {
-        sink.put('[');
+        cursor = put(sink, cursor, '[');
         bool first = true;
         for (const JSONValue& element : *value.arrayValue()) {
             if (!first)
-                sink.put(',');
+                cursor = put(sink, cursor, ',');
             first = false;
-            writeValue(element, sink);
+            cursor = writeValue(element, sink, cursor);
         }
-        sink.put(']');
-        return;
+        return put(sink, cursor, ']');
     }
     case JSONValue::Kind::object: {
-        sink.put('{');
+        cursor = put(sink, cursor, '{');
         bool first = true;
         for (const auto& [name, member] : *value.objectValue()) {
             if (!first)
-                sink.put(',');
+                cursor = put(sink, cursor, ',');
             first = false;
-            writeString(name, sink);
-            sink.put(':');
-            writeValue(member, sink);
+            cursor = writeString(name, sink, cursor);
+            cursor = put(sink, cursor, ':');
+            cursor = writeValue(member, sink, cursor);
         }
-        sink.put('}');
-        return;
+        return put(sink, cursor, '}');
     }
     }
+    return cursor;
 }
 
 } // namespace
@@ -221,7 +244,7 @@ void writeValue(const JSONValue& value, Sink& sink)
 void JSONWriter::write(const JSONValue& value, QByteArray& out)
 {
     Sink sink(out);
-    writeValue(value, sink);
+    sink.finish(writeValue(value, sink, sink.start()));
 }
 
 } // namespace vantrop
