@@ -34,13 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArrayView element = input.startsWith("\xEF\xBB\xBF") ? input.sliced(3) : input;
     constexpr qsizetype largeBytes = 40 * 1024;
     const qsizetype copies = largeBytes / (element.size() + 1) + 1;
-    QByteArray many = "[";
-    for (qsizetype i = 0; i < copies; ++i) {
-        if (i > 0)
-            many += ',';
-        many += element;
-    }
-    many += ']';
+    const auto repeated = [copies](QByteArrayView text) {
+        QByteArray array = "[";
+        for (qsizetype i = 0; i < copies; ++i) {
+            if (i > 0)
+                array += ',';
+            array += text;
+        }
+        return array + ']';
+    };
+    const QByteArray many = repeated(element);
     JSONValue elements;
     try {
         elements = JSONParser::parse(many);
@@ -56,14 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!(element == value))
             std::abort();
     }
-    QByteArray written = "[";
-    for (qsizetype i = 0; i < copies; ++i) {
-        if (i > 0)
-            written += ',';
-        written += text;
-    }
-    written += ']';
-    if (elements.data() != written)
+    if (elements.data() != repeated(text))
         std::abort();
     return 0;
 }
