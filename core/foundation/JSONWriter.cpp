@@ -13,63 +13,55 @@ namespace vantrop {
 
 namespace {
 
-// Appends to a QByteArray through a raw cursor that the writing functions pass along and return, so the cursor
-// and the end of the room stay in registers: kept in memory, the loads of a cursor that is stored again for every
-// few bytes written stall now and then on the stores to the output, depending on where the stack happens to lie.
-// The array is sized to its capacity while writing and cut back to the written length at the end.
+// Appends to a QByteArray through a raw cursor; the array is sized to its capacity while writing and cut back
+// to the written length at the end.
 class Sink {
 public:
-    struct Cursor {
-        char* at;
-        char* limit;
-    };
-
     explicit Sink(QByteArray& out) : m_out(out), m_start(out.size())
     {
         m_out.resize(std::max<qsizetype>(m_out.capacity(), m_start + 256));
+        m_cursor = m_out.data() + m_start;
+        m_limit = m_out.data() + m_out.size();
     }
     Sink(const Sink&) = delete;
     Sink& operator=(const Sink&) = delete;
+    ~Sink() { m_out.resize(m_cursor - m_out.data()); }
 
-    Cursor start() noexcept { return {m_out.data() + m_start, m_out.data() + m_out.size()}; }
-    void finish(Cursor cursor) { m_out.resize(cursor.at - m_out.data()); }
-
-    // The cursor, with room for `count` more bytes.
-    Cursor room(Cursor cursor, qsizetype count)
+    // Makes room for `count` more bytes and returns the cursor.
+    char* reserve(qsizetype count)
     {
-        if (cursor.limit - cursor.at < count) [[unlikely]]
-            return grow(cursor, count);
-        return cursor;
+        if (m_limit - m_cursor < count)
+            grow(count);
+        return m_cursor;
+    }
+    void advanceTo(char* cursor) noexcept { m_cursor = cursor; }
+
+    void put(char c)
+    {
+        reserve(1);
+        *m_cursor++ = c;
+    }
+    void put(const char* text, qsizetype length)
+    {
+        reserve(length);
+        std::memcpy(m_cursor, text, static_cast<size_t>(length));
+        m_cursor += length;
     }
 
 private:
-    Cursor grow(Cursor cursor, qsizetype count)
+    void grow(qsizetype count)
     {
-        const qsizetype used = cursor.at - m_out.data();
+        const qsizetype used = m_cursor - m_out.data();
         m_out.resize(std::max(m_out.size() * 2, used + count + 256));
-        return {m_out.data() + used, m_out.data() + m_out.size()};
+        m_cursor = m_out.data() + used;
+        m_limit = m_out.data() + m_out.size();
     }
 
     QByteArray& m_out;
     qsizetype m_start;
+    char* m_cursor = nullptr;
+    char* m_limit = nullptr;
 };
-
-using Cursor = Sink::Cursor;
-
-Cursor put(Sink& sink, Cursor cursor, const char* text, qsizetype length)
-{
-    cursor = sink.room(cursor, length);
-    std::memcpy(cursor.at, text, static_cast<size_t>(length));
-    cursor.at += length;
-    return cursor;
-}
-
-Cursor put(Sink& sink, Cursor cursor, char c)
-{
-    cursor = sink.room(cursor, 1);
-    *cursor.at++ = c;
-    return cursor;
-}
 
 // Bytes written for one UTF-16 unit, at most: "\u001f" is six.
 constexpr qsizetype maxBytesPerUnit = 6;
@@ -123,21 +115,18 @@ __m128i special(__m128i units) noexcept
 }
 #endif
 
-Cursor writeString(QStringView text, Sink& sink, Cursor cursor)
+void writeString(QStringView text, Sink& sink)
 {
     const char16_t* const begin = text.utf16();
     const char16_t* const end = begin + text.size();
     const char16_t* in = begin;
-    // Room for short texts at once: the quotation marks, and the units of the first chunk.
-    cursor = sink.room(cursor, std::min<qsizetype>(end - in, chunkUnits) * maxBytesPerUnit + 10);
-    char* out = cursor.at;
+    char* out = sink.reserve(2);
     *out++ = '"';
+    sink.advanceTo(out);
     while (in < end) {
         const char16_t* const stop = in + std::min<qsizetype>(end - in, chunkUnits);
         // One extra unit (the low half of a pair) may be read past `stop`.
-        cursor.at = out;
-        cursor = sink.room(cursor, (stop - in) * maxBytesPerUnit + 10);
-        out = cursor.at;
+        out = sink.reserve((stop - in) * maxBytesPerUnit + 8);
         while (in < stop) {
 #if defined(__SSE2__)
             while (stop - in >= 8) {
@@ -192,51 +181,58 @@ Cursor writeString(QStringView text, Sink& sink, Cursor cursor)
                 *out++ = static_cast<char>(0x80 | (c & 0x3F));
             }
         }
+        sink.advanceTo(out);
     }
-    *out++ = '"';
-    cursor.at = out;
-    return cursor;
+    sink.put('"');
 }
 
-Cursor writeValue(const JSONValue& value, Sink& sink, Cursor cursor)
+void writeValue(const JSONValue& value, Sink& sink)
 {
     switch (value.kind()) {
     case JSONValue::Kind::null:
-        return put(sink, cursor, "null", 4);
+        sink.put("null", 4);
+        return;
     case JSONValue::Kind::boolean:
-        return *value.boolValue() ? put(sink, cursor, "true", 4) : put(sink, cursor, "false", 5);
-    case JSONValue::Kind::number:
-        cursor = sink.room(cursor, json::numberBufferSize);
-        cursor.at += json::formatNumber(*value.numberValue(), cursor.at);
-        return cursor;
+        if (*value.boolValue())
+            sink.put("true", 4);
+        else
+            sink.put("false", 5);
+        return;
+    case JSONValue::Kind::number: {
+        char* out = sink.reserve(json::numberBufferSize);
+        sink.advanceTo(out + json::formatNumber(*value.numberValue(), out));
+        return;
+    }
     case JSONValue::Kind::string:
-        return writeString(*value.stringValue(), sink, cursor);
+        writeString(*value.stringValue(), sink);
+        return;
     case JSONValue::Kind::array: {
-        cursor = put(sink, cursor, '[');
+        sink.put('[');
         bool first = true;
         for (const JSONValue& element : *value.arrayValue()) {
             if (!first)
-                cursor = put(sink, cursor, ',');
+                sink.put(',');
             first = false;
-            cursor = writeValue(element, sink, cursor);
+            writeValue(element, sink);
         }
-        return put(sink, cursor, ']');
+        sink.put(']');
+        return;
     }
     case JSONValue::Kind::object: {
-        cursor = put(sink, cursor, '{');
+        sink.put('{');
         bool first = true;
         for (const auto& [name, member] : *value.objectValue()) {
             if (!first)
-                cursor = put(sink, cursor, ',');
+                sink.put(',');
             first = false;
-            cursor = writeString(name, sink, cursor);
-            cursor = put(sink, cursor, ':');
-            cursor = writeValue(member, sink, cursor);
+            writeString(name, sink);
+            sink.put(':');
+            writeValue(member, sink);
         }
-        return put(sink, cursor, '}');
+        sink.put('}');
+        return;
     }
     }
-    return cursor;
 }
 
 } // namespace
@@ -244,7 +240,7 @@ Cursor writeValue(const JSONValue& value, Sink& sink, Cursor cursor)
 void JSONWriter::write(const JSONValue& value, QByteArray& out)
 {
     Sink sink(out);
-    sink.finish(writeValue(value, sink, sink.start()));
+    writeValue(value, sink);
 }
 
 } // namespace vantrop
