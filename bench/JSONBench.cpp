@@ -2,13 +2,16 @@
 // simdjson (DOM) and QJsonDocument, on the same deterministic payloads, timed two ways and compared with RapidJSON:
 // - in one process, in interleaved blocks whose order rotates from block to block, each block's time set against
 //   RapidJSON's in the same block (a shared machine is too noisy for runs of one library after another);
-// - each library alone in a child process of its own (nothing of another library in its heap or caches), in
-//   rounds whose order rotates, each child's time set against RapidJSON's child of the same round.
-// Times are the thread's processor time; the tables give the medians and quartiles of the ratios.
-// Options: --blocks=N (default 21), --block-ms=M (time per library and block, default 15), --rounds=N (alone
-// rounds, default 7), --parse-only, --size=NAME (one payload: 0.5KB, 3KB, 10KB or 1MB; the alone rounds default to
-// 1MB), --interleaved or --alone (only that way), --child=OP/SIZE/LIBRARY (one library alone: prints its seconds per
-// iteration).
+// - each library alone in a child process of its own (nothing of another library in its heap or caches), the
+//   children taking turns block by block in rounds whose order rotates, each block set against RapidJSON's block of
+//   the same round.
+// Times are the thread's processor time; the tables give the medians and quartiles of the ratios. Every timed
+// thread is pinned to one processor (the one the program starts on, unless --cpu says otherwise).
+// Options: --blocks=N (interleaved blocks, default 21), --block-ms=M (time per library and block, default 15),
+// --rounds=N (alone rounds, default 21), --parse-only, --size=NAME (one payload: 0.5KB, 3KB, 10KB or 1MB; the alone
+// rounds default to 1MB), --interleaved or --alone (only that way), --cpu=N|auto|none (the processor to pin to),
+// --child=OP/SIZE/LIBRARY (one library alone: prints the median of its blocks' seconds per iteration; with --serve
+// it runs one block per byte on its input instead).
 #include "bench/BenchRandom.h"
 #include "core/foundation/JSONParser.h"
 #include "core/foundation/JSONWriter.h"
@@ -34,7 +37,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -292,7 +297,8 @@ double quantile(std::vector<double> values, double q)
 struct Options {
     int blocks = 21;
     double blockSeconds = 0.015;
-    int rounds = 7;
+    int rounds = 21;
+    int cpu = -1; // the processor every timed thread is pinned to, or -1
     bool parseOnly = false;
     bool interleaved = true;
     bool alone = true;
@@ -396,10 +402,14 @@ void compare(const char* operation, const Payload& payload, const Options& optio
     rotate(options.blocks, block, "interleaved", operation, payload);
 }
 
-// ---- each library alone, in a child process of its own ----
+// ---- each library alone, in a process of its own, the processes taking turns block by block ----
+// The machine's speed drifts within a second (other virtual machines, frequency), so runs of one library after
+// another are paired with a different machine; each child here waits for its turn, runs one block and reports it.
 
-// In the child: times one library on one payload and prints the median seconds per iteration.
-int runChild(const std::string& spec, const Options& options)
+// In the child: prepares one library on one payload. With `serve`, runs one block for each byte read from the
+// standard input (the first also warms up and calibrates) and writes its seconds per iteration; otherwise times
+// the blocks of the options and prints the median.
+int runChild(const std::string& spec, const Options& options, bool serve)
 {
     const size_t first = spec.find('/');
     const size_t second = spec.find('/', first + 1);
@@ -415,35 +425,102 @@ int runChild(const std::string& spec, const Options& options)
     if (payload == payloads().end() || library == std::end(libraries) || (operation != "parse" && operation != "write"))
         return 2;
     const Iteration run = preparer(*library, operation)(payload->bytes);
-    std::printf("%.9g\n", median(timeBlocks(run, options)));
+    if (!serve) {
+        std::printf("%.9g\n", median(timeBlocks(run, options)));
+        return 0;
+    }
+    long iterations = 0;
+    char request = 0;
+    while (read(STDIN_FILENO, &request, 1) == 1) {
+        if (iterations == 0) {
+            run();
+            iterations = calibrate(run, options.blockSeconds);
+        }
+        const auto start = Clock::now();
+        for (long n = 0; n < iterations; ++n)
+            run();
+        std::printf("%.9g\n", secondsSince(start) / double(iterations));
+        std::fflush(stdout);
+    }
     return 0;
 }
 
-// Runs `--child=spec` of this program with the same block settings and returns its seconds per iteration.
-double timeAlone(const std::string& spec, const Options& options)
-{
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    char settings[96];
-    std::snprintf(settings, sizeof settings, " --blocks=%d --block-ms=%g", options.blocks, options.blockSeconds * 1000);
-    // Every part of the command is this program's own: its path (quoted) and fixed option texts.
-    const std::string command = "'" + self + "' --child=" + spec + settings;
-    FILE* child = popen(command.c_str(), "r");
-    if (!child)
-        throw std::runtime_error("cannot start " + spec);
-    char line[64] = {};
-    const bool read = std::fgets(line, sizeof line, child) != nullptr;
-    if (pclose(child) != 0 || !read)
-        throw std::runtime_error("child " + spec + " failed");
-    return std::stod(line);
-}
+// One library served by a child process of this program (`--child=SPEC --serve`), pinned to `cpu` unless it is -1.
+class Child {
+public:
+    Child(const std::string& spec, const Options& options, int cpu)
+    {
+        int requests[2];
+        int replies[2];
+        // Close-on-exec: a later child must not hold an earlier one's input open.
+        if (pipe2(requests, O_CLOEXEC) != 0 || pipe2(replies, O_CLOEXEC) != 0)
+            throw std::runtime_error("no pipe for " + spec);
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const std::string childOption = "--child=" + spec;
+        const std::string blockOption = "--block-ms=" + std::to_string(options.blockSeconds * 1000);
+        m_pid = fork();
+        if (m_pid < 0)
+            throw std::runtime_error("cannot start " + spec);
+        if (m_pid == 0) {
+            if (cpu >= 0) {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(cpu, &set);
+                sched_setaffinity(0, sizeof set, &set);
+            }
+            dup2(requests[0], STDIN_FILENO);
+            dup2(replies[1], STDOUT_FILENO);
+            for (const int end : {requests[0], requests[1], replies[0], replies[1]})
+                close(end);
+            const char* const argv[] = {self.c_str(), childOption.c_str(), "--serve", blockOption.c_str(), nullptr};
+            execv(self.c_str(), const_cast<char* const*>(argv));
+            _exit(127);
+        }
+        close(requests[0]);
+        close(replies[1]);
+        m_requests = requests[1];
+        m_replies = fdopen(replies[0], "r");
+        m_spec = spec;
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child()
+    {
+        close(m_requests); // the child ends at the end of its input
+        if (m_replies)
+            std::fclose(m_replies);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+    }
 
-// Times every library on one payload, each round starting one child process per library.
+    // Runs one block in the child and returns its seconds per iteration.
+    double block()
+    {
+        char line[64] = {};
+        if (write(m_requests, "b", 1) != 1 || !std::fgets(line, sizeof line, m_replies))
+            throw std::runtime_error("child " + m_spec + " failed");
+        return std::stod(line);
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_requests = -1;
+    FILE* m_replies = nullptr;
+    std::string m_spec;
+};
+
+// Times every library on one payload, each in its own child process, the children taking turns: one block each
+// per round, in an order that rotates from round to round.
 void compareAlone(const char* operation, const Payload& payload, const Options& options)
 {
-    const auto child = [&](size_t i) {
-        return timeAlone(std::string(operation) + "/" + payload.name + "/" + libraries[i].name, options);
-    };
-    rotate(options.rounds, child, "alone", operation, payload);
+    std::vector<std::unique_ptr<Child>> children;
+    for (const Library& library : libraries)
+        children.push_back(std::make_unique<Child>(std::string(operation) + "/" + payload.name + "/" + library.name,
+                                                   options, options.cpu));
+    for (const auto& child : children)
+        child->block(); // prepared, warmed up and calibrated one after another, then left out of the figures
+    const auto block = [&](size_t i) { return children[i]->block(); };
+    rotate(options.rounds, block, "alone", operation, payload);
 }
 
 void printSettings(const Options& options)
@@ -461,12 +538,14 @@ void printSettings(const Options& options)
     std::printf("settings: %s build, g++ %d.%d; clock: thread processor time; %d of %ld processors allowed; load "
                 "average %.1f\n",
                 build, __GNUC__, __GNUC_MINOR__, cpus, sysconf(_SC_NPROCESSORS_ONLN), load[0]);
-    std::printf("settings: interleaved: %d blocks of about %.0f ms per library; alone: %d rounds, each library in "
-                "its own process, %d blocks of about %.0f ms there, the median block counted\n",
-                options.blocks, options.blockSeconds * 1000, options.rounds, options.blocks,
-                options.blockSeconds * 1000);
-    std::printf("ratio: time / RapidJSON's time in the same block (interleaved) or round (alone), median "
-                "[quartiles]\n");
+    std::printf("settings: interleaved: %d blocks of about %.0f ms per library; alone: each library in its own "
+                "process, the processes taking turns, %d rounds of one block of about %.0f ms each\n",
+                options.blocks, options.blockSeconds * 1000, options.rounds, options.blockSeconds * 1000);
+    if (options.cpu >= 0)
+        std::printf("settings: this process and every child pinned to processor %d\n", options.cpu);
+    else
+        std::printf("settings: not pinned\n");
+    std::printf("ratio: time / RapidJSON's time in the same round of blocks, median [quartiles]\n");
 }
 
 // ---- Google Benchmark, for single-library figures: any --benchmark_* option selects it ----
@@ -498,7 +577,9 @@ int main(int argc, char** argv)
 {
     Options options;
     bool google = false;
+    bool serve = false;
     std::string child;
+    std::string cpu = "auto";
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.rfind("--benchmark", 0) == 0)
@@ -519,9 +600,13 @@ int main(int argc, char** argv)
             options.size = argument.substr(7);
         else if (argument.rfind("--child=", 0) == 0)
             child = argument.substr(8);
+        else if (argument == "--serve")
+            serve = true;
+        else if (argument.rfind("--cpu=", 0) == 0)
+            cpu = argument.substr(6);
     }
     if (!child.empty())
-        return runChild(child, options);
+        return runChild(child, options, serve);
     for (const Payload& p : payloads())
         std::fprintf(stderr, "payload %s: %lld bytes\n", p.name, static_cast<long long>(p.bytes.size()));
     if (google) {
@@ -530,6 +615,15 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
         return 0;
+    }
+    // Pinned, a block runs on one processor from start to end, as do the blocks it is paired with.
+    options.cpu = cpu == "none" ? -1 : cpu == "auto" ? sched_getcpu() : std::stoi(cpu);
+    if (options.cpu >= 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(options.cpu, &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0)
+            options.cpu = -1;
     }
     printSettings(options);
     std::printf("%-6s %-6s %-10s %12s %10s %9s  %s\n", "op", "size", "library", "us/op", "MB/s", "ratio", "");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -108,21 +109,37 @@ public:
     static constexpr size_t maxLength = 64;
 
     // The remembered text equal to these bytes (at most maxLength), or nothing; `slot` is then where to store it.
+    // Two slots per hash, so names that recur together in every object rarely push each other out.
     const QString* find(const Byte* bytes, size_t length, size_t& slot) const noexcept
     {
-        size_t hash = length * 0x9E3779B1u;
-        if (length > 0)
-            hash ^= size_t(bytes[0]) * 31 + size_t(bytes[length - 1]) * 131 + size_t(bytes[length / 2]) * 7;
-        slot = (hash ^ (hash >> 7)) & (slotCount - 1);
-        const Entry& entry = m_entries[slot];
-        if (entry.length != length || entry.text.isNull() || std::memcmp(entry.bytes, bytes, length) != 0)
-            return nullptr;
-        return &entry.text;
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        std::memcpy(&head, bytes, std::min<size_t>(length, 8));
+        if (length > 8)
+            std::memcpy(&tail, bytes + length - 8, 8);
+        std::uint64_t hash = head * 0x9E3779B97F4A7C15ULL ^ tail * 0xC2B2AE3D27D4EB4FULL ^ length;
+        hash ^= hash >> 31;
+        hash *= 0xBF58476D1CE4E5B9ULL;
+        slot = static_cast<size_t>(hash >> 58) * 2;
+        for (size_t way = 0; way < 2; ++way) {
+            const Entry& entry = m_entries[slot + way];
+            if (entry.length == length && !entry.text.isNull() && std::memcmp(entry.bytes, bytes, length) == 0)
+                return &entry.text;
+        }
+        return nullptr;
     }
 
+    // Stores the text in the first slot of its pair; the text there moves to the second.
     void store(size_t slot, const Byte* bytes, size_t length, const QString& text)
     {
         Entry& entry = m_entries[slot];
+        if (!entry.text.isNull()) {
+            Entry& second = m_entries[slot + 1];
+            second.text = std::move(entry.text);
+            second.length = entry.length;
+            std::memcpy(second.bytes, entry.bytes, entry.length);
+            m_used[(slot + 1) / 64] |= std::uint64_t(1) << ((slot + 1) % 64);
+        }
         entry.text = text;
         entry.length = static_cast<std::uint8_t>(length);
         std::memcpy(entry.bytes, bytes, length);
@@ -209,6 +226,68 @@ private:
     std::uint64_t m_used = 0;
 };
 
+// The strings of one large document, cut from a few shared blocks of UTF-16: each string is an implicitly shared
+// slice of its block (Qt's own sharing, so copies, changes and the release need nothing of the parser), and a block
+// is freed with the last string that uses it. This spares a heap block per string, and its release.
+class TextBlocks {
+public:
+    // 32 KiB blocks: a string kept from a document holds at most that much of it.
+    static constexpr qsizetype blockUnits = 16 * 1024 - 32;
+    static constexpr qsizetype ownBlockAbove = blockUnits / 8;
+
+    TextBlocks() = default;
+    ~TextBlocks() { drop(); }
+    TextBlocks(const TextBlocks&) = delete;
+    TextBlocks& operator=(const TextBlocks&) = delete;
+
+    // Room for `units` units and a terminator at the returned cursor; nothing when the text should have its own
+    // block.
+    char16_t* room(qsizetype units)
+    {
+        if (units > ownBlockAbove)
+            return nullptr;
+        if (m_limit - m_cursor <= units)
+            renew();
+        return m_cursor;
+    }
+
+    // The text written from the cursor up to `end` (within the room asked for), as a slice of the block.
+    QString take(char16_t* end) noexcept
+    {
+        *end = 0;
+        m_block->ref();
+        QString text(QString::DataPointer(m_block, m_cursor, end - m_cursor));
+        m_cursor = end + 1;
+        return text;
+    }
+
+private:
+    using Block = QTypedArrayData<char16_t>;
+
+    void renew()
+    {
+        drop();
+        const auto [block, start] = Block::allocate(blockUnits);
+        if (!block)
+            throw std::bad_alloc();
+        m_block = block;
+        m_cursor = start;
+        m_limit = start + blockUnits;
+    }
+
+    void drop() noexcept
+    {
+        if (m_block && !m_block->deref())
+            Block::deallocate(m_block);
+        m_block = nullptr;
+        m_cursor = m_limit = nullptr;
+    }
+
+    Block* m_block = nullptr;
+    char16_t* m_cursor = nullptr;
+    char16_t* m_limit = nullptr;
+};
+
 struct Member {
     Member(QString&& name, JSONValue&& value, bool ascii) noexcept
         : name(std::move(name)), value(std::move(value)), ascii(ascii)
@@ -253,9 +332,9 @@ thread_local RawTextCache decodedValues; // values only, within one large parse
 // The working state of one parse.
 class JSONParserState {
 public:
-    JSONParserState(const Byte* begin, const Byte* end)
+    JSONParserState(const Byte* begin, const Byte* end, TextBlocks* blocks = nullptr)
         : m_begin(begin), m_p(begin), m_end(end), m_elementStack(scratch.elements), m_memberStack(scratch.members),
-          m_shareDecoded(end - begin >= minDecodedSharing)
+          m_blocks(blocks), m_shareDecoded(end - begin >= minDecodedSharing)
     {
         scratch.reset();
     }
@@ -297,8 +376,8 @@ private:
         switch (*m_p) {
         case '"': {
             bool ascii = false;
-            QString text = m_shareDecoded ? parseShared<true>(scratch.values, maxSharedValue, ascii)
-                                          : parseShared(scratch.values, maxSharedValue, ascii);
+            QString text = m_shareDecoded ? parseShared<true>(scratch.values, maxSharedValue, ascii, true)
+                                          : parseShared(scratch.values, maxSharedValue, ascii, true);
             return JSONValue(std::move(text), ascii ? JSONValue::formNFC : JSONValue::formUnknown);
         }
         case '-':
@@ -519,7 +598,7 @@ private:
         if (p < m_end && *p == '"') {
             m_p = p + 1;
             ascii = true;
-            return QString::fromLatin1(reinterpret_cast<const char*>(start), p - start);
+            return latin1Text(start, p, true);
         }
         // No string has more UTF-16 units than UTF-8 bytes, so a closed string is decoded into a buffer of its
         // byte length; an unclosed one (which fails below) into one that grows as needed.
@@ -536,14 +615,23 @@ private:
             }
         }
         qsizetype capacity = close < m_end ? (close - start) + 2 : (p - start) + 64;
-        QString text(capacity, Qt::Uninitialized);
-        char16_t* base = reinterpret_cast<char16_t*>(text.data());
+        QString text;
+        char16_t* base = m_blocks && close < m_end ? m_blocks->room(capacity) : nullptr;
+        bool inBlock = base != nullptr;
+        if (!inBlock) {
+            text = QString(capacity, Qt::Uninitialized);
+            base = reinterpret_cast<char16_t*>(text.data());
+        }
         char16_t* out = widen(start, p, base);
         const auto reserve = [&](qsizetype units) {
             const qsizetype used = out - base;
             if (capacity - used >= units)
                 return;
             capacity = std::max(capacity * 2, used + units);
+            if (inBlock) { // not reached for a closed string: it has no more units than bytes
+                text = QString(reinterpret_cast<const QChar*>(base), used);
+                inBlock = false;
+            }
             text.resize(capacity);
             base = reinterpret_cast<char16_t*>(text.data());
             out = base + used;
@@ -576,10 +664,14 @@ private:
         }
         m_p = p + 1;
         ascii = high < 0x80;
-        const qsizetype length = out - base;
-        text.resize(length);
-        if (capacity - length > 256)
-            text.squeeze();
+        if (inBlock) {
+            text = m_blocks->take(out);
+        } else {
+            const qsizetype length = out - base;
+            text.resize(length);
+            if (capacity - length > 256)
+                text.squeeze();
+        }
         if constexpr (Share) {
             if (share)
                 decodedValues.store(slot, start, rawLength, text, ascii);
@@ -587,8 +679,19 @@ private:
         return text;
     }
 
-    // A string, shared with an earlier equal one when it is plain ASCII of at most `maxLength` bytes.
-    template <bool Share = false> QString parseShared(TextCache& cache, size_t maxLength, bool& ascii)
+    // The text of plain ASCII bytes; in a large document's text blocks when `inBlock`.
+    QString latin1Text(const Byte* from, const Byte* to, bool inBlock)
+    {
+        if (inBlock && m_blocks && to > from) {
+            if (char16_t* const out = m_blocks->room(to - from))
+                return m_blocks->take(widen(from, to, out));
+        }
+        return QString::fromLatin1(reinterpret_cast<const char*>(from), to - from);
+    }
+
+    // A string, shared with an earlier equal one when it is plain ASCII of at most `maxLength` bytes. Texts the
+    // cache keeps beyond this parse must not be `inBlock`.
+    template <bool Share = false> QString parseShared(TextCache& cache, size_t maxLength, bool& ascii, bool inBlock)
     {
         const Byte* const start = m_p + 1;
         const Byte* const p = scanPlain(start, m_end);
@@ -600,7 +703,7 @@ private:
         size_t slot = 0;
         if (const QString* known = cache.find(start, length, slot))
             return *known;
-        QString text = QString::fromLatin1(reinterpret_cast<const char*>(start), static_cast<qsizetype>(length));
+        QString text = latin1Text(start, p, inBlock);
         cache.store(slot, start, length, text);
         return text;
     }
@@ -658,7 +761,7 @@ private:
             if (m_p >= m_end || *m_p != '"')
                 fail(m_p, "expected key");
             bool ascii = false;
-            QString name = parseShared(scratch.names, maxSharedName, ascii);
+            QString name = parseShared(scratch.names, maxSharedName, ascii, false);
             skipWhitespace();
             if (m_p >= m_end || *m_p != ':')
                 fail(m_p, "expected ':'");
@@ -728,6 +831,7 @@ private:
     int m_depth = 0;
     std::vector<JSONValue>& m_elementStack;
     std::vector<Member>& m_memberStack;
+    TextBlocks* const m_blocks; // a large document's strings, or nothing
     const bool m_shareDecoded;
 };
 
@@ -741,9 +845,11 @@ JSONValue JSONParser::parse(QByteArrayView bytes)
         JSONParserState state(begin, end);
         return state.parseDocument();
     }
-    // A large document's containers share a few big chunks of memory instead of one heap block each.
+    // A large document's containers share a few big chunks of memory instead of one heap block each, and its
+    // strings a few blocks of text.
     const json::Arena::Scope arena;
-    JSONParserState state(begin, end);
+    TextBlocks blocks;
+    JSONParserState state(begin, end, &blocks);
     return state.parseDocument();
 }
 

@@ -104,10 +104,22 @@ char* writeEscaped(char* out, char16_t c) noexcept
     return out;
 }
 
+#if defined(__SSE2__)
+// Marks the units that are not written as themselves: below 0x20 or from 0x80 up (signed compare: 0x8000 and above
+// are negative), or " or \.
+__m128i special(__m128i units) noexcept
+{
+    return _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi16(units, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(units, _mm_set1_epi16(0x7F))),
+        _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')), _mm_cmpeq_epi16(units, _mm_set1_epi16('\\'))));
+}
+#endif
+
 void writeString(QStringView text, Sink& sink)
 {
-    const char16_t* in = text.utf16();
-    const char16_t* const end = in + text.size();
+    const char16_t* const begin = text.utf16();
+    const char16_t* const end = begin + text.size();
+    const char16_t* in = begin;
     char* out = sink.reserve(2);
     *out++ = '"';
     sink.advanceTo(out);
@@ -119,12 +131,7 @@ void writeString(QStringView text, Sink& sink)
 #if defined(__SSE2__)
             while (stop - in >= 8) {
                 const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-                // Units below 0x20 or from 0x80 up (signed compare: 0x8000 and above are negative) or " or \.
-                const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(units, _mm_set1_epi16(0x20)),
-                                                                  _mm_cmpgt_epi16(units, _mm_set1_epi16(0x7F))),
-                                                     _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')),
-                                                                  _mm_cmpeq_epi16(units, _mm_set1_epi16('\\'))));
-                if (_mm_movemask_epi8(special) != 0)
+                if (_mm_movemask_epi8(special(units)) != 0)
                     break;
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
                 in += 8;
@@ -132,6 +139,18 @@ void writeString(QStringView text, Sink& sink)
             }
             if (in == stop)
                 break;
+            if (stop - in < 8 && stop - begin >= 8) {
+                // The last few units in one step with the final eight: when all eight are plain, those before `in`
+                // were written one byte each just before the cursor.
+                const char16_t* const last = stop - 8;
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+                if (_mm_movemask_epi8(special(units)) == 0) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(out - (in - last)), _mm_packus_epi16(units, units));
+                    out += stop - in;
+                    in = stop;
+                    break;
+                }
+            }
 #endif
             const char16_t c = *in++;
             if (c < 0x80) {

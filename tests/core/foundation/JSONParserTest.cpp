@@ -396,3 +396,74 @@ TEST(JSONParser, LargeDocumentsFailWithTheSameReasonAndOffset)
     }
     EXPECT_EQ(parsed(good).member("total")->int32Value(), 250);
 }
+
+TEST(JSONParser, StringsOfALargeDocumentStayIndependentValues)
+{
+    // A large document's strings share blocks of text. Copies kept after the document died must read as they did,
+    // end in a terminator, and change (append, resize, write a unit) without ever changing another string, both
+    // while others still share their block and once a string is its block's last user.
+    struct Case {
+        const char* name;
+        std::string raw;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"plain", "\"plain words\"", QStringLiteral("plain words")},
+        {"short, recurring", "\"ok\"", QStringLiteral("ok")},
+        {"escaped", "\"tab\\there \\\"q\\\"\"", QStringLiteral("tab\there \"q\"")},
+        {"non-ASCII", "\"caf\xC3\xA9 \xE6\x98\x8E\"", QStringLiteral("caf\u00e9 \u660e")},
+        {"surrogate pair", "\"\\ud83d\\ude42 ok\"", QStringLiteral("\U0001F642 ok")},
+        {"long plain", '"' + std::string(5000, 'x') + '"', QString(5000, QLatin1Char('x'))},
+        {"long escaped", '"' + std::string(3000, 'y') + "\\n\"", QString(3000, QLatin1Char('y')) + u'\n'},
+        {"empty", "\"\"", QString::fromLatin1("")},
+    };
+    constexpr int rounds = 300;
+    std::string input = "[";
+    for (int round = 0; round < rounds; ++round) {
+        for (const Case& c : cases) {
+            if (input.size() > 1)
+                input += ',';
+            input += c.raw;
+        }
+    }
+    input += ']';
+    ASSERT_GT(input.size(), size_t(64 * 1024));
+
+    struct Kept {
+        const Case* from;
+        QString text;
+    };
+    std::vector<Kept> kept;
+    {
+        const JSONValue document = parsed(input);
+        ASSERT_EQ(document.arrayValue()->size(), cases.size() * rounds);
+        for (const int round : {0, 1, rounds / 2, rounds - 1}) {
+            for (size_t i = 0; i < cases.size(); ++i)
+                kept.push_back({&cases[i], *document.element(qsizetype(round * cases.size() + i))->stringValue()});
+        }
+    }
+    const auto expectUnchanged = [&](size_t from) {
+        for (size_t i = from; i < kept.size(); ++i) {
+            SCOPED_TRACE(kept[i].from->name);
+            EXPECT_EQ(kept[i].text, kept[i].from->text);
+            EXPECT_EQ(kept[i].text.utf16()[kept[i].text.size()], 0);
+        }
+    };
+    expectUnchanged(0);
+    // Change the first kept string, check it and all later ones, then let it go, until none is left.
+    for (size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(kept[i].from->name);
+        QString& text = kept[i].text;
+        const QString expected = kept[i].from->text;
+        text.append(QStringLiteral("!!"));
+        EXPECT_EQ(text, expected + QStringLiteral("!!"));
+        text.resize(text.size() + 40, QLatin1Char('z'));
+        text[0] = QLatin1Char('#');
+        QString changed = expected + QStringLiteral("!!") + QString(40, QLatin1Char('z'));
+        changed[0] = QLatin1Char('#');
+        EXPECT_EQ(text, changed);
+        EXPECT_EQ(text.utf16()[text.size()], 0);
+        expectUnchanged(i + 1);
+        text = QString();
+    }
+}

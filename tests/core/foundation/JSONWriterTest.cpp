@@ -90,6 +90,38 @@ TEST(JSONWriter, Strings)
     EXPECT_EQ(JSONParser::parse(JSONValue(longText).data()), JSONValue(longText));
 }
 
+TEST(JSONWriter, OneUnitThatNeedsEncodingAnywhereInAPlainText)
+{
+    // Plain runs are copied several units at a time, the last few overlapping units already copied: a unit that
+    // must be escaped or encoded, at any place of a text of any length up to a few such steps, is written in place.
+    struct Case {
+        const char* name;
+        QString unit;
+        QByteArray json;
+    };
+    const Case cases[] = {
+        {"quotation mark", QStringLiteral("\""), "\\\""},
+        {"line feed", QStringLiteral("\n"), "\\n"},
+        {"escape", QString(QChar(0x1B)), "\\u001b"},
+        {"two-byte", QStringLiteral("\u00e9"), "\xC3\xA9"},
+        {"pair", QString::fromUcs4(U"\U0001F642"), "\xF0\x9F\x99\x82"},
+        {"lone high surrogate", QString(QChar(0xD800)), "\xEF\xBF\xBD"},
+    };
+    const QByteArray letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (qsizetype length = 1; length <= 40; ++length) {
+            for (qsizetype at = 0; at <= length; ++at) {
+                SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at);
+                const QByteArray before = letters.left(at);
+                const QByteArray after = letters.mid(at, length - at);
+                const QString text = QString::fromLatin1(before) + c.unit + QString::fromLatin1(after);
+                ASSERT_EQ(JSONValue(text).data(), "\"" + before + c.json + after + "\"");
+            }
+        }
+    }
+}
+
 TEST(JSONWriter, CompactWithMembersInInsertionOrder)
 {
     const JSONValue value(JSONObject{{"b", 1},
