@@ -1203,7 +1203,7 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
             const double evidence = weight * std::max(e[i] - top, -kWordEvidenceCap);
             if (k == 2 && n <= kCutWordsAtMost)
                 out.evidence.push_back(evidence);
-            e[i] = std::exp(evidence);
+            e[i] = evidence == 0 ? 1.0 : std::exp(evidence); // the best language's: most words have one
         }
     }
     return languages;
@@ -1215,12 +1215,14 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
 // K is the number of languages when known at compile time (the common two), else 0 and `languages` holds it.
 // `alternatives` is the number of languages a switch may go to: one less than the languages asked for, also where only
 // some of them are scored (the others taken as unlikely throughout).
-template <size_t K> std::vector<double> letterShares(const Words& words, size_t languages, size_t alternatives)
+// Runs is 1 for a text of fewer than kMinRun words, else kMinRun (see letterShares below).
+template <size_t K, size_t Runs>
+std::vector<double> letterSharesOf(const Words& words, size_t languages, size_t alternatives)
 {
     const size_t k = K > 0 ? K : languages;
     const size_t n = words.letters.size();
-    const bool shortText = n < size_t(kMinRun); // too short for runs: any word may switch, at a price
-    const size_t runs = shortText ? 1 : size_t(kMinRun);
+    constexpr bool shortText = Runs == 1; // too short for runs: any word may switch, at a price
+    constexpr size_t runs = Runs;
     const double switchCost = shortText ? kShortSwitchCost : kSwitchCost;
     const size_t states = k * runs * 2;
     const auto index = [&](size_t language, size_t run, size_t switched) {
@@ -1267,13 +1269,13 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
             const double own = from[index(l, runs - 1, 0)] + from[index(l, runs - 1, 1)];
             for (size_t s = 0; s < 2; ++s) {
                 double stayed = from[index(l, runs - 1, s)];
-                if (runs > 1)
+                if constexpr (runs > 1)
                     stayed += from[index(l, runs - 2, s)];
                 to[index(l, runs - 1, s)] = stayed;
                 for (size_t r = runs - 1; r-- > 1;)
                     to[index(l, r, s)] = from[index(l, r - 1, s)];
             }
-            if (runs > 1) {
+            if constexpr (runs > 1) {
                 to[index(l, 0, 0)] = 0;
                 to[index(l, 0, 1)] = move * (full - own);
             } else {
@@ -1334,6 +1336,13 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
         s /= letters;
     releaseIfLarge(scratch);
     return share;
+}
+
+template <size_t K> std::vector<double> letterShares(const Words& words, size_t languages, size_t alternatives)
+{
+    if (words.letters.size() < size_t(kMinRun))
+        return letterSharesOf<K, 1>(words, languages, alternatives);
+    return letterSharesOf<K, size_t(kMinRun)>(words, languages, alternatives);
 }
 
 // English and one other language, one cut: the best reading of the text as one language against the best as two runs,
@@ -1512,11 +1521,15 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
             total = 1;
     }
     QList<LanguageHypothesis> out;
-    for (size_t i = 0; i < k; ++i)
-        out.append({p.codes[languages[i]], share[i] / total});
-    std::stable_sort(out.begin(), out.end(), [](const LanguageHypothesis& a, const LanguageHypothesis& b) {
-        return a.probability > b.probability;
-    });
+    out.reserve(qsizetype(k));
+    for (size_t i = 0; i < k; ++i) {
+        // Most probable first, equals in the order asked: an insertion sort, which needs no buffer.
+        const LanguageHypothesis h{p.codes[languages[i]], share[i] / total};
+        qsizetype at = out.size();
+        while (at > 0 && out[at - 1].probability < h.probability)
+            --at;
+        out.insert(at, h);
+    }
     if (out.size() > maximum)
         out.resize(maximum);
     return out;
