@@ -50,10 +50,12 @@ constexpr double kFunctionMiss = 4.0;    // nats against a language with functio
 
 // Short texts of English and one other language, one cut (see cutShares).
 constexpr double kCutShareAtMost = 2 * kStretch; // the segment model's minority share up to which a cut is tried
-constexpr double kCutGain = 1.0;                 // nats that two runs must beat one language by
+constexpr double kCutGain = 0.5;                 // nats that two runs must beat one language by
 constexpr size_t kCutRunAtLeast = 3;             // plain words of each run
 constexpr size_t kCutWordsAtMost = 20;           // longer texts have room for the segment model's runs
-constexpr double kCutSideEvidence = 4.0; // nats a run without its own function words must favour its language by
+constexpr double kCutSideEvidence = 4.0;    // nats a run without its own function words must favour its language by
+constexpr double kCutEnglishEvidence = 6.0; // ... for English, against a language with function words of its own
+constexpr double kCutInsideCost = 4.0;      // nats more that a cut where no clause or capitalised word begins costs
 
 // Among more than kScoredAtMost languages, the n-grams and function words of every word are scored first; only the
 // languages within kPruneMargin nats of the best over the text (at most kScoredAtMost) consult the word lists and share
@@ -1348,10 +1350,11 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
 // English and one other language, one cut: the best reading of the text as one language against the best as two runs,
 // each side of a cut between words in its own language. Where the segment model took the shorter run for loanwords, a
 // whole clause of each language can still make the text mixed: when the two runs beat one language by more than
-// kCutGain nats, the cut falls where a clause or a capitalised word begins, each run holds at least kCutRunAtLeast
-// plain words (names, code and hyphenated tokens count for neither: they are what an English run inside native text is
-// made of), the English run has an English function word that the other language lacks, and the other run has one of
-// its own that English lacks or favours its language by kCutSideEvidence nats. Returns the letter share of each
+// kCutGain nats (kCutInsideCost more for a cut where no clause or capitalised word begins), each run holds at least
+// kCutRunAtLeast plain words (names, code and hyphenated tokens count for neither: they are what an English run inside
+// native text is made of), and each run has a function word of its language that the other lacks or favours its
+// language by kCutSideEvidence nats (an English run kCutEnglishEvidence, and only against a language with function
+// words of its own). Returns the letter share of each
 // language, in the order of `languages`; none for a text of one language.
 std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vector<int>& languages, const Words& words)
 {
@@ -1388,11 +1391,18 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         letters += words.letters[w];
         plainWords += word.plain ? 1 : 0;
     }
-    if (ownWhole[languages[0] == english ? 0 : 1] == 0 || std::min(upside[0], upside[1]) <= kCutGain)
+    // Against a language without function words of its own (whose function words read as English ones), an English
+    // run needs one of its own; against another, enough evidence will do.
+    const size_t nativeSide = languages[0] == english ? 1 : 0;
+    const bool englishByEvidence = (p.functionLists & bits[nativeSide]) != 0;
+    if ((ownWhole[1 - nativeSide] == 0 && !englishByEvidence) || std::min(upside[0], upside[1]) <= kCutGain)
         return std::nullopt; // no English run can stand, or no two runs can win
     // Whether a run of language l, with `ownWords` of its own function words and `advantage` nats for it, may stand.
     const auto stands = [&](size_t l, int ownWords, double advantage) {
-        return ownWords > 0 || (languages[l] != english && advantage >= kCutSideEvidence);
+        if (ownWords > 0)
+            return true;
+        return languages[l] != english ? advantage >= kCutSideEvidence
+                                       : englishByEvidence && advantage >= kCutEnglishEvidence;
     };
     double best = std::max(whole[0], whole[1]) + kCutGain;
     std::optional<std::array<double, 2>> share;
@@ -1408,15 +1418,16 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         }
         headLetters += words.letters[cut - 1];
         headPlain += last.plain ? 1 : 0;
-        if (!words.boundary[cut] || headPlain < kCutRunAtLeast || plainWords - headPlain < kCutRunAtLeast)
+        if (headPlain < kCutRunAtLeast || plainWords - headPlain < kCutRunAtLeast)
             continue;
+        const double cost = words.boundary[cut] ? 0.0 : kCutInsideCost;
         for (size_t first = 0; first < 2; ++first) { // the language before the cut
             const size_t second = 1 - first;
             const double tail = whole[second] - head[second];
-            if (head[first] + tail <= best || !stands(first, ownHead[first], head[first] - head[second]) ||
+            if (head[first] + tail - cost <= best || !stands(first, ownHead[first], head[first] - head[second]) ||
                 !stands(second, ownWhole[second] - ownHead[second], tail - (whole[first] - head[first])))
                 continue;
-            best = head[first] + tail;
+            best = head[first] + tail - cost;
             share.emplace();
             (*share)[first] = headLetters / letters;
             (*share)[second] = 1.0 - (*share)[first];
