@@ -429,7 +429,8 @@ std::shared_ptr<const PairTable> pairTable(const GramTable& all, const std::vect
     auto found =
         std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.first == first && k.second == second; });
     if (found == kept.end()) {
-        if (kept.size() >= 32) // one native language and English in practice; all with English fit
+        // One native language and English in practice; all with English fit (each at most 150 KB).
+        if (kept.size() >= 24)
             kept.erase(kept.begin());
         kept.push_back({first, second, std::make_shared<const PairTable>(all, unseen, first, second)});
         found = kept.end() - 1;
