@@ -1325,12 +1325,15 @@ std::vector<double> letterSharesOf(const Words& words, size_t languages, size_t 
     double letters = 0;
     for (size_t w = 0; w < n; ++w) {
         std::fill(posterior.begin(), posterior.begin() + k, 0.0);
-        double sum = 0;
-        for (size_t i = 0; i < states; ++i) {
-            const double v = forward[w * states + i] * backward[w * states + i];
-            posterior[i % k] += v; // states are language-minor
-            sum += v;
+        const double* f = forward + w * states;
+        const double* b = backward + w * states;
+        for (size_t i = 0; i < states; i += k) { // states are language-minor
+            for (size_t l = 0; l < k; ++l)
+                posterior[l] += f[i + l] * b[i + l];
         }
+        double sum = 0;
+        for (size_t l = 0; l < k; ++l)
+            sum += posterior[l];
         letters += words.letters[w];
         for (size_t l = 0; l < k; ++l)
             share[l] += words.letters[w] * (sum > 0 ? posterior[l] / sum : 1.0 / double(k));
