@@ -1270,23 +1270,20 @@ std::vector<double> letterSharesOf(const Words& words, size_t languages, size_t 
             full += from[index(l, runs - 1, 0)] + from[index(l, runs - 1, 1)];
         for (size_t l = 0; l < k; ++l) {
             const double own = from[index(l, runs - 1, 0)] + from[index(l, runs - 1, 1)];
+            const double entered = move * (full - own); // a new run of l, after a switch
             for (size_t s = 0; s < 2; ++s) {
                 double stayed = from[index(l, runs - 1, s)];
                 if constexpr (runs > 1)
                     stayed += from[index(l, runs - 2, s)];
-                to[index(l, runs - 1, s)] = stayed;
+                else if (s == 1)
+                    stayed += entered; // a run of one word is full at once
+                to[index(l, runs - 1, s)] = stayed * e[l];
                 for (size_t r = runs - 1; r-- > 1;)
-                    to[index(l, r, s)] = from[index(l, r - 1, s)];
+                    to[index(l, r, s)] = from[index(l, r - 1, s)] * e[l];
             }
             if constexpr (runs > 1) {
                 to[index(l, 0, 0)] = 0;
-                to[index(l, 0, 1)] = move * (full - own);
-            } else {
-                to[index(l, 0, 1)] += move * (full - own);
-            }
-            for (size_t s = 0; s < 2; ++s) {
-                for (size_t r = 0; r < runs; ++r)
-                    to[index(l, r, s)] *= e[l];
+                to[index(l, 0, 1)] = entered * e[l];
             }
         }
         if (w % kNormaliseEvery == 0)
