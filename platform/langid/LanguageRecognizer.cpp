@@ -1191,6 +1191,7 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
     }
     endToken();
     releaseIfLarge(info);
+    releaseIfLarge(padded); // a very long word
     if (many) {
         languages = keepLikely(p, languages, out);
         k = languages.size();
@@ -1486,6 +1487,11 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
             releaseIfLarge(words.emission);
             releaseIfLarge(words.evidence);
             releaseIfLarge(words.function);
+            releaseIfLarge(words.keys);
+            releaseIfLarge(words.boundary);
+            releaseIfLarge(words.clause);
+            releaseIfLarge(words.noun);
+            releaseIfLarge(words.joined);
         }
     } release;
     const std::vector<int> scored = scoreWords(p, languages, scalars, words);
