@@ -6,10 +6,11 @@
 // (`--memory=ours` or `--memory=cld2` runs one of those alone).
 //
 // The texts come from scripts/make-langid-eval.py (not in the repository): the test half by default,
-// `--half=tune` for the tuning half; `--misses=KIND:LANGUAGE` lists the texts of one kind and language that ours
-// judged wrong, with the English probability (KIND: native, english, mixed, short (mixed of 60-99 characters) or
-// phrase; or open, for the texts whose top language among all is wrong). `VANTROP_LANGID_EVAL` names
-// their folder (default $XDG_CACHE_HOME/vantrop/langid-eval, or ~/.cache/vantrop/langid-eval).
+// `--half=tune` for the tuning half; `--accuracy` judges the texts and stops; `--misses=KIND:LANGUAGE` lists the texts
+// of one kind and language that ours judged wrong, with the English probability (KIND: native, english, mixed, short
+// (mixed of 60-99 characters) or phrase; or open, for the texts whose top language among all is wrong).
+// `VANTROP_LANGID_EVAL` names their folder (default $XDG_CACHE_HOME/vantrop/langid-eval, or
+// ~/.cache/vantrop/langid-eval).
 #include "core/language/TextKindClassifier.h"
 #include "platform/langid/LanguageRecognizer.h"
 
@@ -551,6 +552,7 @@ int main(int argc, char** argv)
     QString misses;
     QString memory;
     QString alone;
+    bool accuracyOnly = false;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--half=", 7) == 0)
@@ -561,6 +563,8 @@ int main(int argc, char** argv)
             memory = QString::fromLatin1(argv[i] + 9);
         else if (std::strncmp(argv[i], "--alone=", 8) == 0)
             alone = QString::fromLatin1(argv[i] + 8);
+        else if (std::strcmp(argv[i], "--accuracy") == 0)
+            accuracyOnly = true;
         else
             rest.push_back(argv[i]);
     }
@@ -601,6 +605,8 @@ int main(int argc, char** argv)
     if (alone.isEmpty()) {
         std::printf("evaluation set: %s\n", path.toLocal8Bit().constData());
         missed = printAccuracy(set);
+        if (accuracyOnly)
+            return missed == 0 ? 0 : 1;
         std::printf("first call (profile load): %.2f ms (goal < 20 ms)\n", firstMs);
         missed += firstMs < 20.0 ? 0 : 1;
         // Each contender alone in a child process of its own.

@@ -50,10 +50,12 @@ constexpr double kFunctionMiss = 4.0;    // nats against a language with functio
 
 // Short texts of English and one other language, one cut (see cutShares).
 constexpr double kCutShareAtMost = 2 * kStretch; // the segment model's minority share up to which a cut is tried
-constexpr double kCutGain = 1.0;                 // nats that two runs must beat one language by
+constexpr double kCutGain = 0.5;                 // nats that two runs must beat one language by
 constexpr size_t kCutRunAtLeast = 3;             // plain words of each run
 constexpr size_t kCutWordsAtMost = 20;           // longer texts have room for the segment model's runs
-constexpr double kCutSideEvidence = 4.0; // nats a run without its own function words must favour its language by
+constexpr double kCutSideEvidence = 4.0;    // nats a run without its own function words must favour its language by
+constexpr double kCutEnglishEvidence = 6.0; // ... for English, against a language with function words of its own
+constexpr double kCutInsideCost = 4.0;      // nats more that a cut where no clause or capitalised word begins costs
 
 // Among more than kScoredAtMost languages, the n-grams and function words of every word are scored first; only the
 // languages within kPruneMargin nats of the best over the text (at most kScoredAtMost) consult the word lists and share
@@ -427,7 +429,8 @@ std::shared_ptr<const PairTable> pairTable(const GramTable& all, const std::vect
     auto found =
         std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.first == first && k.second == second; });
     if (found == kept.end()) {
-        if (kept.size() >= 32) // one native language and English in practice; all with English fit
+        // One native language and English in practice; all with English fit (each at most 150 KB).
+        if (kept.size() >= 24)
             kept.erase(kept.begin());
         kept.push_back({first, second, std::make_shared<const PairTable>(all, unseen, first, second)});
         found = kept.end() - 1;
@@ -1188,6 +1191,7 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
     }
     endToken();
     releaseIfLarge(info);
+    releaseIfLarge(padded); // a very long word
     if (many) {
         languages = keepLikely(p, languages, out);
         k = languages.size();
@@ -1203,7 +1207,7 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
             const double evidence = weight * std::max(e[i] - top, -kWordEvidenceCap);
             if (k == 2 && n <= kCutWordsAtMost)
                 out.evidence.push_back(evidence);
-            e[i] = std::exp(evidence);
+            e[i] = evidence == 0 ? 1.0 : std::exp(evidence); // the best language's: most words have one
         }
     }
     return languages;
@@ -1215,12 +1219,14 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
 // K is the number of languages when known at compile time (the common two), else 0 and `languages` holds it.
 // `alternatives` is the number of languages a switch may go to: one less than the languages asked for, also where only
 // some of them are scored (the others taken as unlikely throughout).
-template <size_t K> std::vector<double> letterShares(const Words& words, size_t languages, size_t alternatives)
+// Runs is 1 for a text of fewer than kMinRun words, else kMinRun (see letterShares below).
+template <size_t K, size_t Runs>
+std::vector<double> letterSharesOf(const Words& words, size_t languages, size_t alternatives)
 {
     const size_t k = K > 0 ? K : languages;
     const size_t n = words.letters.size();
-    const bool shortText = n < size_t(kMinRun); // too short for runs: any word may switch, at a price
-    const size_t runs = shortText ? 1 : size_t(kMinRun);
+    constexpr bool shortText = Runs == 1; // too short for runs: any word may switch, at a price
+    constexpr size_t runs = Runs;
     const double switchCost = shortText ? kShortSwitchCost : kSwitchCost;
     const size_t states = k * runs * 2;
     const auto index = [&](size_t language, size_t run, size_t switched) {
@@ -1265,23 +1271,20 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
             full += from[index(l, runs - 1, 0)] + from[index(l, runs - 1, 1)];
         for (size_t l = 0; l < k; ++l) {
             const double own = from[index(l, runs - 1, 0)] + from[index(l, runs - 1, 1)];
+            const double entered = move * (full - own); // a new run of l, after a switch
             for (size_t s = 0; s < 2; ++s) {
                 double stayed = from[index(l, runs - 1, s)];
-                if (runs > 1)
+                if constexpr (runs > 1)
                     stayed += from[index(l, runs - 2, s)];
-                to[index(l, runs - 1, s)] = stayed;
+                else if (s == 1)
+                    stayed += entered; // a run of one word is full at once
+                to[index(l, runs - 1, s)] = stayed * e[l];
                 for (size_t r = runs - 1; r-- > 1;)
-                    to[index(l, r, s)] = from[index(l, r - 1, s)];
+                    to[index(l, r, s)] = from[index(l, r - 1, s)] * e[l];
             }
-            if (runs > 1) {
+            if constexpr (runs > 1) {
                 to[index(l, 0, 0)] = 0;
-                to[index(l, 0, 1)] = move * (full - own);
-            } else {
-                to[index(l, 0, 1)] += move * (full - own);
-            }
-            for (size_t s = 0; s < 2; ++s) {
-                for (size_t r = 0; r < runs; ++r)
-                    to[index(l, r, s)] *= e[l];
+                to[index(l, 0, 1)] = entered * e[l];
             }
         }
         if (w % kNormaliseEvery == 0)
@@ -1320,12 +1323,15 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
     double letters = 0;
     for (size_t w = 0; w < n; ++w) {
         std::fill(posterior.begin(), posterior.begin() + k, 0.0);
-        double sum = 0;
-        for (size_t i = 0; i < states; ++i) {
-            const double v = forward[w * states + i] * backward[w * states + i];
-            posterior[i % k] += v; // states are language-minor
-            sum += v;
+        const double* f = forward + w * states;
+        const double* b = backward + w * states;
+        for (size_t i = 0; i < states; i += k) { // states are language-minor
+            for (size_t l = 0; l < k; ++l)
+                posterior[l] += f[i + l] * b[i + l];
         }
+        double sum = 0;
+        for (size_t l = 0; l < k; ++l)
+            sum += posterior[l];
         letters += words.letters[w];
         for (size_t l = 0; l < k; ++l)
             share[l] += words.letters[w] * (sum > 0 ? posterior[l] / sum : 1.0 / double(k));
@@ -1336,13 +1342,21 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
     return share;
 }
 
+template <size_t K> std::vector<double> letterShares(const Words& words, size_t languages, size_t alternatives)
+{
+    if (words.letters.size() < size_t(kMinRun))
+        return letterSharesOf<K, 1>(words, languages, alternatives);
+    return letterSharesOf<K, size_t(kMinRun)>(words, languages, alternatives);
+}
+
 // English and one other language, one cut: the best reading of the text as one language against the best as two runs,
 // each side of a cut between words in its own language. Where the segment model took the shorter run for loanwords, a
 // whole clause of each language can still make the text mixed: when the two runs beat one language by more than
-// kCutGain nats, the cut falls where a clause or a capitalised word begins, each run holds at least kCutRunAtLeast
-// plain words (names, code and hyphenated tokens count for neither: they are what an English run inside native text is
-// made of), the English run has an English function word that the other language lacks, and the other run has one of
-// its own that English lacks or favours its language by kCutSideEvidence nats. Returns the letter share of each
+// kCutGain nats (kCutInsideCost more for a cut where no clause or capitalised word begins), each run holds at least
+// kCutRunAtLeast plain words (names, code and hyphenated tokens count for neither: they are what an English run inside
+// native text is made of), and each run has a function word of its language that the other lacks or favours its
+// language by kCutSideEvidence nats (an English run kCutEnglishEvidence, and only against a language with function
+// words of its own). Returns the letter share of each
 // language, in the order of `languages`; none for a text of one language.
 std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vector<int>& languages, const Words& words)
 {
@@ -1379,11 +1393,18 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         letters += words.letters[w];
         plainWords += word.plain ? 1 : 0;
     }
-    if (ownWhole[languages[0] == english ? 0 : 1] == 0 || std::min(upside[0], upside[1]) <= kCutGain)
+    // Against a language without function words of its own (whose function words read as English ones), an English
+    // run needs one of its own; against another, enough evidence will do.
+    const size_t nativeSide = languages[0] == english ? 1 : 0;
+    const bool englishByEvidence = (p.functionLists & bits[nativeSide]) != 0;
+    if ((ownWhole[1 - nativeSide] == 0 && !englishByEvidence) || std::min(upside[0], upside[1]) <= kCutGain)
         return std::nullopt; // no English run can stand, or no two runs can win
     // Whether a run of language l, with `ownWords` of its own function words and `advantage` nats for it, may stand.
     const auto stands = [&](size_t l, int ownWords, double advantage) {
-        return ownWords > 0 || (languages[l] != english && advantage >= kCutSideEvidence);
+        if (ownWords > 0)
+            return true;
+        return languages[l] != english ? advantage >= kCutSideEvidence
+                                       : englishByEvidence && advantage >= kCutEnglishEvidence;
     };
     double best = std::max(whole[0], whole[1]) + kCutGain;
     std::optional<std::array<double, 2>> share;
@@ -1399,15 +1420,16 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         }
         headLetters += words.letters[cut - 1];
         headPlain += last.plain ? 1 : 0;
-        if (!words.boundary[cut] || headPlain < kCutRunAtLeast || plainWords - headPlain < kCutRunAtLeast)
+        if (headPlain < kCutRunAtLeast || plainWords - headPlain < kCutRunAtLeast)
             continue;
+        const double cost = words.boundary[cut] ? 0.0 : kCutInsideCost;
         for (size_t first = 0; first < 2; ++first) { // the language before the cut
             const size_t second = 1 - first;
             const double tail = whole[second] - head[second];
-            if (head[first] + tail <= best || !stands(first, ownHead[first], head[first] - head[second]) ||
+            if (head[first] + tail - cost <= best || !stands(first, ownHead[first], head[first] - head[second]) ||
                 !stands(second, ownWhole[second] - ownHead[second], tail - (whole[first] - head[first])))
                 continue;
-            best = head[first] + tail;
+            best = head[first] + tail - cost;
             share.emplace();
             (*share)[first] = headLetters / letters;
             (*share)[second] = 1.0 - (*share)[first];
@@ -1465,6 +1487,11 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
             releaseIfLarge(words.emission);
             releaseIfLarge(words.evidence);
             releaseIfLarge(words.function);
+            releaseIfLarge(words.keys);
+            releaseIfLarge(words.boundary);
+            releaseIfLarge(words.clause);
+            releaseIfLarge(words.noun);
+            releaseIfLarge(words.joined);
         }
     } release;
     const std::vector<int> scored = scoreWords(p, languages, scalars, words);
@@ -1512,11 +1539,15 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
             total = 1;
     }
     QList<LanguageHypothesis> out;
-    for (size_t i = 0; i < k; ++i)
-        out.append({p.codes[languages[i]], share[i] / total});
-    std::stable_sort(out.begin(), out.end(), [](const LanguageHypothesis& a, const LanguageHypothesis& b) {
-        return a.probability > b.probability;
-    });
+    out.reserve(qsizetype(k));
+    for (size_t i = 0; i < k; ++i) {
+        // Most probable first, equals in the order asked: an insertion sort, which needs no buffer.
+        const LanguageHypothesis h{p.codes[languages[i]], share[i] / total};
+        qsizetype at = out.size();
+        while (at > 0 && out[at - 1].probability < h.probability)
+            --at;
+        out.insert(at, h);
+    }
     if (out.size() > maximum)
         out.resize(maximum);
     return out;

@@ -96,6 +96,20 @@ TEST(LanguageRecognizer, OneClauseInEachLanguageIsMixed)
              {"sv", "Tack för hjälpen, the new version works much better than the old one."},
              {"da", "See you soon, vi ses på fredag når du kommer hjem fra arbejde."},
              {"nl", "See you soon, ik bel je morgen nog even over de afspraak op vrijdag."},
+             // Typed in haste: no comma or capital between the clauses, too short for a run of each.
+             {"da", "tak for hjælpen see you soon"},
+             {"da", "see you soon tak for hjælpen i går"},
+             {"nl", "bedankt voor de hulp see you later"},
+             {"fr", "merci pour ton aide see you later"},
+             {"es", "gracias por tu ayuda see you later"},
+             {"it", "see you later grazie per il tuo aiuto"},
+             {"pt", "muito obrigado pela ajuda see you later"},
+             {"sv", "tack för hjälpen see you later"},
+             {"pl", "dziękuję za pomoc see you later"},
+             // An English clause of content words only, with no function word that the other language lacks.
+             {"es", "Muchas gracias por la respuesta rápida, excellent customer service"},
+             {"pt", "Muito obrigado pela resposta rápida, excellent customer service"},
+             {"it", "Grazie mille per la risposta veloce, excellent customer service"},
          }) {
         SCOPED_TRACE(c.text);
         const double english = englishShare(c.text, c.native);
