@@ -48,13 +48,14 @@ export function pseudoLocalize(text) {
 }
 
 // Picks the table of an interface language by its exact canonical tag ("ja", "pt-BR"; "qps" is the pseudo-locale);
-// any other tag gets English.
+// any other tag, or a language whose table is still empty, gets English.
 export function setLanguage(tag) {
-    language = typeof tag === "string" && (Object.hasOwn(tables, tag) || tag === pseudoTag) ? tag : "en";
+    const known = typeof tag === "string" && Object.hasOwn(tables, tag) && Object.keys(tables[tag]).length > 0;
+    language = known || tag === pseudoTag ? tag : "en";
     table = tables[language] ?? en;
 }
 
-// The language of the texts shown (the document's lang).
+// The language of the texts shown (the document's lang): English also under the pseudo-locale.
 export function currentLanguage() {
     return language === pseudoTag ? "en" : language;
 }
