@@ -48,13 +48,16 @@ PermissionGuideController::PermissionGuideController(QQmlEngine& engine, UserDef
     connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this,
             [this] { m_window->setTitle(L::text(QStringLiteral("feature.screenshot"))); });
     whenClosed(*m_window, this, [this] { windowClosed(); });
-    if (QQuickItem* root = m_window->rootObject())
-        connect(root, &QQuickItem::implicitHeightChanged, this, [self] {
+    if (QQuickItem* root = m_window->rootObject()) {
+        const auto refit = [self] {
             QTimer::singleShot(0, self, [self] {
                 if (self)
                     fitWindowToRoot(*self->m_window, false);
             });
-        });
+        };
+        connect(root, &QQuickItem::implicitHeightChanged, this, refit);
+        connect(root, &QQuickItem::implicitWidthChanged, this, refit);
+    }
     fitWindowToRoot(*m_window, true);
 }
 
