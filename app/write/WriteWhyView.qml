@@ -292,13 +292,8 @@ ColumnLayout {
                                         Layout.alignment: Qt.AlignBaseline
                                         visible: entry.view.keeps && entry.item.keepable && entry.item.savedWithSentence
                                     }
-                                    // A long kept line wraps rather than pushing the row's buttons out.
                                     Text {
                                         Layout.alignment: Qt.AlignBaseline
-                                        Layout.fillWidth: true
-                                        Layout.maximumWidth: implicitWidth
-                                        Layout.minimumWidth: Math.min(implicitWidth, WriteMetrics.changeTextMinWidth)
-                                        wrapMode: Text.Wrap
                                         visible: entry.view.keeps && entry.item.keepable && !entry.item.savedWithSentence
                                                  && entry.item.kept
                                         text: "✓ " + (entry.item.keptCount < 2
