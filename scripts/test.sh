@@ -6,8 +6,10 @@ root=$PWD
 
 VANTROP_WERROR=ON bash scripts/setup.sh
 
-echo "== layers, formatting and QML"
+echo "== layers, formatting, interface texts and QML"
 bash scripts/check-layers.sh
+# The texts' literal keys and the language packs (the unit tests run it again with the code's key families).
+python3 scripts/check-texts.py
 # The sources to format: git's list in a checkout, else (an exported tree) every source outside the build folders.
 sources() {
     if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then

@@ -152,13 +152,17 @@ Column {
         Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.directionLabel !== ""
-            implicitWidth: chip.implicitWidth + 2 * Ui.Metrics.bubbleChipPaddingH
-            implicitHeight: chip.implicitHeight + 2 * Ui.Metrics.bubbleChipPaddingV
+            implicitWidth: chip.width + 2 * Ui.Metrics.bubbleChipPaddingH
+            implicitHeight: chip.height + 2 * Ui.Metrics.bubbleChipPaddingV
             radius: Ui.Metrics.radiusSmall
             color: Ui.Palette.accentSoft
             Text {
                 id: chip
                 anchors.centerIn: parent
+                // A long name wraps within the room the tab switch leaves.
+                width: Math.min(implicitWidth,
+                                Math.max(0, topRow.width - track.width - topRow.spacing - 2 * Ui.Metrics.bubbleChipPaddingH))
+                wrapMode: Text.Wrap
                 text: root.directionLabel
                 color: Ui.Palette.accent
                 font.family: Ui.Theme.fontFamily
@@ -174,7 +178,7 @@ Column {
                 visible: !root.onGrammar && root.directionLabel === ""
                 text: Ui.L.text("bubble.grammar.gesture")
                 wrapMode: Text.Wrap
-                maximumLineCount: 2
+                maximumLineCount: 3
                 elide: Text.ElideRight
                 color: Ui.Palette.textMuted
                 font.family: Ui.Theme.fontFamily
@@ -443,8 +447,9 @@ Column {
             }
         }
 
-        // The result actions: the explanation first.
-        Row {
+        // The result actions: the explanation first; they wrap when their texts are long.
+        Flow {
+            width: root.width
             visible: !root.viewModel.quick && root.viewModel.showsResultActions
             spacing: Ui.Metrics.bubbleRowSpacing
             TipButton {

@@ -2,6 +2,7 @@
 
 #include "app/onboarding/AppRelaunch.h"
 #include "app/ui/DockPolicy.h"
+#include "app/ui/LanguageWatch.h"
 #include "app/ui/WindowFitting.h"
 #include "core/foundation/L.h"
 #include "platform/desktop/SettingsApp.h"
@@ -44,14 +45,19 @@ PermissionGuideController::PermissionGuideController(QQmlEngine& engine, UserDef
     m_window = makeDialogWindow(engine, QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Onboarding/PermissionGuideView.qml")),
                                 {{QStringLiteral("model"), QVariant::fromValue(m_model)}});
     m_window->setTitle(L::text(QStringLiteral("feature.screenshot")));
+    connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this,
+            [this] { m_window->setTitle(L::text(QStringLiteral("feature.screenshot"))); });
     whenClosed(*m_window, this, [this] { windowClosed(); });
-    if (QQuickItem* root = m_window->rootObject())
-        connect(root, &QQuickItem::implicitHeightChanged, this, [self] {
+    if (QQuickItem* root = m_window->rootObject()) {
+        const auto refit = [self] {
             QTimer::singleShot(0, self, [self] {
                 if (self)
                     fitWindowToRoot(*self->m_window, false);
             });
-        });
+        };
+        connect(root, &QQuickItem::implicitHeightChanged, this, refit);
+        connect(root, &QQuickItem::implicitWidthChanged, this, refit);
+    }
     fitWindowToRoot(*m_window, true);
 }
 

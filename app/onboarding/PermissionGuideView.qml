@@ -12,7 +12,8 @@ FocusScope {
     readonly property int stage: model.stage
     readonly property bool granted: stage === GuideModel.Granted
 
-    implicitWidth: Ui.Metrics.guideWidth
+    // As wide as the buttons need when their texts are long.
+    implicitWidth: Math.max(Ui.Metrics.guideWidth, buttons.implicitWidth + 2 * Ui.Metrics.guidePadding)
     implicitHeight: column.implicitHeight + 2 * Ui.Metrics.guidePadding
 
     Rectangle {
@@ -59,6 +60,7 @@ FocusScope {
             font.pixelSize: Ui.Metrics.textControl
         }
         RowLayout {
+            id: buttons
             Layout.fillWidth: true
             spacing: Ui.Metrics.spacingSmall
             Item { Layout.fillWidth: true }

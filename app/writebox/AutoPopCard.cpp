@@ -1,6 +1,7 @@
 #include "app/writebox/AutoPopCard.h"
 
 #include "app/ui/Appearance.h"
+#include "app/ui/LanguageWatch.h"
 #include "app/ui/Palette.h"
 #include "app/writebox/WriteBoxActions.h"
 #include "app/writebox/WriteBoxModel.h"
@@ -17,6 +18,8 @@ AutoPopCard::AutoPopCard(QQmlEngine& engine, WriteBoxModel& model, WriteBoxActio
 {
     setFlags(flags() | Qt::WindowDoesNotAcceptFocus);
     setTitle(L::text(QStringLiteral("writeBox.auto.aria")));
+    connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this,
+            [this] { setTitle(L::text(QStringLiteral("writeBox.auto.aria"))); });
     setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)},
                           {QStringLiteral("actions"), QVariant::fromValue(&actions)}});
     setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Writebox/AutoPopCard.qml")));

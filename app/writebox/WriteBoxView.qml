@@ -69,11 +69,15 @@ Rectangle {
                 font.pixelSize: WriteBoxMetrics.titleText
                 font.weight: Font.DemiBold
             }
+            // The target's chip gives way first when the header's texts are long (its text elides).
             Rectangle {
                 id: chip
                 implicitWidth: chipText.implicitWidth + 2 * WriteBoxMetrics.chipInset
                 implicitHeight: WriteBoxMetrics.chipHeight
                 Layout.preferredWidth: implicitWidth
+                Layout.maximumWidth: implicitWidth
+                Layout.minimumWidth: 2 * WriteBoxMetrics.chipInset
+                Layout.fillWidth: true
                 radius: WriteBoxMetrics.chipRadius
                 color: Ui.Palette.subtle
                 Accessible.role: Accessible.StaticText
@@ -327,14 +331,21 @@ Rectangle {
             onStar: change => root.actions.doStar(change)
         }
 
-        // Bottom bar, panel form.
-        RowLayout {
+        // Bottom bar, panel form: the hint and the buttons on one line when they fit, else the buttons below at the
+        // end.
+        GridLayout {
+            id: panelBar
             visible: !root.card
+            readonly property bool fits: (root.model.pendingSubmit ? pending.implicitWidth : panelHint.implicitWidth)
+                                         + WriteBoxMetrics.bottomFlexMin + panelButtons.implicitWidth <= column.width
             Layout.fillWidth: true
             Layout.topMargin: WriteBoxMetrics.bottomGap
-            spacing: WriteBoxMetrics.bottomSpacing
+            columns: fits ? 2 : 1
+            columnSpacing: WriteBoxMetrics.bottomSpacing + WriteBoxMetrics.bottomFlexMin
+            rowSpacing: WriteBoxMetrics.cardSpacing
 
             Row {
+                id: pending
                 visible: root.model.pendingSubmit
                 Layout.fillWidth: true
                 spacing: WriteBoxMetrics.pendingSpacing
@@ -357,35 +368,37 @@ Rectangle {
                 }
             }
             WriteBoxHint {
+                id: panelHint
                 visible: !root.model.pendingSubmit
                 Layout.fillWidth: true
                 pieces: root.model.hintItems(root.hasTarget ? Ui.L.text("writeBox.hint.fill")
                                                             : Ui.L.text("writeBox.hint.copy"))
             }
-            Item {
-                Layout.minimumWidth: WriteBoxMetrics.bottomFlexMin
-                Layout.fillWidth: false
-            }
-            Cards.CardTipButton {
-                visible: root.normalPhase && root.hasTarget
-                text: Ui.L.text("writeBox.copy")
-                iconName: "copy"
-                tip: Ui.L.text("writeBox.copy.tip")
-                usable: root.ready
-                onClicked: root.actions.doCopy()
-            }
-            Cards.CardTipButton {
-                visible: root.normalPhase
-                kind: Ui.VanButton.Primary
-                text: root.hasTarget ? Ui.L.text("writeBox.fill") + " \u21B5" : Ui.L.text("writeBox.copy")
-                usable: root.model.hasText && !root.model.pendingSubmit
-                onClicked: root.actions.doSubmit()
-            }
-            Cards.CardTipButton {
-                visible: !root.normalPhase
-                text: root.hasTarget ? Ui.L.text("writeBox.fillOriginal") : Ui.L.text("writeBox.copyOriginal")
-                usable: root.model.hasText
-                onClicked: root.actions.doCopyOriginal()
+            Row {
+                id: panelButtons
+                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                spacing: WriteBoxMetrics.bottomSpacing
+                Cards.CardTipButton {
+                    visible: root.normalPhase && root.hasTarget
+                    text: Ui.L.text("writeBox.copy")
+                    iconName: "copy"
+                    tip: Ui.L.text("writeBox.copy.tip")
+                    usable: root.ready
+                    onClicked: root.actions.doCopy()
+                }
+                Cards.CardTipButton {
+                    visible: root.normalPhase
+                    kind: Ui.VanButton.Primary
+                    text: root.hasTarget ? Ui.L.text("writeBox.fill") + " \u21B5" : Ui.L.text("writeBox.copy")
+                    usable: root.model.hasText && !root.model.pendingSubmit
+                    onClicked: root.actions.doSubmit()
+                }
+                Cards.CardTipButton {
+                    visible: !root.normalPhase
+                    text: root.hasTarget ? Ui.L.text("writeBox.fillOriginal") : Ui.L.text("writeBox.copyOriginal")
+                    usable: root.model.hasText
+                    onClicked: root.actions.doCopyOriginal()
+                }
             }
         }
 
@@ -394,7 +407,7 @@ Rectangle {
             id: cardBar
             visible: root.card
             readonly property bool fits: cardHint.implicitWidth + WriteBoxMetrics.bottomFlexMin
-                                         + cardButtons.implicitWidth <= column.width
+                                         + cardButtons.naturalWidth <= column.width
             Layout.fillWidth: true
             Layout.topMargin: WriteBoxMetrics.bottomGap
             columns: fits ? 2 : 1
@@ -405,9 +418,23 @@ Rectangle {
                 Layout.fillWidth: true
                 pieces: root.model.hintItems(Ui.L.text("writeBox.auto.hint"))
             }
-            Row {
+            // On a line of their own the buttons wrap when their texts are long.
+            Flow {
                 id: cardButtons
+                readonly property real naturalWidth: {
+                    let sum = 0
+                    let shown = 0
+                    for (let i = 0; i < children.length; ++i) {
+                        const child = children[i]
+                        if (child.visible) {
+                            sum += child.implicitWidth
+                            ++shown
+                        }
+                    }
+                    return sum + Math.max(0, shown - 1) * spacing
+                }
                 Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                Layout.preferredWidth: Math.min(naturalWidth, column.width)
                 spacing: WriteBoxMetrics.cardSpacing
                 Cards.CardTipButton {
                     visible: root.model.keepsLibrary

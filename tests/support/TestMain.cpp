@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef VANTROP_SNAPSHOT_DIR
+#include "support/SnapshotLanguage.h"
+#endif
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -18,6 +22,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);
+#endif
+#ifdef VANTROP_SNAPSHOT_DIR
+    vantrop::test::installSnapshotLanguage();
 #endif
     return RUN_ALL_TESTS();
 }

@@ -9,6 +9,7 @@
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/QuickViews.h"
+#include "support/SnapshotLanguage.h"
 #include "support/ViewChecks.h"
 #include "tests/app/ask/AskCards.h"
 
@@ -308,7 +309,7 @@ protected:
 
     void renderSheet(const QString& name, const std::vector<Shot>& shots)
     {
-        const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+        const QString folder = vantrop::test::snapshotFolder();
         ASSERT_TRUE(QDir().mkpath(folder));
         for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
             Theme::shared().setOverride(appearance);

@@ -15,6 +15,7 @@
 #include "core/writing/WriteResult.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/QuickViews.h"
+#include "support/SnapshotLanguage.h"
 #include "support/ViewChecks.h"
 
 #include <QClipboard>
@@ -215,7 +216,7 @@ std::vector<Scene> scenes()
 
 TEST_F(AskTabViewTest, RendersEveryStateInLightAndDark)
 {
-    const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+    const QString folder = vantrop::test::snapshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         Theme::shared().setOverride(appearance);

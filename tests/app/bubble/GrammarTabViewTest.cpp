@@ -7,6 +7,7 @@
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/QuickViews.h"
+#include "support/SnapshotLanguage.h"
 #include "support/ViewChecks.h"
 
 #include <QAccessible>
@@ -173,7 +174,7 @@ protected:
 
 TEST_F(GrammarTabViewTest, RendersEachLookInLightAndDark)
 {
-    const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+    const QString folder = vantrop::test::snapshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         Theme::shared().setOverride(appearance);

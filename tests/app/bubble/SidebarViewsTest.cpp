@@ -11,6 +11,7 @@
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/QuickViews.h"
+#include "support/SnapshotLanguage.h"
 #include "support/ViewChecks.h"
 #include "tests/app/panel/PanelPageHarness.h"
 
@@ -129,7 +130,7 @@ QColor sheetColor(bool dark)
 
 TEST_F(SidebarViewsTest, RendersTheToolbarAndTabsInLightAndDark)
 {
-    const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+    const QString folder = vantrop::test::snapshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         Theme::shared().setOverride(appearance);
@@ -150,7 +151,7 @@ TEST_F(SidebarViewsTest, RendersTheToolbarAndTabsInLightAndDark)
 
 TEST_F(SidebarViewsTest, RendersTheExplanationTabWithItsPageInLightAndDark)
 {
-    const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+    const QString folder = vantrop::test::snapshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const bool dark : {false, true}) {
         Theme::shared().setOverride(dark ? Appearance::dark : Appearance::light);

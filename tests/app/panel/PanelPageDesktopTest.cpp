@@ -562,5 +562,33 @@ TEST(PanelPage, ColoursAreTheKitPalette)
     }
 }
 
+TEST(PanelPage, TextsFollowTheInterfaceLanguageWithoutAReload)
+{
+    struct Case {
+        const char* name;
+        QString uiLanguage;
+        QString title; // of the follow-up card
+        QString lang;
+    };
+    const Case cases[] = {
+        {"English", u"en"_s, u"Ask a follow-up"_s, u"en"_s},
+        {"the pseudo-locale", u"qps"_s, u"［Ášk á föllöw-üp······］"_s, u"en"_s},
+        {"a language without texts", u"de"_s, u"Ask a follow-up"_s, u"en"_s},
+        {"a tag that is not canonical", u"EN-us"_s, u"Ask a follow-up"_s, u"en"_s},
+    };
+    PanelPageHarness page;
+    ASSERT_TRUE(page.panel);
+    page.panel->load(test::sentenceLoad(), PanelPageHarness::settings(), false);
+    ASSERT_TRUE(drawn(page));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.panel->send(u"settings"_s, PanelPageHarness::settings(uR"(,"uiLanguage":")"_s + c.uiLanguage + u"\""_s));
+        EXPECT_TRUE(page.waitUntil(u"root.querySelector('[data-part=followup] .qz-card-title').textContent == '"_s +
+                                   c.title + u"'"_s))
+            << page.textOf(u"[data-part=followup] .qz-card-title"_s).toStdString();
+        EXPECT_EQ(page.js(u"document.documentElement.lang"_s).value_or(QVariant()).toString(), c.lang);
+    }
+}
+
 } // namespace
 } // namespace vantrop

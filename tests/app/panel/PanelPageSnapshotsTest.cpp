@@ -3,6 +3,7 @@
 // the categories of a save, and a grammar record with a change in focus.
 #include "PanelPageHarness.h"
 
+#include "support/SnapshotLanguage.h"
 #include "support/ViewChecks.h"
 
 #include <QDir>
@@ -80,7 +81,7 @@ std::vector<Look> looks()
 
 TEST(PanelPageSnapshots, RendersTheLooksInLightAndDark)
 {
-    const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+    const QString folder = vantrop::test::snapshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const bool dark : {false, true}) {
         QList<test::Shot> shots;
@@ -88,7 +89,11 @@ TEST(PanelPageSnapshots, RendersTheLooksInLightAndDark)
             SCOPED_TRACE(look.caption);
             PanelPageHarness page(look.replies, QSize(400, 640));
             ASSERT_TRUE(page.panel);
-            page.panel->load(look.load, PanelPageHarness::settings(), dark);
+            // In the run's interface language, as the application passes it.
+            page.panel->load(
+                look.load,
+                PanelPageHarness::settings(uR"(,"uiLanguage":")"_s + vantrop::test::snapshotLanguage() + u"\""_s),
+                dark);
             ASSERT_TRUE(look.prepare(page));
             page.inRoot(u"root.activeElement?.blur(); return true;"_s);
             test::runUntil([] { return false; }, std::chrono::milliseconds(300)); // the frame after the last change

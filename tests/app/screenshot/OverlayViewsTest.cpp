@@ -9,6 +9,7 @@
 
 #include "support/AsyncTestHelpers.h"
 #include "support/QuickViews.h"
+#include "support/SnapshotLanguage.h"
 #include "support/ViewChecks.h"
 
 #include <QDir>
@@ -93,7 +94,7 @@ TEST(OverlayViews, RendersEveryStateInLightAndDark)
          }},
         {"narrow monitor", true, nullptr, {180, 120}},
     };
-    const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+    const QString folder = vantrop::test::snapshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         Theme::shared().setOverride(appearance);

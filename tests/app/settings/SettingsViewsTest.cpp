@@ -11,6 +11,7 @@
 #include "support/AsyncTestHelpers.h"
 #include "support/FakeTransport.h"
 #include "support/QuickViews.h"
+#include "support/SnapshotLanguage.h"
 #include "support/ViewChecks.h"
 
 #include <QAccessible>
@@ -233,7 +234,7 @@ protected:
 
 TEST_F(SettingsViewsTest, RendersEverySectionInLightAndDark)
 {
-    const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+    const QString folder = vantrop::test::snapshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         Theme::shared().setOverride(appearance);

@@ -4,6 +4,7 @@
 #include "core/foundation/L.h"
 
 #include "MenuSheet.h"
+#include "support/SnapshotLanguage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,8 +19,8 @@ namespace {
 
 TEST(AutoPopConsentSheet, RendersBothAppearances)
 {
-    L::setLanguage(L::englishTag);
-    QDir().mkpath(QStringLiteral(VANTROP_SNAPSHOT_DIR));
+    L::setLanguage(test::snapshotLanguage());
+    QDir().mkpath(vantrop::test::snapshotFolder());
     for (bool dark : {false, true}) {
         const std::unique_ptr<QMessageBox> box = AppDelegate::makeAutoPopConsentBox();
         box->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -34,7 +35,7 @@ TEST(AutoPopConsentSheet, RendersBothAppearances)
         const QImage image = box->grab().toImage();
         EXPECT_GT(image.width(), 200);
         const QString path =
-            QStringLiteral(VANTROP_SNAPSHOT_DIR "/autopop-consent-%1.png").arg(dark ? "dark" : "light");
+            (vantrop::test::snapshotFolder() + QStringLiteral("/autopop-consent-%1.png")).arg(dark ? "dark" : "light");
         ASSERT_TRUE(image.save(path)) << path.toStdString();
     }
 }

@@ -3,6 +3,7 @@
 #include "app/shell/MainMenu.h"
 
 #include "MenuSheet.h"
+#include "support/SnapshotLanguage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,10 +45,11 @@ QImage sheet(bool dark)
 
 TEST(MainMenuSheet, RendersBothAppearances)
 {
-    QDir().mkpath(QStringLiteral(VANTROP_SNAPSHOT_DIR));
+    QDir().mkpath(vantrop::test::snapshotFolder());
     for (bool dark : {false, true}) {
         const QImage image = sheet(dark);
-        const QString path = QStringLiteral(VANTROP_SNAPSHOT_DIR "/main-menu-%1.png").arg(dark ? "dark" : "light");
+        const QString path =
+            (vantrop::test::snapshotFolder() + QStringLiteral("/main-menu-%1.png")).arg(dark ? "dark" : "light");
         ASSERT_TRUE(image.save(path)) << path.toStdString();
     }
 }

@@ -4,6 +4,7 @@
 #include "app/shell/StatusItemController.h"
 
 #include "MenuSheet.h"
+#include "support/SnapshotLanguage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -101,10 +102,11 @@ QImage sheet(bool dark)
 
 TEST(StatusItemSheet, RendersBothAppearances)
 {
-    QDir().mkpath(QStringLiteral(VANTROP_SNAPSHOT_DIR));
+    QDir().mkpath(vantrop::test::snapshotFolder());
     for (bool dark : {false, true}) {
         const QImage image = sheet(dark);
-        const QString path = QStringLiteral(VANTROP_SNAPSHOT_DIR "/status-item-%1.png").arg(dark ? "dark" : "light");
+        const QString path =
+            (vantrop::test::snapshotFolder() + QStringLiteral("/status-item-%1.png")).arg(dark ? "dark" : "light");
         ASSERT_TRUE(image.save(path)) << path.toStdString();
     }
 }

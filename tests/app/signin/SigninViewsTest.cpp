@@ -15,6 +15,7 @@
 #include "support/FakeTransport.h"
 #include "support/ManualClock.h"
 #include "support/QuickViews.h"
+#include "support/SnapshotLanguage.h"
 #include "support/ViewChecks.h"
 
 #include <QAccessible>
@@ -126,7 +127,7 @@ protected:
 
 TEST_F(SigninViewsTest, RendersEveryWindowInLightAndDark)
 {
-    const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+    const QString folder = vantrop::test::snapshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         Theme::shared().setOverride(appearance);

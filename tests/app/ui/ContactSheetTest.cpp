@@ -6,6 +6,7 @@
 #include "app/ui/Icon.h"
 
 #include "support/QuickViews.h"
+#include "support/SnapshotLanguage.h"
 
 #include <QDir>
 #include <QPainter>
@@ -135,7 +136,7 @@ QImage withTrayIcons(const QImage& picture)
 
 TEST(ContactSheet, RendersTheKitInLightAndDark)
 {
-    const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+    const QString folder = vantrop::test::snapshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     QStringList icons;
     for (const Icon icon : allCases<Icon>())

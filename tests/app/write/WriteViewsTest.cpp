@@ -14,6 +14,7 @@
 #include "support/FakeTransport.h"
 #include "support/QuickViews.h"
 #include "support/SignedInApi.h"
+#include "support/SnapshotLanguage.h"
 #include "support/ViewChecks.h"
 
 #include <QClipboard>
@@ -382,7 +383,7 @@ TEST_F(WriteViewsTest, RendersEveryViewInLightAndDark)
         {"input: composing", utf8("我想说 "), utf8("nihao")},
     };
 
-    const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+    const QString folder = vantrop::test::snapshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         Theme::shared().setOverride(appearance);

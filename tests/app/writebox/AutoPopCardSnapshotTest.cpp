@@ -10,6 +10,7 @@
 #include "support/FakeDesktopWindows.h"
 #include "support/FakeFieldReader.h"
 #include "support/ManualClock.h"
+#include "support/SnapshotLanguage.h"
 #include "support/ViewChecks.h"
 
 #include <QDir>
@@ -103,7 +104,7 @@ TEST(AutoPopCardSnapshots, TheCardLightAndDark)
         {"work mode", QStringLiteral("I has a apple and she go home."), fixResult(), false, "work"},
     };
 
-    const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+    const QString folder = vantrop::test::snapshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         Theme::shared().setOverride(appearance);

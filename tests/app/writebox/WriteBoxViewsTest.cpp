@@ -9,6 +9,7 @@
 #include "core/foundation/RawEnum.h"
 
 #include "WriteBoxFixture.h"
+#include "support/SnapshotLanguage.h"
 #include "support/ViewChecks.h"
 
 #include <QDir>
@@ -179,7 +180,7 @@ protected:
 
 TEST_F(WriteBoxViewsTest, ContactSheets)
 {
-    const QString folder = QStringLiteral(VANTROP_SNAPSHOT_DIR);
+    const QString folder = vantrop::test::snapshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         Theme::shared().setOverride(appearance);

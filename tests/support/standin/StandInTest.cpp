@@ -236,8 +236,9 @@ TEST(StandIn, BadRepliesBecomeTheClientsErrors)
          409,
          QStringLiteral("ALREADY_EXISTS"),
          {}},
-        {"code without status", R"({"code": "SENTENCE_TOO_LONG", "message": "Too long"})", 5s, 400,
-         QStringLiteral("SENTENCE_TOO_LONG"), QStringLiteral("Too long")},
+        // A code the packs have no text for, so the server's message is the one shown.
+        {"code without status", R"({"code": "NOT_A_KNOWN_CODE", "message": "Too long"})", 5s, 400,
+         QStringLiteral("NOT_A_KNOWN_CODE"), QStringLiteral("Too long")},
         {"slower than the deadline",
          R"({"delayMs": 3000, "data": {"translated": "late"}})",
          300ms,
