@@ -1,98 +1,70 @@
-// The page's interface texts by interface language; English is complete, and a language without a table, or a
-// key a table lacks, falls back to English.
+// The page's interface texts by interface language (one table per language in ./locales); English is complete, and
+// a language without a table, or a key a table lacks, falls back to English.
 
-const en = {
-    "empty.title": "Nothing to explain yet",
-    "empty.hint": "A sentence you capture can be explained here.",
-    "source": "From {host}",
-    "kind.word": "word",
-    "kind.phrase": "phrase",
-    "kind.sentence": "sentence",
-    "translating": "Translating…",
-    "translateFailed": "The translation failed.",
-    "retry": "Retry",
-    "loading": "Loading…",
-    "listen": "Listen",
-    "save": "Save",
-    "saving": "Saving…",
-    "saved": "Saved",
-    "saveMarked": "Save marked words",
-    "quickSave": "Save as a note",
-    "quickSaved": "Saved as a note",
-    "markListen": "Add to listening",
-    "markListened": "Added to listening",
-    "markHint": "Click the words you want to keep.",
-    "library": "In your library",
-    "library.translation": "Your translation: {text}",
-    "senseLoading": "Finding the sense here…",
-    "savedTo": "Saved to {path}",
-    "uncategorized": "Uncategorized",
-    "change": "Change",
-    "suggest": "Suggest",
-    "picker.title": "Choose categories",
-    "done": "Done",
-    "cancel": "Cancel",
-    "suggest.title": "Suggested categories",
-    "suggest.put": "Put it there",
-    "suggest.noneFits": "None of your categories fits this entry.",
-    "thinking": "Thinking…",
-    "queued": "Saved on this computer. It is sent when the connection is back.",
-    "sendNow": "Send now",
-    "flush.done": "Everything is sent.",
-    "flush.left": "Still waiting: {count}",
-    "explain.title": "Explanation",
-    "explaining": "Explaining…",
-    "explainFailed": "The explanation could not be loaded.",
-    "dim.meaning": "Meaning",
-    "dim.etymology": "Origin",
-    "dim.evolution": "How it changed",
-    "dim.collocations": "Goes with",
-    "dim.domain_usage": "Where it is used",
-    "dim.synonyms": "Similar words",
-    "dim.antonyms": "Opposites",
-    "related.save": "Save “{child}” with “{term}”",
-    "distill": "Save the key points",
-    "distilling": "Summing up…",
-    "distill.title": "Key points",
-    "distill.save": "Save these",
-    "distill.listen": "Listen practice",
-    "followup.title": "Ask a follow-up",
-    "followup.placeholder": "Ask about this…",
-    "ask": "Ask",
-    "rounds": "{used} of {max} questions",
-    "followup.limit": "No more questions about this explanation.",
-    "grammar.title": "Grammar check",
-    "grammar.draft": "You wrote",
-    "grammar.changes": "Changes",
-    "grammar.none": "Nothing to change.",
-    "grammar.choose": "Keep change {n}",
-    "grammar.placeholder": "Ask about these changes…",
-    "grammar.keep": "Keep in grammar notes",
-    "grammar.keeping": "Keeping…",
-    "grammar.kept": "Kept in your grammar notes",
-    "signIn": "Sign in",
+import en from "./locales/en.js";
+import es from "./locales/es.js";
+import id from "./locales/id.js";
+import ja from "./locales/ja.js";
+import ko from "./locales/ko.js";
+import ms from "./locales/ms.js";
+import ptBR from "./locales/pt-BR.js";
+import vi from "./locales/vi.js";
+import zhCN from "./locales/zh-CN.js";
+import zhTW from "./locales/zh-TW.js";
+
+// By the interface language's canonical tag, exactly as the bridge passes it (the language the application's texts
+// are in now, never "auto").
+const tables = {
+    "en": en,
+    "zh-CN": zhCN,
+    "zh-TW": zhTW,
+    "ja": ja,
+    "es": es,
+    "pt-BR": ptBR,
+    "ms": ms,
+    "id": id,
+    "ko": ko,
+    "vi": vi,
 };
-
-const tables = { en };
 
 let table = en;
 let language = "en";
 
-// Picks the table of an interface language ("zh-Hans", "de"...): the exact tag, then its first part, else English.
+// The pseudo-locale: each English text accented, bracketed and lengthened, so untranslated or clipped texts show.
+const pseudoTag = "qps";
+const pseudoLetters = { a: "á", e: "é", i: "î", o: "ö", u: "ü", c: "ç", n: "ñ", s: "š", t: "ţ", g: "ĝ",
+    A: "Á", E: "É", I: "Î", O: "Ö", U: "Ü", C: "Ç", N: "Ñ", S: "Š", T: "Ţ", G: "Ĝ" };
+
+export function pseudoLocalize(text) {
+    let count = 0;
+    const parts = text.split(/(\{\w+\})/);
+    const body = parts.map((part, index) => {
+        if (index % 2 === 1)
+            return part;
+        count += part.length;
+        return part.replace(/[aeioucnstgAEIOUCNSTG]/g, (letter) => pseudoLetters[letter]);
+    });
+    return "［" + body.join("") + "·".repeat(Math.max(1, Math.ceil(0.4 * count))) + "］";
+}
+
+// Picks the table of an interface language by its exact canonical tag ("ja", "pt-BR"; "qps" is the pseudo-locale);
+// any other tag gets English.
 export function setLanguage(tag) {
-    const wanted = typeof tag === "string" && tag ? tag : "en";
-    const base = wanted.split(/[-_]/)[0];
-    language = tables[wanted] ? wanted : tables[base] ? base : "en";
-    table = tables[language];
+    language = typeof tag === "string" && (Object.hasOwn(tables, tag) || tag === pseudoTag) ? tag : "en";
+    table = tables[language] ?? en;
 }
 
-// The language of the texts shown (the document's lang), which is English when the wanted one has no table.
+// The language of the texts shown (the document's lang).
 export function currentLanguage() {
-    return language;
+    return language === pseudoTag ? "en" : language;
 }
 
-// The text of a key with its {placeholders} filled in.
+// The text of a key with its {placeholders} filled in; a text the table lacks (or has empty) is the English one.
 export function t(key, values = {}) {
-    const text = table[key] ?? en[key] ?? key;
+    let text = table[key] || en[key];
+    if (text === undefined)
+        return key;
+    if (language === pseudoTag)
+        text = pseudoLocalize(text);
     return text.replace(/\{(\w+)\}/g, (whole, name) => (name in values ? String(values[name]) : whole));
 }
