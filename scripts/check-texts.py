@@ -9,8 +9,7 @@
     English table (resources/panel/locales/en.js);
   - every other pack (resources/Locales/<tag>.json, resources/panel/locales/<tag>.js) is named by a tag of the
     languages list, has every key of its English table with the same placeholder names and a non-empty text where
-    English has one, and no key English lacks. A language with no pack yet (no .json, an empty panel table) is
-    listed as untranslated: its texts are the English ones.
+    English has one, and no key English lacks; every language of the list has both packs.
 
 Literals that look like keys but are not (log tags, host names) are listed in scripts/check-texts.ignore.
 
@@ -159,7 +158,7 @@ def main(argv):
     root = os.path.abspath(root or os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     locales = os.path.join(root, "resources", "Locales")
     panel_locales = os.path.join(root, "resources", "panel", "locales")
-    problems, untranslated = [], []
+    problems = []
 
     ignore_path = os.path.join(root, "scripts", "check-texts.ignore")
     ignored = set(read_list(ignore_path)) if os.path.exists(ignore_path) else set()
@@ -217,20 +216,16 @@ def main(argv):
                 problems.append(f"{shown}: not named by a tag of the languages list")
                 continue
             pack = load_table(path, problems)
-            if pack == {} and suffix == ".js":
-                untranslated.append(shown)  # the empty table every language starts with
-            elif pack is not None:
+            if pack is not None:
                 compare_pack(base, pack, shown, problems)
     for tag in tags:
         if tag != "en" and not os.path.exists(os.path.join(locales, tag + ".json")):
-            untranslated.append(f"resources/Locales/{tag}.json")
+            problems.append(f"resources/Locales/{tag}.json: missing (the languages list offers {tag})")
     if os.path.isdir(panel_dir):
         for tag in tags:
             if not os.path.exists(os.path.join(panel_locales, tag + ".js")):
                 problems.append(f"resources/panel/locales/{tag}.js: missing (texts.js imports every language)")
 
-    if untranslated:
-        print("texts: no translation yet (English is shown): " + ", ".join(untranslated))
     if problems:
         print("texts: %d problem(s)" % len(problems))
         print("\n".join(problems))
