@@ -1,37 +1,24 @@
 #include "app/panel/PanelWebEngine.h"
 
 #include "core/foundation/Log.h"
-
-#include <QFileInfo>
+#include "platform/posix/Modules.h"
 
 #include <dlfcn.h>
-
-#ifndef VANTROP_PANEL_MODULE
-#error "VANTROP_PANEL_MODULE must name the web module's path from the executable's folder"
-#endif
 
 namespace vantrop {
 
 namespace {
 
-// Beside the program: <bin>/../<libdir>/vantrop/, the same place in the build tree and in an installation. Read
-// from /proc/self/exe, as the engine may be prepared before the application object exists.
-QString modulePath()
-{
-    const QFileInfo program(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
-    return program.absolutePath() + QLatin1String("/" VANTROP_PANEL_MODULE);
-}
-
 void* moduleSymbol(const char* name)
 {
     static void* const module = [] {
-        const QString path = modulePath();
-        void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        QString error;
+        void* handle = platform::openModule("libvantrop-panel-web.so", &error);
         if (!handle)
-            Log::warn(QStringLiteral("panel.engine"), QString::fromLocal8Bit(dlerror()));
+            Log::warn(QStringLiteral("panel.engine"), error);
         return handle;
     }();
-    return module ? dlsym(module, name) : nullptr;
+    return module ? ::dlsym(module, name) : nullptr;
 }
 
 } // namespace
