@@ -17,9 +17,10 @@ QString modulePath(const char* fileName)
     return program.absolutePath() + QLatin1String("/" VANTROP_MODULE_DIR "/") + QLatin1String(fileName);
 }
 
-void* openModule(const char* fileName, QString* error)
+void* openModule(const char* fileName, QString* error, bool global)
 {
-    void* handle = ::dlopen(QFile::encodeName(modulePath(fileName)).constData(), RTLD_NOW | RTLD_LOCAL);
+    void* handle =
+        ::dlopen(QFile::encodeName(modulePath(fileName)).constData(), RTLD_NOW | (global ? RTLD_GLOBAL : RTLD_LOCAL));
     if (!handle && error)
         *error = QString::fromLocal8Bit(::dlerror());
     return handle;

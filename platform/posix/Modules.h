@@ -10,7 +10,8 @@ namespace vantrop::platform {
 // from /proc/self/exe, so it works before the application object exists.
 QString modulePath(const char* fileName);
 
-// The module opened with RTLD_NOW | RTLD_LOCAL; nullptr, with the loader's reason in `error`, when it cannot be.
-void* openModule(const char* fileName, QString* error = nullptr);
+// The module opened with RTLD_NOW, and RTLD_GLOBAL when `global` (its libraries' symbols then answer
+// dlsym(RTLD_DEFAULT, ...)), else RTLD_LOCAL; nullptr, with the loader's reason in `error`, when it cannot be.
+void* openModule(const char* fileName, QString* error = nullptr, bool global = false);
 
 } // namespace vantrop::platform
