@@ -1,5 +1,6 @@
 // The recogniser from the text-recognition module (libvantrop-ocr.so, TesseractRecognizer.cpp), opened with the
 // first recogniser made: the application links neither Tesseract nor its many libraries.
+#include "platform/ocr/TesseractModule.h"
 #include "platform/ocr/TextRecognizer.h"
 
 #include "platform/posix/Modules.h"
@@ -7,6 +8,9 @@
 #include <QFuture>
 
 #include <dlfcn.h>
+
+#include <future>
+#include <mutex>
 
 namespace vantrop::platform {
 
@@ -25,16 +29,35 @@ private:
     }
 };
 
+using Make = TextRecognizer* (*)(const TesseractOptions&);
+
+Make loadModule()
+{
+    // Global: the recogniser finds the OpenMP runtime that Tesseract brings through dlsym(RTLD_DEFAULT, ...).
+    void* module = openModule("libvantrop-ocr.so", nullptr, true);
+    return module ? reinterpret_cast<Make>(::dlsym(module, "vantropMakeTesseractRecognizer")) : nullptr;
+}
+
+std::shared_future<Make> loaded()
+{
+    static std::mutex mutex;
+    static std::shared_future<Make> loading;
+    const std::lock_guard lock(mutex);
+    if (!loading.valid())
+        loading = std::async(std::launch::async, loadModule).share();
+    return loading;
+}
+
 } // namespace
+
+void prepareTesseract()
+{
+    loaded();
+}
 
 std::unique_ptr<TextRecognizer> makeTesseractRecognizer(TesseractOptions options)
 {
-    using Make = TextRecognizer* (*)(const TesseractOptions&);
-    static const Make make = []() -> Make {
-        // Global: the recogniser finds the OpenMP runtime that Tesseract brings through dlsym(RTLD_DEFAULT, ...).
-        void* module = openModule("libvantrop-ocr.so", nullptr, true);
-        return module ? reinterpret_cast<Make>(::dlsym(module, "vantropMakeTesseractRecognizer")) : nullptr;
-    }();
+    const Make make = loaded().get();
     if (!make)
         return std::make_unique<NoRecognizer>();
     return std::unique_ptr<TextRecognizer>(make(options));
