@@ -2,7 +2,7 @@
 
 #include "app/panel/PanelPage.h"
 #include "app/panel/PanelScheme.h"
-#include "app/panel/PanelSchemeHandler.h"
+#include "app/panel/PanelWebEngine.h"
 #include "app/ui/Speech.h"
 #include "core/foundation/AppPaths.h"
 #include "core/foundation/Async.h"
@@ -18,11 +18,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWebEngineProfile>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QWebChannel>
-#include <QWebEngineUrlRequestInterceptor>
 
 #include <map>
 #include <set>
@@ -52,17 +49,6 @@ bool isPanelURL(const QUrl& url)
 {
     return url.scheme() == QLatin1String(panelScheme);
 }
-
-// The page may load nothing but the panel's own resources.
-class PanelOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override
-    {
-        if (!isPanelURL(info.requestUrl()))
-            info.block(true);
-    }
-};
 
 QString webDataFolder()
 {
@@ -213,33 +199,19 @@ void PanelPageHooks::evaluated(int token, const QVariant& result) const
 // The one persistent web profile of the process, alive while a panel is.
 class PanelProfile {
 public:
-    explicit PanelProfile(const QString& folder)
-        : m_profile(new QQuickWebEngineProfile), m_handler(folder), m_interceptor()
-    {
-        const QString data = webDataFolder();
-        m_profile->setStorageName(storeId);
-        m_profile->setOffTheRecord(false);
-        m_profile->setPersistentStoragePath(data + QLatin1Char('/') + storeId);
-        m_profile->setCachePath(data + QLatin1String("/cache"));
-        m_profile->installUrlSchemeHandler(QByteArray(panelScheme), &m_handler);
-        m_profile->setUrlRequestInterceptor(&m_interceptor);
-    }
-    ~PanelProfile()
-    {
-        m_profile->removeAllUrlSchemeHandlers();
-        m_profile->setUrlRequestInterceptor(nullptr);
-        m_profile->deleteLater();
-    }
-    PanelProfile(const PanelProfile&) = delete;
-    PanelProfile& operator=(const PanelProfile&) = delete;
+    explicit PanelProfile(std::unique_ptr<PanelWebProfile> profile) : m_profile(std::move(profile)) {}
 
+    // None when the web engine's module cannot be loaded.
     static std::shared_ptr<PanelProfile> acquire(const QString& folder)
     {
         std::shared_ptr<PanelProfile> profile = current().lock();
         if (profile) {
-            profile->m_handler.setFolder(folder);
+            profile->m_profile->setFolder(folder);
         } else {
-            profile = std::make_shared<PanelProfile>(folder);
+            PanelWebEngine* engine = panelWebEngine();
+            if (!engine)
+                return nullptr;
+            profile = std::make_shared<PanelProfile>(engine->makeProfile(folder, storeId, webDataFolder()));
             current() = profile;
         }
         return profile;
@@ -249,12 +221,11 @@ public:
         static std::weak_ptr<PanelProfile> profile;
         return profile;
     }
-    QQuickWebEngineProfile* profile() const { return m_profile; }
+    QObject* profile() const { return m_profile->profile(); }
+    void clearHttpCache() { m_profile->clearHttpCache(); }
 
 private:
-    QQuickWebEngineProfile* m_profile;
-    PanelSchemeHandler m_handler;
-    PanelOnlyInterceptor m_interceptor;
+    std::unique_ptr<PanelWebProfile> m_profile;
 };
 
 PanelView::PanelView(Dispatch dispatch) : m_dispatch(std::move(dispatch))
@@ -278,9 +249,13 @@ std::unique_ptr<PanelView> PanelView::create(Dispatch dispatch, QQmlEngine& engi
     const std::optional<QString> found = folder ? std::optional<QString>(*folder) : panelFolder();
     if (!found || !QFileInfo(*found + QLatin1String("/index.html")).isFile())
         return nullptr;
+    std::shared_ptr<PanelProfile> profile =
+        PanelProfile::acquire(QDir::cleanPath(QFileInfo(*found).absoluteFilePath()));
+    if (!profile)
+        return nullptr;
     std::unique_ptr<PanelView> panel(new PanelView(std::move(dispatch)));
     PanelView* self = panel.get();
-    panel->m_profile = PanelProfile::acquire(QDir::cleanPath(QFileInfo(*found).absoluteFilePath()));
+    panel->m_profile = std::move(profile);
     panel->m_hooks = std::make_unique<PanelPageHooks>(PanelPageHooks::Hooks{
         [self] { self->rendererEnded(); },
         [self] { self->pageStarted(); },
@@ -304,8 +279,9 @@ std::unique_ptr<PanelView> PanelView::create(Dispatch dispatch, QQmlEngine& engi
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
     panel->m_webView = item;
     panel->m_hooks->watchInput(item);
-    if (auto* channel = qobject_cast<QWebChannel*>(item->property("webChannel").value<QObject*>()))
-        channel->registerObject(QStringLiteral("vantrop"), panel->m_bridge.get());
+    if (QObject* channel = item->property("webChannel").value<QObject*>())
+        QMetaObject::invokeMethod(channel, "registerObject", Q_ARG(QString, QStringLiteral("vantrop")),
+                                  Q_ARG(QObject*, panel->m_bridge.get()));
     item->setProperty("url", entryURL);
     return panel;
 }
@@ -492,7 +468,7 @@ void PanelView::clearStorage()
         QDir(webDataFolder()).removeRecursively();
         return;
     }
-    profile->profile()->clearHttpCache();
+    profile->clearHttpCache();
     for (PanelView* panel : livePanels()) {
         if (panel->m_webView)
             QMetaObject::invokeMethod(panel->m_webView, "emitEvent", Q_ARG(QVariant, clearScript));

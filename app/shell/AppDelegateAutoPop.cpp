@@ -53,7 +53,8 @@ void AppDelegate::startAutoPop()
     services.identities = m_identities;
     if (!m_options.capture.windows)
         services.activeWindowWatch = platform::makeX11ActiveWindowWatch();
-    m_autoPop = std::make_unique<AutoPopController>(std::move(services), engine());
+    // The card and the engine come with the first card shown: the start-up makes no window.
+    m_autoPop = std::make_unique<AutoPopController>(std::move(services), [this]() -> QQmlEngine& { return engine(); });
     connect(m_autoPop.get(), &AutoPopController::problemChanged, this,
             [this] { spawnOnMain(this, [this] { return refreshStatus(); }); });
 }

@@ -10,6 +10,7 @@
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
+#include "platform/ocr/TesseractModule.h"
 #include "platform/x11/KeyPressMatch.h"
 
 #include <QCoreApplication>
@@ -91,6 +92,8 @@ void AppDelegate::startScreenshot(int minimumDelayMs, CaptureWindowController* r
         showPermissionGuide();
         return;
     }
+    // The recognition engine loads while the screens are captured.
+    platform::prepareTesseract();
     std::optional<QString> app;
     if (const std::optional<platform::RunningApplication> front = otherFrontApplication())
         if (const QString name = displayName(*front); !name.isEmpty())

@@ -59,7 +59,12 @@ QString charsMessage(const QString& text, const char* suffix = "")
 } // namespace
 
 AutoPopController::AutoPopController(AutoPopServices services, QQmlEngine& engine, QObject* parent)
-    : QObject(parent), m_services(std::move(services))
+    : AutoPopController(
+          std::move(services), [&engine]() -> QQmlEngine& { return engine; }, parent)
+{}
+
+AutoPopController::AutoPopController(AutoPopServices services, std::function<QQmlEngine&()> engine, QObject* parent)
+    : QObject(parent), m_services(std::move(services)), m_engine(std::move(engine))
 {
     Q_ASSERT(isMainThread());
     if (!m_services.clock)
@@ -118,24 +123,8 @@ AutoPopController::AutoPopController(AutoPopServices services, QQmlEngine& engin
         if (weak)
             weak->star(change);
     };
-    m_card = std::make_unique<AutoPopCard>(engine, *m_model, *m_actions);
-    m_card->onEscape = [weak] {
-        if (weak)
-            weak->dismiss();
-    };
     // The card follows its content's size while it shows.
-    const auto queuePlace = [this] {
-        if (m_placeQueued)
-            return;
-        m_placeQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_placeQueued = false;
-            if (cardVisible())
-                place();
-        });
-    };
-    connect(m_model, &WriteBoxModel::changed, this, queuePlace);
-    connect(m_card.get(), &AutoPopCard::contentSizeChanged, this, queuePlace);
+    connect(m_model, &WriteBoxModel::changed, this, &AutoPopController::queuePlace);
     connect(m_services.usage, &UsageModeState::modeChanged, this, [this] { m_model->setKeepsLibrary(isLearning()); });
 
     m_timer = new QTimer(this);
@@ -298,7 +287,7 @@ void AutoPopController::hideCard()
     setKeys(false);
     m_chosenMode.reset();
     m_model->setRequesting(false);
-    if (m_card->isVisible())
+    if (cardVisible())
         m_card->hide();
 }
 
@@ -575,20 +564,46 @@ void AutoPopController::showFailure(quint64 number, std::exception_ptr error)
     hideCard();
 }
 
+AutoPopCard& AutoPopController::card()
+{
+    if (!m_card) {
+        m_card = std::make_unique<AutoPopCard>(m_engine(), *m_model, *m_actions);
+        const QPointer<AutoPopController> weak(this);
+        m_card->onEscape = [weak] {
+            if (weak)
+                weak->dismiss();
+        };
+        connect(m_card.get(), &AutoPopCard::contentSizeChanged, this, &AutoPopController::queuePlace);
+    }
+    return *m_card;
+}
+
+void AutoPopController::queuePlace()
+{
+    if (m_placeQueued)
+        return;
+    m_placeQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_placeQueued = false;
+        if (cardVisible())
+            place();
+    });
+}
+
 void AutoPopController::place()
 {
     if (!m_anchor)
         return;
-    const QSizeF size = m_card->contentSize();
+    const QSizeF size = card().contentSize();
     const QRectF area = usableFrame(screenContaining(m_anchor->center()));
     const QRectF frame =
         AutoPopRules::place(*m_anchor, size, area.isEmpty() ? QRectF(*m_anchor).adjusted(-1e4, -1e4, 1e4, 1e4) : area);
-    m_card->showAt(frame);
+    card().showAt(frame);
 }
 
 QRectF AutoPopController::cardFrame() const
 {
-    return QRectF(m_card->geometry());
+    return m_card ? QRectF(m_card->geometry()) : QRectF();
 }
 
 void AutoPopController::showSnack(const QString& text, const QRectF& near)

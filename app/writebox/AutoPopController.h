@@ -86,13 +86,15 @@ public:
     static constexpr quint32 dismissKeyId = 2; // Escape
 
     AutoPopController(AutoPopServices services, QQmlEngine& engine, QObject* parent = nullptr);
+    // The card, and the engine that draws it, are made only when a card first shows.
+    AutoPopController(AutoPopServices services, std::function<QQmlEngine&()> engine, QObject* parent = nullptr);
     ~AutoPopController() override;
 
     void refresh();                         // reads the mode; starts or stops the poll
     std::optional<QString> problem() const; // the status menu's line
     void setKeysPaused(bool paused);        // while the settings window records a hot key
     void reset();                           // sign-out and deletion: the card hidden, the field forgotten
-    QWindow* cardWindow() const;            // tests
+    QWindow* cardWindow() const;            // tests; none before the first card
 
     // ---- the poll and the card's actions (public for tests and the card) ----
     void tick();
@@ -131,6 +133,8 @@ private:
     void showResult(quint64 number, WriteResult result, QString segmentText, WriteMode mode, WriteScene scene,
                     platform::RunningApplication app);
     void showFailure(quint64 number, std::exception_ptr error);
+    AutoPopCard& card();
+    void queuePlace();
     void place();
     QRectF cardFrame() const;
     void showSnack(const QString& text, const QRectF& near);
@@ -149,6 +153,7 @@ private:
     AutoPopServices m_services;
     WriteBoxModel* m_model = nullptr;
     WriteBoxActions* m_actions = nullptr;
+    std::function<QQmlEngine&()> m_engine;
     std::unique_ptr<AutoPopCard> m_card;
     std::unique_ptr<platform::GlobalHotkeys> m_keys;
     bool m_keysWanted = false;

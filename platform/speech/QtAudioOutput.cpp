@@ -1,12 +1,9 @@
-// AudioOutput over QMediaPlayer reading a QBuffer.
+// AudioOutput over QMediaPlayer reading a QBuffer, in a module of its own (QtAudioModule.cpp).
 #include "platform/speech/AudioOutput.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QBuffer>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
+#include "platform/posix/Modules.h"
+
+#include <dlfcn.h>
 
 namespace vantrop::platform {
 
@@ -26,49 +23,45 @@ bool looksPlayable(const QByteArray& encoded)
 
 namespace {
 
-class QtAudioOutput final : public AudioOutput {
+// QtMultimedia's player from its module, opened with the first clip that looks playable.
+class ModuleAudioOutput final : public AudioOutput {
 public:
     bool play(const QByteArray& encoded) override
     {
         stop();
         if (!looksPlayable(encoded))
             return false;
-        if (QMediaDevices::audioOutputs().isEmpty())
-            return true; // no device: nothing to play on, nothing to wait for
-        if (!m_player) {
-            m_player = std::make_unique<QMediaPlayer>();
-            m_output = std::make_unique<QAudioOutput>();
-            m_player->setAudioOutput(m_output.get());
-        }
-        m_buffer = std::make_unique<QBuffer>();
-        m_buffer->setData(encoded);
-        m_buffer->open(QIODevice::ReadOnly);
-        const bool wav = encoded.startsWith("RIFF");
-        m_player->setSourceDevice(m_buffer.get(), QUrl(wav ? QStringLiteral("clip.wav") : QStringLiteral("clip.mp3")));
-        m_player->play();
-        return true;
+        AudioOutput* player = this->player();
+        return player && player->play(encoded);
     }
 
     void stop() override
     {
-        if (!m_player)
-            return;
-        m_player->stop();
-        m_player->setSourceDevice(nullptr);
-        m_buffer.reset();
+        if (m_player)
+            m_player->stop();
     }
 
 private:
-    std::unique_ptr<QBuffer> m_buffer; // declared first: outlives the player that reads it
-    std::unique_ptr<QAudioOutput> m_output;
-    std::unique_ptr<QMediaPlayer> m_player;
+    AudioOutput* player()
+    {
+        if (!m_player) {
+            using Make = AudioOutput* (*)();
+            static void* const module = openModule("libvantrop-audio.so");
+            const auto make = module ? reinterpret_cast<Make>(::dlsym(module, "vantropMakeAudioOutput")) : nullptr;
+            if (make)
+                m_player.reset(make());
+        }
+        return m_player.get();
+    }
+
+    std::unique_ptr<AudioOutput> m_player;
 };
 
 } // namespace
 
 std::unique_ptr<AudioOutput> makeQtAudioOutput()
 {
-    return std::make_unique<QtAudioOutput>();
+    return std::make_unique<ModuleAudioOutput>();
 }
 
 } // namespace vantrop::platform

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,32 @@ TEST(VantropSmoke, PrintsOneLineNamingTheServerInUseBothMonitorsAndThePanel)
         EXPECT_EQ(log.contains("ERROR app.server"), c.refusedInLog);
         EXPECT_FALSE(log.contains("192.0.2.7")) << "the refused address is not logged";
     }
+}
+
+// The web engine, Tesseract and the media player come in modules beside the program, opened when first needed. A
+// program whose modules are missing still starts and reports the panel missing rather than failing.
+TEST(VantropSmoke, WithoutItsModulesThePanelIsMissingAndTheSelfTestEnds)
+{
+    test::StandIn standIn;
+    // A hard link of the program in a folder of its own (the same file system), with no lib/vantrop beside it.
+    const QFileInfo program(vantropProgram);
+    QTemporaryDir folder(program.absolutePath() + QStringLiteral("/../no-modules-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("bin")));
+    const QString linked = folder.path() + QStringLiteral("/bin/vantrop");
+    ASSERT_EQ(::link(QFile::encodeName(program.absoluteFilePath()).constData(), QFile::encodeName(linked).constData()),
+              0);
+    test::AppProcess app(linked, {QStringLiteral("--smoke")});
+    app.setEnvironment(QStringLiteral("VANTROP_API_URL"), standIn.baseURL().toString());
+    // The page is there; only the engine's module is not.
+    app.setEnvironment(QStringLiteral("VANTROP_PANEL_DIR"),
+                       program.absolutePath() + QStringLiteral("/../share/vantrop/panel"));
+    app.start();
+    ASSERT_EQ(app.waitForExit(40s), 0) << app.standardError().toStdString();
+    const QByteArray line = app.standardOutput().trimmed();
+    EXPECT_TRUE(line.startsWith("smoke.ok hotkey=ok spellcheck=ok ")) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(" panel=missing")) << line.toStdString();
+    EXPECT_TRUE(applicationLog(*app.home()).contains("panel.engine")) << "the loader's reason is logged";
 }
 
 TEST(VantropStart, AnUncreatableDataFolderEndsTheStartWithTheMessage)

@@ -1,0 +1,41 @@
+#include "app/panel/PanelWebEngine.h"
+
+#include "core/foundation/Log.h"
+#include "platform/posix/Modules.h"
+
+#include <dlfcn.h>
+
+namespace vantrop {
+
+namespace {
+
+void* moduleSymbol(const char* name)
+{
+    static void* const module = [] {
+        QString error;
+        void* handle = platform::openModule("libvantrop-panel-web.so", &error);
+        if (!handle)
+            Log::warn(QStringLiteral("panel.engine"), error);
+        return handle;
+    }();
+    return module ? ::dlsym(module, name) : nullptr;
+}
+
+} // namespace
+
+PanelWebEngine* panelWebEngine()
+{
+    static PanelWebEngine* const engine = [] {
+        auto* entry = reinterpret_cast<PanelWebEngine* (*)()>(moduleSymbol("vantropPanelWebEngine"));
+        return entry ? entry() : nullptr;
+    }();
+    return engine;
+}
+
+void initializePanelWebEngine()
+{
+    if (auto* entry = reinterpret_cast<void (*)()>(moduleSymbol("vantropPanelWebEngineInitialize")))
+        entry();
+}
+
+} // namespace vantrop
