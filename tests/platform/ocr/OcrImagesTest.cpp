@@ -217,6 +217,8 @@ TEST(ColumnRanges, PartedByWideGapsAndBorders)
              {"two columns a wide gap apart", image({{10, 100}, {170, 290}}), {{10, 100}, {170, 290}}},
              {"a border in the gap parts them too", image({{10, 100}, {170, 290}}, 135), {{10, 100}, {170, 290}}},
              {"a gap narrower than a column gap joins", image({{10, 100}, {130, 290}}), {{10, 290}}},
+             {"a border in a narrow gap parts them", image({{10, 100}, {130, 290}}, 112), {{10, 100}, {130, 290}}},
+             {"a border too near the text on one side joins", image({{10, 100}, {130, 290}}, 105), {{10, 290}}},
              {"content at both edges", image({{0, 40}, {250, 300}}), {{0, 40}, {250, 300}}},
              {"nothing but ground", image({}), {}},
              {"nothing but ground and a border", image({}, 150), {}},
