@@ -361,12 +361,20 @@ void runBand(QThreadPool& pool, const std::shared_ptr<Job>& job, std::size_t ban
     }
     job->results[band].resize(pieces.size());
     job->remaining.fetch_add(pieces.size() - 1); // before any piece can finish
-    for (std::size_t index = 1; index < pieces.size(); ++index) {
-        pool.start([job, band, index, piece = std::move(pieces[index])]() mutable {
-            runPiece(job, band, index, std::move(piece));
-        });
+    // The largest piece, likely the longest to read, is read here at once; a free worker takes each other one.
+    const auto area = [](const Piece& piece) { return qsizetype(piece.image.width()) * piece.image.height(); };
+    const auto largest =
+        std::size_t(std::max_element(pieces.begin(), pieces.end(),
+                                     [&](const Piece& a, const Piece& b) { return area(a) < area(b); }) -
+                    pieces.begin());
+    for (std::size_t index = 0; index < pieces.size(); ++index) {
+        if (index != largest) {
+            pool.start([job, band, index, piece = std::move(pieces[index])]() mutable {
+                runPiece(job, band, index, std::move(piece));
+            });
+        }
     }
-    runPiece(job, band, 0, std::move(pieces.front()));
+    runPiece(job, band, largest, std::move(pieces[largest]));
 }
 
 class TesseractRecognizer final : public TextRecognizer {
