@@ -1,13 +1,17 @@
 // Text recognition of full 1920x1080 screens: one plain Tesseract pass (the anchor, the engine a user would otherwise
 // call, with Tesseract's own thread settings) against our banded parallel pass, on five rendered screens (a mail
 // client, a dark code editor, a web page, a terminal, a settings dialog), and the region pass of an 800x200 crop
-// against a plain call on the same crop. Every pass runs alone in a child process of its own, plain and ours in turn,
-// so that neither's threads slow the other; each figure is the median over the rounds of each child's median run.
-// Prints per screen both times and their ratio, the peak memory of each process, the share of the rendered words
-// each pass found and the share of the plain pass's words ours also found.
+// against a plain call on the same crop. The plain pass runs twice over: with Tesseract's own OpenMP threads, and on
+// one thread (OMP_THREAD_LIMIT=1 in its environment), which on a busy machine is often the faster; ratios are taken
+// against the faster of the two. Every pass runs alone in a child process of its own, the plain ones and ours in
+// turn, so that no pass's threads slow another; each figure is the median over the rounds of each child's median run.
+// Prints per screen the times and ratios, the peak memory of each process, the share of the rendered words each pass
+// found and the share of the plain pass's words ours also found.
 //
 //   OcrBench [--rounds N] [--runs N] [--workers N] [--screens mail,editor,web,terminal,settings]
 //   OcrBench --child plain|banded|plain-crop|region SCREEN RUNS WORKERS   one pass alone: its times, memory, words
+//   OCRBENCH_VERBOSE=1: the children's standard error (the engine's notes) is shown; OCRBENCH_MISSED=1: the words
+//   plain read that ours missed
 #include "platform/ocr/TextRecognizer.h"
 #include "support/RenderedText.h"
 
@@ -408,10 +412,20 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::optional<ChildRun> runChild(const QString& pass, const QString& screen, int runs)
+// A child with the given OMP_THREAD_LIMIT (empty: the environment's).
+std::optional<ChildRun> runChild(const QString& pass, const QString& screen, int runs, const QString& threadLimit = {})
 {
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (qEnvironmentVariableIsSet("OCRBENCH_VERBOSE")) {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    } else {
+        process.setStandardErrorFile(QProcess::nullDevice()); // the engine's notes on every page
+    }
+    if (!threadLimit.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"OMP_THREAD_LIMIT"_s, threadLimit);
+        process.setProcessEnvironment(environment);
+    }
     process.start(QCoreApplication::applicationFilePath(),
                   {u"--child"_s, pass, screen, QString::number(runs), QString::number(workerThreads())});
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
@@ -480,25 +494,39 @@ double sharedRead(const std::vector<test::RenderedWord>& rendered, const std::ve
 }
 
 struct Figures {
-    std::vector<double> plainMs, oursMs;
-    double plainPeak = 0, oursPeak = 0;
+    std::vector<double> plainMs, plainOneMs, oursMs;
+    double plainPeak = 0, plainOnePeak = 0, oursPeak = 0;
     std::vector<Word> plainWords, oursWords;
+
+    // The lower of the two plain passes' peaks.
+    double anchorPeak() const { return plainOnePeak > 0 ? std::min(plainPeak, plainOnePeak) : plainPeak; }
+
+    // The anchor: the faster of the plain pass with its own threads and on one thread.
+    double anchorMs() const
+    {
+        const double own = median(plainMs);
+        const double one = median(plainOneMs);
+        return one > 0 && one < own ? one : own;
+    }
 };
 
-// Plain and ours alone in turn, `rounds` times.
+// Plain (its own threads, then one thread) and ours alone in turn, `rounds` times.
 std::optional<Figures> measure(const QString& plainPass, const QString& ourPass, const QString& screen, int rounds,
                                int runs)
 {
     Figures f;
     for (int round = 0; round < rounds; ++round) {
         const std::optional<ChildRun> plain = runChild(plainPass, screen, runs);
+        const std::optional<ChildRun> plainOne = runChild(plainPass, screen, runs, u"1"_s);
         const std::optional<ChildRun> mine = runChild(ourPass, screen, runs);
-        if (!plain || !mine) {
+        if (!plain || !plainOne || !mine) {
             return std::nullopt;
         }
         f.plainMs.push_back(plain->ms);
+        f.plainOneMs.push_back(plainOne->ms);
         f.oursMs.push_back(mine->ms);
         f.plainPeak = std::max(f.plainPeak, plain->peakMiB);
+        f.plainOnePeak = std::max(f.plainOnePeak, plainOne->peakMiB);
         f.oursPeak = std::max(f.oursPeak, mine->peakMiB);
         f.plainWords = plain->words;
         f.oursWords = mine->words;
@@ -536,7 +564,8 @@ int main(int argc, char** argv)
     const QByteArray ompLimit = qgetenv("OMP_THREAD_LIMIT");
     const QByteArray ompThreads = qgetenv("OMP_NUM_THREADS");
     std::printf("Each pass alone in its own process, plain and ours in turn, %d rounds of %d runs, medians; %d "
-                "cores.\nPlain Tesseract: its own OpenMP threads (OMP_THREAD_LIMIT %s, OMP_NUM_THREADS %s). Ours: %d "
+                "cores.\nPlain Tesseract: its own OpenMP threads (OMP_THREAD_LIMIT %s, OMP_NUM_THREADS %s), and again "
+                "with OMP_THREAD_LIMIT=1; ratios against the faster. Ours: %d "
                 "workers, one engine each, each engine on its worker's thread alone; glibc's mmap threshold fixed at "
                 "128 KiB, freed memory trimmed after each recognition (all set in code).\n",
                 rounds, runs, QThread::idealThreadCount(), ompLimit.isEmpty() ? "unset" : ompLimit.constData(),
@@ -550,19 +579,20 @@ int main(int argc, char** argv)
             ++failures;
             continue;
         }
-        const double plain = median(f->plainMs);
+        const double plain = f->anchorMs();
         const double banded = median(f->oursMs);
         const double ratio = banded / plain;
         const double share = sharedRead(screen.words, f->plainWords, f->oursWords);
         const double anyShare = sharedWords(f->plainWords, f->oursWords);
-        const double memory = f->oursPeak / f->plainPeak;
-        std::printf("%-9s plain %5.0f ms, banded %5.0f ms: ratio %.2f (goal at most 0.35); words read right: plain "
+        const double memory = f->oursPeak / f->anchorPeak();
+        std::printf("%-9s plain %5.0f ms (own threads %.0f ms, one thread %.0f ms), banded %5.0f ms: ratio %.2f (goal "
+                    "at most 0.35); words read right: plain "
                     "%.1f %%, banded %.1f %% of the rendered ones, banded %.1f %% of those plain read (goal 99 %%; "
                     "of all plain's %zu words, misreads too, %.1f %%); peak memory plain %.0f MiB, banded %.0f MiB: "
                     "%.2f (goal at most 1.5)\n",
-                    qPrintable(name), plain, banded, ratio, 100 * renderedFound(screen.words, f->plainWords),
-                    100 * renderedFound(screen.words, f->oursWords), 100 * share, f->plainWords.size(), 100 * anyShare,
-                    f->plainPeak, f->oursPeak, memory);
+                    qPrintable(name), plain, median(f->plainMs), median(f->plainOneMs), banded, ratio,
+                    100 * renderedFound(screen.words, f->plainWords), 100 * renderedFound(screen.words, f->oursWords),
+                    100 * share, f->plainWords.size(), 100 * anyShare, f->anchorPeak(), f->oursPeak, memory);
         std::fflush(stdout);
         if (qEnvironmentVariableIsSet("OCRBENCH_MISSED")) {
             QStringList missed;
@@ -573,10 +603,10 @@ int main(int argc, char** argv)
         }
     }
     if (const std::optional<Figures> f = measure(u"plain-crop"_s, u"region"_s, screenNames.front(), rounds, 5)) {
-        std::printf("crop 800x200 of mail: plain Tesseract %.0f ms (%zu words), region pass %.0f ms (%zu words), "
-                    "ratio %.2f (goal at most 1.1)\n",
-                    median(f->plainMs), f->plainWords.size(), median(f->oursMs), f->oursWords.size(),
-                    median(f->oursMs) / median(f->plainMs));
+        std::printf("crop 800x200 of mail: plain Tesseract %.0f ms (own threads %.0f ms, one thread %.0f ms; %zu "
+                    "words), region pass %.0f ms (%zu words), ratio %.2f (goal at most 1.1)\n",
+                    f->anchorMs(), median(f->plainMs), median(f->plainOneMs), f->plainWords.size(), median(f->oursMs),
+                    f->oursWords.size(), median(f->oursMs) / f->anchorMs());
     } else {
         ++failures;
     }

@@ -184,16 +184,24 @@ std::vector<ColumnRange> columnRanges(const QImage& grey)
         if (x == width) {
             break;
         }
-        // Content from x: it runs on to the next gap of minColumnGap plain columns, or the image's end.
+        // Content from x: it runs on to the next gap of minColumnGap plain columns, or of borderSide plain columns
+        // either side of a border (plain columns of another shade than the gap's ground), or the image's end.
         const int left = x;
         int right = x;
         int run = 0;
-        for (; x < width && run < minColumnGap; ++x) {
-            if (plain(x)) {
-                ++run;
-            } else {
+        int border = -1; // where the current gap's border starts
+        for (; x < width && run < minColumnGap && (border < 0 || x - border < borderSide); ++x) {
+            if (!plain(x)) {
                 run = 0;
+                border = -1;
                 right = x + 1;
+                continue;
+            }
+            ++run;
+            const int start = x - run + 1;
+            if (border < 0 && run > borderSide &&
+                std::abs(int(low[std::size_t(x)]) - int(low[std::size_t(start)])) > blankSpread) {
+                border = x;
             }
         }
         ranges.push_back({left, right});

@@ -149,16 +149,19 @@ void keepLargeBlocksMapped()
     std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
 }
 
-// One recognition split over bands: the last band to finish merges and fulfils the promise.
+// One recognition split over bands, and each band over its column ranges (see columnRanges): every range is a piece
+// of work of its own for the pool, so that a band of three panels does not keep one worker busy while the others
+// wait. The last piece to finish merges and fulfils the promise.
 struct Job {
     EngineConfig config;
     QImage grey; // until every band has copied its rows
     int height = 0;
     Placement at;
     std::vector<BandCut> cuts; // band i lies between cuts i - 1 and i (the image's ends for the first and last)
-    std::vector<std::optional<std::vector<RecognizedLine>>> results;
+    // Per band, per column range left to right; each slot written by its own piece only.
+    std::vector<std::vector<std::optional<std::vector<RecognizedLine>>>> results;
     std::atomic<std::size_t> uncopied{0};
-    std::atomic<std::size_t> remaining{0};
+    std::atomic<std::size_t> remaining{0}; // pieces not yet done, bands not yet parted counting as one
     QPromise<Recognition> promise;
 };
 
@@ -189,21 +192,29 @@ void dropRepeats(const std::vector<RecognizedLine>& before, std::vector<Recogniz
 void finish(Job& job)
 {
     Recognition recognition;
-    for (std::size_t band = 0; band < job.results.size(); ++band) {
-        auto& lines = job.results[band];
-        if (!lines) {
-            recognition.status = RecognitionStatus::noLanguageData;
-            recognition.lines.clear();
-            break;
+    std::vector<std::vector<RecognizedLine>> bands;
+    for (auto& pieces : job.results) {
+        std::vector<RecognizedLine>& lines = bands.emplace_back();
+        for (auto& piece : pieces) {
+            if (!piece) {
+                recognition.status = RecognitionStatus::noLanguageData;
+                break;
+            }
+            std::move(piece->begin(), piece->end(), std::back_inserter(lines));
         }
-        const BandCut* cut = band > 0 ? &job.cuts[band - 1] : nullptr;
-        if (cut != nullptr && cut->overlap + cut->above + cut->below > 0) {
-            dropRepeats(*job.results[band - 1], *lines);
+        if (recognition.status != RecognitionStatus::ok) {
+            break;
         }
     }
     if (recognition.status == RecognitionStatus::ok) {
-        for (auto& lines : job.results) {
-            std::move(lines->begin(), lines->end(), std::back_inserter(recognition.lines));
+        for (std::size_t band = 1; band < bands.size(); ++band) {
+            const BandCut& cut = job.cuts[band - 1];
+            if (cut.overlap + cut.above + cut.below > 0) {
+                dropRepeats(bands[band - 1], bands[band]);
+            }
+        }
+        for (auto& lines : bands) {
+            std::move(lines.begin(), lines.end(), std::back_inserter(recognition.lines));
         }
     }
     job.promise.addResult(std::move(recognition));
@@ -217,31 +228,49 @@ constexpr int cleanMargin = 12;
 // Pixels this near the ground are ground (as in bandCuts' empty rows).
 constexpr int groundSpread = 12;
 
-// recognizeGrey over each column range of the band on its own (see columnRanges), left to right, each with a
-// margin of its plain edge columns.
-std::optional<std::vector<RecognizedLine>> recognizeColumns(tesseract::TessBaseAPI& api, QImage band,
-                                                            const Placement& at)
+// One column range of a band (with a margin of its plain edge columns), where its boxes go, and the rows of the
+// image whose lines the band keeps.
+struct Piece {
+    QImage image;
+    Placement at;
+    double owned = -std::numeric_limits<double>::infinity();
+    double ownedEnd = std::numeric_limits<double>::infinity();
+};
+
+// The band's column ranges, copied out, so that the band is not held beside them while the engines work; a range as
+// wide as the band is its only one and takes the band itself.
+std::vector<Piece> columnPieces(QImage band, const Placement& at)
 {
-    // The ranges are copied out first, so that the band is not held beside them while the engine works; a range as
-    // wide as the band is its only one and takes the band itself.
-    std::vector<std::pair<QImage, Placement>> columns;
+    std::vector<Piece> pieces;
     for (const ColumnRange& range : columnRanges(band)) {
         const int left = std::max(0, range.left - cleanMargin);
         const int right = std::min(band.width(), range.right + cleanMargin);
-        Placement placed = at;
-        placed.left = at.left + left;
-        columns.emplace_back(left == 0 && right == band.width() ? std::move(band)
-                                                                : band.copy(left, 0, right - left, band.height()),
-                             placed);
+        Piece piece;
+        piece.at = at;
+        piece.at.left = at.left + left;
+        piece.image =
+            left == 0 && right == band.width() ? std::move(band) : band.copy(left, 0, right - left, band.height());
+        pieces.push_back(std::move(piece));
     }
-    band = QImage();
-    std::vector<RecognizedLine> lines;
-    for (auto& [column, placed] : columns) {
-        auto found = recognizeGrey(api, std::move(column), placed);
-        if (!found) {
-            return std::nullopt;
-        }
-        std::move(found->begin(), found->end(), std::back_inserter(lines));
+    return pieces;
+}
+
+// recognizeGrey over one piece, keeping the lines whose middle lies in the rows the band owns: a band that reads
+// across a cut sees the line there whole, and the band on the other side keeps it.
+std::optional<std::vector<RecognizedLine>> recognizePiece(tesseract::TessBaseAPI& api, Piece piece)
+{
+    auto lines = recognizeGrey(api, std::move(piece.image), piece.at);
+    if (lines) {
+        std::erase_if(*lines, [&](const RecognizedLine& line) {
+            double low = std::numeric_limits<double>::infinity();
+            double high = -low;
+            for (const RecognizedWord& w : line.words) {
+                low = std::min(low, w.y);
+                high = std::max(high, w.y + w.height);
+            }
+            const double middle = (low + high) / 2;
+            return middle < piece.owned || middle >= piece.ownedEnd;
+        });
     }
     return lines;
 }
@@ -292,44 +321,60 @@ QImage bandImage(const QImage& grey, int top, int bottom, const BandCut& start, 
     return band;
 }
 
-void runBand(const std::shared_ptr<Job>& job, std::size_t band)
+void runPiece(const std::shared_ptr<Job>& job, std::size_t band, std::size_t index, Piece piece)
+{
+    if (tesseract::TessBaseAPI* api = threadEngine(job->config)) {
+        job->results[band][index] = recognizePiece(*api, std::move(piece));
+    }
+    if (job->remaining.fetch_sub(1) == 1) {
+        finish(*job);
+    }
+}
+
+// Copies the band's rows and parts them into pieces: the first runs here, the others go to the pool.
+void runBand(QThreadPool& pool, const std::shared_ptr<Job>& job, std::size_t band)
 {
     // The rows the band owns, and those it reads: more where a cut has text around it.
     const BandCut start = band > 0 ? job->cuts[band - 1] : BandCut{};
     const BandCut end = band < job->cuts.size() ? job->cuts[band] : BandCut{.row = job->height, .overlap = 0};
     const int top = start.row - start.overlap - start.above;
     const int bottom = end.row + end.overlap + end.below;
-    tesseract::TessBaseAPI* api = threadEngine(job->config);
     Placement at = job->at;
     at.top = top;
-    QImage image = api != nullptr ? bandImage(job->grey, top, bottom, start, end, at) : QImage();
+    std::vector<Piece> pieces;
+    if (threadEngine(job->config) != nullptr) {
+        pieces = columnPieces(bandImage(job->grey, top, bottom, start, end, at), at);
+    }
     if (job->uncopied.fetch_sub(1) == 1) {
         job->grey = QImage(); // every band has its rows: the whole image is not needed while the engines work
     }
-    if (api != nullptr) {
-        auto lines = recognizeColumns(*api, std::move(image), at);
-        if (lines && (top < start.row || bottom > end.row)) {
-            // A line is kept by the band holding its middle; the other band saw it whole too.
-            const double owned =
-                top < start.row ? at.y + start.row / at.scale : -std::numeric_limits<double>::infinity();
-            const double ownedEnd =
-                bottom > end.row ? at.y + end.row / at.scale : std::numeric_limits<double>::infinity();
-            std::erase_if(*lines, [&](const RecognizedLine& line) {
-                double low = std::numeric_limits<double>::infinity();
-                double high = -low;
-                for (const RecognizedWord& w : line.words) {
-                    low = std::min(low, w.y);
-                    high = std::max(high, w.y + w.height);
-                }
-                const double middle = (low + high) / 2;
-                return middle < owned || middle >= ownedEnd;
+    if (pieces.empty()) {
+        pieces.emplace_back(); // no engine (its slot stays empty) or nothing to read: one empty piece
+    }
+    for (Piece& piece : pieces) {
+        if (top < start.row) {
+            piece.owned = at.y + start.row / at.scale;
+        }
+        if (bottom > end.row) {
+            piece.ownedEnd = at.y + end.row / at.scale;
+        }
+    }
+    job->results[band].resize(pieces.size());
+    job->remaining.fetch_add(pieces.size() - 1); // before any piece can finish
+    // The largest piece, likely the longest to read, is read here at once; a free worker takes each other one.
+    const auto area = [](const Piece& piece) { return qsizetype(piece.image.width()) * piece.image.height(); };
+    const auto largest =
+        std::size_t(std::max_element(pieces.begin(), pieces.end(),
+                                     [&](const Piece& a, const Piece& b) { return area(a) < area(b); }) -
+                    pieces.begin());
+    for (std::size_t index = 0; index < pieces.size(); ++index) {
+        if (index != largest) {
+            pool.start([job, band, index, piece = std::move(pieces[index])]() mutable {
+                runPiece(job, band, index, std::move(piece));
             });
         }
-        job->results[band] = std::move(lines);
     }
-    if (job->remaining.fetch_sub(1) == 1) {
-        finish(*job);
-    }
+    runPiece(job, band, largest, std::move(pieces[largest]));
 }
 
 class TesseractRecognizer final : public TextRecognizer {
@@ -395,9 +440,9 @@ private:
             job->uncopied = bands;
             job->remaining = bands;
             for (std::size_t band = 1; band < bands; ++band) {
-                m_pool.start([job, band] { runBand(job, band); });
+                m_pool.start([this, job, band] { runBand(m_pool, job, band); });
             }
-            runBand(job, 0);
+            runBand(m_pool, job, 0);
         });
         return future;
     }

@@ -63,7 +63,7 @@ std::optional<RegionCrop> regionCrop(QSize imageSize, QRectF rect);
 // rows; 0 where that line is higher than lineReach or the image ends first), so that the engine sees how the lines
 // at its edge continue: a column of short lines (line numbers) cut off is read as one vertical line.
 constexpr int bandOverlap = 32;
-constexpr int lineReach = 64;
+constexpr int lineReach = 32;
 struct BandCut {
     int row = 0;
     int overlap = 0; // 0 or bandOverlap
@@ -76,10 +76,11 @@ struct BandCut {
 std::vector<BandCut> bandCuts(const QImage& grey, int bands);
 
 // The column ranges [left, right) of a greyscale image that hold anything, parted by runs of at least minColumnGap
-// columns whose pixels are all alike top to bottom (the ground between columns of text, a border). Left to right;
-// none for an empty image. Each range is recognised on its own, so that lines of two columns are never taken for
-// one.
+// columns whose pixels are all alike top to bottom (the ground between columns of text, a border), or by a border
+// (such columns of another shade) with at least borderSide of them on either side. Left to right; none for an empty
+// image. Each range is recognised on its own, so that lines of two columns are never taken for one.
 constexpr int minColumnGap = 48;
+constexpr int borderSide = 8;
 struct ColumnRange {
     int left = 0;
     int right = 0;
