@@ -238,125 +238,159 @@ ColumnLayout {
                                 spacing: WriteMetrics.rowSpacing
                                 opacity: entry.item.undone ? WriteMetrics.undoneOpacity : 1
 
-                                RowLayout {
+                                // The change, with its actions beside it while both fit; otherwise the actions take a
+                                // line of their own under it, at the trailing edge.
+                                Item {
+                                    id: rowHeader
                                     Layout.fillWidth: true
-                                    spacing: WriteMetrics.rowHeaderSpacing
-                                    Text {
-                                        Layout.alignment: Qt.AlignBaseline
-                                        text: entry.item.ordinal + "."
-                                        color: Ui.Palette.text
-                                        font.family: Ui.Theme.fontFamily
-                                        font.pixelSize: WriteMetrics.ordinalText
-                                        font.weight: Font.DemiBold
-                                    }
-                                    Rectangle {
-                                        Layout.alignment: Qt.AlignBaseline
-                                        visible: entry.item.kind !== ""
-                                        implicitWidth: kindLabel.implicitWidth + 2 * WriteMetrics.kindInset
-                                        implicitHeight: WriteMetrics.kindHeight
-                                        radius: WriteMetrics.kindRadius
-                                        baselineOffset: kindLabel.y + kindLabel.baselineOffset
-                                        color: entry.item.isError ? Ui.Palette.removedFill : Ui.Palette.accentSoft
+                                    readonly property bool stacked: width - actions.implicitWidth
+                                                                    - WriteMetrics.rowHeaderSpacing
+                                                                    < changeLine.minimumWidth
+                                    implicitHeight: stacked
+                                                    ? changeLine.implicitHeight + WriteMetrics.rowSpacing
+                                                      + actions.implicitHeight
+                                                    : Math.max(changeLine.implicitHeight, actions.y + actions.implicitHeight)
+
+                                    RowLayout {
+                                        id: changeLine
+                                        // The ordinal, the kind and the narrowest the change text may become.
+                                        readonly property real minimumWidth: ordinalLabel.implicitWidth
+                                                                             + (kindChip.visible ? kindChip.implicitWidth
+                                                                                                       + spacing : 0)
+                                                                             + spacing + changeLabel.Layout.minimumWidth
+                                        width: rowHeader.stacked ? rowHeader.width
+                                                              : rowHeader.width - actions.implicitWidth
+                                                                - WriteMetrics.rowHeaderSpacing
+                                        spacing: WriteMetrics.rowHeaderSpacing
                                         Text {
-                                            id: kindLabel
-                                            anchors.centerIn: parent
-                                            text: entry.item.kind
-                                            color: entry.item.isError ? Ui.Palette.danger : Ui.Palette.accent
+                                            id: ordinalLabel
+                                            Layout.alignment: Qt.AlignBaseline
+                                            text: entry.item.ordinal + "."
+                                            color: Ui.Palette.text
                                             font.family: Ui.Theme.fontFamily
-                                            font.pixelSize: WriteMetrics.kindText
+                                            font.pixelSize: WriteMetrics.ordinalText
+                                            font.weight: Font.DemiBold
+                                        }
+                                        Rectangle {
+                                            id: kindChip
+                                            Layout.alignment: Qt.AlignBaseline
+                                            visible: entry.item.kind !== ""
+                                            implicitWidth: kindLabel.implicitWidth + 2 * WriteMetrics.kindInset
+                                            implicitHeight: WriteMetrics.kindHeight
+                                            radius: WriteMetrics.kindRadius
+                                            baselineOffset: kindLabel.y + kindLabel.baselineOffset
+                                            color: entry.item.isError ? Ui.Palette.removedFill : Ui.Palette.accentSoft
+                                            Text {
+                                                id: kindLabel
+                                                anchors.centerIn: parent
+                                                text: entry.item.kind
+                                                color: entry.item.isError ? Ui.Palette.danger : Ui.Palette.accent
+                                                font.family: Ui.Theme.fontFamily
+                                                font.pixelSize: WriteMetrics.kindText
+                                                font.weight: Font.DemiBold
+                                            }
+                                        }
+                                        Text {
+                                            id: changeLabel
+                                            Layout.fillWidth: true
+                                            Layout.minimumWidth: Math.min(implicitWidth, WriteMetrics.changeTextMinWidth)
+                                            Layout.alignment: Qt.AlignBaseline
+                                            text: entry.item.changeText
+                                            textFormat: Text.StyledText
+                                            color: Ui.Palette.text
+                                            wrapMode: Text.WordWrap
+                                            font.family: Ui.Theme.fontFamily
+                                            font.pixelSize: WriteMetrics.changeText
                                             font.weight: Font.DemiBold
                                         }
                                     }
-                                    Text {
-                                        Layout.fillWidth: true
-                                        Layout.minimumWidth: Math.min(implicitWidth, WriteMetrics.changeTextMinWidth)
-                                        Layout.alignment: Qt.AlignBaseline
-                                        text: entry.item.changeText
-                                        textFormat: Text.StyledText
-                                        color: Ui.Palette.text
-                                        wrapMode: Text.WordWrap
-                                        font.family: Ui.Theme.fontFamily
-                                        font.pixelSize: WriteMetrics.changeText
-                                        font.weight: Font.DemiBold
-                                    }
-                                    AskButton {
-                                        Layout.alignment: Qt.AlignBaseline
-                                        visible: entry.view.asks
-                                        text: Ui.L.text("check.ask")
-                                        tip: entry.view.askTip
-                                        accessibleName: Ui.L.text("check.ask.aria")
-                                        onClicked: entry.view.ask(entry.item.index)
-                                    }
-                                    // Keep: the kept line, or the button while it may still be kept.
-                                    Item {
-                                        Layout.alignment: Qt.AlignBaseline
-                                        visible: entry.view.keeps && entry.item.keepable && entry.item.savedWithSentence
-                                    }
-                                    Text {
-                                        Layout.alignment: Qt.AlignBaseline
-                                        visible: entry.view.keeps && entry.item.keepable && !entry.item.savedWithSentence
-                                                 && entry.item.kept
-                                        text: "✓ " + (entry.item.keptCount < 2
-                                                      ? Ui.L.text("check.kept")
-                                                      : Ui.L.text("check.keptTimes", {n: entry.item.keptCount}))
-                                        color: Ui.Palette.saved
-                                        font.family: Ui.Theme.fontFamily
-                                        font.pixelSize: WriteMetrics.keptText
-                                        font.weight: Font.DemiBold
-                                    }
-                                    AskButton {
-                                        Layout.alignment: Qt.AlignBaseline
-                                        visible: entry.view.keeps && entry.item.keepable && !entry.item.savedWithSentence
-                                                 && !entry.item.kept
-                                        enabled: !entry.item.keeping
-                                        text: entry.item.keeping ? Ui.L.text("check.keeping") : Ui.L.text("check.keep")
-                                        tip: Ui.L.text("check.keep.tip")
-                                        accessibleName: Ui.L.text("check.keep.aria", {n: entry.item.index + 1})
-                                        onClicked: entry.view.keep([entry.item.index])
-                                    }
-                                    T.AbstractButton {
-                                        id: bookmark
-                                        Layout.alignment: Qt.AlignTop
-                                        visible: entry.view.stars && entry.item.translation
-                                        enabled: !entry.item.starred && !entry.item.starring
-                                        implicitWidth: WriteMetrics.starFrame
-                                        implicitHeight: WriteMetrics.starFrame
-                                        hoverEnabled: true
-                                        activeFocusOnTab: true
-                                        padding: 0
-                                        Accessible.role: Accessible.Button
-                                        Accessible.name: Ui.L.text("action.saveToLibrary")
-                                        Accessible.onPressAction: if (bookmark.enabled) entry.view.star(entry.item.index)
-                                        Keys.onReturnPressed: if (bookmark.enabled) entry.view.star(entry.item.index)
-                                        onClicked: entry.view.star(entry.item.index)
-                                        background: Rectangle {
-                                            color: "transparent"
-                                            radius: Ui.Metrics.radiusSmall
-                                            border.width: bookmark.visualFocus ? Ui.Metrics.focusWidth : 0
-                                            border.color: Ui.Palette.focusBorder
+                                    RowLayout {
+                                        id: actions
+                                        x: rowHeader.width - width
+                                        // Beside the change: centred on its first line; stacked: under it.
+                                        y: rowHeader.stacked ? changeLine.implicitHeight + WriteMetrics.rowSpacing
+                                                          : Math.max(0, (changeLabel.y + changeLabel.baselineOffset
+                                                                         - changeLabel.font.pixelSize / 2) - height / 2 + 1)
+                                        spacing: WriteMetrics.rowHeaderSpacing
+                                        AskButton {
+                                            Layout.alignment: Qt.AlignBaseline
+                                            visible: entry.view.asks
+                                            text: Ui.L.text("check.ask")
+                                            tip: entry.view.askTip
+                                            accessibleName: Ui.L.text("check.ask.aria")
+                                            onClicked: entry.view.ask(entry.item.index)
                                         }
-                                        contentItem: Item {
-                                            Ui.IconView {
-                                                anchors.centerIn: parent
-                                                icon: entry.item.starred ? "bookmarkCheck" : "bookmarkPlus"
-                                                size: WriteMetrics.starIcon
-                                                color: entry.item.starred ? Ui.Palette.success
-                                                                          : Ui.Palette.textSecondary
+                                        // Keep: the kept line, or the button while it may still be kept.
+                                        Item {
+                                            Layout.alignment: Qt.AlignBaseline
+                                            visible: entry.view.keeps && entry.item.keepable && entry.item.savedWithSentence
+                                        }
+                                        Text {
+                                            Layout.alignment: Qt.AlignBaseline
+                                            visible: entry.view.keeps && entry.item.keepable && !entry.item.savedWithSentence
+                                                     && entry.item.kept
+                                            text: "✓ " + (entry.item.keptCount < 2
+                                                          ? Ui.L.text("check.kept")
+                                                          : Ui.L.text("check.keptTimes", {n: entry.item.keptCount}))
+                                            color: Ui.Palette.saved
+                                            font.family: Ui.Theme.fontFamily
+                                            font.pixelSize: WriteMetrics.keptText
+                                            font.weight: Font.DemiBold
+                                        }
+                                        AskButton {
+                                            Layout.alignment: Qt.AlignBaseline
+                                            visible: entry.view.keeps && entry.item.keepable && !entry.item.savedWithSentence
+                                                     && !entry.item.kept
+                                            enabled: !entry.item.keeping
+                                            text: entry.item.keeping ? Ui.L.text("check.keeping") : Ui.L.text("check.keep")
+                                            tip: Ui.L.text("check.keep.tip")
+                                            accessibleName: Ui.L.text("check.keep.aria", {n: entry.item.index + 1})
+                                            onClicked: entry.view.keep([entry.item.index])
+                                        }
+                                        T.AbstractButton {
+                                            id: bookmark
+                                            Layout.alignment: Qt.AlignTop
+                                            visible: entry.view.stars && entry.item.translation
+                                            enabled: !entry.item.starred && !entry.item.starring
+                                            implicitWidth: WriteMetrics.starFrame
+                                            implicitHeight: WriteMetrics.starFrame
+                                            hoverEnabled: true
+                                            activeFocusOnTab: true
+                                            padding: 0
+                                            Accessible.role: Accessible.Button
+                                            Accessible.name: Ui.L.text("action.saveToLibrary")
+                                            Accessible.onPressAction: if (bookmark.enabled) entry.view.star(entry.item.index)
+                                            Keys.onReturnPressed: if (bookmark.enabled) entry.view.star(entry.item.index)
+                                            onClicked: entry.view.star(entry.item.index)
+                                            background: Rectangle {
+                                                color: "transparent"
+                                                radius: Ui.Metrics.radiusSmall
+                                                border.width: bookmark.visualFocus ? Ui.Metrics.focusWidth : 0
+                                                border.color: Ui.Palette.focusBorder
                                             }
+                                            contentItem: Item {
+                                                Ui.IconView {
+                                                    anchors.centerIn: parent
+                                                    icon: entry.item.starred ? "bookmarkCheck" : "bookmarkPlus"
+                                                    size: WriteMetrics.starIcon
+                                                    color: entry.item.starred ? Ui.Palette.success
+                                                                              : Ui.Palette.textSecondary
+                                                }
+                                            }
+                                            ToolTip.visible: hovered
+                                            ToolTip.delay: Ui.Metrics.tooltipDelay
+                                            ToolTip.text: entry.item.starred ? Ui.L.text("snack.saved")
+                                                                             : Ui.L.text("express.save.tip")
                                         }
-                                        ToolTip.visible: hovered
-                                        ToolTip.delay: Ui.Metrics.tooltipDelay
-                                        ToolTip.text: entry.item.starred ? Ui.L.text("snack.saved")
-                                                                         : Ui.L.text("express.save.tip")
-                                    }
-                                    PlainTextButton {
-                                        Layout.alignment: Qt.AlignBaseline
-                                        visible: entry.item.undoable
-                                        text: entry.item.undone ? Ui.L.text("check.item.restore")
-                                                                : Ui.L.text("check.item.undoLabel")
-                                        tip: entry.item.undone ? Ui.L.text("check.item.restore.tip")
-                                                               : Ui.L.text("check.item.undo.tip")
-                                        onClicked: entry.view.check.toggleUndo(entry.item.index)
+                                        PlainTextButton {
+                                            Layout.alignment: Qt.AlignBaseline
+                                            visible: entry.item.undoable
+                                            text: entry.item.undone ? Ui.L.text("check.item.restore")
+                                                                    : Ui.L.text("check.item.undoLabel")
+                                            tip: entry.item.undone ? Ui.L.text("check.item.restore.tip")
+                                                                   : Ui.L.text("check.item.undo.tip")
+                                            onClicked: entry.view.check.toggleUndo(entry.item.index)
+                                        }
                                     }
                                 }
                                 Text {
