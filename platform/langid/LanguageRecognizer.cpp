@@ -55,7 +55,8 @@ constexpr size_t kCutRunAtLeast = 3;             // plain words of each run
 constexpr size_t kCutWordsAtMost = 20;           // longer texts have room for the segment model's runs
 constexpr double kCutSideEvidence = 4.0;    // nats a run without its own function words must favour its language by
 constexpr double kCutEnglishEvidence = 6.0; // ... for English, against a language with function words of its own
-constexpr double kCutInsideCost = 4.0;      // nats more that a cut where no clause or capitalised word begins costs
+constexpr double kCutEnglishEvidenceNordic = 4.0; // ... against Danish or Norwegian, which share many words with it
+constexpr double kCutInsideCost = 4.0; // nats more that a cut where no clause or capitalised word begins costs
 
 // Among more than kScoredAtMost languages, the n-grams and function words of every word are scored first; only the
 // languages within kPruneMargin nats of the best over the text (at most kScoredAtMost) consult the word lists and share
@@ -1355,9 +1356,9 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
 // kCutGain nats (kCutInsideCost more for a cut where no clause or capitalised word begins), each run holds at least
 // kCutRunAtLeast plain words (names, code and hyphenated tokens count for neither: they are what an English run inside
 // native text is made of), and each run has a function word of its language that the other lacks or favours its
-// language by kCutSideEvidence nats (an English run kCutEnglishEvidence, and only against a language with function
-// words of its own). Returns the letter share of each
-// language, in the order of `languages`; none for a text of one language.
+// language by kCutSideEvidence nats (an English run kCutEnglishEvidence, kCutEnglishEvidenceNordic against Danish or
+// Norwegian, and only against a language with function words of its own). Returns the letter share of each language,
+// in the order of `languages`; none for a text of one language.
 std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vector<int>& languages, const Words& words)
 {
     static const int english = p.languageIndex(QStringLiteral("en"));
@@ -1397,6 +1398,9 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
     // run needs one of its own; against another, enough evidence will do.
     const size_t nativeSide = languages[0] == english ? 1 : 0;
     const bool englishByEvidence = (p.functionLists & bits[nativeSide]) != 0;
+    static const quint32 nordic =
+        1u << p.languageIndex(QStringLiteral("da")) | 1u << p.languageIndex(QStringLiteral("nb"));
+    const double englishEvidence = (bits[nativeSide] & nordic) != 0 ? kCutEnglishEvidenceNordic : kCutEnglishEvidence;
     if ((ownWhole[1 - nativeSide] == 0 && !englishByEvidence) || std::min(upside[0], upside[1]) <= kCutGain)
         return std::nullopt; // no English run can stand, or no two runs can win
     // Whether a run of language l, with `ownWords` of its own function words and `advantage` nats for it, may stand.
@@ -1404,7 +1408,7 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         if (ownWords > 0)
             return true;
         return languages[l] != english ? advantage >= kCutSideEvidence
-                                       : englishByEvidence && advantage >= kCutEnglishEvidence;
+                                       : englishByEvidence && advantage >= englishEvidence;
     };
     double best = std::max(whole[0], whole[1]) + kCutGain;
     std::optional<std::array<double, 2>> share;

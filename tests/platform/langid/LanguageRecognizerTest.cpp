@@ -110,6 +110,11 @@ TEST(LanguageRecognizer, OneClauseInEachLanguageIsMixed)
              {"es", "Muchas gracias por la respuesta rápida, excellent customer service"},
              {"pt", "Muito obrigado pela resposta rápida, excellent customer service"},
              {"it", "Grazie mille per la risposta veloce, excellent customer service"},
+             // Danish and Norwegian share many words with English: a technical English clause of names and a few
+             // content words carries less evidence against them.
+             {"nb", "Åpne filen på nytt for å lagre den, libev supports select"},
+             {"nb", "Kalenderen kan ikke åpnes fordi den er låst, Tryton application platform"},
+             {"da", "Åbn filen igen for at gemme den, libev supports select"},
          }) {
         SCOPED_TRACE(c.text);
         const double english = englishShare(c.text, c.native);
