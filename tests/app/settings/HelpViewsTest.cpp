@@ -71,7 +71,7 @@ TEST_F(HelpViewsTest, RendersTheWindowInLightAndDark)
              {State{"help", [](HelpModel&) {}}, State{"help, copied", [](HelpModel& m) { m.copyAddress(); }},
               State{"help, no mail application", [](HelpModel& m) {
                         m.mailSupport();
-                        QTest::qWaitFor([&] { return !m.isMailing(); }, 5000);
+                        EXPECT_TRUE(QTest::qWaitFor([&] { return !m.isMailing(); }, 5000));
                     }}}) {
             HelpWindowController& controller = show(false);
             state.prepare(controller.model());
