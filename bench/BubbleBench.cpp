@@ -9,6 +9,7 @@
 // bubble at most 150 ms). Run it inside scripts/with-desktop.sh:
 //
 //   scripts/with-desktop.sh build/bench/BubbleBench [--launches N] [--captures N] [PROGRAM]
+#include "LaunchBench.h"
 #include "core/api/ApiClient.h"
 #include "core/api/KeychainSessionStore.h"
 #include "core/api/QtHttpTransport.h"
@@ -24,10 +25,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,22 +34,13 @@
 #include <thread>
 #include <vector>
 
-#ifndef VANTROP_DEFAULT_APP
-#error "VANTROP_DEFAULT_APP must name the program under test"
-#endif
-
 namespace {
 
 using namespace std::chrono_literals;
+using namespace vantrop::bench;
 using vantrop::test::AppProcess;
 using vantrop::test::DesktopHelper;
 using vantrop::test::DesktopKeys;
-
-struct Options {
-    int launches = 5;
-    int captures = 15;
-    QString program = QStringLiteral(VANTROP_DEFAULT_APP);
-};
 
 struct Capture {
     double shownMs = 0;
@@ -58,44 +48,10 @@ struct Capture {
     double totalMs = 0;
 };
 
-std::optional<Options> parse(const QStringList& arguments)
-{
-    Options options;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        bool ok = true;
-        if (a == QLatin1String("--launches") && i + 1 < arguments.size())
-            options.launches = arguments[++i].toInt(&ok);
-        else if (a == QLatin1String("--captures") && i + 1 < arguments.size())
-            options.captures = arguments[++i].toInt(&ok);
-        else if (a.startsWith(QLatin1String("--")))
-            ok = false;
-        else
-            options.program = a;
-        if (!ok || options.launches < 1 || options.captures < 2)
-            return std::nullopt;
-    }
-    return options;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // The application's log lines so far.
 QList<QByteArray> logLines(const vantrop::test::AppHome& home)
 {
-    QByteArray text;
-    QDirIterator it(home.stateHome(), {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            text += file.readAll();
-    }
-    return text.split('\n');
+    return vantrop::bench::appLog(home).split('\n');
 }
 
 // The value after "name=" up to "ms" in a log line.
@@ -203,16 +159,9 @@ void print(const char* name, const Capture& c)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv); // the helper is driven with an event loop running
-    const std::optional<Options> options = parse(QCoreApplication::arguments());
-    if (!options) {
-        std::fprintf(stderr, "usage: BubbleBench [--launches N] [--captures N] [PROGRAM]\n");
+    const std::optional<LaunchOptions> options = launchOptions("BubbleBench", "--captures", {5, 15});
+    if (!options)
         return 2;
-    }
-    if (!QFileInfo(options->program).isExecutable()) {
-        std::fprintf(stderr, "BubbleBench: %s is not built; name the program to measure\n",
-                     qPrintable(options->program));
-        return 2;
-    }
     try {
         vantrop::test::StandIn standIn(vantrop::test::StandIn::Mode::demo);
         const std::optional<QString> owner = signIn(standIn);
@@ -248,8 +197,8 @@ int main(int argc, char** argv)
             }
             vantrop::test::spinFor(1s); // the start-up's own requests are done
             std::printf("launch %d\n", launch + 1);
-            for (int i = 0; i < options->captures; ++i) {
-                const std::optional<Capture> c = capture(keys, helper, *home, launch * options->captures + i);
+            for (int i = 0; i < options->runs; ++i) {
+                const std::optional<Capture> c = capture(keys, helper, *home, launch * options->runs + i);
                 if (!c) {
                     std::fprintf(stderr, "BubbleBench: capture %d of launch %d drew no bubble within 10 s\n", i + 1,
                                  launch + 1);

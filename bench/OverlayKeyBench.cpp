@@ -5,31 +5,26 @@
 // goal (at most 150 ms).
 //
 //   scripts/with-desktop.sh build/bench/OverlayKeyBench [--launches N] [--presses N] [PROGRAM]
+#include "LaunchBench.h"
 #include "support/DesktopKeys.h"
 #include "support/Spin.h"
 #include "support/e2e/AppProcess.h"
 #include "support/e2e/X11Desktop.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <thread>
 #include <vector>
 
-#ifndef VANTROP_DEFAULT_APP
-#error "VANTROP_DEFAULT_APP must name the program under test"
-#endif
-
 namespace {
 
 using namespace std::chrono_literals;
+using namespace vantrop::bench;
 using vantrop::test::AppProcess;
 using vantrop::test::DesktopKeys;
 using vantrop::test::X11Desktop;
@@ -38,48 +33,10 @@ constexpr double goalMs = 150;
 const QRect firstMonitor(0, 0, 1920, 1080);
 const QRect secondMonitor(1920, 0, 1920, 1080);
 
-struct Options {
-    int launches = 3;
-    int presses = 10;
-    QString program = QStringLiteral(VANTROP_DEFAULT_APP);
-};
-
-std::optional<Options> parse(const QStringList& arguments)
-{
-    Options options;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        bool ok = true;
-        if (a == QLatin1String("--launches") && i + 1 < arguments.size())
-            options.launches = arguments[++i].toInt(&ok);
-        else if (a == QLatin1String("--presses") && i + 1 < arguments.size())
-            options.presses = arguments[++i].toInt(&ok);
-        else if (a.startsWith(QLatin1String("--")))
-            ok = false;
-        else
-            options.program = a;
-        if (!ok || options.launches < 1 || options.presses < 2)
-            return std::nullopt;
-    }
-    return options;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
+// Whether a log line so far holds `text`.
 bool logHas(const vantrop::test::AppHome& home, const QByteArray& text)
 {
-    QDirIterator it(home.stateHome(), {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
-            return true;
-    }
-    return false;
+    return vantrop::bench::appLog(home).contains(text);
 }
 
 int overlaysShown(X11Desktop& desktop, qint64 pid)
@@ -126,16 +83,9 @@ std::optional<double> press(DesktopKeys& keys, X11Desktop& desktop, qint64 pid)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    const std::optional<Options> options = parse(QCoreApplication::arguments());
-    if (!options) {
-        std::fprintf(stderr, "usage: OverlayKeyBench [--launches N] [--presses N] [PROGRAM]\n");
+    const std::optional<LaunchOptions> options = launchOptions("OverlayKeyBench", "--presses", {3, 10});
+    if (!options)
         return 2;
-    }
-    if (!QFileInfo(options->program).isExecutable()) {
-        std::fprintf(stderr, "OverlayKeyBench: %s is not built; name the program to measure\n",
-                     qPrintable(options->program));
-        return 2;
-    }
     try {
         DesktopKeys keys;
         X11Desktop desktop;
@@ -158,7 +108,7 @@ int main(int argc, char** argv)
             }
             vantrop::test::spinFor(2s); // the hot keys are taken and the start-up's work is done
             std::printf("launch %d\n", launch + 1);
-            for (int i = 0; i < options->presses; ++i) {
+            for (int i = 0; i < options->runs; ++i) {
                 const std::optional<double> shown = press(keys, desktop, vantrop.pid());
                 if (!shown) {
                     std::fprintf(stderr, "OverlayKeyBench: press %d of launch %d showed no overlays within 5 s\n",

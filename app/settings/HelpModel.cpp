@@ -4,8 +4,10 @@
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 
+#include <QFutureWatcher>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vantrop {
 
@@ -30,8 +32,24 @@ QString HelpModel::supportAddress() const
 
 void HelpModel::mailSupport()
 {
+    if (m_mailing)
+        return;
+    m_mailing = true;
     const QUrl link = FeedbackMail::url(m_host.diagnostics(), L::text(QStringLiteral("help.mailHint")));
-    if (m_hooks.openMail(link)) {
+    // The watcher goes with the model: a model destroyed meanwhile never hears the outcome. The hook and the link are
+    // copied into the task.
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        mailOpened(watcher->future().result());
+    });
+    watcher->setFuture(QtConcurrent::run(m_hooks.openMail, link));
+}
+
+void HelpModel::mailOpened(bool opened)
+{
+    m_mailing = false;
+    if (opened) {
         setNote(std::nullopt);
         return;
     }

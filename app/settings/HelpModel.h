@@ -18,6 +18,7 @@ namespace vantrop {
 // What the help window uses of the desktop.
 struct HelpHooks {
     // Opens a mailto link in the desktop's mail application; false when none takes it. Empty: openMailLink().
+    // Runs on a pool thread and may block for seconds.
     std::function<bool(const QUrl&)> openMail;
     // How long the copied state lasts after the last copy.
     std::chrono::milliseconds copiedFor = std::chrono::seconds(2);
@@ -44,9 +45,11 @@ public:
     void setOnResize(std::function<void()> onResize) { m_onResize = std::move(onResize); }
     void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
 
-    // Opens the feedback mail with the diagnostics; when no mail application takes it, copies the address and
-    // shows "help.noMailApp" (WARN "help.noMailApp").
+    // Opens the feedback mail with the diagnostics off the main thread; when no mail application takes it, copies
+    // the address and shows "help.noMailApp" (WARN "help.noMailApp"). Does nothing while an earlier one runs.
     Q_INVOKABLE void mailSupport();
+    // True from mailSupport() until its outcome is applied.
+    bool isMailing() const { return m_mailing; }
     // Copies the address; `copied` holds until `copiedFor` after the last copy.
     Q_INVOKABLE void copyAddress();
     // Opens the support page of the web site in the interface language.
@@ -61,9 +64,12 @@ Q_SIGNALS:
     void noteChanged();
 
 private:
+    void mailOpened(bool opened);
+
     HelpHost& m_host;
     HelpHooks m_hooks;
     bool m_copied = false;
+    bool m_mailing = false;
     std::optional<QString> m_note;
     std::function<void()> m_onResize;
     std::function<void()> m_onClose;

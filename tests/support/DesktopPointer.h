@@ -1,5 +1,5 @@
 // The pointer moved, pressed and released "by the user" through XTest, on a connection of its own (as DesktopKeys
-// does for keys), for the drags that X11Desktop::click does not make.
+// does for keys): X11Desktop's clicks and drags, and the steps of tests that run their own events in between.
 #pragma once
 
 #include <QPoint>
@@ -10,7 +10,7 @@ namespace vantrop::test {
 
 class DesktopPointer {
 public:
-    enum class Button { left = 1, right = 3 };
+    enum class Button { left = 1, middle = 2, right = 3 };
 
     DesktopPointer(); // throws std::runtime_error without a display
     ~DesktopPointer();

@@ -8,11 +8,17 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -51,11 +57,36 @@ struct Fixture {
     }
 };
 
+// Presses "mail" and waits until its outcome is applied.
+void mailAndWait(HelpModel& model)
+{
+    model.mailSupport();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isMailing(); }, 10000));
+}
+
+// A mail hook that holds its pool thread until released, so the tests can act while the mail is on its way.
+struct HeldMail {
+    QSemaphore entered;
+    QSemaphore release;
+    std::atomic<int> calls = 0;
+    bool opens = false;
+
+    HelpHooks hooks()
+    {
+        return {[this](const QUrl&) {
+            ++calls;
+            entered.release();
+            release.tryAcquire(1, 10000); // never hangs the test
+            return opens;
+        }};
+    }
+};
+
 TEST(HelpModelTest, MailCarriesTheDiagnosticsOrFallsBackToTheCopiedAddress)
 {
     Fixture f;
     f.mailOpens = false;
-    f.model.mailSupport();
+    mailAndWait(f.model);
     ASSERT_EQ(f.mails.size(), 1u);
     EXPECT_EQ(f.mails[0], FeedbackMail::url(f.host.record, L::text(u"help.mailHint"_qs)));
     EXPECT_EQ(f.host.copies, std::vector<QString>{FeedbackMail::supportAddress()});
@@ -64,13 +95,63 @@ TEST(HelpModelTest, MailCarriesTheDiagnosticsOrFallsBackToTheCopiedAddress)
     EXPECT_EQ(f.resizes, 1);
 
     // A second failure changes nothing visible; a success removes the note.
-    f.model.mailSupport();
+    mailAndWait(f.model);
     EXPECT_EQ(f.resizes, 1);
     f.mailOpens = true;
-    f.model.mailSupport();
+    mailAndWait(f.model);
     EXPECT_FALSE(f.model.hasNote());
     EXPECT_EQ(f.resizes, 2);
     EXPECT_EQ(f.host.copies.size(), 2u);
+}
+
+TEST(HelpModelTest, MailRunsOffTheMainThreadAndASecondPressWaitsForIt)
+{
+    RecordingHelpHost host;
+    HeldMail mail;
+    HelpModel model(host, mail.hooks());
+    model.mailSupport();
+    ASSERT_TRUE(mail.entered.tryAcquire(1, 5000));
+    EXPECT_TRUE(model.isMailing());
+
+    // While the hook blocks, the main thread runs its events and a second press starts nothing.
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticked; }, 2000));
+    model.mailSupport();
+    model.copyAddress();
+    EXPECT_TRUE(model.copied());
+    EXPECT_FALSE(model.hasNote());
+
+    mail.release.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isMailing(); }, 5000));
+    EXPECT_EQ(mail.calls.load(), 1);
+    EXPECT_EQ(model.note(), L::text(u"help.noMailApp"_qs));
+    EXPECT_EQ(host.copies.size(), 2u);
+
+    // Once the outcome is in, the next press mails again.
+    mail.opens = true;
+    mail.release.release();
+    mailAndWait(model);
+    EXPECT_EQ(mail.calls.load(), 2);
+    EXPECT_FALSE(model.hasNote());
+}
+
+TEST(HelpModelTest, AModelDestroyedWhileTheMailRunsHearsNothing)
+{
+    RecordingHelpHost host;
+    HeldMail mail;
+    auto model = std::make_unique<HelpModel>(host, mail.hooks());
+    int resizes = 0;
+    model->setOnResize([&] { ++resizes; });
+    model->mailSupport();
+    ASSERT_TRUE(mail.entered.tryAcquire(1, 5000));
+    model.reset();
+
+    mail.release.release();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    test::drainEvents();
+    EXPECT_TRUE(host.copies.empty());
+    EXPECT_EQ(resizes, 0);
 }
 
 TEST(HelpModelTest, CopiedLastsFromTheLastCopy)
@@ -195,7 +276,7 @@ TEST_F(MailHandlerTest, NoHandlerMeansNoMailApplication)
     // The help model then copies the address and says so.
     RecordingHelpHost host;
     HelpModel model(host);
-    model.mailSupport();
+    mailAndWait(model);
     EXPECT_EQ(model.note(), L::text(u"help.noMailApp"_qs));
     EXPECT_EQ(host.copies.size(), 1u);
 }

@@ -70,7 +70,10 @@ TEST_F(HelpViewsTest, RendersTheWindowInLightAndDark)
         };
         for (const State& state :
              {State{"help", [](HelpModel&) {}}, State{"help, copied", [](HelpModel& m) { m.copyAddress(); }},
-              State{"help, no mail application", [](HelpModel& m) { m.mailSupport(); }}}) {
+              State{"help, no mail application", [](HelpModel& m) {
+                        m.mailSupport();
+                        EXPECT_TRUE(QTest::qWaitFor([&] { return !m.isMailing(); }, 5000));
+                    }}}) {
             HelpWindowController& controller = show(false);
             state.prepare(controller.model());
             test::drainEvents();
@@ -100,6 +103,7 @@ TEST_F(HelpViewsTest, ReturnMailsAndEscapeCloses)
     window.requestActivate();
     test::drainEvents();
     QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.model().isMailing(); }, 5000));
     test::drainEvents();
     EXPECT_EQ(mails, 1);
     QTest::keyClick(&window, Qt::Key_Escape);
@@ -129,6 +133,7 @@ TEST_F(HelpViewsTest, NoteGrowsTheWindowBelowItsTopEdge)
     test::drainEvents();
     const int before = window.height();
     controller.model().mailSupport();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.model().isMailing(); }, 5000));
     test::drainEvents();
     EXPECT_GT(window.height(), before);
     EXPECT_EQ(window.position(), QPoint(100, 120));

@@ -8,10 +8,10 @@
 #include <QThread>
 
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace vantrop::test {
@@ -42,6 +42,7 @@ struct X11Desktop::Private {
     xcb_connection_t* c = nullptr;
     xcb_window_t root = 0;
     int screen = 0;
+    std::optional<DesktopPointer> pointer; // made once the server answers
 
     xcb_atom_t atom(const char* name)
     {
@@ -104,13 +105,6 @@ struct X11Desktop::Private {
         }
         return window;
     }
-
-    void fake(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0)
-    {
-        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME,
-                            type == XCB_MOTION_NOTIFY ? root : xcb_window_t(XCB_WINDOW_NONE), x, y, XCB_NONE);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip: processed
-    }
 };
 
 X11Desktop::X11Desktop() : d(std::make_unique<Private>())
@@ -122,6 +116,7 @@ X11Desktop::X11Desktop() : d(std::make_unique<Private>())
     for (int i = 0; i < d->screen; ++i)
         xcb_screen_next(&it);
     d->root = it.data->root;
+    d->pointer.emplace();
 }
 
 X11Desktop::~X11Desktop()
@@ -293,16 +288,16 @@ std::optional<X11Desktop::Window> X11Desktop::waitForTrayIcon(qint64 pid, std::c
 
 void X11Desktop::moveTo(QPoint point)
 {
-    d->fake(XCB_MOTION_NOTIFY, 0, static_cast<int16_t>(point.x()), static_cast<int16_t>(point.y()));
+    d->pointer->moveTo(point);
 }
 
 void X11Desktop::click(QPoint point, Button button)
 {
     moveTo(point);
     QThread::msleep(30); // the client sees the pointer arrive before the press, as with a real mouse
-    d->fake(XCB_BUTTON_PRESS, static_cast<uint8_t>(button));
+    d->pointer->press(button);
     QThread::msleep(30);
-    d->fake(XCB_BUTTON_RELEASE, static_cast<uint8_t>(button));
+    d->pointer->release(button);
 }
 
 void X11Desktop::click(const Window& window, Button button)
@@ -315,13 +310,13 @@ void X11Desktop::drag(QPoint from, QPoint to, int steps, Button button)
 {
     moveTo(from);
     QThread::msleep(30);
-    d->fake(XCB_BUTTON_PRESS, static_cast<uint8_t>(button));
+    d->pointer->press(button);
     for (int i = 1; i <= steps; ++i) {
         QThread::msleep(15);
         moveTo(from + (to - from) * i / steps);
     }
     QThread::msleep(30);
-    d->fake(XCB_BUTTON_RELEASE, static_cast<uint8_t>(button));
+    d->pointer->release(button);
 }
 
 } // namespace vantrop::test

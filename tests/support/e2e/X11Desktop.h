@@ -10,6 +10,8 @@
 //     5s);
 #pragma once
 
+#include "support/DesktopPointer.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -61,7 +63,7 @@ public:
         }
     };
 
-    enum class Button { left = 1, middle = 2, right = 3 };
+    using Button = DesktopPointer::Button;
 
     X11Desktop(); // throws std::runtime_error without a display
     ~X11Desktop();
