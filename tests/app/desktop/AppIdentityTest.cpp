@@ -148,12 +148,13 @@ TEST_F(AppIdentityTest, VersionsLookedUpInTheBackground)
     std::mutex mutex;
     std::vector<bool> onMainThread;
     std::atomic<bool> release{false};
+    QThread* const mainThread = QThread::currentThread();
     AppIdentities::Hooks h = hooks();
     h.versionsInBackground = true;
     h.packageVersion = [&](const QString& path) {
         {
             std::lock_guard lock(mutex);
-            onMainThread.push_back(QThread::currentThread() == qApp->thread());
+            onMainThread.push_back(QThread::currentThread() == mainThread);
         }
         while (!release)
             QThread::msleep(2);

@@ -11,6 +11,7 @@
 #include "WriteBoxFixture.h"
 #include "support/SnapshotLanguage.h"
 #include "support/ViewChecks.h"
+#include "support/WindowPicture.h"
 
 #include <QDir>
 #include <QInputMethodEvent>
@@ -194,7 +195,7 @@ TEST_F(WriteBoxViewsTest, ContactSheets)
             // A drawn frame lays the view out; the panel then takes the new size.
             box.controller->window()->grabWindow();
             box.settle();
-            shots.append({QString::fromLatin1(state.caption), box.controller->window()->grabWindow()});
+            shots.append({QString::fromLatin1(state.caption), test::asSeen(*box.controller->window())});
         }
         for (const CardState& state : cardStates) {
             SCOPED_TRACE(state.caption);
@@ -212,7 +213,8 @@ TEST_F(WriteBoxViewsTest, ContactSheets)
                                                            {QStringLiteral("actions"), QVariant::fromValue(&actions)}});
             ASSERT_TRUE(view);
             test::drainEvents();
-            shots.append({QString::fromLatin1(state.caption), view->grabWindow()});
+            view->setColor(Qt::transparent); // the card's rounded corners over the sheet, as over another window
+            shots.append({QString::fromLatin1(state.caption), test::asSeen(*view)});
         }
         const bool dark = isDark(appearance);
         const QImage picture = test::sheet(shots, dark ? QColor(0x16, 0x1a, 0x21) : Qt::white,
