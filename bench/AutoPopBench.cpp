@@ -3,6 +3,7 @@
 // against the floor of the same process holding only the clipboard's XFixes subscription, in the same run.
 // Needs the desktop session: scripts/with-desktop.sh build/bench/AutoPopBench
 // VANTROP_BENCH_SECONDS sets the length of each stretch (default 30).
+#include "IdleCpu.h"
 #include "app/ui/UiModule.h"
 #include "app/writebox/AutoPopController.h"
 #include "core/foundation/SettingsStore.h"
@@ -25,22 +26,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-double cpuMilliseconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double idleCpu(std::chrono::milliseconds stretch)
-{
-    QEventLoop loop;
-    QTimer::singleShot(stretch, &loop, &QEventLoop::quit);
-    const double start = cpuMilliseconds();
-    loop.exec();
-    return cpuMilliseconds() - start;
-}
+using vantrop::bench::idleCpu;
 
 QCoro::Task<vantrop::WriteResult> never(QString)
 {

@@ -2,6 +2,7 @@
 // against the floor of the same process holding only the clipboard's XFixes subscription, in the same run.
 // Needs an X server: scripts/with-desktop.sh build/bench/PasteboardWatcherBench
 // VANTROP_BENCH_SECONDS sets the length of each stretch (default 10).
+#include "IdleCpu.h"
 #include "app/desktop/PasteboardWatcher.h"
 #include "platform/x11/Clipboard.h"
 #include "platform/x11/Keyboard.h"
@@ -16,23 +17,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-double cpuMilliseconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// CPU time spent while the event loop runs idle for the given time.
-double idleCpu(std::chrono::milliseconds stretch)
-{
-    QEventLoop loop;
-    QTimer::singleShot(stretch, &loop, &QEventLoop::quit);
-    const double start = cpuMilliseconds();
-    loop.exec();
-    return cpuMilliseconds() - start;
-}
+using vantrop::bench::idleCpu;
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/RawEnum.h"
+#include "core/foundation/TextHelpers.h"
 #include "core/writing/TextScript.h"
 #include "core/writing/WriteSceneGuess.h"
 
@@ -17,7 +18,6 @@
 #include <QNetworkInformation>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,15 +25,6 @@
 namespace vantrop {
 
 namespace {
-
-qsizetype graphemeCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 // The text has just ended a sentence: its last scalar is one of . ? ! and their full-width forms.
 bool endsWithSentenceMark(const QString& text)

@@ -1,5 +1,7 @@
 #include "core/foundation/TextHelpers.h"
 
+#include <QTextBoundaryFinder>
+
 namespace vantrop {
 
 namespace {
@@ -300,6 +302,15 @@ QString escapeHTML(QStringView text)
         i += s.length;
     }
     return result;
+}
+
+qsizetype graphemeCount(QStringView text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), int(text.size()));
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
 }
 
 } // namespace vantrop

@@ -38,6 +38,9 @@ QStringList splitWords(QStringView text);
 // so a surrogate pair is never split. A negative maxUnits counts as 0.
 QString cutUTF16(QStringView text, qsizetype maxUnits);
 
+// The number of user-perceived characters (grapheme clusters) in the text.
+qsizetype graphemeCount(QStringView text);
+
 // A run of UTF-16 units as text: a trailing high surrogate is dropped, any other unpaired surrogate becomes U+FFFD.
 QString stringFromUTF16Slice(QStringView units);
 

@@ -7,8 +7,6 @@
 #include "core/language/ServiceText.h"
 #include "core/language/TermTypes.h"
 
-#include <QTextBoundaryFinder>
-
 namespace vantrop {
 
 namespace {
@@ -89,15 +87,6 @@ bool isEndMark(QChar c)
     default:
         return false;
     }
-}
-
-qsizetype graphemeCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
 }
 
 JSONValue requestBody(const QString& text, const char* part)

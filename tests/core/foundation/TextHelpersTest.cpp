@@ -79,6 +79,25 @@ TEST(TextHelpers, SplitWords)
     }
 }
 
+// Characters as a reader counts them: a combining mark, a surrogate pair and a flag's two regional indicators each
+// make one.
+TEST(TextHelpers, GraphemeCountCountsWhatTheReaderSees)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype count;
+    };
+    for (const Case& c : std::vector<Case>{{"empty", "", 0},
+                                           {"letters", "abc", 3},
+                                           {"a combining accent", QString::fromUtf8("e\xCC\x81t\xC3\xA9"), 3},
+                                           {"a surrogate pair", "a" + grin, 2},
+                                           {"a flag", QString::fromUtf8("\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5!"), 2}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(graphemeCount(c.text), c.count);
+    }
+}
+
 TEST(TextHelpers, CutsNeverSplitASurrogatePair)
 {
     const QString text = "ab" + grin + "c"; // a b D83D DE00 c
