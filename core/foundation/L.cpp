@@ -171,25 +171,77 @@ void Catalog::loadPacks(Catalog& catalog, const QStringList& dirs)
         std::sort(names.begin(), names.end());
         for (const QString& name : names) {
             const QString base = name.chopped(suffix.size());
-            if (LanguageTags::normalize(base) != base)
-                continue;
-            const std::optional<QByteArray> bytes = readFile(dir + QLatin1Char('/') + name);
-            if (!bytes)
-                continue;
-            const std::optional<JSONValue> value = parseJSON(*bytes);
-            const OptionalRef<JSONObject> object = value ? value->objectValue() : std::nullopt;
-            if (!object)
-                continue;
-            Texts& texts = catalog.packs[base];
-            for (const auto& [key, member] : object->entries()) {
-                if (std::optional<QString> text = member.stringValue())
-                    texts.insert(key, *text);
-            }
+            if (LanguageTags::normalize(base) == base)
+                catalog.m_packFiles[base].append(dir + QLatin1Char('/') + name);
         }
     }
-    const auto english = catalog.packs.constFind(englishTag);
-    if (english == catalog.packs.constEnd() || english->isEmpty() || !english->contains(unknownErrorKey))
+    catalog.m_read->withLock([](QHash<QString, std::optional<Texts>>& read) { read.clear(); });
+    const Texts english = catalog.pack(englishTag);
+    if (english.isEmpty() || !english.contains(unknownErrorKey))
         throw BundleError("no English pack with \"error.unknown\" in " + dirs.join(QStringLiteral(", ")).toStdString());
+}
+
+std::optional<Texts> Catalog::readPack(const QString& tag) const
+{
+    std::optional<Texts> texts;
+    for (const QString& path : m_packFiles.value(tag)) {
+        const std::optional<QByteArray> bytes = readFile(path);
+        if (!bytes)
+            continue;
+        const std::optional<JSONValue> value = parseJSON(*bytes);
+        const OptionalRef<JSONObject> object = value ? value->objectValue() : std::nullopt;
+        if (!object)
+            continue;
+        if (!texts)
+            texts.emplace();
+        for (const auto& [key, member] : object->entries()) {
+            if (std::optional<QString> text = member.stringValue())
+                texts->insert(key, *text);
+        }
+    }
+    return texts;
+}
+
+std::optional<Texts> Catalog::readOnce(const QString& tag) const
+{
+    if (!m_packFiles.contains(tag))
+        return std::nullopt;
+    using Read = QHash<QString, std::optional<Texts>>;
+    bool known = false;
+    std::optional<Texts> texts = m_read->withLock([&](const Read& read) {
+        const auto it = read.constFind(tag);
+        known = it != read.constEnd();
+        return known ? *it : std::nullopt;
+    });
+    if (known)
+        return texts;
+    // Read outside the lock: two threads asking at once read the same files, and the first answer stays.
+    texts = readPack(tag);
+    return m_read->withLock([&](Read& read) {
+        const auto it = read.constFind(tag);
+        return it == read.constEnd() ? *read.insert(tag, texts) : *it;
+    });
+}
+
+Texts Catalog::pack(const QString& tag) const
+{
+    return readOnce(tag).value_or(Texts());
+}
+
+bool Catalog::hasPack(const QString& tag) const
+{
+    return readOnce(tag).has_value();
+}
+
+QStringList Catalog::packTags() const
+{
+    QStringList tags;
+    for (auto it = m_packFiles.cbegin(); it != m_packFiles.cend(); ++it) {
+        if (hasPack(it.key()))
+            tags.append(it.key());
+    }
+    std::sort(tags.begin(), tags.end());
+    return tags;
 }
 
 QStringList Catalog::chainTags(const QString& tag) const
@@ -212,9 +264,8 @@ QList<Pack> Catalog::chainPacks(const QString& tag) const
 {
     QList<Pack> chain;
     for (const QString& member : chainTags(tag)) {
-        const auto pack = packs.constFind(member);
-        if (pack != packs.constEnd())
-            chain.append(Pack{member, *pack});
+        if (std::optional<Texts> texts = readOnce(member))
+            chain.append(Pack{member, std::move(*texts)});
     }
     return chain;
 }
@@ -227,7 +278,7 @@ QString Catalog::resolveTag(const QString& tag) const
         if (visited.contains(current))
             return englishTag;
         visited.insert(current);
-        if (packs.contains(current))
+        if (hasPack(current))
             return current;
         const auto row = rows.constFind(current);
         if (row == rows.constEnd())
@@ -367,7 +418,7 @@ QStringList Engine::availableLanguages() const
 {
     QStringList tags;
     for (const QString& tag : m_catalog.order) {
-        if (m_catalog.packs.contains(tag))
+        if (m_catalog.hasPack(tag))
             tags.append(tag);
     }
     return tags;

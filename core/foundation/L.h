@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -74,11 +75,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The languages list and packs of one resource bundle; immutable once loaded.
+// The languages list and packs of one resource bundle; its contents never change once loaded. A pack is read when
+// it is first asked for (English at load): a language has a pack when one of its files holds a JSON object.
 struct Catalog {
     QStringList order;                // row tags in file order, repeats kept
     QHash<QString, LanguageRow> rows; // a repeated tag keeps its later row
-    QHash<QString, Texts> packs;      // canonical tag to merged texts
 
     // Reads <sharedDir>/languages.json, then the packs of sharedDir and of localesDir (directories of the
     // file system or of the Qt resource system); throws BundleError on a packaging fault.
@@ -86,10 +87,25 @@ struct Catalog {
     static void loadLanguageRows(Catalog& catalog, const QString& sharedDir);
     static void loadPacks(Catalog& catalog, const QStringList& dirs);
 
+    bool hasPack(const QString& tag) const;
+    // The merged texts of the tag's pack (later folders override earlier ones key by key); empty when it has none.
+    Texts pack(const QString& tag) const;
+    // Every canonical tag with a pack, sorted; reads them all.
+    QStringList packTags() const;
+
     QStringList chainTags(const QString& tag) const;
     QList<Pack> chainPacks(const QString& tag) const;
     QString resolveTag(const QString& tag) const;
     QString pluralRule(const QString& tag) const; // "none" for a tag without a row
+
+private:
+    std::optional<Texts> readPack(const QString& tag) const;
+    std::optional<Texts> readOnce(const QString& tag) const; // the tag's pack, read on its first ask
+
+    QHash<QString, QStringList> m_packFiles; // canonical tag to its files, in merge order
+    // Packs read so far (none: the tag's files hold no pack); shared by copies, thread-safe.
+    std::shared_ptr<Locked<QHash<QString, std::optional<Texts>>>> m_read =
+        std::make_shared<Locked<QHash<QString, std::optional<Texts>>>>();
 };
 
 // The engine behind the L functions: a catalog plus the interface-language state. The process uses one (shared());

@@ -30,12 +30,12 @@ inline QString snapshotLanguageName()
 inline QString widestLanguage()
 {
     const L::Catalog& catalog = L::shared().catalog();
-    const L::Texts english = catalog.packs.value(L::englishTag);
+    const L::Texts english = catalog.pack(L::englishTag);
     const QFontMetricsF metrics(QGuiApplication::font());
     QString widest = L::englishTag;
     qreal widestWidth = 0;
     for (const QString& tag : L::availableLanguages()) {
-        const L::Texts texts = catalog.packs.value(tag);
+        const L::Texts texts = catalog.pack(tag);
         qreal width = 0;
         for (auto it = english.cbegin(); it != english.cend(); ++it) {
             const QString text = texts.value(it.key());

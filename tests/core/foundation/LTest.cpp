@@ -88,8 +88,9 @@ void fillFixture(Bundle& bundle)
 
 L::Catalog fixtureCatalog()
 {
-    Bundle bundle;
-    fillFixture(bundle);
+    // Packs are read when first asked for, so the fixture's files stay for the whole run.
+    static Bundle bundle;
+    [[maybe_unused]] static const bool filled = (fillFixture(bundle), true);
     return bundle.load();
 }
 
@@ -115,12 +116,12 @@ TEST(LCatalog, ReadsRowsInFileOrderAndMergesPacksByCanonicalName)
     EXPECT_EQ(catalog.rows.value("ms").base, QStringLiteral("id"));
 
     // zh.json, EN.json, ms.txt, the damaged vi.json and es.json with trailing text are skipped.
-    QStringList tags = catalog.packs.keys();
+    QStringList tags = catalog.packTags();
     tags.sort();
     EXPECT_EQ(tags, QStringList({"en", "id", "ja", "ko", "pt-BR", "zh-CN", "zh-TW"}));
-    EXPECT_EQ(catalog.packs.value("ko").value("greet"), QStringLiteral("안녕"));
+    EXPECT_EQ(catalog.pack("ko").value("greet"), QStringLiteral("안녕"));
     // Locales overrides Shared key by key; members that are not strings are no texts.
-    const L::Texts english = catalog.packs.value("en");
+    const L::Texts english = catalog.pack("en");
     EXPECT_EQ(english.value("shared.key"), QStringLiteral("locale wins"));
     EXPECT_EQ(english.value("save"), QStringLiteral("Save"));
     EXPECT_FALSE(english.contains("nested"));
@@ -446,7 +447,7 @@ TEST(LResources, EveryLiteralKeyInTheSourcesIsInTheEnglishPack)
 
     static const QRegularExpression call(QStringLiteral(
         R"re(\bL(?:::|\.)(?:text|hasText|lookup)\s*\(\s*(?:QStringLiteral\s*\(\s*|QString(?:::fromUtf8|::fromLatin1)?\s*\(\s*)?u?8?"((?:[^"\\\n]|\\.)*)")re"));
-    const L::Texts english = L::shared().catalog().packs.value(L::englishTag);
+    const L::Texts english = L::shared().catalog().pack(L::englishTag);
 
     int keys = 0;
     QStringList missing;
