@@ -228,20 +228,22 @@ def identifier(word):
             or (len(word) >= 2 and word.isupper()))
 
 
-def in_its_language(text, english_sources):
-    """Whether a native text or clause is written in its language: at least OWN_WORDS words of its own, that is words
-    that are neither identifiers nor among the words of the English text it was translated from. A translation left
-    (nearly) as its English source, or one of names and codes around a word or two of its language, is not; joined
-    to an English clause it would not make a mixed text."""
+def in_its_language(text, english_sources=(), english=False):
+    """Whether a native or English text or clause is written in its language: at least OWN_WORDS words of its own, that
+    is words that are neither identifiers nor among the words of the English text it was translated from, nor, in
+    English, capitalised after its first word (names and titles). A translation left (nearly) as its English source,
+    names and codes around a word or two, or an English product name ("Sugar Learning Platform") is not; joined to a
+    clause of the other language it would not make a mixed text."""
     source = {w.lower() for e in english_sources for w in TOKEN.findall(e)}
-    own = [w for w in TOKEN.findall(text) if not identifier(w) and w.lower() not in source]
+    own = [w for i, w in enumerate(TOKEN.findall(text))
+           if not identifier(w) and w.lower() not in source and not (english and i > 0 and w[:1].isupper())]
     return len(own) >= OWN_WORDS
 
 
 def short_mixed(native_texts, english_texts, sources, rng):
     """One English and one native clause joined as a person writes them, 60-99 characters, one per native text whose
     clause is in its language."""
-    pool = [c for t in english_texts for c in clauses(t)]
+    pool = [c for t in english_texts for c in clauses(t) if in_its_language(c, english=True)]
     out = []
     for t in native_texts:
         own = [c for c in clauses(t) if in_its_language(c, sources.get(t, []))]
@@ -341,9 +343,9 @@ def main(argv):
             split[half] += [("native", language, t) for t in texts]
             phrases = [p for p in (phrase_of(t, rng) for t in texts) if p]
             split[half] += [("phrase", language, p) for p in phrases]
-            # Mixed: each native text in its language joined to the unused English text closest in length, in either
-            # order.
-            pool = sorted(english_halves[half], key=len)
+            # Mixed: each native text in its language joined to the unused English text in English closest in length,
+            # in either order.
+            pool = sorted((e for e in english_halves[half] if in_its_language(e, english=True)), key=len)
             used = set()
             for t in (t for t in texts if in_its_language(t, sources[language].get(t, []))):
                 lo = min(range(len(pool)), key=lambda i: (i in used, abs(len(pool[i]) - len(t)), i))
