@@ -223,9 +223,8 @@ OWN_WORDS = 3  # as many as a clause has words
 
 
 def identifier(word):
-    """Names and codes: digits, a capital after a small letter (camel case), or all capitals (an acronym)."""
-    return (any(c.isdigit() for c in word) or re.search(r"[a-zß-ÿ][A-Z]", word) is not None
-            or (len(word) >= 2 and word.isupper()))
+    """Names and codes: digits, or a capital after the first letter (camel case, an acronym)."""
+    return any(c.isdigit() for c in word) or any(c.isupper() for c in word[1:])
 
 
 def in_its_language(text, english_sources=(), english=False):
