@@ -12,7 +12,8 @@ Output in the cache folder, one text a line, tab-separated "kind<TAB>language<TA
   langid-test.tsv   the test half (the benchmark reads it; tuning never looks at it)
 Kinds: "native" (a whole native string), "english" (a whole English string, language "en"), "phrase" (2-4 words
 cut from a native string of the same half), "mixed" (an English and a native string of similar length joined; in the
-tuning half also short ones of 60-99 characters, one English and one native clause).
+tuning half also short ones of 60-99 characters, one English and one native clause). Both parts of a mixed text are in
+their language, by the same rule in both halves (see in_its_language).
 
 Usage: make-langid-eval.py [CACHE_DIR]   (default $XDG_CACHE_HOME/vantrop/langid-eval, or ~/.cache/...)
 Needs root (or sudo) for apt-get update into the private lists folder; needs gettext (msgunfmt) and dpkg-deb.
