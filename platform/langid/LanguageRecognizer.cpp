@@ -55,7 +55,7 @@ constexpr size_t kCutRunAtLeast = 3;             // plain words of each run
 constexpr size_t kCutWordsAtMost = 20;           // longer texts have room for the segment model's runs
 constexpr double kCutSideEvidence = 4.0;    // nats a run without its own function words must favour its language by
 constexpr double kCutEnglishEvidence = 6.0; // ... for English, against a language with function words of its own
-constexpr double kCutEnglishEvidenceNordic = 4.0; // ... against Danish or Norwegian, which share many words with it
+constexpr double kCutEnglishEvidenceNordic = 3.0; // ... against Danish or Norwegian, which share many words with it
 constexpr double kCutInsideCost = 4.0; // nats more that a cut where no clause or capitalised word begins costs
 
 // Among more than kScoredAtMost languages, the n-grams and function words of every word are scored first; only the
