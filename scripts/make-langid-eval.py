@@ -12,7 +12,8 @@ Output in the cache folder, one text a line, tab-separated "kind<TAB>language<TA
   langid-test.tsv   the test half (the benchmark reads it; tuning never looks at it)
 Kinds: "native" (a whole native string), "english" (a whole English string, language "en"), "phrase" (2-4 words
 cut from a native string of the same half), "mixed" (an English and a native string of similar length joined; in the
-tuning half also short ones of 60-99 characters, one English and one native clause).
+tuning half also short ones of 60-99 characters, one English and one native clause). Both parts of a mixed text are in
+their language, by the same rule in both halves (see in_its_language).
 
 Usage: make-langid-eval.py [CACHE_DIR]   (default $XDG_CACHE_HOME/vantrop/langid-eval, or ~/.cache/...)
 Needs root (or sudo) for apt-get update into the private lists folder; needs gettext (msgunfmt) and dpkg-deb.
@@ -218,12 +219,34 @@ def clauses(text):
     return out
 
 
-def short_mixed(native_texts, english_texts, rng):
-    """One English and one native clause joined as a person writes them, 60-99 characters, one per native text."""
-    pool = [c for t in english_texts for c in clauses(t)]
+TOKEN = re.compile(r"[^\W_]+")
+OWN_WORDS = 3  # as many as a clause has words
+
+
+def identifier(word):
+    """Names and codes: digits, or a capital after the first letter (camel case, an acronym)."""
+    return any(c.isdigit() for c in word) or any(c.isupper() for c in word[1:])
+
+
+def in_its_language(text, english_sources=(), english=False):
+    """Whether a native or English text or clause is written in its language: at least OWN_WORDS words of its own, that
+    is words that are neither identifiers nor among the words of the English text it was translated from, nor, in
+    English, capitalised after its first word (names and titles). A translation left (nearly) as its English source,
+    names and codes around a word or two, or an English product name ("Sugar Learning Platform") is not; joined to a
+    clause of the other language it would not make a mixed text."""
+    source = {w.lower() for e in english_sources for w in TOKEN.findall(e)}
+    own = [w for i, w in enumerate(TOKEN.findall(text))
+           if not identifier(w) and w.lower() not in source and not (english and i > 0 and w[:1].isupper())]
+    return len(own) >= OWN_WORDS
+
+
+def short_mixed(native_texts, english_texts, sources, rng):
+    """One English and one native clause joined as a person writes them, 60-99 characters, one per native text whose
+    clause is in its language."""
+    pool = [c for t in english_texts for c in clauses(t) if in_its_language(c, english=True)]
     out = []
     for t in native_texts:
-        own = clauses(t)
+        own = [c for c in clauses(t) if in_its_language(c, sources.get(t, []))]
         if not own or not pool:
             continue
         native = rng.choice(own)
@@ -251,6 +274,7 @@ def main(argv):
     os.makedirs(cache, exist_ok=True)
 
     native = {language: [] for language in LANGUAGES}
+    sources = {language: {} for language in LANGUAGES}  # native text -> the English texts it was translated from
     english = []
     seen_english = set()
 
@@ -271,12 +295,14 @@ def main(argv):
             continue
         for md5, paragraphs in description_paragraphs(read_list_file(files[suffix])):
             original = {p.lower() for p in english_by_md5.get(md5, [])}
+            source = [s for p in english_by_md5.get(md5, []) for s in sentences(p)]
             for p in paragraphs:
                 if p.lower() in original:
                     continue  # left untranslated
                 for s in sentences(p):
                     if s.lower() not in seen_english and (c := clean(s)) is not None:
                         native[language].append(c)
+                        sources[language].setdefault(c, []).extend(source)
 
     for language, path in fetch_catalogues(cache):
         for msgid, msgstr in catalogue_pairs(path):
@@ -288,6 +314,7 @@ def main(argv):
                 seen_english.add(c.lower())
             if target.lower() not in seen_english and (c := clean(target)) is not None:
                 native[language].append(c)
+                sources[language].setdefault(c, []).append(source)
 
     # Translations that were left in English (an older English text, a name list) are not native text: a string
     # whose words are mostly common English words is dropped.
@@ -316,17 +343,19 @@ def main(argv):
             split[half] += [("native", language, t) for t in texts]
             phrases = [p for p in (phrase_of(t, rng) for t in texts) if p]
             split[half] += [("phrase", language, p) for p in phrases]
-            # Mixed: each native text joined to the unused English text closest in length, in either order.
-            pool = sorted(english_halves[half], key=len)
+            # Mixed: each native text in its language joined to the unused English text in English closest in length,
+            # in either order.
+            pool = sorted((e for e in english_halves[half] if in_its_language(e, english=True)), key=len)
             used = set()
-            for t in texts:
+            for t in (t for t in texts if in_its_language(t, sources[language].get(t, []))):
                 lo = min(range(len(pool)), key=lambda i: (i in used, abs(len(pool[i]) - len(t)), i))
                 used.add(lo)
                 e = pool[lo]
                 split[half].append(("mixed", language, f"{e} {t}" if rng.random() < 0.5 else f"{t} {e}"))
             if half == "tune":  # for tuning the judgement of short mixed texts; the test half keeps its own kinds
                 short_rng = random.Random(f"{SEED}:{language}:{half}:short")
-                split[half] += [("mixed", language, m) for m in short_mixed(texts, english_halves[half], short_rng)]
+                short = short_mixed(texts, english_halves[half], sources[language], short_rng)
+                split[half] += [("mixed", language, m) for m in short]
             counts.append(f"{language}:{half}={len(texts)}")
     for half, rows in split.items():
         path = os.path.join(cache, f"langid-{half}.tsv")

@@ -55,7 +55,7 @@ constexpr size_t kCutRunAtLeast = 3;             // plain words of each run
 constexpr size_t kCutWordsAtMost = 20;           // longer texts have room for the segment model's runs
 constexpr double kCutSideEvidence = 4.0;    // nats a run without its own function words must favour its language by
 constexpr double kCutEnglishEvidence = 6.0; // ... for English, against a language with function words of its own
-constexpr double kCutEnglishEvidenceNordic = 4.0; // ... against Danish or Norwegian, which share many words with it
+constexpr double kCutEnglishEvidenceNordic = 3.0; // ... against Danish or Norwegian, which share many words with it
 constexpr double kCutInsideCost = 4.0; // nats more that a cut where no clause or capitalised word begins costs
 
 // Among more than kScoredAtMost languages, the n-grams and function words of every word are scored first; only the
@@ -1040,13 +1040,13 @@ std::vector<int> keepLikely(const Profiles& p, const std::vector<int>& languages
 
 // Splits the text into words (runs of letters) and scores them. In text with lower-case letters, a name is a word
 // with a capital after its first letter, one beginning with two capitals, or a capitalised word inside a sentence
-// (not first in the text, nor after a sentence or clause mark; where German is asked for, one that looks German
-// counts in full as a noun); a word in a blank-separated token with digits or code marks (_ / \\ @ + =, a dot
-// inside), or in a token without capitals of three or more hyphenated parts (a package name), is code. Names and
-// code count kNameWeight of their evidence.
-// Among more than kScoredAtMost languages, the n-grams of every word are scored first, then only the languages within
-// kPruneMargin of the best over the text (weighted as above) are kept, and only they consult the word lists. Returns
-// the languages that the emissions are for, in the order asked.
+// (not first in the text, nor after a sentence or clause mark, nor a function word of a language asked for; where
+// German is asked for, one that looks German counts in full as a noun); a word in a blank-separated token with digits
+// or code marks (_ / \\ @ + =, a dot inside), or in a token without capitals of three or more hyphenated parts (a
+// package name), is code. Names and code count kNameWeight of their evidence. Among more than kScoredAtMost languages,
+// the n-grams of every word are scored first, then only the languages within kPruneMargin of the best over the text
+// (weighted as above) are kept, and only they consult the word lists. Returns the languages that the emissions are for,
+// in the order asked.
 std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const ScratchText& scalars, Words& out)
 {
     const CharTable& known = charTable(p);
@@ -1135,7 +1135,7 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
         out.boundary.push_back(out.clause.back() || capital);
         const bool insideSentence =
             is(at + 1, CharInfo::letter) && before > 0 && !is(before - 1, CharInfo::opensSentence);
-        const bool name = capital && (is(at + 1, CharInfo::upper) || insideSentence);
+        const bool twoCapitals = capital && is(at + 1, CharInfo::upper);
         bool innerCapital = false;
         WordHash hash;
         for (; is(at, CharInfo::letter); ++at) {
@@ -1150,6 +1150,7 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
         out.emission.resize(base + k, 0.0);
         double* score = out.emission.data() + base;
         PairWordCache::Entry* cached = pair != nullptr ? &pairWords.slot(key) : nullptr;
+        quint32 functionOf = 0; // the asked languages whose function word it is
         if (many) {
             p.functionWords.prefetch(key);
             thread_local ManyWordCache manyWords;
@@ -1161,13 +1162,16 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
             }
             for (size_t i = 0; i < k; ++i)
                 score[i] = -double(entry.total[size_t(languages[i])]) * (GramTable::kStep / kTemperature);
-            scoreFunctionWord(p, languages, asked, p.functionWords.languagesOf(key), score);
+            const quint32 of = p.functionWords.languagesOf(key);
+            scoreFunctionWord(p, languages, asked, of, score);
+            functionOf = of & asked;
             out.keys.push_back(key);
             out.function.push_back(0); // only two languages are cut
         } else if (cached != nullptr && cached->key == key && cached->pair == pairTag) {
             score[0] = cached->first;
             score[1] = cached->second;
-            out.function.push_back(cached->function);
+            functionOf = cached->function;
+            out.function.push_back(functionOf);
         } else {
             for (const WordFilter* filter : filters)
                 filter->prefetch(key); // the filters are large: load their blocks while the grams are scored
@@ -1181,11 +1185,14 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
             scoreListedWord(filters, key, score);
             const quint32 of = p.functionWords.languagesOf(key);
             scoreFunctionWord(p, languages, asked, of, score);
-            out.function.push_back(of & asked);
+            functionOf = of & asked;
+            out.function.push_back(functionOf);
             if (cached != nullptr)
                 *cached = {key, pairTag, of & asked, score[0], score[1]};
         }
         out.letters.push_back(double(padded.size() - 2));
+        // A capitalised function word ("The" after a comma) starts a clause rather than a name.
+        const bool name = twoCapitals || (capital && insideSentence && functionOf == 0);
         out.weight.push_back(name || innerCapital ? kNameWeight : 1.0);
         out.noun.push_back(nounCapitals && name && !innerCapital);
         out.joined.push_back(false);

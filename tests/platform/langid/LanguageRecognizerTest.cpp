@@ -115,6 +115,13 @@ TEST(LanguageRecognizer, OneClauseInEachLanguageIsMixed)
              {"nb", "Åpne filen på nytt for å lagre den, libev supports select"},
              {"nb", "Kalenderen kan ikke åpnes fordi den er låst, Tryton application platform"},
              {"da", "Åbn filen igen for at gemme den, libev supports select"},
+             {"nb", "Filen kunne ikke lagres på disken, fast image viewer for Linux"},
+             {"nb", "Husk å kjøpe melk på veien hjem - fast image viewer for Linux"},
+             // A clause that opens with a capitalised function word after a comma: no name, but the clause's start.
+             {"da", "Vi ses i morgen ved stationen, The train leaves"},
+             {"nb", "Vi ses i morgen ved stasjonen, The train leaves"},
+             {"fr", "Merci beaucoup pour ton aide hier, The new kitchen"},
+             {"sv", "Tack så mycket för hjälpen igår, The new kitchen"},
          }) {
         SCOPED_TRACE(c.text);
         const double english = englishShare(c.text, c.native);
