@@ -329,6 +329,25 @@ TEST_F(SecretServiceStoreTest, ItemsOfTheEarlierAttributesAreSharedBothWays)
     EXPECT_TRUE(OldItems::find(service, account).isEmpty());
 }
 
+// Each call agrees on a key of its own: secrets of every length around the cipher's block come back whole, and over
+// this many sessions some shared values start with zero bytes, which the key derivation must keep.
+TEST_F(SecretServiceStoreTest, EverySessionCarriesSecretsOfAnyLengthWhole)
+{
+    const QString account = QStringLiteral("default");
+    for (int length = 0; length <= 40; ++length) { // empty, short, one block exactly, more than two
+        QByteArray secret(length, '\0');
+        for (int i = 0; i < length; ++i)
+            secret[i] = static_cast<char>((length * 31 + i * 7) & 0xFF);
+        SCOPED_TRACE(length);
+        ASSERT_EQ(secrets->store(service, account, secret), Status::success);
+        for (int read = 0; read < 10; ++read) {
+            const SecretLookup found = secrets->lookup(service, account);
+            ASSERT_EQ(found.status, Status::success);
+            ASSERT_EQ(found.secret, secret);
+        }
+    }
+}
+
 // A service that offers no sound key agreement gets no secret and is sent none: every call answers failed, and the
 // clear transport is never asked for.
 TEST_F(SecretServiceStoreTest, WithoutASoundKeyAgreementNothingTravels)
