@@ -183,6 +183,8 @@ public:
         if (!cryptoReady())
             return false;
         m_prime = scan(groupPrime.data(), groupPrime.size());
+        if (!m_prime)
+            return false;
         const Mpi generator(gcry_mpi_set_ui(nullptr, 2));
         const unsigned int bits = gcry_mpi_get_nbits(m_prime.get());
         m_private.reset(gcry_mpi_snew(bits));
@@ -191,7 +193,7 @@ public:
         const Mpi publicValue(gcry_mpi_new(bits));
         gcry_mpi_powm(publicValue.get(), generator.get(), m_private.get(), m_prime.get());
         m_public = print(publicValue.get());
-        return m_prime && !m_public.isEmpty();
+        return !m_public.isEmpty();
     }
 
     QByteArray publicValue() const { return m_public; }
