@@ -13,7 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     rapidjson-dev nlohmann-json3-dev libsimdjson-dev libcpp-httplib-dev
     libsystemd-dev
-    libsecret-1-dev gnome-keyring dbus dbus-bin dbus-x11
+    libgcrypt20-dev libglib2.0-dev gnome-keyring dbus dbus-bin dbus-x11
     python3 python3-langdetect libcld2-dev
     chromium
     libhunspell-dev hunspell-en-us

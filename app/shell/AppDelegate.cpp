@@ -186,7 +186,7 @@ std::optional<int> AppDelegate::start()
                                                                           : QtHttpTransport::Proxy::system);
     std::shared_ptr<platform::SecretStore> secrets = m_options.secrets;
     if (!secrets)
-        secrets = platform::makeLibsecretStore();
+        secrets = platform::makeSecretServiceStore();
     // A sign-out is remembered in the data folder until the keyring has removed the session; a development
     // server's sign-out has its own file, so that it never ends the production session.
     QString signOutFile = m_paths->signOutFile();

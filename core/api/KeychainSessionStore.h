@@ -43,7 +43,7 @@ public:
     static constexpr std::chrono::seconds retryInterval{5};
 
     KeychainSessionStore(QString service, QString account,
-                         std::shared_ptr<platform::SecretStore> secrets = platform::makeLibsecretStore(),
+                         std::shared_ptr<platform::SecretStore> secrets = platform::makeSecretServiceStore(),
                          MonotonicClock clock = systemMonotonicClock(),
                          std::chrono::milliseconds writeBehindPause = retryInterval, QString signOutFile = {});
     // Waits for a keychain call of the worker that is under way (at most the secret store's bound); writes that

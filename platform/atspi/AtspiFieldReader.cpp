@@ -17,16 +17,15 @@
 #include <vector>
 
 namespace vantrop::platform {
+// AtspiLibrary.cpp: releases an object of libatspi.
+void atspiObjectUnref(void* object);
+
 namespace {
 
 using namespace std::chrono_literals;
 
 struct GObjectDeleter {
-    void operator()(void* object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
+    void operator()(void* object) const { atspiObjectUnref(object); }
 };
 template <typename T> using Ref = std::unique_ptr<T, GObjectDeleter>;
 
@@ -50,7 +49,7 @@ struct ErrorHolder {
 class AtspiElement final : public FieldReader::Element {
 public:
     explicit AtspiElement(AtspiAccessible* accessible) : accessible(accessible) {}
-    ~AtspiElement() override { g_object_unref(accessible); }
+    ~AtspiElement() override { atspiObjectUnref(accessible); }
     // The library keeps one proxy per remote object; two proxies of one object name the same bus and path.
     bool sameAs(const FieldReader::Element& other) const override
     {

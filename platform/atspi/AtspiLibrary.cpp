@@ -22,6 +22,19 @@ template <typename Function> Function resolve(Function, const char* name)
 
 } // namespace
 
+namespace vantrop::platform {
+
+// g_object_unref of the gobject that libatspi brings, so that the executable itself needs no gobject.
+void atspiObjectUnref(void* object)
+{
+    static const auto real =
+        reinterpret_cast<void (*)(void*)>(atspiLibrary() ? ::dlsym(atspiLibrary(), "g_object_unref") : nullptr);
+    if (real && object)
+        real(object);
+}
+
+} // namespace vantrop::platform
+
 extern "C" {
 
 int atspi_init(void)

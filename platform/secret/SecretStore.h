@@ -39,8 +39,8 @@ public:
     virtual SecretStatus clear(const QString& service, const QString& account) = 0;
 };
 
-// The store over libsecret's D-Bus client of the Secret Service (never libsecret's file backend). Each call is
-// cancelled after `bound`, which then counts as SecretStatus::timedOut.
-std::unique_ptr<SecretStore> makeLibsecretStore(std::chrono::milliseconds bound = std::chrono::seconds(10));
+// The store over the Secret Service's D-Bus interface, its secrets carried only in an encrypted session. Each call
+// gives up once `bound` has passed since it began, which then counts as SecretStatus::timedOut.
+std::unique_ptr<SecretStore> makeSecretServiceStore(std::chrono::milliseconds bound = std::chrono::seconds(10));
 
 } // namespace vantrop::platform

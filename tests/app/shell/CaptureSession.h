@@ -249,7 +249,7 @@ protected:
         return found;
     }
 
-    std::unique_ptr<platform::SecretStore> secrets = platform::makeLibsecretStore();
+    std::unique_ptr<platform::SecretStore> secrets = platform::makeSecretServiceStore();
     test::StandIn standIn;
     test::X11Desktop desktop;
     test::DesktopKeys keys;

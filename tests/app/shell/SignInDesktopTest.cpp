@@ -164,7 +164,7 @@ protected:
             << dump() << standIn.logText().toStdString() << app->standardError().toStdString();
     }
 
-    std::unique_ptr<platform::SecretStore> secrets = platform::makeLibsecretStore();
+    std::unique_ptr<platform::SecretStore> secrets = platform::makeSecretServiceStore();
     test::StandIn standIn;
     test::AccessibleEvents events;
     test::X11Desktop desktop;

@@ -54,10 +54,10 @@ protected:
         // Whatever a test did to the daemon, the next one finds it running and unlocked.
         if (test::KeyringSession::daemonPid() == 0)
             test::KeyringSession::start();
-        platform::makeLibsecretStore()->clear(service, account);
+        platform::makeSecretServiceStore()->clear(service, account);
     }
 
-    std::optional<QByteArray> stored() { return platform::makeLibsecretStore()->lookup(service, account).secret; }
+    std::optional<QByteArray> stored() { return platform::makeSecretServiceStore()->lookup(service, account).secret; }
 };
 
 TEST_F(KeychainSessionStoreService, KeepsTheSessionForTheNextProcess)
@@ -83,11 +83,11 @@ TEST_F(KeychainSessionStoreService, KeepsTheSessionForTheNextProcess)
 // At login the keyring may come up after the application.
 TEST_F(KeychainSessionStoreService, ALateKeyringIsReadWhenItComesUpAndTheSessionAnnounced)
 {
-    ASSERT_EQ(platform::makeLibsecretStore()->store(service, account, sessionOf("late").encode()),
+    ASSERT_EQ(platform::makeSecretServiceStore()->store(service, account, sessionOf("late").encode()),
               SecretStatus::success);
     ASSERT_TRUE(test::KeyringSession::stop());
 
-    KeychainSessionStore store(service, account, platform::makeLibsecretStore(), clock.monotonic());
+    KeychainSessionStore store(service, account, platform::makeSecretServiceStore(), clock.monotonic());
     int announced = 0;
     store.sessionFound().subscribe([&] { ++announced; });
     EXPECT_FALSE(store.load());
@@ -105,11 +105,11 @@ TEST_F(KeychainSessionStoreService, ALateKeyringIsReadWhenItComesUpAndTheSession
 // A locked keyring is not "signed out": it is reported, retried without a prompt and read once it is unlocked.
 TEST_F(KeychainSessionStoreService, ALockedKeyringIsReportedAndReadOnceUnlocked)
 {
-    ASSERT_EQ(platform::makeLibsecretStore()->store(service, account, sessionOf("locked").encode()),
+    ASSERT_EQ(platform::makeSecretServiceStore()->store(service, account, sessionOf("locked").encode()),
               SecretStatus::success);
     ASSERT_TRUE(test::KeyringSession::lockDefaultCollection());
 
-    KeychainSessionStore store(service, account, platform::makeLibsecretStore(), clock.monotonic());
+    KeychainSessionStore store(service, account, platform::makeSecretServiceStore(), clock.monotonic());
     int announced = 0;
     store.sessionFound().subscribe([&] { ++announced; });
     EXPECT_FALSE(store.load());
@@ -133,7 +133,7 @@ TEST_F(KeychainSessionStoreService, ASignOutWhileLockedSticksForTheNextProcess)
     QTemporaryDir data;
     const QString signOutFile = data.filePath(QStringLiteral("signed-out.json"));
     const auto makeStore = [&] {
-        return std::make_unique<KeychainSessionStore>(service, account, platform::makeLibsecretStore(),
+        return std::make_unique<KeychainSessionStore>(service, account, platform::makeSecretServiceStore(),
                                                       clock.monotonic(), 200ms, signOutFile);
     };
     {
@@ -160,7 +160,8 @@ TEST_F(KeychainSessionStoreService, WritesRefusedByALockedKeyringLandOnceUnlocke
 {
     QTemporaryDir data;
     const QString signOutFile = data.filePath(QStringLiteral("signed-out.json"));
-    KeychainSessionStore store(service, account, platform::makeLibsecretStore(), clock.monotonic(), 200ms, signOutFile);
+    KeychainSessionStore store(service, account, platform::makeSecretServiceStore(), clock.monotonic(), 200ms,
+                               signOutFile);
     store.save(sessionOf("old"));
     ASSERT_TRUE(test::KeyringSession::lockDefaultCollection());
     store.clear();
@@ -180,7 +181,7 @@ TEST_F(KeychainSessionStoreService, WritesRefusedByALockedKeyringLandOnceUnlocke
 // once there is one.
 TEST_F(KeychainSessionStoreService, WritesWithoutADefaultCollectionLandOnceThereIsOne)
 {
-    KeychainSessionStore store(service, account, platform::makeLibsecretStore(), clock.monotonic(), 200ms);
+    KeychainSessionStore store(service, account, platform::makeSecretServiceStore(), clock.monotonic(), 200ms);
     ASSERT_TRUE(test::KeyringSession::restartBare());
     store.save(sessionOf("waiting"));
     EXPECT_EQ(store.load(), sessionOf("waiting"));
@@ -195,7 +196,7 @@ TEST_F(KeychainSessionStoreService, WritesWithoutADefaultCollectionLandOnceThere
 TEST_F(KeychainSessionStoreService, AStoppedKeyringStallsTheCallerOnceAndGetsTheLatestWriteLater)
 {
     constexpr auto bound = 2s;
-    KeychainSessionStore store(service, account, platform::makeLibsecretStore(bound), clock.monotonic(), 200ms);
+    KeychainSessionStore store(service, account, platform::makeSecretServiceStore(bound), clock.monotonic(), 200ms);
     EXPECT_FALSE(store.load());
     store.save(sessionOf("first"));
     {
@@ -228,9 +229,9 @@ TEST_F(KeychainSessionStoreService, AStoppedKeyringStallsTheCallerOnceAndGetsThe
 
 TEST_F(KeychainSessionStoreService, AFirstReadOfAStoppedKeyringIsMadeAgainBehindTheCaller)
 {
-    ASSERT_EQ(platform::makeLibsecretStore()->store(service, account, sessionOf("kept").encode()),
+    ASSERT_EQ(platform::makeSecretServiceStore()->store(service, account, sessionOf("kept").encode()),
               SecretStatus::success);
-    KeychainSessionStore store(service, account, platform::makeLibsecretStore(2s), clock.monotonic(), 200ms);
+    KeychainSessionStore store(service, account, platform::makeSecretServiceStore(2s), clock.monotonic(), 200ms);
     int announced = 0;
     store.sessionFound().subscribe([&] { ++announced; });
     {

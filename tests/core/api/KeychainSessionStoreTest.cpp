@@ -395,7 +395,7 @@ TEST(KeychainSessionStoreWithoutSecretService, LogsAndKeepsNothingOnDisk)
     LogCapture log;
 
     KeychainSessionStore store(KeychainSessionStore::defaultService, KeychainSessionStore::defaultAccount,
-                               platform::makeLibsecretStore(2s));
+                               platform::makeSecretServiceStore(2s));
     EXPECT_FALSE(store.load());
     store.save(sample());
     EXPECT_EQ(store.load(), sample());
