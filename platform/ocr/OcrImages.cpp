@@ -2,6 +2,7 @@
 #include "platform/ocr/TextRecognizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -207,6 +208,47 @@ std::vector<ColumnRange> columnRanges(const QImage& grey)
         ranges.push_back({left, right});
     }
     return ranges;
+}
+
+bool singleBlock(const QImage& grey)
+{
+    const int width = grey.width();
+    const int height = grey.height();
+    if (grey.format() != QImage::Format_Grayscale8 || width == 0 || height == 0) {
+        return false;
+    }
+    std::array<int, 256> counts{};
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            ++counts[row[x]];
+        }
+    }
+    const int ground = int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    const auto alike = [](uchar a, uchar b) { return std::abs(int(a) - int(b)) <= blankSpread; };
+    // Runs of alike pixels off the ground, along the row and down each column.
+    std::vector<int> down(std::size_t(width), 0);
+    bool ink = false;
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        const uchar* above = y > 0 ? grey.constScanLine(y - 1) : nullptr;
+        int across = 0;
+        for (int x = 0; x < width; ++x) {
+            int& run = down[std::size_t(x)];
+            if (alike(row[x], uchar(ground))) {
+                across = 0;
+                run = 0;
+                continue;
+            }
+            ink = true;
+            across = x > 0 && alike(row[x], row[x - 1]) ? across + 1 : 1;
+            run = above != nullptr && alike(row[x], above[x]) ? run + 1 : 1;
+            if (across >= ruleRun || run >= ruleRun) {
+                return false;
+            }
+        }
+    }
+    return ink;
 }
 
 QByteArray rgbaBytes(const QImage& image)

@@ -89,6 +89,12 @@ struct ColumnRange {
 };
 std::vector<ColumnRange> columnRanges(const QImage& grey);
 
+// Whether a greyscale image is one block of text lines: something off its ground, and no border, rule, field or panel
+// (no run of 64 alike pixels off the ground, across or down). A part cut out of a screen that is one block is read as
+// one: without the text around it, the engine's own layout may take a column beside its lines (line numbers) for a
+// column of its own and lose the lines' short words.
+bool singleBlock(const QImage& grey);
+
 // The image's pixels as red, green, blue, alpha bytes (alpha premultiplied), rows top first without padding; empty
 // for a null image.
 QByteArray rgbaBytes(const QImage& image);

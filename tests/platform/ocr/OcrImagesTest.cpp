@@ -233,6 +233,53 @@ TEST(ColumnRanges, PartedByWideGapsAndBorders)
     }
 }
 
+TEST(SingleBlock, TextLinesWithoutBordersRulesOrPanels)
+{
+    const auto drawn = [](QImage image, QRect rect, uchar shade, bool filled) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const bool edge = y == rect.top() || y == rect.bottom() || x == rect.left() || x == rect.right();
+                if (filled || edge) {
+                    image.scanLine(y)[x] = shade;
+                }
+            }
+        }
+        return image;
+    };
+    QImage dark = withLines(300, lines(300));
+    dark.invertPixels();
+    struct Case {
+        const char* name;
+        QImage image;
+        bool block;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"lines of text", withLines(300, lines(300)), true},
+             {"light lines on a dark ground", dark, true},
+             {"a narrow column beside the lines (line numbers)",
+              withLines(300,
+                        [] {
+                            std::vector<Inked> both = lines(300, 10, 30);
+                            for (const Inked& line : lines(300, 45, 190)) {
+                                both.push_back(line);
+                            }
+                            return both;
+                        }()),
+              true},
+             {"a full-height border", withBorders(withLines(300, lines(300)), {100}), false},
+             {"a rule across", drawn(withLines(300, lines(300)), {10, 27, 120, 1}, 150, true), false},
+             {"a framed field", drawn(withLines(300, lines(300)), {15, 60, 170, 40}, 120, false), false},
+             {"a panel of another shade", drawn(withLines(300, lines(300)), {0, 0, 200, 36}, 210, true), false},
+             {"a rule shorter than a border's run", drawn(withLines(300, lines(300)), {10, 27, 60, 1}, 150, true),
+              true},
+             {"nothing but ground", rows(300, {}), false},
+             {"not greyscale", withLines(300, lines(300)).convertToFormat(QImage::Format_RGB32), false},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(singleBlock(c.image), c.block);
+    }
+}
+
 TEST(RgbaBytes, RowsTopFirstPremultiplied)
 {
     QImage image(2, 1, QImage::Format_ARGB32);
