@@ -437,7 +437,7 @@ private:
                 job->promise.finish();
                 return;
             }
-            job->grey = image.convertToFormat(QImage::Format_Grayscale8);
+            job->grey = greyscale(image, m_pool);
             image = QImage(); // only the greyscale copy is read from here on
             job->cuts = bandCuts(job->grey, m_pool.maxThreadCount());
             const std::size_t bands = job->cuts.size() + 1;

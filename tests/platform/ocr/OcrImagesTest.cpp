@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QColorSpace>
 #include <QImage>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <random>
 
@@ -277,6 +280,51 @@ TEST(SingleBlock, TextLinesWithoutBordersRulesOrPanels)
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(singleBlock(c.image), c.block);
+    }
+}
+
+TEST(Greyscale, SamePixelsAsOneConversion)
+{
+    const auto noise = [](QSize size, QImage::Format format) {
+        QImage image(size, QImage::Format_ARGB32);
+        std::mt19937 random(7);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                image.setPixel(x, y,
+                               qRgba(int(random() % 256), int(random() % 256), int(random() % 256),
+                                     int(random() % 2 ? 255 : random() % 256)));
+            }
+        }
+        return image.convertToFormat(format);
+    };
+    QImage wideGamut = noise({301, 400}, QImage::Format_RGB32);
+    wideGamut.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    struct Case {
+        const char* name;
+        QImage image;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"screen pixels, a last stripe of 8 rows", noise({1920, 1032}, QImage::Format_RGB32)},
+             {"premultiplied alpha", noise({640, 300}, QImage::Format_ARGB32_Premultiplied)},
+             {"three bytes a pixel, rows padded", noise({333, 500}, QImage::Format_RGB888)},
+             {"another colour space", wideGamut},
+             {"a colour table", noise({200, 300}, QImage::Format_Indexed8)},
+             {"one stripe", noise({200, 100}, QImage::Format_RGB32)},
+             {"greyscale already", noise({200, 300}, QImage::Format_Grayscale8)},
+         }) {
+        SCOPED_TRACE(c.name);
+        const QImage expected = c.image.convertToFormat(QImage::Format_Grayscale8);
+        QThreadPool pool;
+        pool.setMaxThreadCount(4);
+        EXPECT_EQ(greyscale(c.image, pool), expected);
+        // Every worker busy: the calling thread converts every stripe.
+        QSemaphore release;
+        for (int i = 0; i < 4; ++i) {
+            pool.start([&release] { release.acquire(); });
+        }
+        EXPECT_EQ(greyscale(c.image, pool), expected);
+        release.release(4);
+        pool.waitForDone();
     }
 }
 
