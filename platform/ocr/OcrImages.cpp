@@ -1,10 +1,19 @@
 // Image helpers of the recogniser that do not depend on the engine.
 #include "platform/ocr/TextRecognizer.h"
 
+#include <QColorSpace>
+#include <QThreadPool>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace vantrop::platform {
 
@@ -207,6 +216,93 @@ std::vector<ColumnRange> columnRanges(const QImage& grey)
         ranges.push_back({left, right});
     }
     return ranges;
+}
+
+bool singleBlock(const QImage& grey)
+{
+    const int width = grey.width();
+    const int height = grey.height();
+    if (grey.format() != QImage::Format_Grayscale8 || width == 0 || height == 0) {
+        return false;
+    }
+    std::array<int, 256> counts{};
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            ++counts[row[x]];
+        }
+    }
+    const int ground = int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    const auto alike = [](uchar a, uchar b) { return std::abs(int(a) - int(b)) <= blankSpread; };
+    // Runs of alike pixels off the ground, along the row and down each column.
+    std::vector<int> down(std::size_t(width), 0);
+    bool ink = false;
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        const uchar* above = y > 0 ? grey.constScanLine(y - 1) : nullptr;
+        int across = 0;
+        for (int x = 0; x < width; ++x) {
+            int& run = down[std::size_t(x)];
+            if (alike(row[x], uchar(ground))) {
+                across = 0;
+                run = 0;
+                continue;
+            }
+            ink = true;
+            across = x > 0 && alike(row[x], row[x - 1]) ? across + 1 : 1;
+            run = above != nullptr && alike(row[x], above[x]) ? run + 1 : 1;
+            if (across >= ruleRun || run >= ruleRun) {
+                return false;
+            }
+        }
+    }
+    return ink;
+}
+
+QImage greyscale(const QImage& image, QThreadPool& pool)
+{
+    const int stripes = (image.height() + greyStripeRows - 1) / greyStripeRows;
+    if (stripes < 2 || image.colorCount() > 0 || image.format() == QImage::Format_Grayscale8) {
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    }
+    QImage grey(image.size(), QImage::Format_Grayscale8);
+    uchar* const bits = grey.bits(); // detached here, written by rows below
+    const qsizetype greyLine = grey.bytesPerLine();
+    struct Stripes {
+        std::atomic<int> next{0};
+        std::mutex mutex;
+        std::condition_variable allDone;
+        int done = 0;
+        QColorSpace colorSpace; // that the conversion gives
+    };
+    const auto shared = std::make_shared<Stripes>();
+    // Converts stripes until none is left; a helper that starts late finds none and touches neither image.
+    const auto convert = [&image, bits, greyLine, stripes, shared] {
+        for (int stripe = shared->next++; stripe < stripes; stripe = shared->next++) {
+            const int top = stripe * greyStripeRows;
+            const int rows = std::min(greyStripeRows, image.height() - top);
+            QImage part(image.constScanLine(top), image.width(), rows, image.bytesPerLine(), image.format());
+            part.setColorSpace(image.colorSpace());
+            const QImage out = part.convertToFormat(QImage::Format_Grayscale8);
+            for (int y = 0; y < rows; ++y) {
+                std::memcpy(bits + (top + y) * greyLine, out.constScanLine(y), std::size_t(image.width()));
+            }
+            const std::lock_guard lock(shared->mutex);
+            if (stripe == 0) {
+                shared->colorSpace = out.colorSpace();
+            }
+            if (++shared->done == stripes) {
+                shared->allDone.notify_all();
+            }
+        }
+    };
+    for (int helper = 1; helper < std::min(stripes, pool.maxThreadCount()) && pool.tryStart(convert); ++helper) {
+    }
+    convert();
+    std::unique_lock lock(shared->mutex);
+    shared->allDone.wait(lock, [&] { return shared->done == stripes; });
+    grey.setColorSpace(shared->colorSpace);
+    return grey;
 }
 
 QByteArray rgbaBytes(const QImage& image)

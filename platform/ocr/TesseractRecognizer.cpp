@@ -69,7 +69,6 @@ tesseract::TessBaseAPI* threadEngine(const EngineConfig& config)
     if (api->Init(path, config.language.constData(), tesseract::OEM_DEFAULT) != 0) {
         return nullptr;
     }
-    api->SetPageSegMode(tesseract::PSM_AUTO);
     engine.config = config;
     engine.api = std::move(api);
     return engine.api.get();
@@ -82,6 +81,7 @@ struct Placement {
     double scale;
     int top;
     int left = 0;
+    bool block = false; // read as one block of lines rather than by the engine's own layout
 };
 
 // One plain pass of the engine over a greyscale image. Dark images are inverted first: the engine reads dark text
@@ -102,6 +102,7 @@ std::optional<std::vector<RecognizedLine>> recognizeGrey(tesseract::TessBaseAPI&
     if (sum < std::uint64_t(grey.width()) * std::uint64_t(grey.height()) * 128) {
         grey.invertPixels();
     }
+    api.SetPageSegMode(at.block ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
     api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     grey = QImage(); // the engine holds its own copy
     api.SetSourceResolution(70);
@@ -235,6 +236,7 @@ struct Piece {
     Placement at;
     double owned = -std::numeric_limits<double>::infinity();
     double ownedEnd = std::numeric_limits<double>::infinity();
+    bool part = false; // of a larger image
 };
 
 // The band's column ranges, copied out, so that the band is not held beside them while the engines work; a range as
@@ -255,10 +257,13 @@ std::vector<Piece> columnPieces(QImage band, const Placement& at)
     return pieces;
 }
 
-// recognizeGrey over one piece, keeping the lines whose middle lies in the rows the band owns: a band that reads
-// across a cut sees the line there whole, and the band on the other side keeps it.
+// recognizeGrey over one piece (as one block where it is one, see singleBlock), keeping the lines whose middle lies in
+// the rows the band owns: a band that reads across a cut sees the line there whole, and the band on the other side
+// keeps it.
 std::optional<std::vector<RecognizedLine>> recognizePiece(tesseract::TessBaseAPI& api, Piece piece)
 {
+    // A part of a larger image has lost the text around it that kept the engine's layout of it together.
+    piece.at.block = piece.part && singleBlock(piece.image);
     auto lines = recognizeGrey(api, std::move(piece.image), piece.at);
     if (lines) {
         std::erase_if(*lines, [&](const RecognizedLine& line) {
@@ -352,6 +357,7 @@ void runBand(QThreadPool& pool, const std::shared_ptr<Job>& job, std::size_t ban
         pieces.emplace_back(); // no engine (its slot stays empty) or nothing to read: one empty piece
     }
     for (Piece& piece : pieces) {
+        piece.part = !job->cuts.empty() || pieces.size() > 1;
         if (top < start.row) {
             piece.owned = at.y + start.row / at.scale;
         }
@@ -431,7 +437,7 @@ private:
                 job->promise.finish();
                 return;
             }
-            job->grey = image.convertToFormat(QImage::Format_Grayscale8);
+            job->grey = greyscale(image, m_pool);
             image = QImage(); // only the greyscale copy is read from here on
             job->cuts = bandCuts(job->grey, m_pool.maxThreadCount());
             const std::size_t bands = job->cuts.size() + 1;

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+class QThreadPool;
+
 namespace vantrop::platform {
 
 // Recognises the words of images on the recogniser's own worker threads, never on the caller's. Each worker keeps
@@ -88,6 +90,18 @@ struct ColumnRange {
     bool operator==(const ColumnRange&) const = default;
 };
 std::vector<ColumnRange> columnRanges(const QImage& grey);
+
+// Whether a greyscale image is one block of text lines: something off its ground, and no border, rule, field or panel
+// (no run of 64 alike pixels off the ground, across or down). A part cut out of a screen that is one block is read as
+// one: without the text around it, the engine's own layout may take a column beside its lines (line numbers) for a
+// column of its own and lose the lines' short words.
+bool singleBlock(const QImage& grey);
+
+// The image in greyscale, as QImage::convertToFormat(QImage::Format_Grayscale8) makes it (its colour space
+// included), converted in stripes of greyStripeRows rows by the calling thread and those of the pool's workers that
+// are idle at once; images with a colour table in one piece.
+constexpr int greyStripeRows = 128;
+QImage greyscale(const QImage& image, QThreadPool& pool);
 
 // The image's pixels as red, green, blue, alpha bytes (alpha premultiplied), rows top first without padding; empty
 // for a null image.

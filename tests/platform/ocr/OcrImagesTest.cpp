@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QColorSpace>
 #include <QImage>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <random>
 
@@ -230,6 +233,98 @@ TEST(ColumnRanges, PartedByWideGapsAndBorders)
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(columnRanges(c.image), c.ranges);
+    }
+}
+
+TEST(SingleBlock, TextLinesWithoutBordersRulesOrPanels)
+{
+    const auto drawn = [](QImage image, QRect rect, uchar shade, bool filled) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const bool edge = y == rect.top() || y == rect.bottom() || x == rect.left() || x == rect.right();
+                if (filled || edge) {
+                    image.scanLine(y)[x] = shade;
+                }
+            }
+        }
+        return image;
+    };
+    QImage dark = withLines(300, lines(300));
+    dark.invertPixels();
+    struct Case {
+        const char* name;
+        QImage image;
+        bool block;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"lines of text", withLines(300, lines(300)), true},
+             {"light lines on a dark ground", dark, true},
+             {"a narrow column beside the lines (line numbers)",
+              withLines(300,
+                        [] {
+                            std::vector<Inked> both = lines(300, 10, 30);
+                            for (const Inked& line : lines(300, 45, 190)) {
+                                both.push_back(line);
+                            }
+                            return both;
+                        }()),
+              true},
+             {"a full-height border", withBorders(withLines(300, lines(300)), {100}), false},
+             {"a rule across", drawn(withLines(300, lines(300)), {10, 27, 120, 1}, 150, true), false},
+             {"a framed field", drawn(withLines(300, lines(300)), {15, 60, 170, 40}, 120, false), false},
+             {"a panel of another shade", drawn(withLines(300, lines(300)), {0, 0, 200, 36}, 210, true), false},
+             {"a rule shorter than a border's run", drawn(withLines(300, lines(300)), {10, 27, 60, 1}, 150, true),
+              true},
+             {"nothing but ground", rows(300, {}), false},
+             {"not greyscale", withLines(300, lines(300)).convertToFormat(QImage::Format_RGB32), false},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(singleBlock(c.image), c.block);
+    }
+}
+
+TEST(Greyscale, SamePixelsAsOneConversion)
+{
+    const auto noise = [](QSize size, QImage::Format format) {
+        QImage image(size, QImage::Format_ARGB32);
+        std::mt19937 random(7);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                image.setPixel(x, y,
+                               qRgba(int(random() % 256), int(random() % 256), int(random() % 256),
+                                     int(random() % 2 ? 255 : random() % 256)));
+            }
+        }
+        return image.convertToFormat(format);
+    };
+    QImage wideGamut = noise({301, 400}, QImage::Format_RGB32);
+    wideGamut.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    struct Case {
+        const char* name;
+        QImage image;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"screen pixels, a last stripe of 8 rows", noise({1920, 1032}, QImage::Format_RGB32)},
+             {"premultiplied alpha", noise({640, 300}, QImage::Format_ARGB32_Premultiplied)},
+             {"three bytes a pixel, rows padded", noise({333, 500}, QImage::Format_RGB888)},
+             {"another colour space", wideGamut},
+             {"a colour table", noise({200, 300}, QImage::Format_Indexed8)},
+             {"one stripe", noise({200, 100}, QImage::Format_RGB32)},
+             {"greyscale already", noise({200, 300}, QImage::Format_Grayscale8)},
+         }) {
+        SCOPED_TRACE(c.name);
+        const QImage expected = c.image.convertToFormat(QImage::Format_Grayscale8);
+        QThreadPool pool;
+        pool.setMaxThreadCount(4);
+        EXPECT_EQ(greyscale(c.image, pool), expected);
+        // Every worker busy: the calling thread converts every stripe.
+        QSemaphore release;
+        for (int i = 0; i < 4; ++i) {
+            pool.start([&release] { release.acquire(); });
+        }
+        EXPECT_EQ(greyscale(c.image, pool), expected);
+        release.release(4);
+        pool.waitForDone();
     }
 }
 

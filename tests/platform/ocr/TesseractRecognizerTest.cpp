@@ -206,6 +206,59 @@ TEST(TesseractRecognizer, PanelsWhoseLinesDoNotLineUpReadOnceEach)
     expectWords(canvas.words, words, 3, 0.02);
 }
 
+TEST(TesseractRecognizer, LineNumbersStayWithTheirCodeLines)
+{
+    // A dark editor beside a file tree: a gutter of line numbers a short gap from code lines, some of them a lone
+    // brace. Cut into bands and column ranges, the code loses the file tree beside it; the numbers and braces still
+    // come back where they are.
+    test::TextCanvas canvas({1400, 900}, QColor(30, 30, 30));
+    {
+        QPainter painter(&canvas.image);
+        painter.fillRect(QRect(0, 0, 300, 900), QColor(37, 37, 38));
+        painter.setPen(QColor(60, 60, 60));
+        painter.drawLine(300, 0, 300, 900);
+    }
+    const QStringList files = {u"main.cpp"_s, u"parser.cpp"_s, u"parser.h"_s, u"README.md"_s};
+    for (int i = 0; i < files.size(); ++i) {
+        canvas.paragraph(files[i], test::font(u"DejaVu Sans"_s, 14), QColor(204, 204, 204), {20, 48 + i * 26, 270, 24});
+    }
+    const QStringList code = {u"int parse(const char* text)"_s, u"{"_s, u"return finish(tokens);"_s, u"}"_s};
+    std::vector<test::RenderedWord> expected;
+    for (int i = 0, y = 48; y < 860; ++i, y += 22) {
+        const std::size_t before = canvas.words.size();
+        canvas.paragraph(QString::number(i + 1), test::font(u"DejaVu Sans Mono"_s, 14), QColor(133, 133, 133),
+                         {320, y, 40, 22});
+        const QString text = code[i % code.size()];
+        canvas.paragraph(text, test::font(u"DejaVu Sans Mono"_s, 15), QColor(212, 212, 212),
+                         {380 + (i % 4 == 2 ? 36 : 0), y, 900, 22});
+        if (text.size() == 1) {
+            expected.insert(expected.end(), canvas.words.begin() + qsizetype(before), canvas.words.end());
+        }
+    }
+    const std::vector<platform::BandCut> cuts =
+        platform::bandCuts(canvas.image.convertToFormat(QImage::Format_Grayscale8), 4);
+    ASSERT_FALSE(cuts.empty());
+    platform::TesseractOptions options;
+    options.threads = 4;
+    const auto banded = platform::makeTesseractRecognizer(options);
+    const Recognition recognition = wait(banded->recognizeText(canvas.image));
+    std::vector<OcrWordPtr> words = readingOrder(recognition);
+    saveSnapshot(u"gutter"_s, canvas.image, words);
+    QStringList missed;
+    for (const test::RenderedWord& r : expected) {
+        const QRectF allowed = QRectF(r.rect).adjusted(-3, -6, 3, 6);
+        const bool found = std::any_of(words.begin(), words.end(), [&](const OcrWordPtr& w) {
+            return w->text() == r.text &&
+                   allowed.contains(QPointF(w->box().x + w->box().width / 2, w->box().y + w->box().height / 2));
+        });
+        if (!found) {
+            missed << u"%1 at %2,%3"_s.arg(r.text).arg(r.rect.x()).arg(r.rect.y());
+        }
+    }
+    // Read by the engine's own layout, over half of them were lost; an eighth may slip.
+    EXPECT_LE(std::size_t(missed.size()) * 8, expected.size()) << missed.join(u", "_s).toStdString();
+}
+
 TEST(TesseractRecognizer, EnginesStartNoThreadsOfTheirOwn)
 {
     // Tesseract may start OpenMP threads under each engine; ours run on their workers alone, whatever the
