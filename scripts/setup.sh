@@ -12,7 +12,7 @@ packages=(
     qt6-base-dev qcoro-qt6-dev libicu-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     rapidjson-dev nlohmann-json3-dev libsimdjson-dev libcpp-httplib-dev
-    libsystemd-dev
+    libsystemd-dev iproute2
     libgcrypt20-dev libglib2.0-dev gnome-keyring dbus dbus-bin dbus-x11
     python3 python3-langdetect libcld2-dev
     chromium

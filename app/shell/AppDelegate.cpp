@@ -53,13 +53,13 @@
 #include "core/library/RecentSaves.h"
 #include "core/library/RetryQueue.h"
 #include "core/writing/WriteService.h"
+#include "platform/network/NetworkReachability.h"
 #include "platform/notify/NotificationBus.h"
 #include "platform/portal/DesktopSettings.h"
 #include "platform/secret/SecretStore.h"
 
 #include <QCoroFuture>
 #include <QGuiApplication>
-#include <QNetworkInformation>
 #include <QQmlEngine>
 
 #include <cstdio>
@@ -338,13 +338,10 @@ void AppDelegate::installSubscriptions()
 
 void AppDelegate::startNetworkMonitor()
 {
-    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
-        return; // no backend: the network counts as up
-    m_network = QNetworkInformation::instance();
-    connect(m_network, &QNetworkInformation::reachabilityChanged, this,
-            [this](QNetworkInformation::Reachability reachability) {
-                networkChanged(reachability != QNetworkInformation::Reachability::Disconnected);
-            });
+    m_network = &platform::NetworkReachability::shared();
+    connect(m_network, &platform::NetworkReachability::onlineChanged, this, &AppDelegate::networkChanged);
+    if (!m_network->online())
+        networkChanged(false); // the routes were read at once: a start without a network waits for one
 }
 
 void AppDelegate::notify(const QString& text)

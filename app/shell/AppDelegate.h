@@ -41,7 +41,6 @@
 #include <optional>
 #include <variant>
 
-class QNetworkInformation;
 class QMessageBox;
 class QWidget;
 class QQmlEngine;
@@ -100,6 +99,7 @@ class FieldReader;
 class Keyboard;
 class DesktopSettings;
 class AudioOutput;
+class NetworkReachability;
 class NotificationBus;
 class SecretStore;
 class SpeechSynthesizer;
@@ -475,7 +475,7 @@ private:
     QPointer<QMessageBox> m_about;        // the about box while it shows
     std::unique_ptr<SyncTriggers> m_syncTriggers;
     QTimer m_flushTimer;
-    QNetworkInformation* m_network = nullptr;
+    platform::NetworkReachability* m_network = nullptr;
     bool m_networkWasUp = true;
     bool m_askUsageModeOnPull = false;
     bool m_sidebarAfterLogin = false;

@@ -13,9 +13,9 @@
 #include "core/foundation/TextHelpers.h"
 #include "core/writing/TextScript.h"
 #include "core/writing/WriteSceneGuess.h"
+#include "platform/network/NetworkReachability.h"
 
 #include <QCursor>
-#include <QNetworkInformation>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTimer>
@@ -41,12 +41,6 @@ QDateTime utcOf(std::chrono::system_clock::time_point time)
     return QDateTime::fromMSecsSinceEpoch(ms.count(), Qt::UTC);
 }
 
-bool networkReachable()
-{
-    const QNetworkInformation* network = QNetworkInformation::instance();
-    return !network || network->reachability() != QNetworkInformation::Reachability::Disconnected;
-}
-
 } // namespace
 
 WriteBoxController::WriteBoxController(WriteBoxServices services, QQmlEngine& engine, QObject* parent)
@@ -65,13 +59,9 @@ WriteBoxController::WriteBoxController(WriteBoxServices services, QQmlEngine& en
     if (!m_services.pointer)
         m_services.pointer = [] { return QPointF(QCursor::pos()); };
     if (!m_services.online) {
-        m_services.online = networkReachable;
-        if (QNetworkInformation* network = QNetworkInformation::instance()) {
-            connect(network, &QNetworkInformation::reachabilityChanged, this,
-                    [this](QNetworkInformation::Reachability reachability) {
-                        networkChanged(reachability != QNetworkInformation::Reachability::Disconnected);
-                    });
-        }
+        m_services.online = [] { return platform::NetworkReachability::shared().online(); };
+        connect(&platform::NetworkReachability::shared(), &platform::NetworkReachability::onlineChanged, this,
+                &WriteBoxController::networkChanged);
     }
     m_online = m_services.online();
 

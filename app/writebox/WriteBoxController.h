@@ -59,7 +59,7 @@ struct WriteBoxServices {
     UserDefaults* defaults = nullptr;
 
     // Optional; empty members take the real ones (wall clock, Qt timers, XInput2 presses, the cursor, the
-    // network's reachability through QNetworkInformation).
+    // network's reachability from the routing tables).
     WallClock clock;
     std::function<void(std::chrono::milliseconds delay, QObject* context, std::function<void()> work)> schedule;
     std::function<std::unique_ptr<platform::ClickMonitor>()> makeClickMonitor;
