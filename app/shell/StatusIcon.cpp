@@ -23,7 +23,11 @@ public:
         if (side <= 0)
             return;
         const QPoint corner(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2);
-        painter->drawImage(corner, image(side, m_look, m_darkPanel));
+        // Drawn at the device's pixels (a scaled screen), placed at the logical size.
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QImage picture = image(qRound(side * ratio), m_look, m_darkPanel);
+        picture.setDevicePixelRatio(ratio);
+        painter->drawImage(corner, picture);
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override

@@ -41,6 +41,17 @@ TEST(StatusIconDesktop, IconDrawsTheAskedSize)
             icon.paint(&painter, wide.rect());
         }
         EXPECT_EQ(wide.copy(c.size / 2, 0, c.size, c.size), StatusIcon::image(c.size, c.look, c.darkPanel));
+        // On a screen scaled by 2: drawn at twice the pixels, not enlarged.
+        QImage scaled(c.size * 4, c.size * 2, QImage::Format_ARGB32_Premultiplied);
+        scaled.setDevicePixelRatio(2);
+        scaled.fill(Qt::transparent);
+        {
+            QPainter painter(&scaled);
+            icon.paint(&painter, QRect(0, 0, c.size * 2, c.size));
+        }
+        QImage middle = scaled.copy(c.size, 0, c.size * 2, c.size * 2);
+        middle.setDevicePixelRatio(1);
+        EXPECT_EQ(middle, StatusIcon::image(c.size * 2, c.look, c.darkPanel));
     }
     QList<QSize> offered;
     for (int size : StatusIcon::sizes)
