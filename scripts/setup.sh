@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-    build-essential cmake ninja-build clang libclang-rt-14-dev git clang-format clang-format-14
+    build-essential cmake ninja-build clang libclang-rt-14-dev git clang-format clang-format-14 lld
     qt6-base-dev qcoro-qt6-dev libicu-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     rapidjson-dev nlohmann-json3-dev libsimdjson-dev libcpp-httplib-dev

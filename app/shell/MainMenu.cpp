@@ -86,9 +86,9 @@ QString mainMenuShortcutLabel(const std::optional<HotkeyGesture>& gesture)
     return gesture ? gesture->label() : QString();
 }
 
+// The menu itself is built when a window first needs it (F10 or a test), not at start-up.
 MainMenu::MainMenu(MainMenuActions actions, QObject* parent) : QObject(parent), m_actions(std::move(actions))
 {
-    rebuild();
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) { attach(window); });
 }
 
@@ -131,7 +131,25 @@ bool MainMenu::isEnabled(Command command) const
     }
 }
 
+QMenu* MainMenu::menu()
+{
+    if (!m_menu)
+        build();
+    return m_menu.get();
+}
+
+QWindow* MainMenu::menuWindow() const
+{
+    return m_menu ? m_menu->windowHandle() : nullptr;
+}
+
 void MainMenu::rebuild()
+{
+    if (m_menu)
+        build();
+}
+
+void MainMenu::build()
 {
     auto menu = std::make_unique<QMenu>();
     menu->setTitle(QStringLiteral("Vantrop"));
@@ -158,7 +176,7 @@ void MainMenu::rebuild()
 
 void MainMenu::attach(QWindow* window)
 {
-    if (!window || !takesShortcut(*window) || m_attached.contains(window) || window == m_menu->windowHandle())
+    if (!window || !takesShortcut(*window) || m_attached.contains(window) || window == menuWindow())
         return;
     m_attached.removeAll(nullptr);
     m_attached.append(window);
@@ -200,7 +218,7 @@ void MainMenu::popup(QWindow* window)
     if (!window)
         return;
     m_target = window;
-    m_menu->popup(window->mapToGlobal(QPoint(0, 0)));
+    menu()->popup(window->mapToGlobal(QPoint(0, 0)));
 }
 
 void MainMenu::run(Command command, QWindow* window)
@@ -231,7 +249,7 @@ void MainMenu::run(Command command, QWindow* window)
 void MainMenu::hideWindows()
 {
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (window->isVisible() && takesShortcut(*window) && window != m_menu->windowHandle()) {
+        if (window->isVisible() && takesShortcut(*window) && window != menuWindow()) {
             m_hidden.append(window);
             window->hide();
         }

@@ -79,10 +79,10 @@ public:
 
     // Gives a window the menu's shortcuts (once per window); popups and tool tips get none.
     void attach(QWindow* window);
-    // Builds the menu anew in the current interface language.
+    // Builds the menu anew in the current interface language, once it exists.
     void rebuild();
-    // The menu (rebuilt on every language change); for tests and for the F10 popup.
-    QMenu* menu() const { return m_menu.get(); }
+    // The menu, built when first asked for (rebuilt on every language change); for tests and for the F10 popup.
+    QMenu* menu();
     // Opens the menu at the window's top left, its commands aimed at that window.
     void popup(QWindow* window);
     // Runs a command as its entry or shortcut does, aimed at `window` (the focused window when null).
@@ -97,6 +97,9 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void hideWindows();
     std::function<void()> action(MainMenuItem::Command command) const;
+    void build();
+    // The menu's own window, which takes no shortcut; null while the menu is not built.
+    QWindow* menuWindow() const;
 
     MainMenuActions m_actions;
     std::unique_ptr<QMenu> m_menu;

@@ -2,11 +2,57 @@
 
 #include "app/ui/BrandMark.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace vantrop::StatusIcon {
+namespace {
+
+// Draws the icon at the size asked for when the tray asks, so the process keeps no picture of every size.
+class Engine final : public QIconEngine {
+public:
+    Engine(Look look, bool darkPanel) : m_look(look), m_darkPanel(darkPanel) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(rect.width(), rect.height());
+        if (side <= 0)
+            return;
+        const QPoint corner(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2);
+        // Drawn at the device's pixels (a scaled screen), placed at the logical size.
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QImage picture = image(qRound(side * ratio), m_look, m_darkPanel);
+        picture.setDevicePixelRatio(ratio);
+        painter->drawImage(corner, picture);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return side > 0 ? QPixmap::fromImage(image(side, m_look, m_darkPanel)) : QPixmap();
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> list;
+        for (int size : sizes)
+            list.append(QSize(size, size));
+        return list;
+    }
+
+    QIconEngine* clone() const override { return new Engine(*this); }
+    QString key() const override { return QStringLiteral("vantrop.status"); }
+
+private:
+    Look m_look;
+    bool m_darkPanel;
+};
+
+} // namespace
 
 QColor tint(Look look, bool darkPanel)
 {
@@ -44,10 +90,7 @@ QImage image(int size, Look look, bool darkPanel)
 
 QIcon icon(Look look, bool darkPanel)
 {
-    QIcon result;
-    for (int size : sizes)
-        result.addPixmap(QPixmap::fromImage(image(size, look, darkPanel)));
-    return result;
+    return QIcon(new Engine(look, darkPanel));
 }
 
 bool panelIsDark(platform::ColorScheme scheme, const std::optional<QString>& desktops)

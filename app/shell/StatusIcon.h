@@ -34,7 +34,7 @@ QColor tint(Look look, bool darkPanel);
 // image with the mark fitted and centred; the dot is 6 × 6 units in the image's lower right corner (1 unit from the
 // right and bottom edges) inside a transparent ring 1.5 units wide.
 QImage image(int size, Look look, bool darkPanel);
-// Every size of image() in one icon.
+// image() as an icon, drawn at whatever size is asked for; it offers the sizes above.
 QIcon icon(Look look, bool darkPanel);
 
 // Whether the panel the tray sits in is dark: GNOME's top bar always is; elsewhere the panel follows the desktop's
