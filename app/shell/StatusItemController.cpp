@@ -1,5 +1,7 @@
 #include "app/shell/StatusItemController.h"
 
+#include "platform/x11/X11Window.h"
+
 #include <QActionGroup>
 #include <QCursor>
 #include <QTimer>
@@ -41,8 +43,10 @@ StatusItemController::StatusItemController(Hooks hooks, platform::DesktopSetting
         connect(m_panel, &platform::DesktopSettings::colorSchemeChanged, this, &StatusItemController::panelChanged);
     m_darkPanel = StatusIcon::panelIsDark(m_panel ? m_panel->colorScheme() : platform::ColorScheme::noPreference);
     redraw();
-    refreshMenu();
     m_tray.show();
+    // The tray docks the icon while the menu's first build waits for the keyring.
+    platform::X11Window::flush();
+    refreshMenu();
 }
 
 StatusItemController::~StatusItemController()

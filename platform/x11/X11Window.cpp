@@ -107,6 +107,12 @@ void offerOnlyClosing(QWindow& window)
     xcb_flush(c);
 }
 
+void flush()
+{
+    if (xcb_connection_t* c = x11::connection())
+        xcb_flush(c);
+}
+
 bool compositing()
 {
     xcb_connection_t* c = x11::connection();

@@ -24,4 +24,8 @@ void offerOnlyClosing(QWindow& window);
 // X11, where no mask is needed.
 bool compositing();
 
+// Sends the requests queued for the X server now instead of when the event loop next runs, so that another client
+// (a tray taking our icon) can act on them while this thread goes on with other work. Nothing off X11.
+void flush();
+
 } // namespace vantrop::platform::X11Window
