@@ -20,7 +20,7 @@
 #   app/write, panel          the writing kit and the web panel: above ui/, windows/, desktop/; never each other,
 #                             cards/, a view folder or shell/
 #   app/ui, windows, desktop  never write/, panel/, cards/, notes/, ask/, a view folder or shell/
-#   system library headers    (xcb, X11, Tesseract, libsecret, ...) only in platform's .cpp files, tests/support
+#   system library headers    (xcb, X11, Tesseract, gcrypt, ...) only in platform's .cpp files, tests/support
 #                             and bench/
 #   everywhere                no relative ("../", "./") includes; no lambda or QtConcurrent::run made inside a
 #                             co_await operand (g++ 12 destroys such temporaries twice)
@@ -49,7 +49,7 @@ kit_folders = {"ui", "windows", "desktop", "write", "panel", "cards", "notes", "
 base_kit = {"ui", "windows", "desktop"}                        # below write/ and cards/ too
 kit_level = {"ui": 0, "windows": 0, "desktop": 0, "write": 1, "panel": 1, "cards": 2, "notes": 3, "ask": 3}  # a kit folder uses only lower ones
 views = {"bubble", "writebox", "screenshot", "signin", "onboarding", "settings"}
-system_libraries = ("xcb/", "X11/", "tesseract/", "leptonica/", "libsecret/", "hunspell/", "espeak-ng/", "atspi/",
+system_libraries = ("xcb/", "X11/", "tesseract/", "leptonica/", "gcrypt", "hunspell/", "espeak-ng/", "atspi/",
                     "systemd/", "unicode/", "glib", "gio/", "dbus/", "cld2/", "libxml")
 # Headers internal to their folder: included only by that folder's .cpp files.
 internal = {"platform/x11/XcbXkb.h", "platform/x11/X11EventRouter.h", "platform/x11/X11Atoms.h",
