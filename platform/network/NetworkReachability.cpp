@@ -120,6 +120,7 @@ void NetworkReachability::readMessages()
             break; // EAGAIN: all read
         }
         bool dumpEnded = false;
+        bool dumpFailed = false; // the kernel refused the dump: what was known stays
         qsizetype left = size;
         const char* at = buffer.data();
         while (left >= qsizetype(sizeof(nlmsghdr))) {
@@ -128,9 +129,10 @@ void NetworkReachability::readMessages()
             if (header.nlmsg_len < sizeof(nlmsghdr) || qsizetype(header.nlmsg_len) > left)
                 break;
             const bool ofDump = m_dumping && header.nlmsg_seq == m_sequence && header.nlmsg_pid == m_port;
-            if (ofDump && (header.nlmsg_type == NLMSG_DONE || header.nlmsg_type == NLMSG_ERROR))
+            if (ofDump && (header.nlmsg_type == NLMSG_DONE || header.nlmsg_type == NLMSG_ERROR)) {
                 dumpEnded = true;
-            else if (ofDump)
+                dumpFailed = header.nlmsg_type == NLMSG_ERROR;
+            } else if (ofDump)
                 m_seenDefault = m_seenDefault || isDefaultRouteMessage(QByteArray::fromRawData(at, header.nlmsg_len));
             else if (header.nlmsg_type == RTM_NEWROUTE || header.nlmsg_type == RTM_DELROUTE)
                 m_dumpAgain = true; // a route came or went: count them again
@@ -141,7 +143,7 @@ void NetworkReachability::readMessages()
         if (dumpEnded) {
             m_dumping = false;
             const bool online = m_seenDefault;
-            if (online != m_online) {
+            if (!dumpFailed && online != m_online) {
                 m_online = online;
                 Q_EMIT onlineChanged(online);
             }
