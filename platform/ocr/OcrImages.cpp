@@ -109,43 +109,78 @@ std::vector<BandCut> bandCuts(const QImage& grey, int bands)
     const std::vector<RowInfo> rows = rowInfo(grey);
     const auto blank = [&](int y) { return rows[std::size_t(y)].blank; };
     const int reach = height / (2 * bands);
+    // The empty rows around y, first to last.
+    const auto blankRun = [&](int y) {
+        int first = y;
+        int last = y;
+        while (first > 0 && blank(first - 1)) {
+            --first;
+        }
+        while (last + 1 < height && blank(last + 1)) {
+            ++last;
+        }
+        return std::pair{first, last};
+    };
+    // The text lines either side of an empty run, each from the run to the first empty row past it: their rows, or
+    // lineReach + 1 where that line is higher than lineReach or the image ends first.
+    const auto lineAbove = [&](int first) {
+        int up = first - 1;
+        while (up >= 0 && !blank(up) && first - up <= lineReach) {
+            --up;
+        }
+        return up >= 0 && blank(up) ? first - 1 - up : lineReach + 1;
+    };
+    const auto lineBelow = [&](int last) {
+        int down = last + 1;
+        while (down < height && !blank(down) && down - last <= lineReach) {
+            ++down;
+        }
+        return down < height && blank(down) ? down - last - 1 : lineReach + 1;
+    };
+    // A run at least as high as the lines beside it parts them as an empty line does: a band needs not read across it.
+    const auto wide = [&](int first, int last) {
+        const int gap = last - first + 1;
+        return gap >= std::min(lineAbove(first), lineReach) && gap >= std::min(lineBelow(last), lineReach);
+    };
     int previous = 0;
     for (int k = 1; k < bands; ++k) {
         const int target = int(std::int64_t(k) * height / bands);
-        // The blank row nearest to the target, looking up and down alike.
+        // The empty row nearest to the target, looking up and down alike; a wide run a little further is taken
+        // before a narrow one.
         int found = -1;
+        int nearest = -1;
         for (int d = 0; d <= reach && found < 0; ++d) {
-            if (target - d > 0 && blank(target - d)) {
-                found = target - d;
-            } else if (target + d < height && blank(target + d)) {
-                found = target + d;
+            for (const int y : {target - d, target + d}) {
+                if (found >= 0 || y <= 0 || y >= height || !blank(y)) {
+                    continue;
+                }
+                if (nearest < 0) {
+                    nearest = y;
+                }
+                const auto [first, last] = blankRun(y);
+                if (wide(first, last)) {
+                    found = y;
+                }
             }
+            if (nearest >= 0 && d >= reach / 2) {
+                break;
+            }
+        }
+        if (found < 0) {
+            found = nearest;
         }
         BandCut cut;
         if (found >= 0) {
-            int first = found;
-            int last = found;
-            while (first > 0 && blank(first - 1)) {
-                --first;
-            }
-            while (last + 1 < height && blank(last + 1)) {
-                ++last;
-            }
+            const auto [first, last] = blankRun(found);
             cut.row = (first + last + 1) / 2;
-            // The neighbouring text lines, each from the cut to the first empty row past it.
-            int up = first - 1;
-            while (up >= 0 && !blank(up) && first - up <= lineReach) {
-                --up;
-            }
-            if (up >= 0 && up < first - 1 && blank(up)) {
-                cut.above = cut.row - up;
-            }
-            int down = last + 1;
-            while (down < height && !blank(down) && down - last <= lineReach) {
-                ++down;
-            }
-            if (down < height && down > last + 1 && blank(down)) {
-                cut.below = down + 1 - cut.row;
+            if (!wide(first, last)) {
+                // Each band also reads the neighbouring line whole, to the empty row past it.
+                if (const int above = lineAbove(first); above > 0 && above <= lineReach) {
+                    cut.above = cut.row - (first - 1 - above);
+                }
+                if (const int below = lineBelow(last); below > 0 && below <= lineReach) {
+                    cut.below = last + 1 + below + 1 - cut.row;
+                }
             }
         } else {
             // Text everywhere near the target (panels side by side whose lines do not line up): the row crossing

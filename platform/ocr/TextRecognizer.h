@@ -63,7 +63,10 @@ std::optional<RegionCrop> regionCrop(QSize imageSize, QRectF rect);
 // whole any text line that crosses the cut; each line is then kept by the band holding its middle. Beyond a clean cut
 // each band also reads its neighbour's nearest text line whole, up to the empty row past it (`above` and `below`
 // rows; 0 where that line is higher than lineReach or the image ends first), so that the engine sees how the lines
-// at its edge continue: a column of short lines (line numbers) cut off is read as one vertical line.
+// at its edge continue: a column of short lines (line numbers) cut off is read as one vertical line. A wide run of
+// empty rows, at least as high as the lines on both sides (up to lineReach), parts them as an empty line does: a cut
+// there reads nothing beyond it, and such a run is taken before a nearer narrow one up to a quarter of a band's
+// height from the even cut.
 constexpr int bandOverlap = 32;
 constexpr int lineReach = 32;
 struct BandCut {
