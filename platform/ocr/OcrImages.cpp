@@ -32,43 +32,111 @@ struct RowInfo {
     int ink = 0;        // edges between horizontal neighbours outside borders and panels: how much text it crosses
 };
 
-std::vector<RowInfo> rowInfo(const QImage& grey)
+// Runs work(i) for every i in [0, count), on the calling thread and on those of the pool's workers that are idle at
+// once; returns when all are done. A helper that starts late finds nothing left and does not touch `work`.
+template <typename Work> void inStripes(int count, QThreadPool* pool, const Work& work)
+{
+    struct Shared {
+        std::atomic<int> next{0};
+        std::mutex mutex;
+        std::condition_variable allDone;
+        int done = 0;
+    };
+    const auto shared = std::make_shared<Shared>();
+    const auto run = [&work, count, shared] {
+        for (int i = shared->next++; i < count; i = shared->next++) {
+            work(i);
+            const std::lock_guard lock(shared->mutex);
+            if (++shared->done == count) {
+                shared->allDone.notify_all();
+            }
+        }
+    };
+    for (int helper = 1; pool != nullptr && helper < std::min(count, pool->maxThreadCount()) && pool->tryStart(run);
+         ++helper) {
+    }
+    run();
+    std::unique_lock lock(shared->mutex);
+    shared->allDone.wait(lock, [&] { return shared->done == count; });
+}
+
+// What one stripe of columns holds of each row, outside borders and panels.
+struct StripeRow {
+    uchar low = 255;
+    uchar high = 0;
+    int ink = 0;
+    int first = -1; // the stripe's first and last pixels of the row outside a rule, -1 for none
+    int last = -1;
+};
+
+constexpr int rowInfoStripeColumns = 256;
+
+std::vector<RowInfo> rowInfo(const QImage& grey, QThreadPool* pool)
 {
     const int width = grey.width();
     const int height = grey.height();
-    const auto alike = [](uchar a, uchar b) { return std::abs(int(a) - int(b)) <= blankSpread; };
-    // Length of the run of alike pixels ending at each pixel, from above (saturating).
-    std::vector<std::uint8_t> up(std::size_t(width) * std::size_t(height));
-    for (int y = 0; y < height; ++y) {
-        const uchar* row = grey.constScanLine(y);
-        const uchar* above = y > 0 ? grey.constScanLine(y - 1) : nullptr;
-        std::uint8_t* runs = up.data() + std::size_t(y) * std::size_t(width);
-        const std::uint8_t* runsAbove = runs - width;
-        for (int x = 0; x < width; ++x) {
-            runs[x] = above != nullptr && alike(row[x], above[x]) ? std::uint8_t(std::min(255, runsAbove[x] + 1)) : 1;
+    const auto alike = [](int a, int b) { return std::abs(a - b) <= blankSpread; };
+    const int stripes = (width + rowInfoStripeColumns - 1) / rowInfoStripeColumns;
+    std::vector<StripeRow> parts(std::size_t(stripes) * std::size_t(height));
+    // Per stripe: the length of the run of alike pixels down each column through each pixel; pixels in runs of
+    // ruleRun and more belong to rules and panel grounds and are left out of the rows.
+    inStripes(stripes, pool, [&](int stripe) {
+        const int left = stripe * rowInfoStripeColumns;
+        const int columns = std::min(rowInfoStripeColumns, width - left);
+        // Runs ending at each pixel, from above (saturating).
+        std::vector<std::uint8_t> up(std::size_t(columns) * std::size_t(height));
+        for (int y = 0; y < height; ++y) {
+            const uchar* row = grey.constScanLine(y) + left;
+            std::uint8_t* runs = up.data() + std::size_t(y) * std::size_t(columns);
+            if (y == 0) {
+                std::fill(runs, runs + columns, std::uint8_t(1));
+                continue;
+            }
+            const uchar* above = grey.constScanLine(y - 1) + left;
+            const std::uint8_t* runsAbove = runs - columns;
+            for (int x = 0; x < columns; ++x) {
+                runs[x] = alike(row[x], above[x]) ? std::uint8_t(std::min(255, runsAbove[x] + 1)) : 1;
+            }
         }
-    }
+        std::vector<int> down(std::size_t(columns), 0); // the same from below, for the row being judged
+        for (int y = height - 1; y >= 0; --y) {
+            const uchar* row = grey.constScanLine(y) + left;
+            const uchar* below = y + 1 < height ? grey.constScanLine(y + 1) + left : nullptr;
+            const std::uint8_t* runs = up.data() + std::size_t(y) * std::size_t(columns);
+            StripeRow& part = parts[std::size_t(y) * std::size_t(stripes) + std::size_t(stripe)];
+            for (int x = 0; x < columns; ++x) {
+                int& run = down[std::size_t(x)];
+                run = below != nullptr && alike(row[x], below[x]) ? run + 1 : 1;
+                if (runs[x] + run - 1 >= ruleRun) {
+                    continue;
+                }
+                part.low = std::min(part.low, row[x]);
+                part.high = std::max(part.high, row[x]);
+                if (part.last >= 0 && !alike(row[x], part.last)) {
+                    ++part.ink;
+                }
+                if (part.first < 0) {
+                    part.first = row[x];
+                }
+                part.last = row[x];
+            }
+        }
+    });
     std::vector<RowInfo> rows(static_cast<std::size_t>(height));
-    std::vector<int> down(std::size_t(width), 0); // the same from below, for the row being judged
-    for (int y = height - 1; y >= 0; --y) {
-        const uchar* row = grey.constScanLine(y);
-        const uchar* below = y + 1 < height ? grey.constScanLine(y + 1) : nullptr;
-        const std::uint8_t* runs = up.data() + std::size_t(y) * std::size_t(width);
+    for (int y = 0; y < height; ++y) {
         uchar low = 255;
         uchar high = 0;
         int ink = 0;
-        int previous = -1; // the last pixel of the row outside a rule
-        for (int x = 0; x < width; ++x) {
-            down[std::size_t(x)] = below != nullptr && alike(row[x], below[x]) ? down[std::size_t(x)] + 1 : 1;
-            if (runs[x] + down[std::size_t(x)] - 1 >= ruleRun) {
+        int previous = -1;
+        for (int stripe = 0; stripe < stripes; ++stripe) {
+            const StripeRow& part = parts[std::size_t(y) * std::size_t(stripes) + std::size_t(stripe)];
+            if (part.first < 0) {
                 continue;
             }
-            low = std::min(low, row[x]);
-            high = std::max(high, row[x]);
-            if (previous >= 0 && !alike(row[x], uchar(previous))) {
-                ++ink;
-            }
-            previous = row[x];
+            low = std::min(low, part.low);
+            high = std::max(high, part.high);
+            ink += part.ink + (previous >= 0 && !alike(previous, part.first) ? 1 : 0);
+            previous = part.last;
         }
         rows[std::size_t(y)] = {high < low || high - low <= blankSpread, ink};
     }
@@ -98,7 +166,7 @@ std::optional<RegionCrop> regionCrop(QSize imageSize, QRectF rect)
     return region;
 }
 
-std::vector<BandCut> bandCuts(const QImage& grey, int bands)
+std::vector<BandCut> bandCuts(const QImage& grey, int bands, QThreadPool* pool)
 {
     std::vector<BandCut> cuts;
     const int height = grey.height();
@@ -106,7 +174,7 @@ std::vector<BandCut> bandCuts(const QImage& grey, int bands)
         return cuts;
     }
     bands = std::min(bands, height / minBandHeight);
-    const std::vector<RowInfo> rows = rowInfo(grey);
+    const std::vector<RowInfo> rows = rowInfo(grey, pool);
     const auto blank = [&](int y) { return rows[std::size_t(y)].blank; };
     const int reach = height / (2 * bands);
     // The empty rows around y, first to last.
@@ -303,40 +371,21 @@ QImage greyscale(const QImage& image, QThreadPool& pool)
     QImage grey(image.size(), QImage::Format_Grayscale8);
     uchar* const bits = grey.bits(); // detached here, written by rows below
     const qsizetype greyLine = grey.bytesPerLine();
-    struct Stripes {
-        std::atomic<int> next{0};
-        std::mutex mutex;
-        std::condition_variable allDone;
-        int done = 0;
-        QColorSpace colorSpace; // that the conversion gives
-    };
-    const auto shared = std::make_shared<Stripes>();
-    // Converts stripes until none is left; a helper that starts late finds none and touches neither image.
-    const auto convert = [&image, bits, greyLine, stripes, shared] {
-        for (int stripe = shared->next++; stripe < stripes; stripe = shared->next++) {
-            const int top = stripe * greyStripeRows;
-            const int rows = std::min(greyStripeRows, image.height() - top);
-            QImage part(image.constScanLine(top), image.width(), rows, image.bytesPerLine(), image.format());
-            part.setColorSpace(image.colorSpace());
-            const QImage out = part.convertToFormat(QImage::Format_Grayscale8);
-            for (int y = 0; y < rows; ++y) {
-                std::memcpy(bits + (top + y) * greyLine, out.constScanLine(y), std::size_t(image.width()));
-            }
-            const std::lock_guard lock(shared->mutex);
-            if (stripe == 0) {
-                shared->colorSpace = out.colorSpace();
-            }
-            if (++shared->done == stripes) {
-                shared->allDone.notify_all();
-            }
+    QColorSpace colorSpace; // that the conversion gives
+    inStripes(stripes, &pool, [&](int stripe) {
+        const int top = stripe * greyStripeRows;
+        const int rows = std::min(greyStripeRows, image.height() - top);
+        QImage part(image.constScanLine(top), image.width(), rows, image.bytesPerLine(), image.format());
+        part.setColorSpace(image.colorSpace());
+        const QImage out = part.convertToFormat(QImage::Format_Grayscale8);
+        for (int y = 0; y < rows; ++y) {
+            std::memcpy(bits + (top + y) * greyLine, out.constScanLine(y), std::size_t(image.width()));
         }
-    };
-    for (int helper = 1; helper < std::min(stripes, pool.maxThreadCount()) && pool.tryStart(convert); ++helper) {
-    }
-    convert();
-    std::unique_lock lock(shared->mutex);
-    shared->allDone.wait(lock, [&] { return shared->done == stripes; });
-    grey.setColorSpace(shared->colorSpace);
+        if (stripe == 0) {
+            colorSpace = out.colorSpace();
+        }
+    });
+    grey.setColorSpace(colorSpace);
     return grey;
 }
 

@@ -439,7 +439,7 @@ private:
             }
             job->grey = greyscale(image, m_pool);
             image = QImage(); // only the greyscale copy is read from here on
-            job->cuts = bandCuts(job->grey, m_pool.maxThreadCount());
+            job->cuts = bandCuts(job->grey, m_pool.maxThreadCount(), &m_pool);
             const std::size_t bands = job->cuts.size() + 1;
             job->height = job->grey.height();
             job->results.resize(bands);

@@ -77,8 +77,9 @@ struct BandCut {
 
     bool operator==(const BandCut&) const = default;
 };
-// Ascending; may be fewer than bands - 1.
-std::vector<BandCut> bandCuts(const QImage& grey, int bands);
+// Ascending; may be fewer than bands - 1. The image is looked over in stripes of columns, on the calling thread and on
+// the pool's idle workers.
+std::vector<BandCut> bandCuts(const QImage& grey, int bands, QThreadPool* pool = nullptr);
 
 // The column ranges [left, right) of a greyscale image that hold anything, parted by runs of at least minColumnGap
 // columns whose pixels are all alike top to bottom (the ground between columns of text, a border), or by a border
