@@ -143,6 +143,54 @@ std::vector<RowInfo> rowInfo(const QImage& grey, QThreadPool* pool)
     return rows;
 }
 
+// Empty rows and the text lines between them.
+struct Rows {
+    std::vector<RowInfo> info;
+
+    int height() const { return int(info.size()); }
+    bool blank(int y) const { return info[std::size_t(y)].blank; }
+
+    // The empty rows around the empty row y, first to last.
+    std::pair<int, int> blankRun(int y) const
+    {
+        int first = y;
+        int last = y;
+        while (first > 0 && blank(first - 1)) {
+            --first;
+        }
+        while (last + 1 < height() && blank(last + 1)) {
+            ++last;
+        }
+        return {first, last};
+    }
+
+    // The text lines either side of an empty run, each from the run to the first empty row past it: their rows, or
+    // lineReach + 1 where that line is higher than lineReach or the image ends first.
+    int lineAbove(int first) const
+    {
+        int up = first - 1;
+        while (up >= 0 && !blank(up) && first - up <= lineReach) {
+            --up;
+        }
+        return up >= 0 && blank(up) ? first - 1 - up : lineReach + 1;
+    }
+    int lineBelow(int last) const
+    {
+        int down = last + 1;
+        while (down < height() && !blank(down) && down - last <= lineReach) {
+            ++down;
+        }
+        return down < height() && blank(down) ? down - last - 1 : lineReach + 1;
+    }
+
+    // A run at least as high as the lines beside it parts them as an empty line does: a band needs not read across it.
+    bool wide(int first, int last) const
+    {
+        const int gap = last - first + 1;
+        return gap >= std::min(lineAbove(first), lineReach) && gap >= std::min(lineBelow(last), lineReach);
+    }
+};
+
 } // namespace
 
 std::optional<RegionCrop> regionCrop(QSize imageSize, QRectF rect)
@@ -174,42 +222,8 @@ std::vector<BandCut> bandCuts(const QImage& grey, int bands, QThreadPool* pool)
         return cuts;
     }
     bands = std::min(bands, height / minBandHeight);
-    const std::vector<RowInfo> rows = rowInfo(grey, pool);
-    const auto blank = [&](int y) { return rows[std::size_t(y)].blank; };
+    const Rows rows{rowInfo(grey, pool)};
     const int reach = height / (2 * bands);
-    // The empty rows around y, first to last.
-    const auto blankRun = [&](int y) {
-        int first = y;
-        int last = y;
-        while (first > 0 && blank(first - 1)) {
-            --first;
-        }
-        while (last + 1 < height && blank(last + 1)) {
-            ++last;
-        }
-        return std::pair{first, last};
-    };
-    // The text lines either side of an empty run, each from the run to the first empty row past it: their rows, or
-    // lineReach + 1 where that line is higher than lineReach or the image ends first.
-    const auto lineAbove = [&](int first) {
-        int up = first - 1;
-        while (up >= 0 && !blank(up) && first - up <= lineReach) {
-            --up;
-        }
-        return up >= 0 && blank(up) ? first - 1 - up : lineReach + 1;
-    };
-    const auto lineBelow = [&](int last) {
-        int down = last + 1;
-        while (down < height && !blank(down) && down - last <= lineReach) {
-            ++down;
-        }
-        return down < height && blank(down) ? down - last - 1 : lineReach + 1;
-    };
-    // A run at least as high as the lines beside it parts them as an empty line does: a band needs not read across it.
-    const auto wide = [&](int first, int last) {
-        const int gap = last - first + 1;
-        return gap >= std::min(lineAbove(first), lineReach) && gap >= std::min(lineBelow(last), lineReach);
-    };
     int previous = 0;
     for (int k = 1; k < bands; ++k) {
         const int target = int(std::int64_t(k) * height / bands);
@@ -219,14 +233,14 @@ std::vector<BandCut> bandCuts(const QImage& grey, int bands, QThreadPool* pool)
         int nearest = -1;
         for (int d = 0; d <= reach && found < 0; ++d) {
             for (const int y : {target - d, target + d}) {
-                if (found >= 0 || y <= 0 || y >= height || !blank(y)) {
+                if (found >= 0 || y <= 0 || y >= height || !rows.blank(y)) {
                     continue;
                 }
                 if (nearest < 0) {
                     nearest = y;
                 }
-                const auto [first, last] = blankRun(y);
-                if (wide(first, last)) {
+                const auto [first, last] = rows.blankRun(y);
+                if (rows.wide(first, last)) {
                     found = y;
                 }
             }
@@ -239,14 +253,14 @@ std::vector<BandCut> bandCuts(const QImage& grey, int bands, QThreadPool* pool)
         }
         BandCut cut;
         if (found >= 0) {
-            const auto [first, last] = blankRun(found);
+            const auto [first, last] = rows.blankRun(found);
             cut.row = (first + last + 1) / 2;
-            if (!wide(first, last)) {
+            if (!rows.wide(first, last)) {
                 // Each band also reads the neighbouring line whole, to the empty row past it.
-                if (const int above = lineAbove(first); above > 0 && above <= lineReach) {
+                if (const int above = rows.lineAbove(first); above > 0 && above <= lineReach) {
                     cut.above = cut.row - (first - 1 - above);
                 }
-                if (const int below = lineBelow(last); below > 0 && below <= lineReach) {
+                if (const int below = rows.lineBelow(last); below > 0 && below <= lineReach) {
                     cut.below = last + 1 + below + 1 - cut.row;
                 }
             }
@@ -256,7 +270,7 @@ std::vector<BandCut> bandCuts(const QImage& grey, int bands, QThreadPool* pool)
             cut.row = target;
             for (int d = 1; d <= reach / 2; ++d) {
                 for (const int y : {target - d, target + d}) {
-                    if (y > 0 && y < height && rows[std::size_t(y)].ink < rows[std::size_t(cut.row)].ink) {
+                    if (y > 0 && y < height && rows.info[std::size_t(y)].ink < rows.info[std::size_t(cut.row)].ink) {
                         cut.row = y;
                     }
                 }
@@ -269,6 +283,22 @@ std::vector<BandCut> bandCuts(const QImage& grey, int bands, QThreadPool* pool)
         }
     }
     return cuts;
+}
+
+std::pair<bool, bool> wideGapsAt(const QImage& grey, int first, int second)
+{
+    if (grey.format() != QImage::Format_Grayscale8 || grey.isNull()) {
+        return {false, false};
+    }
+    const Rows rows{rowInfo(grey, nullptr)};
+    const auto wideAt = [&](int y) {
+        if (y < 0 || y >= rows.height() || !rows.blank(y)) {
+            return false;
+        }
+        const auto [begin, end] = rows.blankRun(y);
+        return rows.wide(begin, end);
+    };
+    return {wideAt(first), wideAt(second)};
 }
 
 std::vector<ColumnRange> columnRanges(const QImage& grey)

@@ -299,6 +299,30 @@ std::vector<uchar> groundRow(const QImage& grey, int y)
     return out;
 }
 
+// A piece's lines beyond a cut (rows before `ownedTop`, from `ownedBottom` on; -1: none) are read so that the engine
+// sees how the lines at the piece's edge continue; where the piece's own columns are parted there by a wide run of
+// empty rows, they add nothing but the engine's time, and take the ground of the cut's row instead.
+void clearWideContext(QImage& piece, int ownedTop, int ownedBottom)
+{
+    if (piece.isNull() || (ownedTop < 0 && ownedBottom < 0)) {
+        return;
+    }
+    const auto [wideTop, wideBottom] = wideGapsAt(piece, ownedTop, ownedBottom);
+    const auto bytes = std::size_t(piece.width());
+    if (wideTop) {
+        const std::vector<uchar> ground = groundRow(piece, ownedTop);
+        for (int y = 0; y < ownedTop; ++y) {
+            std::memcpy(piece.scanLine(y), ground.data(), bytes);
+        }
+    }
+    if (wideBottom) {
+        const std::vector<uchar> ground = groundRow(piece, ownedBottom);
+        for (int y = ownedBottom; y < piece.height(); ++y) {
+            std::memcpy(piece.scanLine(y), ground.data(), bytes);
+        }
+    }
+}
+
 // Rows top to bottom of the image, with the ground of the cut's empty row added beyond each clean cut (`at.top`
 // moved to match).
 QImage bandImage(const QImage& grey, int top, int bottom, const BandCut& start, const BandCut& end, Placement& at)
@@ -356,6 +380,8 @@ void runBand(QThreadPool& pool, const std::shared_ptr<Job>& job, std::size_t ban
     if (pieces.empty()) {
         pieces.emplace_back(); // no engine (its slot stays empty) or nothing to read: one empty piece
     }
+    const int ownedTop = start.row - at.top; // the cut rows, in the band's rows
+    const int ownedBottom = end.row - at.top;
     for (Piece& piece : pieces) {
         piece.part = !job->cuts.empty() || pieces.size() > 1;
         if (top < start.row) {
@@ -364,6 +390,7 @@ void runBand(QThreadPool& pool, const std::shared_ptr<Job>& job, std::size_t ban
         if (bottom > end.row) {
             piece.ownedEnd = at.y + end.row / at.scale;
         }
+        clearWideContext(piece.image, start.above > 0 ? ownedTop : -1, end.below > 0 ? ownedBottom : -1);
     }
     job->results[band].resize(pieces.size());
     job->remaining.fetch_add(pieces.size() - 1); // before any piece can finish

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QThreadPool;
@@ -80,6 +81,11 @@ struct BandCut {
 // Ascending; may be fewer than bands - 1. The image is looked over in stripes of columns, on the calling thread and on
 // the pool's idle workers.
 std::vector<BandCut> bandCuts(const QImage& grey, int bands, QThreadPool* pool = nullptr);
+
+// Whether each of the two rows of a greyscale image is empty and in a wide run of empty rows, as bandCuts judges them
+// (false for a row outside the image). A piece of a band judges so the cut rows within its own columns: where the
+// run is wide there, the piece needs not read the line beyond the cut.
+std::pair<bool, bool> wideGapsAt(const QImage& grey, int first, int second);
 
 // The column ranges [left, right) of a greyscale image that hold anything, parted by runs of at least minColumnGap
 // columns whose pixels are all alike top to bottom (the ground between columns of text, a border), or by a border

@@ -207,6 +207,35 @@ TEST(BandCuts, CleanThroughEmptyRowsElseOverlapping)
     }
 }
 
+TEST(WideGapsAt, EmptyRowsAsHighAsTheLinesBesideThem)
+{
+    // Left column: lines 20 high, 10 apart. Right column: the same, but for a gap of 30 rows (115..144).
+    std::vector<Inked> inked = lines(300, 20, 90);
+    for (const Inked& line : lines(300, 110, 180)) {
+        if (line.from != 125) {
+            inked.push_back(line);
+        }
+    }
+    const QImage image = withLines(300, inked);
+    const QImage right = image.copy(100, 0, 100, 300);
+    struct Case {
+        const char* name;
+        QImage image;
+        int first;
+        int second;
+        std::pair<bool, bool> wide;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"the right column alone: its wide gap, a narrow one", right, 130, 30, {true, false}},
+             {"both columns: the left one's lines cross the right one's gap", image, 120, 150, {false, false}},
+             {"rows with text, rows outside the image", right, 10, -1, {false, false}},
+             {"a blank image: one run higher than any line", rows(300, {}), 150, 299, {true, true}},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wideGapsAt(c.image, c.first, c.second), c.wide);
+    }
+}
+
 TEST(ColumnRanges, PartedByWideGapsAndBorders)
 {
     // Text-like blocks across columns left..right of a 300-wide image, full height; a border column where asked.
