@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include <linux/netlink.h>
@@ -70,10 +71,14 @@ NetworkReachability::NetworkReachability()
     m_notifier = std::make_unique<QSocketNotifier>(m_socket, QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &NetworkReachability::readMessages);
     requestDump();
-    // The first answer is read at once, so that online() is right from the start.
-    for (int tries = 0; m_dumping && tries < 100; ++tries) {
+    // The first answer is read at once, so that online() is right from the start; the kernel gives it in well under
+    // a millisecond, and the wait is bounded as a whole (this runs on the main thread).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (m_dumping) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd wait{m_socket, POLLIN, 0};
-        if (::poll(&wait, 1, 20) <= 0)
+        if (left.count() <= 0 || ::poll(&wait, 1, int(left.count())) <= 0)
             break;
         readMessages();
     }
@@ -111,7 +116,10 @@ void NetworkReachability::readMessages()
 {
     std::array<char, 16384> buffer;
     while (true) {
-        const ssize_t size = ::recv(m_socket, buffer.data(), buffer.size(), 0);
+        sockaddr_nl from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t size =
+            ::recvfrom(m_socket, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (size < 0) {
             if (errno == ENOBUFS) { // announcements were lost: read the whole table again
                 m_dumpAgain = true;
@@ -119,6 +127,9 @@ void NetworkReachability::readMessages()
             }
             break; // EAGAIN: all read
         }
+        if (from.nl_pid != 0)
+            continue; // only the kernel speaks of routes; another process's message is not read
+
         bool dumpEnded = false;
         bool dumpFailed = false; // the kernel refused the dump: what was known stays
         qsizetype left = size;
