@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -26,8 +27,6 @@ namespace {
 struct EngineConfig {
     QByteArray dataPath; // empty: Tesseract's default
     QByteArray language;
-
-    bool operator==(const EngineConfig&) const = default;
 };
 
 // Tesseract may run parts of a recognition on OpenMP threads of its own. Our workers already run one engine per
@@ -50,29 +49,71 @@ void runOpenMpRegionsSerially()
     }
 }
 
-// The engine of the current worker thread, made on its first use for a configuration; null when the language data
-// cannot be loaded (asked again on the next job, so data installed later is found).
-tesseract::TessBaseAPI* threadEngine(const EngineConfig& config)
+// Every engine gives its dictionaries back to Tesseract's process-wide cache when it is deleted, and that cache is a
+// static made on first use: a recogniser held by a static made before the cache would delete its engines after the
+// cache is gone. Each recogniser makes the cache before it is whole, so a static initialised with one ends before
+// the cache; a static assigned one later (made before the cache) may still end after it, and the exit handler
+// registered right after the cache was made raises this flag before the cache's destructor runs: engines ending from
+// then on are left to the exiting process.
+std::atomic<bool> dictionaryCacheEnding{false};
+
+void makeDictionaryCache()
 {
-    struct Engine {
-        std::optional<EngineConfig> config;
-        std::unique_ptr<tesseract::TessBaseAPI> api;
-    };
-    thread_local Engine engine;
-    if (engine.api && engine.config == config) {
-        return engine.api.get();
-    }
-    engine.api.reset();
-    runOpenMpRegionsSerially();
-    auto api = std::make_unique<tesseract::TessBaseAPI>();
-    const char* path = config.dataPath.isEmpty() ? nullptr : config.dataPath.constData();
-    if (api->Init(path, config.language.constData(), tesseract::OEM_DEFAULT) != 0) {
-        return nullptr;
-    }
-    engine.config = config;
-    engine.api = std::move(api);
-    return engine.api.get();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        tesseract::TessBaseAPI::ClearPersistentCache(); // makes the cache, empty
+        std::atexit([] { dictionaryCacheEnding.store(true); });
+    });
 }
+
+// A recogniser's engines, one per worker thread, made on the worker's first use and deleted with the recogniser on
+// the thread that deletes it. (Not as thread_local objects: those end after a pool's wait for its threads returns,
+// while the pool's owner goes on.)
+class Engines {
+public:
+    explicit Engines(EngineConfig config) : m_config(std::move(config)) { makeDictionaryCache(); }
+
+    Engines(const Engines&) = delete;
+    Engines& operator=(const Engines&) = delete;
+
+    ~Engines()
+    {
+        if (dictionaryCacheEnding.load()) {
+            for (auto& api : m_all) {
+                (void)api.release();
+            }
+        }
+    }
+
+    // The current worker's engine; null when the language data cannot be loaded (tried again on the next job, so
+    // data installed later is found).
+    tesseract::TessBaseAPI* forThisThread()
+    {
+        struct Owned {
+            const Engines* owner = nullptr;
+            tesseract::TessBaseAPI* api = nullptr;
+        };
+        thread_local Owned engine;
+        if (engine.owner == this && engine.api) {
+            return engine.api;
+        }
+        runOpenMpRegionsSerially();
+        auto api = std::make_unique<tesseract::TessBaseAPI>();
+        const char* path = m_config.dataPath.isEmpty() ? nullptr : m_config.dataPath.constData();
+        if (api->Init(path, m_config.language.constData(), tesseract::OEM_DEFAULT) != 0) {
+            return nullptr;
+        }
+        engine = {this, api.get()};
+        const std::lock_guard lock(m_mutex);
+        m_all.push_back(std::move(api));
+        return engine.api;
+    }
+
+private:
+    const EngineConfig m_config;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<tesseract::TessBaseAPI>> m_all;
+};
 
 // Where the boxes of one band go: band pixels (bx, by) land at (x + (left + bx) / scale, y + (top + by) / scale).
 struct Placement {
@@ -154,7 +195,7 @@ void keepLargeBlocksMapped()
 // of work of its own for the pool, so that a band of three panels does not keep one worker busy while the others
 // wait. The last piece to finish merges and fulfils the promise.
 struct Job {
-    EngineConfig config;
+    Engines* engines = nullptr;
     QImage grey; // until every band has copied its rows
     int height = 0;
     Placement at;
@@ -352,7 +393,7 @@ QImage bandImage(const QImage& grey, int top, int bottom, const BandCut& start, 
 
 void runPiece(const std::shared_ptr<Job>& job, std::size_t band, std::size_t index, Piece piece)
 {
-    if (tesseract::TessBaseAPI* api = threadEngine(job->config)) {
+    if (tesseract::TessBaseAPI* api = job->engines->forThisThread()) {
         job->results[band][index] = recognizePiece(*api, std::move(piece));
     }
     if (job->remaining.fetch_sub(1) == 1) {
@@ -371,7 +412,7 @@ void runBand(QThreadPool& pool, const std::shared_ptr<Job>& job, std::size_t ban
     Placement at = job->at;
     at.top = top;
     std::vector<Piece> pieces;
-    if (threadEngine(job->config) != nullptr) {
+    if (job->engines->forThisThread() != nullptr) {
         pieces = columnPieces(bandImage(job->grey, top, bottom, start, end, at), at);
     }
     if (job->uncopied.fetch_sub(1) == 1) {
@@ -413,7 +454,7 @@ void runBand(QThreadPool& pool, const std::shared_ptr<Job>& job, std::size_t ban
 class TesseractRecognizer final : public TextRecognizer {
 public:
     explicit TesseractRecognizer(TesseractOptions options)
-        : m_config{options.dataPath.toUtf8(), options.language.toUtf8()}
+        : m_engines(EngineConfig{options.dataPath.toUtf8(), options.language.toUtf8()})
     {
         const int threads =
             options.threads > 0 ? options.threads : std::clamp(QThread::idealThreadCount(), 1, defaultMaxThreads);
@@ -453,7 +494,7 @@ private:
     template <typename Prepare> QFuture<Recognition> start(Prepare prepare)
     {
         auto job = std::make_shared<Job>();
-        job->config = m_config;
+        job->engines = &m_engines;
         job->promise.start();
         QFuture<Recognition> future = job->promise.future();
         m_pool.start([this, job, prepare = std::move(prepare)]() mutable {
@@ -480,7 +521,7 @@ private:
         return future;
     }
 
-    EngineConfig m_config;
+    Engines m_engines; // after the pool has ended
     QThreadPool m_pool;
 };
 

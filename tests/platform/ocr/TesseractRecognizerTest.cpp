@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -358,6 +359,53 @@ TEST(TesseractRecognizer, MissingLanguageFileIsAnErrorNotACrash)
     EXPECT_TRUE(recognizedLines(recognition).empty());
     ASSERT_EQ(log.lines(u"screenshot.ocr"_s).size(), 1);
     EXPECT_TRUE(log.lines(u"screenshot.ocr"_s).front().startsWith(u"ERROR screenshot.ocr no English language data"_s));
+}
+
+// The child half of AStaticRecognizerEndsWithTheProcess: reads with a recogniser held in a static, then lets the
+// process end. VANTROP_OCR_EXIT_HOLDER says how the static gets it: "initialised" with it, or "assigned" it later.
+TEST(TesseractRecognizerExit, ReadsThenExits)
+{
+    const QString holder = qEnvironmentVariable("VANTROP_OCR_EXIT_HOLDER");
+    if (holder.isEmpty()) {
+        GTEST_SKIP() << "run by AStaticRecognizerEndsWithTheProcess";
+    }
+    platform::TesseractOptions options;
+    options.threads = 2;
+    platform::TextRecognizer* recognizer = nullptr;
+    if (holder == u"initialised"_s) {
+        static const std::unique_ptr<platform::TextRecognizer> kept = platform::makeTesseractRecognizer(options);
+        recognizer = kept.get();
+    } else {
+        static std::unique_ptr<platform::TextRecognizer> kept;
+        kept = platform::makeTesseractRecognizer(options);
+        recognizer = kept.get();
+    }
+    test::TextCanvas canvas({800, 200}, Qt::white);
+    canvas.paragraph(paragraphText, test::font(u"DejaVu Sans"_s, 18), Qt::black, {20, 20, 760, 160});
+    EXPECT_FALSE(wait(recognizer->recognizeText(canvas.image)).lines.empty());
+}
+
+// Engines give their dictionaries back to a cache of Tesseract's that is itself a static: ended in the wrong order
+// at exit, the process crashed after its last test had passed.
+TEST(TesseractRecognizer, AStaticRecognizerEndsWithTheProcess)
+{
+    for (const QString& holder : {u"initialised"_s, u"assigned"_s}) {
+        SCOPED_TRACE(holder.toStdString());
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"VANTROP_OCR_EXIT_HOLDER"_s, holder);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_filter=TesseractRecognizerExit.ReadsThenExits"_s});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        if (holder == u"initialised"_s) {
+            EXPECT_FALSE(output.contains("LEAK")) << output.toStdString(); // every engine ended before the cache
+        }
+    }
 }
 
 } // namespace
