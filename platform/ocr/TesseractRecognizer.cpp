@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -125,8 +126,13 @@ struct Placement {
     bool block = false; // read as one block of lines rather than by the engine's own layout
 };
 
-// One plain pass of the engine over a greyscale image. Dark images are inverted first: the engine reads dark text
-// on light ground best.
+// Pixels per logical pixel at which light text on dark ground is read. Even inverted, the engine misreads more of
+// it at screen sizes than of dark text on light ground (a lone brace lost, a line number's digit dropped, a zero
+// read as @); a little larger it misreads fewer.
+constexpr double darkTextScale = 1.3;
+
+// One plain pass of the engine over a greyscale image. Dark images are inverted first, and enlarged to
+// darkTextScale: the engine reads dark text on light ground best.
 std::optional<std::vector<RecognizedLine>> recognizeGrey(tesseract::TessBaseAPI& api, QImage grey, const Placement& at)
 {
     std::vector<RecognizedLine> lines;
@@ -140,8 +146,17 @@ std::optional<std::vector<RecognizedLine>> recognizeGrey(tesseract::TessBaseAPI&
             sum += row[x];
         }
     }
+    double enlarged = 1; // the image's pixels per pixel of the placement's
     if (sum < std::uint64_t(grey.width()) * std::uint64_t(grey.height()) * 128) {
         grey.invertPixels();
+        // Not beyond the long side that region crops are reduced to.
+        const double factor = std::min(darkTextScale / at.scale, 4096.0 / std::max(grey.width(), grey.height()));
+        if (factor > 1) {
+            const int width = int(std::lround(grey.width() * factor));
+            enlarged = double(width) / grey.width();
+            grey = grey.scaled(width, int(std::lround(grey.height() * factor)), Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation);
+        }
     }
     api.SetPageSegMode(at.block ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
     api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
@@ -172,8 +187,10 @@ std::optional<std::vector<RecognizedLine>> recognizeGrey(tesseract::TessBaseAPI&
             if (text.isEmpty()) {
                 continue;
             }
-            lines.back().words.push_back({text, at.x + (at.left + left) / at.scale, at.y + (at.top + top) / at.scale,
-                                          (right - left) / at.scale, (bottom - top) / at.scale, it->Confidence(word)});
+            const double unit = enlarged * at.scale; // image pixels per logical pixel
+            lines.back().words.push_back({text, at.x + (at.left + left / enlarged) / at.scale,
+                                          at.y + (at.top + top / enlarged) / at.scale, (right - left) / unit,
+                                          (bottom - top) / unit, it->Confidence(word)});
         } while (it->Next(tesseract::RIL_WORD));
     }
     api.Clear();

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -359,6 +360,77 @@ TEST(TesseractRecognizer, MissingLanguageFileIsAnErrorNotACrash)
     EXPECT_TRUE(recognizedLines(recognition).empty());
     ASSERT_EQ(log.lines(u"screenshot.ocr"_s).size(), 1);
     EXPECT_TRUE(log.lines(u"screenshot.ocr"_s).front().startsWith(u"ERROR screenshot.ocr no English language data"_s));
+}
+
+// Code in a dark theme beside a file tree is read as well as the same screen in a light theme (within 1 %): read at
+// the screen's own size, light text on dark ground lost lone braces, digits of line numbers and zeros.
+TEST(TesseractRecognizer, DarkCodeReadsAsWellAsLight)
+{
+    const QStringList code = {
+        u"int parse(const char* text, std::size_t length)"_s,
+        u"{"_s,
+        u"    std::vector<Token> tokens;"_s,
+        u"    for (std::size_t i = 0; i < length; ++i) {"_s,
+        u"        if (text[i] == quote) return readString(text, i);"_s,
+        u"        tokens.push_back(Token{kind, start, i});"_s,
+        u"    }"_s,
+        u"    // merge adjacent numbers before the second pass"_s,
+        u"    return finish(tokens, options.strict);"_s,
+        u"}"_s,
+    };
+    struct Theme {
+        const char* name;
+        QColor ground;
+        QColor numbers;
+        std::array<QColor, 6> inks;
+    };
+    std::array<std::size_t, 2> read{};
+    std::size_t rendered = 0;
+    int index = 0;
+    for (const Theme& theme : {
+             Theme{"dark",
+                   QColor(30, 30, 30),
+                   QColor(133, 133, 133),
+                   {QColor(220, 220, 170), QColor(212, 212, 212), QColor(156, 220, 254), QColor(197, 134, 192),
+                    QColor(206, 145, 120), QColor(106, 153, 85)}},
+             Theme{"light",
+                   QColor(255, 255, 255),
+                   QColor(110, 110, 110),
+                   {QColor(121, 94, 38), QColor(30, 30, 30), QColor(0, 16, 128), QColor(175, 0, 219),
+                    QColor(163, 21, 21), QColor(0, 128, 0)}},
+         }) {
+        test::TextCanvas canvas({1920, 1080}, theme.ground);
+        {
+            QPainter painter(&canvas.image);
+            painter.fillRect(QRect(0, 0, 300, 1080), theme.ground.darker(110));
+            painter.setPen(theme.numbers);
+            painter.drawLine(300, 0, 300, 1080);
+        }
+        const QStringList files = {u"main.cpp"_s, u"parser.cpp"_s, u"parser.h"_s, u"README.md"_s};
+        for (int i = 0; i < files.size(); ++i) {
+            canvas.paragraph(files[i], test::font(u"DejaVu Sans"_s, 14), theme.inks[1], {20, 48 + i * 26, 270, 24});
+        }
+        for (int i = 0, y = 48; y < 1040; ++i, y += 22) {
+            canvas.paragraph(QString::number(i + 1), test::font(u"DejaVu Sans Mono"_s, 14), theme.numbers,
+                             {320, y, 40, 22});
+            const QString& text = code[i % code.size()];
+            const int indent = int(text.size() - text.trimmed().size());
+            canvas.paragraph(text.trimmed(), test::font(u"DejaVu Sans Mono"_s, 15), theme.inks[std::size_t(i % 6)],
+                             {380 + indent * 9, y, 1500, 22});
+        }
+        const std::vector<OcrWordPtr> words = readingOrder(wait(recognizer().recognizeText(canvas.image)));
+        saveSnapshot(u"code-%1"_s.arg(QLatin1String(theme.name)), canvas.image, words);
+        rendered = canvas.words.size();
+        for (const test::RenderedWord& r : canvas.words) {
+            const QRectF allowed = QRectF(r.rect).adjusted(-3, -3, 3, 3);
+            read[std::size_t(index)] += std::any_of(words.begin(), words.end(), [&](const OcrWordPtr& w) {
+                return withoutEndPunctuation(w->text()) == withoutEndPunctuation(r.text) &&
+                       allowed.contains(QPointF(w->box().x + w->box().width / 2, w->box().y + w->box().height / 2));
+            });
+        }
+        ++index;
+    }
+    EXPECT_GE(read[0] * 100, read[1] * 99) << "dark " << read[0] << ", light " << read[1] << " of " << rendered;
 }
 
 // The child half of AStaticRecognizerEndsWithTheProcess: reads with a recogniser held in a static, then lets the
