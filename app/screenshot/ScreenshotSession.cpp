@@ -28,11 +28,11 @@ struct ScreenshotSession::Waiter {
 namespace {
 
 // The recogniser of the process, made on first use and kept to the end (each engine loads its language tables
-// once).
+// once); it ends at exit, after any recognition still running.
 std::shared_ptr<platform::TextRecognizer> sharedRecognizer()
 {
-    static auto* shared = new std::shared_ptr<platform::TextRecognizer>(platform::makeTesseractRecognizer());
-    return *shared;
+    static const std::shared_ptr<platform::TextRecognizer> shared = platform::makeTesseractRecognizer();
+    return shared;
 }
 
 // The notice for a rectangle in which nothing was recognised: "shot.blank" over a black picture, else
