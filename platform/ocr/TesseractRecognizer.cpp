@@ -146,7 +146,7 @@ std::optional<std::vector<RecognizedLine>> recognizeGrey(tesseract::TessBaseAPI&
             sum += row[x];
         }
     }
-    double enlarged = 1; // the image's pixels per pixel of the placement's
+    double enlarged = 1; // pixels of the image read per pixel of the piece
     if (sum < std::uint64_t(grey.width()) * std::uint64_t(grey.height()) * 128) {
         grey.invertPixels();
         // Not beyond the long side that region crops are reduced to.
@@ -538,7 +538,7 @@ private:
         return future;
     }
 
-    Engines m_engines; // after the pool has ended
+    Engines m_engines; // declared before the pool: deleted once its threads are gone
     QThreadPool m_pool;
 };
 
