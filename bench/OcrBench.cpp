@@ -144,19 +144,7 @@ Screen darkEditor()
     fill(c, {301, 0, 1619, 36}, QColor(45, 45, 45));
     c.paragraph(u"parser.cpp"_s, sans(14), QColor(255, 255, 255), {320, 8, 200, 24});
     c.paragraph(u"writer.cpp"_s, sans(14), QColor(150, 150, 150), {470, 8, 200, 24});
-    const QStringList code = {
-        u"int parse(const char* text, std::size_t length)"_s,
-        u"{"_s,
-        u"    std::vector<Token> tokens;"_s,
-        u"    for (std::size_t i = 0; i < length; ++i) {"_s,
-        u"        if (text[i] == quote) return readString(text, i);"_s,
-        u"        tokens.push_back(Token{kind, start, i});"_s,
-        u"    }"_s,
-        u"    // merge adjacent numbers before the second pass"_s,
-        u"    return finish(tokens, options.strict);"_s,
-        u"}"_s,
-        u""_s,
-    };
+    const QStringList code = test::codeLines();
     const QColor colours[] = {QColor(220, 220, 170), QColor(212, 212, 212), QColor(156, 220, 254),
                               QColor(197, 134, 192), QColor(206, 145, 120), QColor(106, 153, 85)};
     for (int i = 0, y = 48; y < 1020; ++i, y += 22) {

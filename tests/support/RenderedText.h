@@ -65,4 +65,22 @@ struct TextCanvas {
     }
 };
 
+// Lines of C++ as a code editor shows them (leading blanks are the indent; the empty line is a blank one).
+inline QStringList codeLines()
+{
+    return {
+        QStringLiteral("int parse(const char* text, std::size_t length)"),
+        QStringLiteral("{"),
+        QStringLiteral("    std::vector<Token> tokens;"),
+        QStringLiteral("    for (std::size_t i = 0; i < length; ++i) {"),
+        QStringLiteral("        if (text[i] == quote) return readString(text, i);"),
+        QStringLiteral("        tokens.push_back(Token{kind, start, i});"),
+        QStringLiteral("    }"),
+        QStringLiteral("    // merge adjacent numbers before the second pass"),
+        QStringLiteral("    return finish(tokens, options.strict);"),
+        QStringLiteral("}"),
+        QString(),
+    };
+}
+
 } // namespace vantrop::test

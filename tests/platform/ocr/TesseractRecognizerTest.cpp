@@ -366,18 +366,8 @@ TEST(TesseractRecognizer, MissingLanguageFileIsAnErrorNotACrash)
 // the screen's own size, light text on dark ground lost lone braces, digits of line numbers and zeros.
 TEST(TesseractRecognizer, DarkCodeReadsAsWellAsLight)
 {
-    const QStringList code = {
-        u"int parse(const char* text, std::size_t length)"_s,
-        u"{"_s,
-        u"    std::vector<Token> tokens;"_s,
-        u"    for (std::size_t i = 0; i < length; ++i) {"_s,
-        u"        if (text[i] == quote) return readString(text, i);"_s,
-        u"        tokens.push_back(Token{kind, start, i});"_s,
-        u"    }"_s,
-        u"    // merge adjacent numbers before the second pass"_s,
-        u"    return finish(tokens, options.strict);"_s,
-        u"}"_s,
-    };
+    QStringList code = test::codeLines();
+    code.removeAll(QString()); // no blank lines
     struct Theme {
         const char* name;
         QColor ground;
