@@ -636,9 +636,19 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // The same again with each contender alone in a child process of its own.
-    const std::map<std::string, double> oursAlone = timeAlone(self.constData(), half, "ours");
-    const std::map<std::string, double> cldAlone = timeAlone(self.constData(), half, "cld2");
+    // The same again with each contender alone in a child process of its own, twice, in the order ours, cld2, cld2,
+    // ours: the machine's speed drifts over the minutes this takes, and each keeps its faster child per band.
+    std::map<std::string, double> oursAlone;
+    std::map<std::string, double> cldAlone;
+    const auto keepFaster = [](std::map<std::string, double>& kept, const std::map<std::string, double>& times) {
+        for (const auto& [name, seconds] : times) {
+            const auto [at, added] = kept.emplace(name, seconds);
+            if (!added)
+                at->second = std::min(at->second, seconds);
+        }
+    };
+    for (const char* who : {"ours", "cld2", "cld2", "ours"})
+        keepFaster(std::strcmp(who, "ours") == 0 ? oursAlone : cldAlone, timeAlone(self.constData(), half, who));
     std::printf("time per text (bands: ours through the text classifier, cld2 hinted; open: the top language among "
                 "all, cld2 unhinted), in one run | each alone in its own process:\n");
     int slower = 0;
