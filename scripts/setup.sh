@@ -61,4 +61,5 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPI
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
     -DVANTROP_WERROR="$werror" -DVANTROP_SANITIZE=ON -DVANTROP_FUZZ=ON -DVANTROP_BENCH=OFF >/dev/null
 cmake --build build
-cmake --build build-san
+# The sanitizer build serves the unit tests and the fuzz targets only.
+cmake --build build-san --target vantrop_sanitized_checks

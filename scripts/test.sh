@@ -36,13 +36,13 @@ export QT_QPA_PLATFORM=offscreen
 status=0
 passed=0
 failed=0
-summary=$(mktemp)
-trap 'rm -f "$summary"' EXIT
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 
-# Adds the counts of the ctest run whose output is in $summary to the totals.
+# Adds the counts of the ctest run whose output is in file $1 to the totals.
 count() {
     local line total bad
-    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$summary" | tail -1 || true)
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1 || true)
     if [ -n "$line" ]; then
         bad=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$line")
         total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
@@ -51,71 +51,112 @@ count() {
     fi
 }
 
+# The tests of the ctest output in file $1 that failed once and then passed on their second run.
+flaky() {
+    grep -E '^ *([0-9]+/[0-9]+ )?Test +#[0-9]+: ' "$1" |
+        sed -E 's/^ *([0-9]+\/[0-9]+ )?Test +#[0-9]+: ([^ ]+) [. ]*(\*\*\*)?([A-Za-z]+).*/\2 \4/' |
+        awk '$2 == "Passed" && bad[$1] { print $1 } $2 != "Passed" { bad[$1] = 1 }' | sort -u
+}
+
 echo "== unit tests (g++)"
-ctest --test-dir build -L unit --output-on-failure -j "$(nproc)" | tee "$summary" || status=1
-count
+ctest --test-dir build -L unit --output-on-failure -j "$(nproc)" | tee "$logs/unit" || status=1
+count "$logs/unit"
 
 echo "== unit tests (g++) again in one process: what one test leaves behind must not harm the next"
-if (cd build/tests && ./vantrop_unit_tests --gtest_brief=1 >"$summary" 2>&1); then
+if (cd build/tests && ./vantrop_unit_tests --gtest_brief=1 >"$logs/one" 2>&1); then
     passed=$((passed + 1))
-    echo "   ok: $(grep -E '^\[  PASSED  \]' "$summary")"
+    echo "   ok: $(grep -E '^\[  PASSED  \]' "$logs/one")"
 else
-    grep -E -A8 '^\[  FAILED  \]|Failure$' "$summary" | head -60
-    tail -5 "$summary"
+    grep -E -A8 '^\[  FAILED  \]|Failure$' "$logs/one" | head -60
+    tail -5 "$logs/one"
     failed=$((failed + 1))
     status=1
 fi
 
-if [ -x build/tests/vantrop_keyring_tests ]; then
-    echo "== keyring tests (real Secret Service)"
-    bash scripts/with-keyring.sh ctest --test-dir "$root/build" -L keyring --output-on-failure | tee "$summary" ||
-        status=1
-    count
-fi
+# The stages below need different things (a desktop session, a keyring, only the offscreen platform, the sanitizer
+# build), so they run side by side, each into a log of its own that is printed whole, in this order, when all end.
+# Each leaves its exit status in <log>.rc.
+stages=()
+stage() {
+    local name=$1
+    shift
+    stages+=("$name")
+    ("$@" >"$logs/$name" 2>&1 && echo 0 >"$logs/$name.rc" || echo $? >"$logs/$name.rc") &
+}
+half=$(( $(nproc) / 2 > 1 ? $(nproc) / 2 : 1 ))
 
-if [ -x build/tests/vantrop_desktop_tests ]; then
+desktop_stage() {
+    # A test that fails is run once more: a few depend on the window manager's focus timing on a loaded machine. The
+    # output keeps both runs, so a repeated failure still fails, and a test that passed only on its second run is
+    # named FLAKY in the summary.
     echo "== desktop tests (Xorg with two monitors, openbox; one bus with keyring, accessibility bus, XEmbed tray, dunst)"
-    # A test that fails is run once more: a few depend on the window manager's focus timing on a loaded machine; the
-    # output keeps both runs, so a repeated failure still fails and a passing rerun stays visible.
-    bash scripts/with-desktop.sh ctest --test-dir "$root/build" -L desktop --repeat until-pass:2 --output-on-failure |
-        tee "$summary" || status=1
-    count
+    local rc=0
+    bash scripts/with-desktop.sh ctest --test-dir "$root/build" -L desktop --repeat until-pass:2 --output-on-failure ||
+        rc=1
     echo "== desktop tray tests again with a StatusNotifierItem host instead of the XEmbed tray"
     VANTROP_TRAY=sni bash scripts/with-desktop.sh ctest --test-dir "$root/build" -L desktop -R Tray \
-        --output-on-failure | tee "$summary" || status=1
-    count
+        --output-on-failure || rc=1
+    return "$rc"
+}
+if [ -x build/tests/vantrop_desktop_tests ]; then
+    stage desktop desktop_stage
 fi
-
+if [ -x build/tests/vantrop_keyring_tests ]; then
+    stage keyring bash -c 'echo "== keyring tests (real Secret Service)";
+        bash scripts/with-keyring.sh ctest --test-dir "$1/build" -L keyring --output-on-failure' _ "$root"
+fi
 if [ -x build/tests/vantrop_snapshots_tests ]; then
-    echo "== rendered tests (offscreen: text recognition of rendered images, view snapshots in build/snapshots)"
-    ctest --test-dir build -L snapshots --output-on-failure | tee "$summary" || status=1
-    count
+    stage snapshots bash -c 'echo "== rendered tests (offscreen: text recognition of rendered images, view snapshots in build/snapshots)";
+        ctest --test-dir build -L snapshots --output-on-failure -j 3' _
 fi
+stage sanitized env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 bash -c \
+    'echo "== unit tests (clang, ASan + UBSan)"; ctest --test-dir build-san -L unit --output-on-failure -j "$1"' _ "$half"
 
-echo "== unit tests (clang, ASan + UBSan)"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-san -L unit --output-on-failure -j "$(nproc)" | tee "$summary" || status=1
-count
+fuzz_stage() {
+    local fuzz_seconds="${VANTROP_FUZZ_SECONDS:-30}" target name corpus rc=0
+    echo "== fuzz targets"
+    for target in build-san/fuzz/*Fuzz; do
+        [ -x "$target" ] || continue
+        name=$(basename "$target")
+        corpus=$(mktemp -d)
+        [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
+        echo "-- $name (${fuzz_seconds}s)"
+        if "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+            "$corpus" >"$corpus.log" 2>&1; then
+            echo "   ok: $(grep -E '^Done [0-9]+ runs' "$corpus.log" || echo 'no finding')"
+        else
+            tail -50 "$corpus.log"
+            echo "   FAILED: $name"
+            rc=1
+        fi
+        rm -rf "$corpus" "$corpus.log"
+    done
+    return "$rc"
+}
+stage fuzz fuzz_stage
+wait
 
-echo "== fuzz targets"
-fuzz_seconds="${VANTROP_FUZZ_SECONDS:-30}"
-for target in build-san/fuzz/*Fuzz; do
-    [ -x "$target" ] || continue
-    name=$(basename "$target")
-    corpus=$(mktemp -d)
-    [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
-    echo "-- $name (${fuzz_seconds}s)"
-    if "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
-        "$corpus" >"$corpus.log" 2>&1; then
-        echo "   ok: $(grep -E '^Done [0-9]+ runs' "$corpus.log" || echo 'no finding')"
-        passed=$((passed + 1))
-    else
-        tail -50 "$corpus.log"
-        failed=$((failed + 1))
-        status=1
+flakes=()
+for name in "${stages[@]}"; do
+    cat "$logs/$name"
+    [ "$(cat "$logs/$name.rc" 2>/dev/null || echo 1)" = 0 ] || status=1
+    if [ "$name" = fuzz ]; then
+        passed=$((passed + $(grep -cE '^   ok: ' "$logs/fuzz" || true)))
+        failed=$((failed + $(grep -cE '^   FAILED: ' "$logs/fuzz" || true)))
+        continue
     fi
-    rm -rf "$corpus" "$corpus.log"
+    # A stage may hold several ctest runs (the desktop stage has two): count each.
+    csplit -s -z -f "$logs/$name.part" "$logs/$name" '/^== /' '{*}' 2>/dev/null || cp "$logs/$name" "$logs/$name.part0"
+    for part in "$logs/$name".part*; do
+        count "$part"
+        while read -r test; do
+            [ -n "$test" ] && flakes+=("$test")
+        done < <(flaky "$part")
+    done
 done
 
+for test in "${flakes[@]}"; do
+    echo "FLAKY (passed only on its second run): $test"
+done
 echo "total: $passed passed, $failed failed"
 exit "$status"
