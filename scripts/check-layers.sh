@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fails when an include or a QML import crosses the layer order (ARCHITECTURE.md §2):
+# Fails when an include or a QML import crosses the layer order (ARCHITECTURE.md §2), or a text may be read as markup:
 #   platform/                 nothing of core/, capture/, app/ or tests/
 #   core/foundation           foundation and platform
 #   core/api                  + api (and the account records its requests decode)
@@ -27,6 +27,12 @@
 #   QML                       the kit imported as `import Vantrop.Ui as Ui`; a view imports no other view's
 #                             module nor the shell's; the kit imports no module of the application but its own
 #                             and those below it (cards imports write's, ask imports cards' and write's)
+#   QML text                  in app/, a Text, Label, TextEdit or TextArea sets textFormat to PlainText (the
+#                             kit's Ui.PlainLabel does), and no textFormat is AutoText, StyledText, RichText,
+#                             MarkdownText or a choice, unless its line says why that is safe (`// markup: why`);
+#                             TextField and TextInput never read markup
+#   the web panel's page      (resources/panel) writes no markup from text: no innerHTML, outerHTML,
+#                             insertAdjacentHTML, document.write, DOMParser or createContextualFragment
 # Usage: scripts/check-layers.sh [project root]   (default: this script's project)
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -220,10 +226,71 @@ for path, lines in sorted(sources.items()):
             failures.append(f"{path}:{number}: co_await: a lambda or a QtConcurrent::run future is made inside the "
                             "operand (g++ 12 destroys such temporaries twice): make it a named local first")
 
+# Text that may hold outside words is never read as markup: a text item's format is set to plain, or its line says
+# why markup is safe there (our own markup around escaped runs).
+text_item = re.compile(r'(?:^|(?<=[\s:]))(?:\w+\.)?(?:Text|Label|TextEdit|TextArea)\s*\{')
+text_format = re.compile(r'\btextFormat\s*[:=]\s*([^;\n}]*)')
+plain_format = re.compile(r'^\w+\.PlainText\s*$')
+says_why = re.compile(r'//\s*markup:\s*\S')
+
+
+def qml_code_only(text):
+    # Comments and string literals blanked, line breaks kept.
+    blank = lambda m: re.sub(r"[^\n]", " ", m.group(0))
+    return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', blank, text, flags=re.S)
+
+
+def own_properties(text, brace):
+    # The text at the first level inside the braces opening at `brace`.
+    depth, own = 0, []
+    for i in range(brace, len(text)):
+        if text[i] == "{":
+            depth += 1
+        elif text[i] == "}":
+            depth -= 1
+            if depth == 0:
+                break
+        elif depth == 1:
+            own.append(text[i])
+    return "".join(own)
+
+
+for path, lines in sorted(sources.items()):
+    if not (path.startswith("app/") and path.endswith(".qml")):
+        continue
+    text = qml_code_only("\n".join(lines))
+    for m in text_format.finditer(text):
+        number = text.count("\n", 0, m.start()) + 1
+        if not plain_format.match(m.group(1).strip()) and not says_why.search(lines[number - 1]):
+            failures.append(f"{path}:{number}: textFormat: {m.group(1).strip()} reads markup: outside text is shown "
+                            "as plain text (or the line says why markup is safe: `// markup: why`)")
+    for m in text_item.finditer(text):
+        number = text.count("\n", 0, m.start()) + 1
+        if not text_format.search(own_properties(text, m.end() - 1)) and not says_why.search(lines[number - 1]):
+            failures.append(f"{path}:{number}: {m.group(0).rstrip(' {')}: textFormat is left to the default, which "
+                            "reads markup: set it to PlainText or use Ui.PlainLabel")
+
+# The web panel's page puts every text in as text (textContent, text nodes), never through an HTML parser.
+html_sink = re.compile(r'\b(innerHTML|outerHTML|insertAdjacentHTML|document\s*\.\s*write(?:ln)?|DOMParser|'
+                       r'createContextualFragment)\b')
+for root, dirs, files in os.walk("resources/panel"):
+    for name in sorted(files):
+        if not name.endswith((".js", ".html", ".mjs")):
+            continue
+        path = os.path.join(root, name).replace(os.sep, "/")
+        with open(path, encoding="utf-8", errors="replace") as f:
+            # Comments blanked; strings kept, so that el["innerHTML"] is found too.
+            page_text = re.sub(r'//[^\n]*|/\*.*?\*/', lambda m: re.sub(r"[^\n]", " ", m.group(0)), f.read(),
+                               flags=re.S)
+        for m in html_sink.finditer(page_text):
+            number = page_text.count("\n", 0, m.start()) + 1
+            failures.append(f"{path}:{number}: {m.group(1)}: the page writes text through textContent or text nodes, "
+                            "never as markup")
+
 for failure in failures:
     print(failure)
 if failures:
-    print(f"check-layers: {len(failures)} include(s) or import(s) against the layer order")
+    print(f"check-layers: {len(failures)} include(s), import(s) or text format(s) against the house rules")
     sys.exit(1)
 print("check-layers: ok")
 PY

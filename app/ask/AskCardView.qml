@@ -50,7 +50,7 @@ Rectangle {
         Accessible.name: text
     }
 
-    component Note: Text {
+    component Note: Ui.PlainLabel {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Ui.Palette.textMuted
@@ -83,7 +83,7 @@ Rectangle {
             color: presenter.tagFill !== "" ? Ui.Palette[presenter.tagFill] : "transparent"
             Accessible.role: Accessible.Heading
             Accessible.name: presenter.tagText
-            Text {
+            Ui.PlainLabel {
                 id: tagLabel
                 anchors.centerIn: parent
                 text: presenter.tagText
@@ -95,7 +95,7 @@ Rectangle {
         }
 
         // Working: the meaning line of a grammar entry.
-        Text {
+        Ui.PlainLabel {
             Layout.fillWidth: true
             visible: presenter.workingMeaning !== ""
             text: presenter.workingMeaning
@@ -115,7 +115,7 @@ Rectangle {
             sourceComponent: RowLayout {
                 spacing: AskCardMetrics.progressSpacing
                 Ui.Spinner {}
-                Text {
+                Ui.PlainLabel {
                     Layout.fillWidth: true
                     text: presenter.progressText
                     color: Ui.Palette.textMuted
@@ -137,7 +137,7 @@ Rectangle {
             sourceComponent: RowLayout {
                 Layout.fillWidth: true
                 spacing: AskCardMetrics.rowSpacing
-                Text {
+                Ui.PlainLabel {
                     Layout.fillWidth: true
                     text: Ui.L.text("ask.signIn")
                     wrapMode: Text.Wrap
@@ -165,7 +165,7 @@ Rectangle {
             sourceComponent: RowLayout {
                 Layout.fillWidth: true
                 spacing: AskCardMetrics.rowSpacing
-                Text {
+                Ui.PlainLabel {
                     Layout.fillWidth: true
                     text: presenter.failureText
                     textFormat: Text.PlainText
@@ -191,7 +191,7 @@ Rectangle {
             active: presenter.body === AskCardPresenter.Body.Message
             visible: active
             // qmllint disable unqualified
-            sourceComponent: Text {
+            sourceComponent: Ui.PlainLabel {
                 Layout.fillWidth: true
                 text: presenter.messageText
                 wrapMode: Text.Wrap
@@ -342,7 +342,7 @@ Rectangle {
                                 onActivated: if (wayRow.cardActions) wayRow.cardActions.starWay(wayRow.cardEntry, wayRow.modelData.english)
                             }
                         }
-                        Text {
+                        Ui.PlainLabel {
                             Layout.fillWidth: true
                             visible: wayRow.modelData.note !== ""
                             text: wayRow.modelData.note
@@ -473,7 +473,7 @@ Rectangle {
                         gap: AskCardMetrics.doneGap
                         color: Ui.Palette.saved
                     }
-                    Text {
+                    Ui.PlainLabel {
                         id: badgeLabel
                         anchors.centerIn: parent
                         text: Ui.L.text("ask.savedAll")
@@ -521,7 +521,7 @@ Rectangle {
                 }
                 contentItem: Row {
                     spacing: AskCardMetrics.toggleSpacing
-                    Text {
+                    Ui.PlainLabel {
                         anchors.verticalCenter: parent.verticalCenter
                         text: toggle.text
                         color: Ui.Palette.textMuted

@@ -92,7 +92,7 @@ Item {
                 size: AskCardMetrics.chipIcon
                 color: root.labelColor
             }
-            Text {
+            Ui.PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.text
                 textFormat: Text.PlainText

@@ -36,7 +36,7 @@ Item {
                 required property var modelData
                 Layout.fillWidth: true
                 spacing: AskCardMetrics.detailPointSpacing
-                Text {
+                Ui.PlainLabel {
                     Layout.alignment: Qt.AlignBaseline
                     visible: line.modelData.point
                     text: "•"
@@ -44,7 +44,7 @@ Item {
                     font.family: Ui.Theme.fontFamily
                     font.pixelSize: AskCardMetrics.smallText
                 }
-                Text {
+                Ui.PlainLabel {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignBaseline
                     text: line.modelData.text

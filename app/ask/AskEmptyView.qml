@@ -14,7 +14,7 @@ Column {
     rightPadding: AskTabMetrics.emptySide
     spacing: AskTabMetrics.emptySpacing
 
-    Text {
+    Ui.PlainLabel {
         width: root.width - root.leftPadding - root.rightPadding
         text: Ui.L.text("ask.empty.title")
         wrapMode: Text.Wrap
@@ -25,7 +25,7 @@ Column {
 
     Repeater {
         model: root.examples
-        delegate: Text {
+        delegate: Ui.PlainLabel {
             required property string modelData
             width: root.width - root.leftPadding - root.rightPadding // qmllint disable unqualified
             text: Ui.L.text(modelData)

@@ -36,9 +36,10 @@ Column {
         Keys.onReturnPressed: originButton.clicked()
         Keys.onEnterPressed: originButton.clicked()
         onClicked: root.entry.sourceOpen = !root.entry.sourceOpen
-        ToolTip.visible: hovered
-        ToolTip.delay: Ui.Metrics.tooltipDelay
-        ToolTip.text: origin.tip
+        Ui.PlainToolTip {
+            visible: originButton.hovered
+            text: origin.tip
+        }
         background: Rectangle {
             radius: Ui.Metrics.radiusSmall
             color: "transparent"
@@ -55,7 +56,7 @@ Column {
             size: AskTabMetrics.originIcon
             color: Ui.Palette.textMuted
         }
-        Text {
+        Ui.PlainLabel {
             id: originLine
             x: originIcon.width + AskTabMetrics.originSpacing
             width: originButton.width - x

@@ -31,7 +31,7 @@ ColumnLayout {
         Accessible.role: Accessible.StaticText
     }
 
-    component Note: Text {
+    component Note: Ui.PlainLabel {
         Layout.fillWidth: true
         Layout.topMargin: AskCardMetrics.expressPendingGap
         textFormat: Text.PlainText
@@ -75,7 +75,7 @@ ColumnLayout {
         }
     }
 
-    Text {
+    Ui.PlainLabel {
         Layout.fillWidth: true
         visible: body.express.bestNote !== ""
         text: body.express.bestNote

@@ -188,7 +188,7 @@ Item {
                 size: AskTabMetrics.noticeIcon
                 color: Ui.Palette.buttonPrimaryText
             }
-            Text {
+            Ui.PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: notice.text
                 color: Ui.Palette.buttonPrimaryText

@@ -44,7 +44,7 @@ Column {
     bottomPadding: AskTabMetrics.barSide
     spacing: AskTabMetrics.barSpacing
 
-    component SmallText: Text {
+    component SmallText: Ui.PlainLabel {
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignLeft
         color: Ui.Palette.textMuted
@@ -70,7 +70,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 2 * AskTabMetrics.bannerInsetH
             spacing: AskTabMetrics.bannerSpacing
-            Text {
+            Ui.PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 width: bannerRow.width - login.width - bannerRow.spacing
                 text: Ui.L.text("ask.signIn")
@@ -133,7 +133,7 @@ Column {
             }
 
             // The input as plain text in a still rendering.
-            Text {
+            Ui.PlainLabel {
                 id: stillText
                 visible: !root.liveInput
                 width: parent.width
@@ -148,7 +148,7 @@ Column {
                 font.pixelSize: AskTabMetrics.inputText
             }
 
-            Text {
+            Ui.PlainLabel {
                 visible: root.state.input === ""
                 width: parent.width
                 leftPadding: AskTabMetrics.inputInsetH

@@ -41,7 +41,7 @@ T.AbstractButton {
     }
     contentItem: Row {
         spacing: AskCardMetrics.toggleSpacing
-        Text {
+        Ui.PlainLabel {
             anchors.verticalCenter: parent.verticalCenter
             text: control.label
             color: Ui.Palette.textSecondary
@@ -123,7 +123,7 @@ T.AbstractButton {
                             color: Ui.Palette.accent
                             opacity: item.modelData.on ? 1 : 0
                         }
-                        Text {
+                        Ui.PlainLabel {
                             anchors.verticalCenter: parent.verticalCenter
                             width: item.availableWidth - AskCardMetrics.chipIcon - AskCardMetrics.chipLabelSpacing
                             elide: Text.ElideRight

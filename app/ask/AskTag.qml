@@ -15,7 +15,7 @@ Rectangle {
     border.width: Ui.Metrics.borderWidth
     border.color: Ui.Palette.border
 
-    Text {
+    Ui.PlainLabel {
         id: label
         anchors.centerIn: parent
         text: tag.text

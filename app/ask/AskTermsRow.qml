@@ -20,7 +20,7 @@ Write.WrapLayout {
     spacing: AskCardMetrics.termsSpacing
     lineSpacing: AskCardMetrics.termsSpacing
 
-    Text {
+    Ui.PlainLabel {
         height: AskCardMetrics.termHeight
         text: Ui.L.text("ask.terms")
         verticalAlignment: Text.AlignVCenter
@@ -60,16 +60,17 @@ Write.WrapLayout {
                 Keys.onReturnPressed: box.clicked()
                 Keys.onEnterPressed: box.clicked()
                 onClicked: term.owner.open(term.modelData.english)
-                ToolTip.visible: hovered
-                ToolTip.delay: Ui.Metrics.tooltipDelay
-                ToolTip.text: term.modelData.tip
+                Ui.PlainToolTip {
+                    visible: box.hovered
+                    text: term.modelData.tip
+                }
                 background: Rectangle {
                     radius: AskCardMetrics.termRadius
                     color: box.down ? Ui.Palette.subtle : "transparent"
                     border.width: box.visualFocus ? Ui.Metrics.focusWidth : Ui.Metrics.borderWidth
                     border.color: box.visualFocus ? Ui.Palette.focusBorder : Ui.Palette.borderStrong
                 }
-                contentItem: Text {
+                contentItem: Ui.PlainLabel {
                     text: box.text
                     font: box.font
                     textFormat: Text.PlainText

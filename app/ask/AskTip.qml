@@ -20,7 +20,7 @@ RowLayout {
         size: AskCardMetrics.tipIcon
         color: Ui.Palette.warning
     }
-    Text {
+    Ui.PlainLabel {
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignTop
         text: tip.text

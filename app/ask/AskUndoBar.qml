@@ -44,7 +44,7 @@ Item {
             anchors.centerIn: parent
             spacing: AskTabMetrics.undoSpacing
 
-            Text {
+            Ui.PlainLabel {
                 id: label
                 anchors.verticalCenter: parent.verticalCenter
                 text: Ui.L.text("ask.cleared")
@@ -67,7 +67,7 @@ Item {
                 Keys.onReturnPressed: undoButton.clicked()
                 Keys.onEnterPressed: undoButton.clicked()
                 onClicked: root.undo()
-                contentItem: Text {
+                contentItem: Ui.PlainLabel {
                     text: undoButton.text
                     color: Ui.Palette.accent
                     opacity: undoButton.down ? 0.7 : 1

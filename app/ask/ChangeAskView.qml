@@ -48,7 +48,7 @@ ColumnLayout {
             height: label.implicitHeight + 2 * AskCardMetrics.questionInsetV
             radius: AskCardMetrics.questionRadius
             color: Ui.Palette.card
-            Text {
+            Ui.PlainLabel {
                 id: label
                 x: AskCardMetrics.questionInsetH
                 y: AskCardMetrics.questionInsetV
@@ -113,7 +113,7 @@ ColumnLayout {
         visible: view.ask.hasPending
         spacing: AskCardMetrics.progressSpacing
         Ui.Spinner {}
-        Text {
+        Ui.PlainLabel {
             text: Ui.L.text("state.generating")
             color: Ui.Palette.textMuted
             font.family: Ui.Theme.fontFamily
@@ -125,7 +125,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: view.ask.hasFailure
         spacing: AskCardMetrics.failureSpacing
-        Text {
+        Ui.PlainLabel {
             Layout.fillWidth: true
             text: view.ask.failure
             textFormat: Text.PlainText
@@ -150,7 +150,7 @@ ColumnLayout {
         usable: !view.ask.adding
         onClicked: if (view.actions) view.actions.addChangeAskToNotes(view.entry, view.ask)
     }
-    Text {
+    Ui.PlainLabel {
         visible: presenter.notes === ChangeAskPresenter.Added
         text: "✓ " + Ui.L.text("ask.change.added")
         color: Ui.Palette.saved
@@ -159,7 +159,7 @@ ColumnLayout {
         font.weight: Font.DemiBold
     }
 
-    Text {
+    Ui.PlainLabel {
         Layout.fillWidth: true
         visible: view.ask.limitReached
         text: Ui.L.text("ask.followup.limit")
@@ -205,7 +205,7 @@ ColumnLayout {
                     view.ask.textView = input.input
                 }
             }
-            Text {
+            Ui.PlainLabel {
                 id: typed
                 anchors.left: parent.left
                 anchors.right: parent.right
@@ -222,7 +222,7 @@ ColumnLayout {
                 font.pixelSize: AskCardMetrics.bodyText
             }
             // The placeholder while the box is empty; clicks pass through to the input.
-            Text {
+            Ui.PlainLabel {
                 anchors.fill: parent
                 anchors.leftMargin: AskCardMetrics.hintInsetLeading
                 anchors.rightMargin: AskCardMetrics.hintInsetTrailing

@@ -46,7 +46,7 @@ Row {
                 size: AskTabMetrics.sourceButtonIcon
                 color: button.labelColor
             }
-            Text {
+            Ui.PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
                 font: button.font

@@ -54,6 +54,7 @@ Item {
 
         T.TextArea.flickable: T.TextArea {
             id: area
+            textFormat: TextEdit.PlainText
             implicitWidth: contentWidth + leftPadding + rightPadding
             implicitHeight: contentHeight + topPadding + bottomPadding
             leftPadding: Ui.Metrics.bubbleInputPaddingH
@@ -94,7 +95,7 @@ Item {
                 area.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
             }
 
-            Text {
+            Ui.PlainLabel {
                 x: area.leftPadding
                 y: area.topPadding
                 width: area.width - area.leftPadding - area.rightPadding

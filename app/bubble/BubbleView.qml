@@ -45,7 +45,7 @@ FocusScope {
                 Layout.preferredWidth: Ui.Metrics.bubbleBrandSize
                 Layout.preferredHeight: Ui.Metrics.bubbleBrandSize
             }
-            Text {
+            Ui.PlainLabel {
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
                 text: root.viewModel.sourceLine
@@ -97,7 +97,7 @@ FocusScope {
             visible: root.notice
             width: column.width
             spacing: Ui.Metrics.bubbleSpacing
-            Text {
+            Ui.PlainLabel {
                 width: column.width
                 wrapMode: Text.Wrap
                 text: root.viewModel.notice

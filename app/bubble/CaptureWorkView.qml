@@ -51,7 +51,7 @@ Column {
     Component.onCompleted: if (root.state === Bubble.Input && !root.onGrammar) focusInput()
     onOnGrammarChanged: choosingScene = false
 
-    component Note: Text {
+    component Note: Ui.PlainLabel {
         width: parent.width
         wrapMode: Text.Wrap
         color: Ui.Palette.textMuted
@@ -99,7 +99,7 @@ Column {
                 size: WorkViewMetrics.tabIcon
                 color: tabButton.selected ? Ui.Palette.tabSelectedText : Ui.Palette.tabText
             }
-            Text {
+            Ui.PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: tabButton.text
                 font: tabButton.font
@@ -156,7 +156,7 @@ Column {
             implicitHeight: chip.height + 2 * Ui.Metrics.bubbleChipPaddingV
             radius: Ui.Metrics.radiusSmall
             color: Ui.Palette.accentSoft
-            Text {
+            Ui.PlainLabel {
                 id: chip
                 anchors.centerIn: parent
                 // A long name wraps within the room the tab switch leaves.
@@ -172,7 +172,7 @@ Column {
         }
 
 
-            Text {
+            Ui.PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, topRow.width - track.width - topRow.spacing)
                 visible: !root.onGrammar && root.directionLabel === ""
@@ -246,7 +246,7 @@ Column {
                                                         : (sceneItem.current ? Ui.Palette.accentBorder
                                                                              : Ui.Palette.border)
                 }
-                contentItem: Text {
+                contentItem: Ui.PlainLabel {
                     text: sceneItem.text
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -330,7 +330,7 @@ Column {
             Ui.Spinner {
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            Ui.PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: Ui.L.text("state.translating")
                 color: Ui.Palette.textMuted
@@ -362,6 +362,7 @@ Column {
 
                 TextEdit {
                     id: translation
+                    textFormat: TextEdit.PlainText
                     width: translationScroll.width
                     readOnly: true
                     selectByMouse: true
@@ -406,7 +407,7 @@ Column {
         Row {
             visible: !root.showsAsk && root.state === Bubble.Failed
             spacing: Ui.Metrics.bubbleRowSpacing
-            Text {
+            Ui.PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, root.width - retry.width - parent.spacing)
                 wrapMode: Text.Wrap
@@ -429,7 +430,7 @@ Column {
         Row {
             visible: !root.showsAsk && root.state === Bubble.NeedLogin
             spacing: Ui.Metrics.bubbleRowSpacing
-            Text {
+            Ui.PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, root.width - login.width - parent.spacing)
                 wrapMode: Text.Wrap

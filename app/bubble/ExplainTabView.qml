@@ -60,7 +60,7 @@ FocusScope {
                 pasteAria: Ui.L.text("side.paste.aria")
                 shotAria: Ui.L.text("side.shot.aria")
             }
-            Text {
+            Ui.PlainLabel {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, SidebarMetrics.sourceLabelMax,
@@ -90,7 +90,7 @@ FocusScope {
             onSubmitted: root.actions.load()
         }
 
-        Text {
+        Ui.PlainLabel {
             width: parent.width
             visible: root.sidebarState.note !== ""
             text: root.sidebarState.note
@@ -134,7 +134,7 @@ FocusScope {
             width: parent.width - 2 * SidebarMetrics.messagePaddingH
             spacing: SidebarMetrics.messageSpacing
             visible: !root.panelShown || !root.webView
-            Text {
+            Ui.PlainLabel {
                 width: parent.width
                 visible: text !== ""
                 text: root.panelFailed ? root.sidebarState.panelMessage
@@ -147,7 +147,7 @@ FocusScope {
                 Accessible.role: root.panelFailed ? Accessible.AlertMessage : Accessible.StaticText
                 Accessible.name: text
             }
-            Text {
+            Ui.PlainLabel {
                 width: parent.width
                 visible: root.panelEmpty
                 text: Ui.L.text("side.empty.hint")

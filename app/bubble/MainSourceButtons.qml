@@ -38,7 +38,7 @@ Row {
                 size: SidebarMetrics.sourceIcon
                 color: button.labelColor
             }
-            Text {
+            Ui.PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
                 font: button.font

@@ -55,7 +55,7 @@ FocusScope {
             border.width: tabButton.visualFocus ? Ui.Metrics.focusWidth : 0
             border.color: Ui.Palette.focusBorder
         }
-        contentItem: Text {
+        contentItem: Ui.PlainLabel {
             text: tabButton.text
             font: tabButton.font
             horizontalAlignment: Text.AlignHCenter

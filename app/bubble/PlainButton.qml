@@ -37,7 +37,7 @@ T.AbstractButton {
             size: control.iconSize
             color: control.color
         }
-        Text {
+        Ui.PlainLabel {
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
             font: control.font

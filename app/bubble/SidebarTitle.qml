@@ -12,7 +12,7 @@ Row {
         width: SidebarMetrics.brandSize
         height: SidebarMetrics.brandSize
     }
-    Text {
+    Ui.PlainLabel {
         anchors.verticalCenter: parent.verticalCenter
         text: "Vantrop"
         color: Ui.Palette.text

@@ -39,7 +39,7 @@ T.AbstractButton {
             size: control.iconSize
             color: control.color
         }
-        Text {
+        Ui.PlainLabel {
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
             font: control.font

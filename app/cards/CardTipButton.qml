@@ -42,7 +42,7 @@ Item {
                 size: CardMetrics.buttonIcon
                 color: button.labelColor
             }
-            Text {
+            Ui.PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
                 font: button.font

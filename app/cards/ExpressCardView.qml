@@ -32,7 +32,7 @@ ColumnLayout {
         enabled: !saved
     }
 
-    component Heading: Text {
+    component Heading: Ui.PlainLabel {
         color: Ui.Palette.textMuted
         font.family: Ui.Theme.fontFamily
         font.pixelSize: CardMetrics.headingText
@@ -63,7 +63,7 @@ ColumnLayout {
         Layout.bottomMargin: CardMetrics.askedGap
         visible: card.express.bestAsk !== ""
         text: card.askedLine
-        textFormat: Text.StyledText
+        textFormat: Text.StyledText // markup: ours, around the question escaped in askedLine
         wrapMode: Text.Wrap
         color: Ui.Palette.text
         font.family: Ui.Theme.fontFamily
@@ -107,7 +107,7 @@ ColumnLayout {
         }
     }
 
-    Text {
+    Ui.PlainLabel {
         Layout.fillWidth: true
         Layout.topMargin: CardMetrics.noteGap
         visible: card.express.bestNote !== ""
@@ -134,7 +134,7 @@ ColumnLayout {
             anchors.rightMargin: CardMetrics.loadingInset
             spacing: CardMetrics.loadingMinSpace
 
-            Text {
+            Ui.PlainLabel {
                 text: Ui.L.text("express.more.loading")
                 color: Ui.Palette.textMuted
                 font.family: Ui.Theme.fontFamily
@@ -144,7 +144,7 @@ ColumnLayout {
             Item {
                 Layout.fillWidth: true
             }
-            Text {
+            Ui.PlainLabel {
                 text: Ui.L.text("state.generating")
                 color: Ui.Palette.textMuted
                 font.family: Ui.Theme.fontFamily
@@ -153,7 +153,7 @@ ColumnLayout {
         }
     }
 
-    Text {
+    Ui.PlainLabel {
         Layout.fillWidth: true
         Layout.topMargin: CardMetrics.failedGap
         visible: !card.express.pending && card.express.failed
@@ -219,7 +219,7 @@ ColumnLayout {
                     color: Ui.Palette.subtle
                     border.width: Ui.Metrics.borderWidth
                     border.color: Ui.Palette.border
-                    Text {
+                    Ui.PlainLabel {
                         id: chip
                         anchors.centerIn: parent
                         text: alternativeRow.modelData.sub
@@ -275,7 +275,7 @@ ColumnLayout {
                         onClicked: termRow.express.save(termRow.modelData.id)
                     }
                 }
-                Text {
+                Ui.PlainLabel {
                     Layout.fillWidth: true
                     text: termRow.modelData.sub
                     wrapMode: Text.Wrap
@@ -311,7 +311,7 @@ ColumnLayout {
                 size: CardMetrics.icon
                 color: Ui.Palette.warning
             }
-            Text {
+            Ui.PlainLabel {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
                 text: card.express.tip

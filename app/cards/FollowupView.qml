@@ -58,7 +58,7 @@ ColumnLayout {
             height: questionText.implicitHeight + 2 * CardMetrics.questionInsetV
             radius: CardMetrics.boxRadius
             color: Ui.Palette.subtle
-            Text {
+            Ui.PlainLabel {
                 id: questionText
                 x: CardMetrics.questionInsetH
                 y: CardMetrics.questionInsetV
@@ -88,7 +88,7 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.minimumWidth: CardMetrics.questionLead
         }
-        Text {
+        Ui.PlainLabel {
             Layout.maximumWidth: Math.max(0, handOver.availableWidth - CardMetrics.questionLead)
             text: Ui.L.text("ask.follows.note")
             horizontalAlignment: Text.AlignRight
@@ -262,7 +262,7 @@ ColumnLayout {
         }
     }
 
-    Text {
+    Ui.PlainLabel {
         Layout.fillWidth: true
         visible: view.model.hasStatus
         text: view.model.statusText
@@ -315,7 +315,7 @@ ColumnLayout {
             }
 
             // The hint of the suggested question, or the placeholder, while the input is empty.
-            Text {
+            Ui.PlainLabel {
                 anchors.fill: parent
                 anchors.leftMargin: CardMetrics.hintInsetLeading
                 anchors.rightMargin: CardMetrics.hintInsetTrailing

@@ -81,7 +81,7 @@ ColumnLayout {
             }
         }
 
-        Text {
+        Ui.PlainLabel {
             id: readOnlyText
             anchors.left: parent.left
             anchors.right: parent.right
@@ -100,7 +100,7 @@ ColumnLayout {
             font.pixelSize: CardMetrics.grammarInputText
         }
 
-        Text {
+        Ui.PlainLabel {
             anchors.fill: parent
             anchors.leftMargin: CardMetrics.hintInsetLeading
             anchors.rightMargin: CardMetrics.hintInsetTrailing
@@ -124,7 +124,7 @@ ColumnLayout {
     }
 
     // The state of the check.
-    Text {
+    Ui.PlainLabel {
         Layout.fillWidth: true
         visible: card.phase === GrammarModel.Idle
         text: Ui.L.text("check.input.hint")
@@ -140,7 +140,7 @@ ColumnLayout {
         Ui.Spinner {
             anchors.verticalCenter: parent.verticalCenter
         }
-        Text {
+        Ui.PlainLabel {
             anchors.verticalCenter: parent.verticalCenter
             text: Ui.L.text("check.checking")
             color: Ui.Palette.textMuted
@@ -153,7 +153,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: card.phase === GrammarModel.Failed
         spacing: CardMetrics.grammarRowSpacing
-        Text {
+        Ui.PlainLabel {
             Layout.fillWidth: true
             text: card.grammar.failureText
             textFormat: Text.PlainText
@@ -177,7 +177,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: card.phase === GrammarModel.NeedLogin
         spacing: CardMetrics.grammarRowSpacing
-        Text {
+        Ui.PlainLabel {
             Layout.fillWidth: true
             text: Ui.L.text("check.loginToCheck")
             wrapMode: Text.Wrap

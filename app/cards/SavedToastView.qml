@@ -59,7 +59,7 @@ Item {
                 Layout.minimumHeight: CardMetrics.toastRowHeight
                 spacing: CardMetrics.toastRowSpacing
 
-                Text {
+                Ui.PlainLabel {
                     Layout.fillWidth: true
                     Layout.preferredWidth: implicitWidth
                     text: root.toast.message
@@ -93,7 +93,7 @@ Item {
                 visible: root.expanded
                 spacing: 0
 
-                Text {
+                Ui.PlainLabel {
                     Layout.fillWidth: true
                     text: root.toast.panelTitle
                     elide: Text.ElideRight
@@ -102,7 +102,7 @@ Item {
                     font.pixelSize: CardMetrics.toastTitleText
                     font.weight: Font.DemiBold
                 }
-                Text {
+                Ui.PlainLabel {
                     Layout.fillWidth: true
                     Layout.topMargin: CardMetrics.toastNoteGap
                     visible: root.toast.hasPanelNote
@@ -143,9 +143,10 @@ Item {
                         Accessible.checked: modelData.ticked
                         Accessible.selected: modelData.ticked
                         Accessible.onPressAction: if (choiceRow.enabled) choiceRow.clicked()
-                        ToolTip.visible: hovered
-                        ToolTip.delay: Ui.Metrics.tooltipDelay
-                        ToolTip.text: modelData.path
+                        Ui.PlainToolTip {
+                            visible: choiceRow.hovered
+                            text: choiceRow.modelData.path
+                        }
                         onClicked: toast.toggle(modelData.id)
 
                         background: Rectangle {
@@ -171,7 +172,7 @@ Item {
                                     color: Ui.Palette.selectedText
                                 }
                             }
-                            Text {
+                            Ui.PlainLabel {
                                 Layout.fillWidth: true
                                 text: choiceRow.modelData.label
                                 elide: Text.ElideRight
@@ -183,7 +184,7 @@ Item {
                         }
                     }
                 }
-                Text {
+                Ui.PlainLabel {
                     Layout.fillWidth: true
                     Layout.topMargin: CardMetrics.toastErrorGap
                     visible: root.toast.hasError

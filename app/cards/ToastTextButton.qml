@@ -21,7 +21,7 @@ T.AbstractButton {
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
 
-    contentItem: Text {
+    contentItem: Ui.PlainLabel {
         text: control.text
         color: Ui.Palette.accent
         font.family: Ui.Theme.fontFamily

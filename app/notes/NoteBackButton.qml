@@ -22,7 +22,7 @@ Ui.VanButton {
                 size: NotesMetrics.backIcon
                 color: control.labelColor
             }
-            Text {
+            Ui.PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.text
                 font: control.font

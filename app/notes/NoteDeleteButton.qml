@@ -31,7 +31,7 @@ T.Button {
     Keys.onReturnPressed: if (control.enabled) control.clicked()
     Keys.onEnterPressed: if (control.enabled) control.clicked()
 
-    contentItem: Text {
+    contentItem: Ui.PlainLabel {
         text: control.text
         font: control.font
         color: control.labelColor

@@ -12,7 +12,7 @@ Item {
     implicitWidth: label.implicitWidth
     implicitHeight: gap + label.implicitHeight + NotesMetrics.headerGap
 
-    Text {
+    Ui.PlainLabel {
         id: label
         y: root.gap
         width: root.width

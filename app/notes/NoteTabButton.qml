@@ -29,7 +29,7 @@ T.AbstractButton {
     ToolTip.delay: Ui.Metrics.tooltipDelay
     ToolTip.text: tip
 
-    contentItem: Text {
+    contentItem: Ui.PlainLabel {
         text: tab.text
         font: tab.font
         color: tab.selected ? NotesPalette.ink : NotesPalette.inkSecondary

@@ -31,7 +31,7 @@ Rectangle {
     Accessible.role: Accessible.AlertMessage
     Accessible.name: shownText
 
-    Text {
+    Ui.PlainLabel {
         id: label
         anchors.centerIn: parent
         text: pill.shownText

@@ -31,7 +31,7 @@ T.ComboBox {
         border.width: control.visualFocus ? Ui.Metrics.focusWidth : Ui.Metrics.borderWidth
         border.color: control.visualFocus ? Ui.Palette.focusBorder : Ui.Palette.inputBorder
     }
-    contentItem: Text {
+    contentItem: Ui.PlainLabel {
         leftPadding: Ui.Metrics.fieldPadding
         rightPadding: Ui.Metrics.fieldPadding + Ui.Metrics.iconSmall
         verticalAlignment: Text.AlignVCenter
@@ -57,7 +57,7 @@ T.ComboBox {
         implicitHeight: Ui.Metrics.fieldHeight + (index === 1 ? Ui.Metrics.spacingSmall : 0)
         highlighted: picker.highlightedIndex === index
         Accessible.name: modelData.label
-        contentItem: Text {
+        contentItem: Ui.PlainLabel {
             topPadding: entry.index === 1 ? Ui.Metrics.spacingSmall : 0
             leftPadding: Ui.Metrics.fieldPadding
             verticalAlignment: Text.AlignVCenter

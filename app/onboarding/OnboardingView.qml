@@ -16,7 +16,7 @@ FocusScope {
     implicitWidth: Ui.Metrics.onboardingWidth
     implicitHeight: column.implicitHeight + 2 * Ui.Metrics.onboardingPadding
 
-    component Heading: Text {
+    component Heading: Ui.PlainLabel {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
         color: Ui.Palette.text
@@ -25,21 +25,21 @@ FocusScope {
         Accessible.role: Accessible.Heading
     }
 
-    component Body: Text {
+    component Body: Ui.PlainLabel {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
         color: Ui.Palette.textSecondary
         font.pixelSize: Ui.Metrics.textControl
     }
 
-    component Note: Text {
+    component Note: Ui.PlainLabel {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
         color: Ui.Palette.textMuted
         font.pixelSize: Ui.Metrics.textSmall
     }
 
-    component SectionLabel: Text {
+    component SectionLabel: Ui.PlainLabel {
         Layout.fillWidth: true
         Layout.topMargin: Ui.Metrics.onboardingRowPadding
         color: Ui.Palette.textSecondary
@@ -85,7 +85,7 @@ FocusScope {
         Accessible.role: Accessible.StaticText
         Accessible.name: title
 
-        Text {
+        Ui.PlainLabel {
             Layout.alignment: Qt.AlignTop
             text: row.satisfied ? "✓" : "✕"
             color: row.satisfied ? Ui.Palette.success : Ui.Palette.danger
@@ -97,7 +97,7 @@ FocusScope {
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
             spacing: Ui.Metrics.onboardingRowTextSpacing
-            Text {
+            Ui.PlainLabel {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 text: row.title
@@ -231,7 +231,7 @@ FocusScope {
                                             border.color: languageRow.selected ? Ui.Palette.accent
                                                                                : Ui.Palette.inputBorder
                                         }
-                                        Text {
+                                        Ui.PlainLabel {
                                             Layout.fillWidth: true
                                             elide: Text.ElideRight
                                             text: languageRow.modelData.name
@@ -328,7 +328,7 @@ FocusScope {
                 title: Ui.L.text("settings.hotkeys")
                 note: Ui.L.text("onboarding.hotkeys.note", {screenshot: root.model.screenshotHotkey,
                                                              clipboard: root.model.clipboardHotkey})
-                Text {
+                Ui.PlainLabel {
                     visible: root.model.hotkeysReady
                     text: Ui.L.text("onboarding.hotkeys.ok")
                     color: Ui.Palette.success

@@ -40,7 +40,7 @@ FocusScope {
             size: Ui.Metrics.guideIconSize
             color: Ui.Palette.accent
         }
-        Text {
+        Ui.PlainLabel {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: root.granted ? Ui.L.text("settings.permission.granted") : Ui.L.text("permission.screen.title")
@@ -50,7 +50,7 @@ FocusScope {
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
-        Text {
+        Ui.PlainLabel {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: root.granted ? Ui.L.text("permission.screen.relaunch")

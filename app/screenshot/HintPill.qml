@@ -52,7 +52,7 @@ Item {
                 visible: root.recognizing
             }
 
-            Text {
+            Ui.PlainLabel {
                 id: label
                 objectName: "hintText"
                 anchors.verticalCenter: parent.verticalCenter

@@ -87,7 +87,7 @@ SettingsSection {
             width: parent.width - 2 * SettingsMetrics.rowPaddingH
             spacing: SettingsMetrics.labelSpacing
 
-            Text {
+            Ui.PlainLabel {
                 width: parent.width
                 text: Ui.L.text("writeBox.auto.apps.title")
                 wrapMode: Text.Wrap
@@ -97,7 +97,7 @@ SettingsSection {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            Text {
+            Ui.PlainLabel {
                 width: parent.width
                 text: section.model.autoFound === 0
                       ? Ui.L.text("writeBox.auto.apps.empty")
@@ -124,7 +124,7 @@ SettingsSection {
                     onEdited: text => section.model.autoAppSearch = text
                 }
             }
-            Text {
+            Ui.PlainLabel {
                 visible: section.model.autoAppsNote !== ""
                 width: parent.width
                 text: section.model.autoAppsNote

@@ -44,7 +44,7 @@ T.TextField {
 
     Accessible.name: input.label
 
-    Text {
+    Ui.PlainLabel {
         x: input.leftPadding
         width: input.width - input.leftPadding - input.rightPadding
         height: input.height

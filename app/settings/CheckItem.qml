@@ -47,7 +47,7 @@ T.AbstractButton {
                 color: Ui.Palette.buttonPrimaryText
             }
         }
-        Text {
+        Ui.PlainLabel {
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
             color: Ui.Palette.text

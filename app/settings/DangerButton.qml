@@ -28,7 +28,7 @@ Ui.VanButton {
             visible: button.visualFocus
         }
     }
-    contentItem: Text {
+    contentItem: Ui.PlainLabel {
         text: button.text
         font: button.font
         color: button.filled ? Ui.Palette.deleteText : Ui.Palette.danger

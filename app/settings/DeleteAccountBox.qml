@@ -42,7 +42,7 @@ Item {
         width: box.width - 2 * SettingsMetrics.rowPaddingH
         spacing: 0
 
-        Text {
+        Ui.PlainLabel {
             Layout.fillWidth: true
             text: Ui.L.text("settings.delete.warning")
             wrapMode: Text.Wrap
@@ -53,7 +53,7 @@ Item {
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
-        Text {
+        Ui.PlainLabel {
             Layout.fillWidth: true
             Layout.topMargin: SettingsMetrics.deleteBodyGap
             text: Ui.L.text("settings.delete.body")
@@ -66,7 +66,7 @@ Item {
         }
 
         // No way yet: the account is being read.
-        Text {
+        Ui.PlainLabel {
             visible: box.way === SettingsModel.None
             Layout.fillWidth: true
             Layout.topMargin: SettingsMetrics.deleteWayGap
@@ -85,7 +85,7 @@ Item {
             Layout.topMargin: SettingsMetrics.deleteWayGap
             spacing: SettingsMetrics.deleteSpacing
 
-            Text {
+            Ui.PlainLabel {
                 Layout.fillWidth: true
                 text: Ui.L.text("settings.delete.confirmLabel")
                 wrapMode: Text.Wrap
@@ -120,7 +120,7 @@ Item {
             Layout.topMargin: SettingsMetrics.deleteWayGap
             spacing: SettingsMetrics.deleteSpacing
 
-            Text {
+            Ui.PlainLabel {
                 Layout.fillWidth: true
                 text: box.model.deleteCodeLabel
                 wrapMode: Text.Wrap
@@ -159,7 +159,7 @@ Item {
             Layout.topMargin: SettingsMetrics.deleteWayGap
             spacing: SettingsMetrics.deleteProviderSpacing
 
-            Text {
+            Ui.PlainLabel {
                 Layout.fillWidth: true
                 text: Ui.L.text("settings.delete.providerLabel")
                 wrapMode: Text.Wrap
@@ -183,7 +183,7 @@ Item {
                     onClicked: box.model.deleteWithProvider("google")
                 }
             }
-            Text {
+            Ui.PlainLabel {
                 visible: box.model.waitingForBrowser
                 Layout.fillWidth: true
                 text: Ui.L.text("auth.browser.waiting")
@@ -196,7 +196,7 @@ Item {
             }
         }
 
-        Text {
+        Ui.PlainLabel {
             visible: box.model.deleteError !== ""
             Layout.fillWidth: true
             Layout.topMargin: SettingsMetrics.deleteErrorGap

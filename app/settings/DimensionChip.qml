@@ -50,7 +50,7 @@ T.AbstractButton {
             size: SettingsMetrics.chipIcon
             color: chip.ink
         }
-        Text {
+        Ui.PlainLabel {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text
             color: chip.ink

@@ -38,7 +38,7 @@ SettingsSection {
             width: parent.width - 2 * SettingsMetrics.rowPaddingH
             spacing: SettingsMetrics.stackSpacing
 
-            Text {
+            Ui.PlainLabel {
                 width: parent.width
                 text: Ui.L.text("settings.explain.dims")
                 wrapMode: Text.Wrap
@@ -48,7 +48,7 @@ SettingsSection {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            Text {
+            Ui.PlainLabel {
                 width: parent.width
                 text: Ui.L.text("settings.explain.dims.hint")
                 wrapMode: Text.Wrap

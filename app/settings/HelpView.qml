@@ -42,7 +42,7 @@ FocusScope {
         width: root.contentWidth
         spacing: 0
 
-        Text {
+        Ui.PlainLabel {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: Ui.L.text("help.body")
@@ -50,6 +50,7 @@ FocusScope {
             font.pixelSize: Ui.Metrics.textControl
         }
         TextEdit {
+            textFormat: TextEdit.PlainText
             Layout.fillWidth: true
             Layout.topMargin: Ui.Metrics.helpAddressGap
             readOnly: true
@@ -98,7 +99,7 @@ FocusScope {
                 }
             }
         }
-        Text {
+        Ui.PlainLabel {
             Layout.fillWidth: true
             Layout.topMargin: Ui.Metrics.helpNoteGap
             visible: root.model.hasNote
@@ -128,7 +129,7 @@ FocusScope {
             RowLayout {
                 id: faqRow
                 spacing: Ui.Metrics.helpFaqSpacing
-                Text {
+                Ui.PlainLabel {
                     text: Ui.L.text("help.faq")
                     color: Ui.Palette.accent
                     font.pixelSize: Ui.Metrics.textControl

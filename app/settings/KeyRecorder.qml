@@ -47,7 +47,7 @@ Row {
             border.width: face.visualFocus ? Ui.Metrics.focusWidth : Ui.Metrics.borderWidth
             border.color: recorder.recording || face.visualFocus ? Ui.Palette.accent : Ui.Palette.inputBorder
         }
-        contentItem: Text {
+        contentItem: Ui.PlainLabel {
             text: face.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

@@ -64,7 +64,7 @@ T.AbstractButton {
         implicitWidth: Math.ceil(captionMetrics.advanceWidth) + SettingsMetrics.chipLabelSpacing
                        + SettingsMetrics.chipIcon
         implicitHeight: captionMetrics.height
-        Text {
+        Ui.PlainLabel {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, parent.width - SettingsMetrics.chipIcon - SettingsMetrics.chipLabelSpacing)
             text: control.text
@@ -151,7 +151,7 @@ T.AbstractButton {
                                 color: Ui.Palette.accent
                                 opacity: item.selected ? 1 : 0
                             }
-                            Text {
+                            Ui.PlainLabel {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: item.text
                                 color: Ui.Palette.text

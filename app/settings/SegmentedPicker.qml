@@ -17,7 +17,7 @@ Column {
 
     spacing: SettingsMetrics.labelSpacing * 3
 
-    Text {
+    Ui.PlainLabel {
         text: picker.title
         color: Ui.Palette.text
         font.family: Ui.Theme.fontFamily
@@ -71,7 +71,7 @@ Column {
                                                           : (segment.selected ? Ui.Metrics.borderWidth : 0)
                         border.color: segment.visualFocus ? Ui.Palette.focusBorder : Ui.Palette.border
                     }
-                    contentItem: Text {
+                    contentItem: Ui.PlainLabel {
                         text: segment.text
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter

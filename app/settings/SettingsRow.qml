@@ -25,7 +25,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: SettingsMetrics.labelSpacing
 
-        Text {
+        Ui.PlainLabel {
             Layout.fillWidth: true
             text: row.title
             wrapMode: Text.Wrap
@@ -35,7 +35,7 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Text {
+        Ui.PlainLabel {
             Layout.fillWidth: true
             visible: row.description !== ""
             text: row.description

@@ -13,7 +13,7 @@ Column {
 
     spacing: SettingsMetrics.headerGap
 
-    Text {
+    Ui.PlainLabel {
         x: SettingsMetrics.rowPaddingH
         width: section.width - 2 * SettingsMetrics.rowPaddingH
         text: section.header
@@ -57,7 +57,7 @@ Column {
         }
     }
 
-    Text {
+    Ui.PlainLabel {
         visible: section.footer !== ""
         x: SettingsMetrics.rowPaddingH
         width: section.width - 2 * SettingsMetrics.rowPaddingH

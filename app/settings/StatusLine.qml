@@ -24,7 +24,7 @@ Row {
         radius: SettingsMetrics.statusDot / 2
         color: line.dotColor
     }
-    Text {
+    Ui.PlainLabel {
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(implicitWidth, Math.max(0, line.maxWidth - SettingsMetrics.statusDot - line.spacing))
         text: line.text

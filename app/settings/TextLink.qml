@@ -20,7 +20,7 @@ T.AbstractButton {
     Keys.onReturnPressed: link.clicked()
     Keys.onEnterPressed: link.clicked()
 
-    contentItem: Text {
+    contentItem: Ui.PlainLabel {
         text: link.text
         color: Ui.Palette.accent
         font.family: Ui.Theme.fontFamily

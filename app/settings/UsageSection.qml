@@ -31,7 +31,7 @@ SettingsSection {
                 current: section.model.usageMode
                 onChosen: value => section.model.setUsageMode(value)
             }
-            Text {
+            Ui.PlainLabel {
                 width: parent.width
                 text: (section.work ? Ui.L.text("settings.usage.work.note") : Ui.L.text("settings.usage.learn.note"))
                       + (section.model.usageNotSynced ? Ui.L.text("settings.usage.notSynced") : "")

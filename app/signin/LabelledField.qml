@@ -24,7 +24,7 @@ Column {
 
     spacing: Ui.Metrics.loginLabelGap
 
-    Text {
+    Ui.PlainLabel {
         text: field.label
         color: Ui.Palette.textSecondary
         font.pixelSize: Ui.Metrics.textSmall
@@ -53,7 +53,7 @@ Column {
 
         Accessible.name: field.label
 
-        Text {
+        Ui.PlainLabel {
             x: input.leftPadding
             width: input.width - input.leftPadding - input.rightPadding
             height: input.height

@@ -19,7 +19,7 @@ T.AbstractButton {
     // Assistive technologies press it as a click would, never while it is disabled.
     Accessible.onPressAction: if (control.enabled) control.clicked()
 
-    contentItem: Text {
+    contentItem: Ui.PlainLabel {
         text: control.text
         font.pixelSize: control.font.pixelSize
         font.underline: control.hovered

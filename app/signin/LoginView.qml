@@ -65,7 +65,7 @@ FocusScope {
         color: Ui.Palette.window
     }
 
-    component Note: Text {
+    component Note: Ui.PlainLabel {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
         color: Ui.Palette.textMuted
@@ -85,7 +85,7 @@ FocusScope {
         signal privacyClicked
         Layout.fillWidth: true
         Layout.topMargin: Ui.Metrics.loginAgreementGap
-        Text {
+        Ui.PlainLabel {
             width: agreement.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -99,7 +99,7 @@ FocusScope {
                 text: Ui.L.text("auth.register.terms")
                 onClicked: agreement.termsClicked()
             }
-            Text {
+            Ui.PlainLabel {
                 text: Ui.L.text("auth.register.and")
                 color: Ui.Palette.textMuted
                 font.pixelSize: Ui.Metrics.textSmall
@@ -136,7 +136,7 @@ FocusScope {
                     size: Ui.Metrics.iconSmall
                     color: backButton.labelColor
                 }
-                Text {
+                Ui.PlainLabel {
                     anchors.verticalCenter: parent.verticalCenter
                     text: backButton.text
                     font: backButton.font
@@ -230,7 +230,7 @@ FocusScope {
         }
 
         // 7. Error, and the offer to set a password.
-        Text {
+        Ui.PlainLabel {
             visible: root.model.hasError
             Layout.fillWidth: true
             Layout.topMargin: Ui.Metrics.loginFieldGap
@@ -270,7 +270,7 @@ FocusScope {
                 Layout.bottomMargin: Ui.Metrics.loginBrowserGap
                 spacing: Ui.Metrics.loginSeparatorSpacing
                 Separator {}
-                Text {
+                Ui.PlainLabel {
                     text: Ui.L.text("auth.or")
                     color: Ui.Palette.textMuted
                     font.pixelSize: Ui.Metrics.textSmall
@@ -349,7 +349,7 @@ FocusScope {
                     text: Ui.L.text("auth.code.resend")
                     onClicked: root.model.resendCode()
                 }
-                Text {
+                Ui.PlainLabel {
                     visible: root.model.resendSeconds >= 1
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
@@ -378,7 +378,7 @@ FocusScope {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: Ui.Metrics.loginSectionGap
             spacing: Ui.Metrics.loginLinkSpacing
-            Text {
+            Ui.PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: Ui.L.text("auth.register.haveAccount")
                 color: Ui.Palette.textMuted

@@ -39,7 +39,7 @@ FocusScope {
         width: root.width - 2 * Ui.Metrics.signOutPaddingH
         spacing: 0
 
-        Text {
+        Ui.PlainLabel {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: root.model.titleText
@@ -49,7 +49,7 @@ FocusScope {
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
-        Text {
+        Ui.PlainLabel {
             Layout.fillWidth: true
             Layout.topMargin: Ui.Metrics.signOutTextGap
             wrapMode: Text.Wrap
@@ -57,7 +57,7 @@ FocusScope {
             color: Ui.Palette.textSecondary
             font.pixelSize: Ui.Metrics.textControl
         }
-        Text {
+        Ui.PlainLabel {
             visible: root.model.note !== SignOutModel.None
             Layout.fillWidth: true
             Layout.topMargin: Ui.Metrics.signOutTextGap
@@ -79,7 +79,7 @@ FocusScope {
                 kind: Ui.VanButton.Secondary
                 size: Ui.VanButton.Small
                 text: Ui.L.text("signout.anyway")
-                contentItem: Text {
+                contentItem: Ui.PlainLabel {
                     text: anyway.text
                     font: anyway.font
                     color: Ui.Palette.danger
@@ -111,7 +111,7 @@ FocusScope {
                         anchors.verticalCenter: parent.verticalCenter
                         color: syncButton.labelColor
                     }
-                    Text {
+                    Ui.PlainLabel {
                         anchors.verticalCenter: parent.verticalCenter
                         text: syncButton.text
                         font: syncButton.font

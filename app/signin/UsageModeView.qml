@@ -44,7 +44,7 @@ FocusScope {
             y: Ui.Metrics.usageCardPaddingV
             width: card.width - 2 * Ui.Metrics.usageCardPaddingH
             spacing: Ui.Metrics.usageCardSpacing
-            Text {
+            Ui.PlainLabel {
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: card.title
@@ -52,7 +52,7 @@ FocusScope {
                 font.pixelSize: Ui.Metrics.textControl
                 font.weight: Font.DemiBold
             }
-            Text {
+            Ui.PlainLabel {
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: card.hint
@@ -74,7 +74,7 @@ FocusScope {
         width: root.width - 2 * Ui.Metrics.usagePadding
         spacing: 0
 
-        Text {
+        Ui.PlainLabel {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: Ui.L.text("mode.ask")
@@ -82,7 +82,7 @@ FocusScope {
             font.pixelSize: Ui.Metrics.usageTitle
             font.weight: Font.DemiBold
         }
-        Text {
+        Ui.PlainLabel {
             Layout.fillWidth: true
             Layout.topMargin: Ui.Metrics.usageHintTop
             Layout.bottomMargin: Ui.Metrics.usageHintBottom

@@ -43,7 +43,7 @@ T.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
         }
 
-        Text {
+        Ui.PlainLabel {
             text: control.title
             color: control.textColor
             font.family: Ui.Theme.fontFamily

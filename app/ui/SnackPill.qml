@@ -38,7 +38,7 @@ Item {
         borderColor: Ui.Palette.border
         pixelExact: root.cutToCapsule
 
-        Text {
+        Ui.PlainLabel {
             id: label
             anchors.centerIn: parent
             text: root.text

@@ -55,7 +55,7 @@ T.Button {
         return Math.round((control.availableHeight + labelCapHeight) / 2 * scale) / scale
     }
 
-    contentItem: Text {
+    contentItem: Ui.PlainLabel {
         text: control.text
         font: control.font
         color: control.labelColor

@@ -35,7 +35,7 @@ T.AbstractButton {
         border.width: control.visualFocus ? Ui.Metrics.focusWidth : Ui.Metrics.borderWidth
         border.color: control.visualFocus ? Ui.Palette.focusBorder : Ui.Palette.accent
     }
-    contentItem: Text {
+    contentItem: Ui.PlainLabel {
         text: control.text
         color: Ui.Palette.accent
         font.family: Ui.Theme.fontFamily

@@ -37,7 +37,7 @@ T.AbstractButton {
         border.width: control.visualFocus ? Ui.Metrics.focusWidth : 0
         border.color: Ui.Palette.focusBorder
     }
-    contentItem: Text {
+    contentItem: Ui.PlainLabel {
         text: control.text
         color: control.color
         font.family: Ui.Theme.fontFamily

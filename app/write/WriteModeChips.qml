@@ -56,7 +56,7 @@ WrapLayout {
                 border.color: chip.visualFocus ? Ui.Palette.focusBorder
                                                : (chip.chosen ? Ui.Palette.accentBorder : Ui.Palette.border)
             }
-            contentItem: Text {
+            contentItem: Ui.PlainLabel {
                 text: chip.text
                 color: chip.chosen ? Ui.Palette.accent : Ui.Palette.textSecondary
                 font.family: Ui.Theme.fontFamily

@@ -60,7 +60,7 @@ ColumnLayout {
                 Layout.preferredWidth: WriteMetrics.cleanIcon
                 Layout.preferredHeight: WriteMetrics.cleanIcon
             }
-            Text {
+            Ui.PlainLabel {
                 text: Ui.L.text("check.clean")
                 color: Ui.Palette.success
                 font.family: Ui.Theme.fontFamily
@@ -68,7 +68,7 @@ ColumnLayout {
                 font.weight: Font.DemiBold
             }
         }
-        Text {
+        Ui.PlainLabel {
             Layout.fillWidth: true
             Layout.leftMargin: WriteMetrics.cleanHintIndent
             // The line is there even without a hint.
@@ -127,7 +127,7 @@ ColumnLayout {
             readOnly: true
             selectByMouse: true
             activeFocusOnPress: false
-            textFormat: TextEdit.RichText
+            textFormat: TextEdit.RichText // markup: ours, around texts escaped below
             wrapMode: TextEdit.Wrap
             selectionColor: Ui.Palette.accentSoft
             font.family: Ui.Theme.fontFamily
@@ -146,7 +146,7 @@ ColumnLayout {
         }
     }
 
-    Text {
+    Ui.PlainLabel {
         Layout.fillWidth: true
         visible: view.check.notice !== ""
         text: view.check.notice

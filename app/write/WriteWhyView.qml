@@ -89,7 +89,7 @@ ColumnLayout {
                     color: Ui.Palette.textMuted
                     rotation: why.check.whyOpen ? 90 : 0
                 }
-                Text {
+                Ui.PlainLabel {
                     text: list.sentenceCount < 1
                           ? Ui.L.text("check.why.title", {title: why.title, count: list.count})
                           : Ui.L.text("grammar.changes.withSentences",
@@ -99,7 +99,7 @@ ColumnLayout {
                     font.pixelSize: WriteMetrics.whyHeaderText
                     font.weight: Font.DemiBold
                 }
-                Text {
+                Ui.PlainLabel {
                     Layout.fillWidth: true
                     text: list.kinds
                     elide: Text.ElideRight
@@ -122,7 +122,7 @@ ColumnLayout {
             weight: Font.DemiBold
             onClicked: why.keep(list.keepRemaining)
         }
-        Text {
+        Ui.PlainLabel {
             visible: why.keeps && list.keepRemaining.length === 0 && list.keptTotal > 0
             text: "✓ " + Ui.L.text("check.keptCount", {n: list.keptTotal})
             color: Ui.Palette.saved
@@ -176,7 +176,7 @@ ColumnLayout {
                         RowLayout {
                             Layout.fillWidth: true
                             spacing: WriteMetrics.whyHeaderSpacing
-                            Text {
+                            Ui.PlainLabel {
                                 text: entry.item.header ? Ui.L.text(entry.item.labelKey, entry.item.labelArgs) : ""
                                 color: Ui.Palette.textMuted
                                 font.family: Ui.Theme.fontFamily
@@ -262,7 +262,7 @@ ColumnLayout {
                                                               : rowHeader.width - actions.implicitWidth
                                                                 - WriteMetrics.rowHeaderSpacing
                                         spacing: WriteMetrics.rowHeaderSpacing
-                                        Text {
+                                        Ui.PlainLabel {
                                             id: ordinalLabel
                                             Layout.alignment: Qt.AlignBaseline
                                             text: entry.item.ordinal + "."
@@ -280,7 +280,7 @@ ColumnLayout {
                                             radius: WriteMetrics.kindRadius
                                             baselineOffset: kindLabel.y + kindLabel.baselineOffset
                                             color: entry.item.isError ? Ui.Palette.removedFill : Ui.Palette.accentSoft
-                                            Text {
+                                            Ui.PlainLabel {
                                                 id: kindLabel
                                                 anchors.centerIn: parent
                                                 text: entry.item.kind
@@ -296,7 +296,7 @@ ColumnLayout {
                                             Layout.minimumWidth: Math.min(implicitWidth, WriteMetrics.changeTextMinWidth)
                                             Layout.alignment: Qt.AlignBaseline
                                             text: entry.item.changeText
-                                            textFormat: Text.StyledText
+                                            textFormat: Text.StyledText // markup: ours, WhyList escapes the changed words
                                             color: Ui.Palette.text
                                             wrapMode: Text.WordWrap
                                             font.family: Ui.Theme.fontFamily
@@ -325,7 +325,7 @@ ColumnLayout {
                                             Layout.alignment: Qt.AlignBaseline
                                             visible: entry.view.keeps && entry.item.keepable && entry.item.savedWithSentence
                                         }
-                                        Text {
+                                        Ui.PlainLabel {
                                             Layout.alignment: Qt.AlignBaseline
                                             visible: entry.view.keeps && entry.item.keepable && !entry.item.savedWithSentence
                                                      && entry.item.kept
@@ -393,7 +393,7 @@ ColumnLayout {
                                         }
                                     }
                                 }
-                                Text {
+                                Ui.PlainLabel {
                                     Layout.fillWidth: true
                                     visible: entry.view.keeps && entry.item.keepable
                                              && entry.item.savedWithSentence
@@ -404,7 +404,7 @@ ColumnLayout {
                                     font.pixelSize: WriteMetrics.keptText
                                     font.weight: Font.DemiBold
                                 }
-                                Text {
+                                Ui.PlainLabel {
                                     Layout.fillWidth: true
                                     visible: entry.item.note !== ""
                                     text: entry.item.note

@@ -28,7 +28,7 @@ Write.WrapLayout {
         model: hint.pieces
         delegate: Text {
             required property var modelData
-            textFormat: Text.StyledText
+            textFormat: Text.StyledText // markup: ours, around key names and texts escaped above
             text: {
                 let shown = ""
                 for (const run of modelData) {

@@ -23,7 +23,7 @@ RowLayout {
         size: WriteBoxMetrics.alertIcon
         color: Ui.Palette.danger
     }
-    Text {
+    Ui.PlainLabel {
         Layout.fillWidth: true
         text: row.text
         textFormat: Text.PlainText

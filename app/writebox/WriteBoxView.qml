@@ -62,7 +62,7 @@ Rectangle {
             Ui.BrandTile {
                 size: WriteBoxMetrics.brandTile
             }
-            Text {
+            Ui.PlainLabel {
                 text: Ui.L.text("writeBox.title")
                 color: Ui.Palette.text
                 font.family: Ui.Theme.fontFamily
@@ -86,7 +86,7 @@ Rectangle {
                 ToolTip.visible: chipHover.hovered
                 ToolTip.delay: Ui.Metrics.tooltipDelay
                 ToolTip.text: chipHover.tip
-                Text {
+                Ui.PlainLabel {
                     id: chipText
                     anchors.fill: parent
                     anchors.leftMargin: WriteBoxMetrics.chipInset
@@ -126,7 +126,7 @@ Rectangle {
             Ui.BrandTile {
                 size: WriteBoxMetrics.brandTile
             }
-            Text {
+            Ui.PlainLabel {
                 text: "Vantrop"
                 color: Ui.Palette.text
                 font.family: Ui.Theme.fontFamily
@@ -180,7 +180,7 @@ Rectangle {
                     onEscaped: root.actions.doClose() // qmllint disable unqualified
                 }
             }
-            Text {
+            Ui.PlainLabel {
                 visible: root.model.text === ""
                 x: WriteBoxMetrics.placeholderInsetLeading
                 y: WriteBoxMetrics.placeholderInsetTop
@@ -209,7 +209,7 @@ Rectangle {
                     implicitHeight: badge.implicitHeight + 2 * WriteBoxMetrics.badgeInsetV
                     radius: WriteBoxMetrics.badgeRadius
                     color: Ui.Palette.accentSoft
-                    Text {
+                    Ui.PlainLabel {
                         id: badge
                         anchors.centerIn: parent
                         text: root.model.languageBadge
@@ -226,7 +226,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         scale: WriteBoxMetrics.updatingSpinner
                     }
-                    Text {
+                    Ui.PlainLabel {
                         anchors.verticalCenter: parent.verticalCenter
                         text: Ui.L.text("writeBox.updating")
                         color: Ui.Palette.textMuted
@@ -236,7 +236,7 @@ Rectangle {
                 }
             }
 
-            Text {
+            Ui.PlainLabel {
                 visible: root.phase === WriteBoxModel.Idle
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
@@ -356,7 +356,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - x
                     wrapMode: Text.Wrap
-                    textFormat: Text.StyledText
+                    textFormat: Text.StyledText // markup: ours, around our own texts escaped
                     text: "<b><font color=\"" + Ui.Palette.accent + "\">"
                           + root.escaped(root.hasTarget ? Ui.L.text("writeBox.pending.fill")
                                                         : Ui.L.text("writeBox.pending.copy"))

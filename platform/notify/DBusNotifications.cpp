@@ -33,16 +33,41 @@ public:
                          });
     }
 
+    // Asks the service's capabilities first: one that reads markup ("body-markup") gets the texts escaped.
     void notify(const QString& appName, const QString& summary, const QString& body) override
+    {
+        const QDBusMessage ask =
+            QDBusMessage::createMethodCall(service, path, interfaceName, QStringLiteral("GetCapabilities"));
+        auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask, probeTimeoutMs), &m_context);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_context,
+                         [this, appName, summary, body](QDBusPendingCallWatcher* w) {
+                             w->deleteLater();
+                             const QDBusMessage reply = w->reply();
+                             const bool markup =
+                                 reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                                 reply.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
+                             send(appName, markup ? escaped(summary) : summary, markup ? escaped(body) : body);
+                         });
+    }
+
+private:
+    // The three characters a notification service that reads markup takes as markup.
+    static QString escaped(QString text)
+    {
+        return text.replace(u'&', QStringLiteral("&amp;"))
+            .replace(u'<', QStringLiteral("&lt;"))
+            .replace(u'>', QStringLiteral("&gt;"));
+    }
+
+    void send(const QString& appName, const QString& summary, const QString& body)
     {
         QDBusMessage call = QDBusMessage::createMethodCall(service, path, interfaceName, QStringLiteral("Notify"));
         call << appName << uint(0) << QString() << summary << body << QStringList() << QVariantMap() << int(-1);
         m_bus.asyncCall(call); // the reply (an id, or an error) is not needed
     }
 
-private:
     QDBusConnection m_bus;
-    QObject m_context; // ends pending probes with the object
+    QObject m_context; // ends pending calls with the object
 };
 
 } // namespace

@@ -14,7 +14,8 @@ public:
     virtual ~NotificationBus() = default;
     // Calls `done` later on the main thread with true when a notification service answered, false when none did.
     virtual void probe(std::function<void(bool)> done) = 0;
-    // Shows one notification at once; a failure is not reported.
+    // Shows one notification; a service that reads markup in it gets the texts escaped, so that they are shown as
+    // they are. A failure is not reported.
     virtual void notify(const QString& appName, const QString& summary, const QString& body) = 0;
 };
 

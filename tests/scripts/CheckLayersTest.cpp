@@ -1,6 +1,6 @@
 // scripts/check-layers.sh on a scratch copy of the tree: the copy as committed passes, and each planted file that
-// crosses the layer order is refused with its own path named. (The planted kit imports are split literals, so this
-// file itself passes the check.)
+// crosses the layer order or shows text as markup is refused with its own path named. (The planted kit imports are
+// split literals, so this file itself passes the check.)
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +23,8 @@ protected:
         copy = new QTemporaryDir;
         ASSERT_TRUE(copy->isValid());
         QStringList arguments{QStringLiteral("-r")};
-        for (const char* folder : {"core", "capture", "platform", "app", "tests", "bench", "fuzz", "scripts"})
+        for (const char* folder :
+             {"core", "capture", "platform", "app", "tests", "bench", "fuzz", "scripts", "resources"})
             arguments.append(QStringLiteral(VANTROP_SOURCE_DIR "/") + QLatin1String(folder));
         arguments.append(copy->path());
         ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), arguments), 0);
@@ -138,6 +139,30 @@ TEST_F(CheckLayersTest, PlantedCrossingsAreRefused)
               "QCoro::Task<> f(int x)\n{\n    co_await later(\n        [x] { return x; });\n}\n"},
              {"a QtConcurrent::run future inside a co_await operand", "platform/ocr/Planted2.cpp",
               "QCoro::Task<int> f() { co_return co_await QtConcurrent::run(&pool, work); }\n"},
+             {"a text whose format is left to the default", "app/bubble/Planted2.qml",
+              "import QtQuick\nItem {\n    Text {\n        text: \"a\"\n        Text { textFormat: Text.PlainText }\n  "
+              "  }\n}\n"},
+             {"a label set to styled text", "app/cards/Planted4.qml",
+              "import QtQuick.Controls\nLabel { textFormat: Text.StyledText }\n"},
+             {"a text edit set to rich text", "app/write/Planted4.qml",
+              "import QtQuick\nTextEdit {\n    readOnly: true\n    textFormat: TextEdit.RichText\n}\n"},
+             {"a text area set to the automatic format", "app/signin/Planted.qml",
+              "import QtQuick.Templates as T\nT.TextArea { textFormat: TextEdit.AutoText }\n"},
+             {"a derived text set to markdown", "app/notes/Planted.qml",
+              "import QtQuick\nNoteText { textFormat: Text.MarkdownText }\n"},
+             {"a text component left to the default", "app/settings/Planted2.qml",
+              "import QtQuick\nItem {\n    component Small: Text { font.pixelSize: 9 }\n}\n"},
+             {"a format chosen by a condition", "app/ui/Planted6.qml",
+              "import QtQuick\nText { textFormat: rich ? Text.RichText : Text.PlainText }\n"},
+             {"a format set by a script", "app/ask/Planted3.qml",
+              "import QtQuick\nText {\n    id: t\n    textFormat: Text.PlainText\n    onTextChanged: t.textFormat = "
+              "Text.StyledText\n}\n"},
+             {"a reason on another line", "app/writebox/Planted.qml",
+              "import QtQuick\nText {\n    // markup: ours\n    textFormat: Text.StyledText\n}\n"},
+             {"the web panel's page writing markup", "resources/panel/planted.js",
+              "export function draw(el, text) { el.innerHTML = `<b>${text}</b>`; }\n"},
+             {"the web panel's page parsing markup", "resources/panel/planted2.js",
+              "// Parses.\nconst doc = new DOMParser().parseFromString(text, \"text/html\");\n"},
              {"a QML snippet in a test", "tests/app/ui/Planted.cpp",
               "const char* qml = \"import Vantrop"
               ".Ui\\nVanButton {}\";\n"},
@@ -187,6 +212,17 @@ TEST_F(CheckLayersTest, AllowedIncludesPass)
               "QFuture<int> running = QtConcurrent::run(&pool, [x] { return x; });\n"
               "const int v = co_await running; // not co_await QtConcurrent::run([x] {})\n"
               "co_await send(\"[x] { }\", list[0]);\n"},
+             {"plain texts, the kit's label and text fields", "app/bubble/Allowed5.qml",
+              "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Templates as T\nimport Vantrop.Ui as Ui\n"
+              "Column {\n    Text { textFormat: Text.PlainText }\n    Label {\n        textFormat: Label.PlainText\n"
+              "        Text { textFormat: Text.PlainText }\n    }\n    TextEdit { textFormat: TextEdit.PlainText }\n"
+              "    T.TextArea.flickable: T.TextArea { textFormat: TextEdit.PlainText }\n    Ui.PlainLabel { text: "
+              "\"a\" }\n"
+              "    T.TextField { text: \"<b>\" }\n    NoteText { text: \"Text { }\" } // Text { }\n}\n"},
+             {"our own markup whose line says why", "app/cards/Allowed3.qml",
+              "import QtQuick\nText {\n    textFormat: Text.StyledText // markup: ours, around escaped runs\n}\n"},
+             {"the web panel's page writing text", "resources/panel/allowed.js",
+              "// Never innerHTML: text only.\nexport function draw(el, text) { el.textContent = text; }\n"},
              {"core's own Qt headers", "core/foundation/Allowed.cpp", "#include <QString>\n#include <QtCore/QHash>\n"},
          }) {
         SCOPED_TRACE(c.name);

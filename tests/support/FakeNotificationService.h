@@ -1,5 +1,5 @@
 // A notification service (org.freedesktop.Notifications) for a private bus: answers GetServerInformation and
-// records every Notify call.
+// GetCapabilities (with `capabilities`), and records every Notify call.
 //
 //   test::PrivateBus bus;
 //   test::FakeNotificationService service;
@@ -30,6 +30,7 @@ public:
         int timeout = 0;
     };
     QList<Call> calls;
+    QStringList capabilities{QStringLiteral("body")};
 
     ~FakeNotificationService() override
     {
@@ -55,6 +56,7 @@ public Q_SLOTS:
         specVersion = QStringLiteral("1.2");
         return QStringLiteral("fake");
     }
+    QStringList GetCapabilities() { return capabilities; }
     uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
                 const QString& body, const QStringList&, const QVariantMap&, int timeout)
     {

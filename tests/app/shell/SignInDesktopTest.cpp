@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 using namespace vantrop;
@@ -46,6 +51,42 @@ template <class Condition> bool eventually(Condition condition, std::chrono::mil
     }
     return condition();
 }
+
+// A loopback port that listens and never accepts: the kernel queues any connection made to it, so one is seen
+// without an event loop.
+class SilentListener {
+public:
+    SilentListener() : m_fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(m_fd, 16) != 0 ||
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentListener()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    int port() const { return m_port; }
+    // Whether a connection waits.
+    bool reached() const
+    {
+        pollfd waiting{m_fd, POLLIN, 0};
+        return poll(&waiting, 1, 0) > 0;
+    }
+
+private:
+    int m_fd;
+    int m_port = 0;
+};
 
 class SignInDesktopTest : public ::testing::Test {
 protected:
@@ -276,6 +317,39 @@ TEST_F(SignInDesktopTest, ServerTroubleShowsTheErrorAndTheWindowStaysUsable)
         app->stop();
         secrets->clear(KeychainSessionStore::defaultService, QStringLiteral("local"));
     }
+}
+
+// A server message with markup in it, under a code the application does not know, is shown as written; the image
+// and link in it fetch nothing.
+TEST_F(SignInDesktopTest, AServerMessageIsShownAsWrittenAndFetchesNothing)
+{
+    const SilentListener listener;
+    ASSERT_GT(listener.port(), 0);
+    const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(listener.port());
+    const QString message =
+        QStringLiteral("<img src=\"%1x\"> <b>bold</b> <a href=\"%1y\">link</a> &amp; <").arg(address);
+    JSONObject reply;
+    reply.setValue(JSONValue(qint64(400)), QStringLiteral("status"));
+    reply.setValue(JSONValue(QStringLiteral("NEVER_SEEN_BEFORE")), QStringLiteral("code"));
+    reply.setValue(JSONValue(message), QStringLiteral("message"));
+    JSONObject replies;
+    replies.setValue(JSONValue(reply), QStringLiteral("POST /auth/login"));
+    JSONObject script;
+    script.setValue(JSONValue(replies), QStringLiteral("replies"));
+    standIn.loadScript(JSONValue(script));
+    launch();
+    ASSERT_TRUE(loginWindow());
+    typeInto(L::text(QStringLiteral("login.email")), email);
+    typeInto(QString(), password);
+    keys.tap(test::DesktopKeys::returnKey);
+    const std::optional<test::AccessibleObject> tree = test::AccessibleTree::waitForApplication(app->pid(), 10s);
+    ASSERT_TRUE(tree);
+    const std::optional<test::AccessibleObject> alert = tree->waitFor({QStringLiteral("alert")}, 10s);
+    ASSERT_TRUE(alert) << tree->dump().toStdString();
+    EXPECT_EQ(alert->name(), message);
+    // Drawn (the window is mapped and the line laid out) and given time to ask for what it shows.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(listener.reached());
 }
 
 TEST_F(SignInDesktopTest, SignOutWithSavesWaitingAsksFirstAndKeepsThem)

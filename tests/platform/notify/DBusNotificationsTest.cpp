@@ -66,4 +66,37 @@ TEST(DBusNotifications, NotifySendsTheTextsUnchanged)
     EXPECT_EQ(call.timeout, -1);
 }
 
+TEST(DBusNotifications, TextsAreEscapedForAServiceThatReadsMarkup)
+{
+    const QString hostile = QStringLiteral("<img src=\"http://127.0.0.1:9/x\"> <b>bold</b> &amp; <");
+    const QString escaped = QStringLiteral("&lt;img src=\"http://127.0.0.1:9/x\"&gt; &lt;b&gt;bold&lt;/b&gt; "
+                                           "&amp;amp; &lt;");
+    struct Case {
+        const char* name;
+        QStringList capabilities;
+        QString summary;
+        QString body;
+    };
+    int round = 0;
+    for (const Case& c : std::initializer_list<Case>{
+             {"reads markup", {QStringLiteral("body"), QStringLiteral("body-markup")}, escaped, escaped},
+             {"reads no markup", {QStringLiteral("body"), QStringLiteral("body-hyperlinks")}, hostile, hostile},
+             {"announces nothing", {}, hostile, hostile},
+         }) {
+        SCOPED_TRACE(c.name);
+        test::PrivateBus bus;
+        ASSERT_TRUE(bus.isConnected());
+        test::FakeNotificationService fake;
+        fake.capabilities = c.capabilities;
+        ASSERT_TRUE(fake.publish(bus, QStringLiteral("fake-notifications-markup-%1").arg(++round)));
+
+        const auto notifications = makeDBusNotifications(bus.name());
+        notifications->notify(QStringLiteral("Vantrop"), hostile, hostile);
+        ASSERT_TRUE(waitUntil([&] { return fake.calls.size() == 1; }));
+        EXPECT_EQ(fake.calls.first().appName, QStringLiteral("Vantrop"));
+        EXPECT_EQ(fake.calls.first().summary, c.summary);
+        EXPECT_EQ(fake.calls.first().body, c.body);
+    }
+}
+
 } // namespace
