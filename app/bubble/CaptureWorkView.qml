@@ -277,6 +277,7 @@ Column {
         onSetMode: mode => root.viewModel.grammarSetMode(mode)
         onCopyBack: root.viewModel.grammarCopyBack()
         onReplace: root.viewModel.grammarReplace()
+        onExplain: root.viewModel.grammarExplain()
         onClose: root.viewModel.grammarClose()
         onAsk: change => root.viewModel.grammarAsk(change)
         onKeep: changes => root.viewModel.grammarKeep(changes)
