@@ -445,11 +445,24 @@ EntryPtr twoSentencesFromGrammarKey()
     result.changes[0].group = 1;
     result.changes[1].group = 1;
     result.changes[2].group = 2;
-    result.groups = {
-        WriteGroup{1, 1, 1, {0, 14}, {0, 16}, QStringLiteral("I has a apple."), QStringLiteral("I have an apple."), 4,
-                   QString()},
-        WriteGroup{2, 2, 2, {15, 27}, {17, 29}, QStringLiteral("He are happy."), QStringLiteral("He is happy."), 3,
-                   QString()}};
+    result.groups = {WriteGroup{1,
+                                1,
+                                1,
+                                {0, 14},
+                                {0, 16},
+                                QStringLiteral("I has a apple."),
+                                QStringLiteral("I have an apple."),
+                                4,
+                                QString()},
+                     WriteGroup{2,
+                                2,
+                                2,
+                                {15, 27},
+                                {17, 29},
+                                QStringLiteral("He are happy."),
+                                QStringLiteral("He is happy."),
+                                3,
+                                QString()}};
     AskEntry::Init init;
     init.text = draft;
     init.origin = AskOrigin::grammarKey;

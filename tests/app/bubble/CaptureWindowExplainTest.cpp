@@ -13,9 +13,9 @@
 #include "core/foundation/JSONParser.h"
 #include "core/foundation/L.h"
 #include "core/foundation/NotificationCenter.h"
+#include "support/ViewChecks.h"
 #include "tests/app/bubble/CaptureWindowFixture.h"
 #include "tests/app/panel/PanelFixture.h"
-#include "support/ViewChecks.h"
 
 #include <QQuickItem>
 

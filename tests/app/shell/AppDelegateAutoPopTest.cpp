@@ -135,9 +135,13 @@ TEST_F(AppDelegateAutoPopTest, TheMenuNamesTheNativeLanguageAsTheAutoPopTextsDo)
     };
     for (const Case& c : std::initializer_list<Case>{
              {"a tag with a script", QStringLiteral("zh-Hant"), {}, L::text(QStringLiteral("lang.input.zh"))},
-             {"English stored: the system's first other language", QStringLiteral("en"),
-              {QStringLiteral("en-GB"), QStringLiteral("ja-JP")}, L::text(QStringLiteral("lang.input.ja"))},
-             {"a language without an input name", QStringLiteral("de"), {},
+             {"English stored: the system's first other language",
+              QStringLiteral("en"),
+              {QStringLiteral("en-GB"), QStringLiteral("ja-JP")},
+              L::text(QStringLiteral("lang.input.ja"))},
+             {"a language without an input name",
+              QStringLiteral("de"),
+              {},
               L::text(QStringLiteral("writeBox.auto.nativeFallback"))},
          }) {
         SCOPED_TRACE(c.name);
