@@ -68,6 +68,18 @@ struct AskOrganizePayload {
     bool operator==(const AskOrganizePayload&) const = default;
 };
 
+// A follow-up thread organised into notes: the number of answered turns and the payload (the thread of those turns,
+// the subject, the first 11 terms).
+struct OrganizedThread {
+    int rounds = 0;
+    JSONValue payload;
+};
+
+// Nothing when no turn is answered. Each term is (text, type).
+std::optional<OrganizedThread> organizedThread(const QList<FollowupTurn>& turns, const QString& subject,
+                                               const QString& subjectType,
+                                               const QList<std::pair<QString, QString>>& terms);
+
 // Main thread only. An entry is shared by the feed, the undo stash, a bubble's own asks, its views and running
 // tasks: always made by create() and held as std::shared_ptr (QML sees AskEntry* with C++ ownership); weak
 // references are std::weak_ptr. Every published property has its NOTIFY signal, and each change of a published field

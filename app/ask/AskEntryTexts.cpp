@@ -6,6 +6,8 @@
 #include "core/foundation/L.h"
 #include "core/writing/WriteService.h"
 
+#include <algorithm>
+
 namespace vantrop {
 
 namespace {
@@ -208,18 +210,42 @@ bool AskEntry::followupLimitReached()
     return used >= m_followup->roundsLimit();
 }
 
-std::optional<AskOrganizePayload> AskEntry::organizePayload() const
+std::optional<OrganizedThread> organizedThread(const QList<FollowupTurn>& turns, const QString& subject,
+                                               const QString& subjectType,
+                                               const QList<std::pair<QString, QString>>& terms)
 {
     static constexpr qsizetype maxTerms = 11;
+    JSONArray threadJSON;
+    int rounds = 0;
+    for (const FollowupTurn& turn : turns) {
+        if (turn.answer.isEmpty())
+            continue;
+        ++rounds;
+        threadJSON.push_back(JSONValue::object(
+            {{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), turn.question}}));
+        QStringList reply{turn.answer};
+        reply.append(turn.english);
+        threadJSON.push_back(JSONValue::object(
+            {{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), reply.join(u'\n')}}));
+    }
+    if (rounds == 0)
+        return std::nullopt;
+    JSONArray termsJSON;
+    for (qsizetype i = 0; i < terms.size() && i < maxTerms; ++i)
+        termsJSON.push_back(typedText(terms.at(i).first, terms.at(i).second));
+    return OrganizedThread{rounds, JSONValue::object({{QStringLiteral("thread"), JSONValue(std::move(threadJSON))},
+                                                      {QStringLiteral("subject"), typedText(subject, subjectType)},
+                                                      {QStringLiteral("terms"), JSONValue(std::move(termsJSON))}})};
+}
+
+std::optional<AskOrganizePayload> AskEntry::organizePayload() const
+{
     const std::optional<FollowupThread> thread = m_followup->currentThread();
     if (!thread || !m_card)
         return std::nullopt;
-    QList<FollowupTurn> answered;
-    for (const FollowupTurn& turn : thread->turns) {
-        if (!turn.answer.isEmpty())
-            answered.append(turn);
-    }
-    if (answered.isEmpty())
+    const bool answered = std::any_of(thread->turns.cbegin(), thread->turns.cend(),
+                                      [](const FollowupTurn& turn) { return !turn.answer.isEmpty(); });
+    if (!answered)
         return std::nullopt;
 
     QString english;
@@ -264,26 +290,12 @@ std::optional<AskOrganizePayload> AskEntry::organizePayload() const
         return std::nullopt;
     }
 
-    JSONArray threadJSON;
-    for (const FollowupTurn& turn : answered) {
-        threadJSON.push_back(JSONValue::object(
-            {{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), turn.question}}));
-        QStringList reply{turn.answer};
-        reply.append(turn.english);
-        threadJSON.push_back(JSONValue::object(
-            {{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), reply.join(u'\n')}}));
-    }
-    JSONArray termsJSON;
-    for (qsizetype i = 0; i < terms.size() && i < maxTerms; ++i)
-        termsJSON.push_back(typedText(terms.at(i).first, terms.at(i).second));
-
+    std::optional<OrganizedThread> organized = organizedThread(thread->turns, subject, subjectType, terms);
     AskOrganizePayload organize;
     organize.english = english;
     organize.source = m_card->family() == AskFamily::howToSay ? m_card->subject() : collapsed(m_text);
-    organize.rounds = static_cast<int>(answered.size());
-    organize.payload = JSONValue::object({{QStringLiteral("thread"), JSONValue(std::move(threadJSON))},
-                                          {QStringLiteral("subject"), typedText(subject, subjectType)},
-                                          {QStringLiteral("terms"), JSONValue(std::move(termsJSON))}});
+    organize.rounds = organized->rounds;
+    organize.payload = std::move(organized->payload);
     return organize;
 }
 

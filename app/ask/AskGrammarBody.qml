@@ -91,15 +91,16 @@ ColumnLayout {
         check: body.check
         maxHeight: AskCardMetrics.whyMax
         scrolls: !body.inline
-        // In the sidebar a change's ask button opens its question box; elsewhere it would need the explanation page.
-        asks: body.inline
-        askTip: Ui.L.text("ask.change.tip")
+        // In the sidebar a change's ask button opens its question box; elsewhere the explanation page answers.
+        asks: true
+        askTip: body.inline ? Ui.L.text("ask.change.tip") : Ui.L.text("check.ask.tip")
         keeps: body.presenter.learning
         stars: false
-        asksSentences: false
+        asksSentences: true
         savesSentences: body.presenter.learning
         below: body.inline ? changeBox : null
         onAsk: change => { if (body.actions) body.actions.askAbout(body.entry, change) }
+        onAskSentence: changes => { if (body.actions) body.actions.askSentence(body.entry, changes) }
         onKeep: changes => { if (body.actions) body.actions.keep(body.entry, changes) }
         onSaveSentence: group => { if (body.actions) body.actions.saveSentence(body.entry, group) }
     }

@@ -56,7 +56,7 @@ AskRunner::~AskRunner() = default;
 void AskRunner::configure(const Entry& entry)
 {
     FollowupModel& followup = *entry->followup();
-    followup.setLimitKey(QStringLiteral("ask.followup.limit"));
+    followup.setLimitKey(QStringLiteral("ask.followup.cardLimit"));
     const std::weak_ptr<AskEntry> weak = entry;
     const QPointer<AskRunner> self(this);
     FollowupHooks hooks;

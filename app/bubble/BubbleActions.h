@@ -16,14 +16,14 @@
 
 namespace vantrop {
 
-// The grammar card's gestures. Change indices are positions in the result's change list. The questions about changes
-// stay empty while there is no explanation page to answer them.
+// The grammar card's gestures. Change indices are positions in the result's change list.
 struct GrammarActions {
     std::function<void()> run;                    // checks the text (typed text takes the manual source)
     std::function<void()> retry;                  // checks again, even an unchanged text
     std::function<void(WriteMode)> setMode;       // another writing mode
     std::function<void()> copyBack;               // copies the corrected text
     std::function<void()> replace;                // puts the corrected text into the application it came from
+    std::function<void()> explain;                // opens the whole result in the explanation page
     std::function<void(int)> ask;                 // a question about one change
     std::function<void(QList<int>)> askSentence;  // a question about a sentence's changes
     std::function<void(QList<int>)> keep;         // keeps changes as grammar notes

@@ -420,6 +420,10 @@ void CaptureViewModel::grammarReplace()
 {
     run(m_actions.grammar.replace);
 }
+void CaptureViewModel::grammarExplain()
+{
+    run(m_actions.grammar.explain);
+}
 void CaptureViewModel::grammarAsk(int change)
 {
     run(m_actions.grammar.ask, change);

@@ -202,6 +202,7 @@ public:
     Q_INVOKABLE void grammarSetMode(const QString& mode);
     Q_INVOKABLE void grammarCopyBack();
     Q_INVOKABLE void grammarReplace();
+    Q_INVOKABLE void grammarExplain();
     Q_INVOKABLE void grammarAsk(int change);
     Q_INVOKABLE void grammarAskSentence(const QList<int>& changes);
     Q_INVOKABLE void grammarKeep(const QList<int>& changes);

@@ -240,7 +240,11 @@ FollowupActions CaptureWindowController::entryFollowupActions(const std::shared_
             weak->escapeFromCard();
         }
     };
-    // No organize: the thread would go to an explanation page that does not exist yet.
+    actions.organize = [weak, weakEntry] {
+        if (const std::shared_ptr<AskEntry> shown = weakEntry.lock(); weak && shown) {
+            weak->organizeFollowup(shown);
+        }
+    };
     actions.standalone = [weak, weakEntry](int turn) {
         if (const std::shared_ptr<AskEntry> shown = weakEntry.lock(); weak && shown) {
             weak->makeStandalone(shown, turn);

@@ -863,7 +863,11 @@ BubbleActions CaptureWindowController::bubbleActions()
     };
     actions.grammar.copyBack = alive(&CaptureWindowController::copyGrammarBack);
     actions.grammar.replace = alive(&CaptureWindowController::replaceGrammar);
-    // ask and askSentence stay empty: no page answers questions about single changes yet.
+    actions.grammar.explain = [weak] {
+        if (weak) {
+            weak->explainGrammar(0, true);
+        }
+    };
     actions.grammar.ask = [weak](int change) {
         if (weak) {
             weak->askAboutChange(change);

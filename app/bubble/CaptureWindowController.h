@@ -206,8 +206,13 @@ public:
     // Fills the follow-up model's hooks (once, by the constructor).
     void wireFollowup();
     // The follow-up box's gestures: copy, replace into the running target, close, Ctrl+Return copying the grammar
-    // result back.
+    // result back, organize.
     FollowupActions followupActions();
+    // The translate tab's answered thread goes to the explanation page with its subject and terms; the capture
+    // becomes its English text. Nothing without an answered turn, a translation or the text it was made from.
+    void organizeFollowup();
+    // The same for an entry's thread (AskEntry::organizePayload); nothing when it has none.
+    void organizeFollowup(const std::shared_ptr<AskEntry>& entry);
 
     // ---- the ask feed ----
     static constexpr int followupSendAttempts = 600;

@@ -1,13 +1,20 @@
 // The follow-up questions of a capture window's bubble: what they are about and how they are asked.
 #include "app/bubble/CaptureWindowController.h"
 
+#include "app/ask/AskEntry.h"
 #include "app/bubble/CaptureGrammar.h"
+#include "app/bubble/ExplainText.h"
+#include "app/cards/ExpressModel.h"
 #include "app/cards/FollowupModel.h"
 #include "app/cards/GrammarModel.h"
+#include "app/ui/UsageModeState.h"
+#include "capture/TextAssembler.h"
 #include "core/foundation/Errors.h"
 #include "core/foundation/L.h"
+#include "core/foundation/Log.h"
 #include "core/foundation/RawEnum.h"
 #include "core/language/ResultFollowupClient.h"
+#include "core/writing/TextScript.h"
 #include "core/writing/WriteService.h"
 
 namespace vantrop {
@@ -81,6 +88,9 @@ void CaptureWindowController::wireFollowup()
             weak->m_model->followup()->setNote(localized("bubble.autoPinned"));
         }
     };
+    hooks.canOrganize = [weak] {
+        return weak && weak->m_model->tab() == BubbleTab::Translate && UsageModeState::shared().isLearning();
+    };
     hooks.firstQuestion = [weak]() -> std::optional<QString> {
         if (!weak) {
             return std::nullopt;
@@ -114,8 +124,84 @@ FollowupActions CaptureWindowController::followupActions()
             weak->copyGrammarBack();
         }
     };
-    // No organize: the thread would go to an explanation page that does not exist yet.
+    actions.organize = [weak] {
+        if (weak) {
+            weak->organizeFollowup();
+        }
+    };
     return actions;
+}
+
+void CaptureWindowController::organizeFollowup()
+{
+    if (m_closed || m_model->tab() != BubbleTab::Translate) {
+        return;
+    }
+    const std::optional<FollowupThread> thread = m_model->followup()->currentThread();
+    const std::optional<QString>& translation = m_model->translation();
+    if (!thread || !translation || m_translatedText.isEmpty()) {
+        return;
+    }
+    const ExpressModel& express = *m_model->express();
+    QString subject;
+    QString type;
+    QString english;
+    QList<std::pair<QString, QString>> terms;
+    if (m_model->isExpress() && express.best()) {
+        subject = express.best()->best;
+        type = express.best()->termType.value_or(QStringLiteral("sentence"));
+        english = express.englishText();
+        terms = express.linesWithKind();
+    } else if (textScriptMix(m_translatedText) != 0) {
+        // The text was not English: its translation is what the notes are about.
+        subject = *translation;
+        type = QStringLiteral("sentence");
+        english = *translation;
+    } else {
+        subject = m_translatedText;
+        type = m_model->termType().value_or(QStringLiteral("sentence"));
+        english = m_translatedText;
+    }
+    const std::optional<OrganizedThread> organized = organizedThread(thread->turns, subject, type, terms);
+    if (!organized) {
+        return;
+    }
+    Log::info(QStringLiteral("followup.organize"),
+              QStringLiteral("%1 rounds, %2 terms").arg(organized->rounds).arg(terms.size()));
+    const QString note = whatTheUserMeant(english, m_model->normalizedText());
+    if (m_host) {
+        m_host->closeOtherSidebars(*this);
+    }
+    setGrammarReturn(GrammarReturn{m_model->text(), m_model->source(), false});
+    m_explainRecord.reset();
+    m_explainFollowup = organized->payload.text();
+    m_translatedText.clear();
+    applyExplainText(english, m_model->source(), note, m_model->target());
+    expand(MainTab::explain);
+}
+
+void CaptureWindowController::organizeFollowup(const std::shared_ptr<AskEntry>& entry)
+{
+    const std::optional<AskOrganizePayload> organized = entry->organizePayload();
+    if (!organized) {
+        return;
+    }
+    std::optional<QString> context;
+    if (entry->family() == AskFamily::translation && !entry->toEnglish()) {
+        context = entry->context().value_or(TextAssembler::collapseWhitespace(entry->text()));
+    } else {
+        context = whatTheUserMeant(organized->english, organized->source);
+    }
+    Log::info(QStringLiteral("followup.organize"), QStringLiteral("ask card, %1 rounds").arg(organized->rounds));
+    if (m_closed) {
+        return;
+    }
+    setGrammarReturn(std::nullopt);
+    m_explainRecord.reset();
+    m_explainFollowup = organized->payload.text();
+    m_translatedText.clear();
+    applyExplainText(organized->english, entry->source(), context, entry->target());
+    showExplanation();
 }
 
 } // namespace vantrop

@@ -178,7 +178,7 @@ Column {
                 visible: !root.onGrammar && root.directionLabel === ""
                 text: Ui.L.text("bubble.grammar.gesture")
                 wrapMode: Text.Wrap
-                maximumLineCount: 3
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 color: Ui.Palette.textMuted
                 font.family: Ui.Theme.fontFamily
@@ -277,6 +277,7 @@ Column {
         onSetMode: mode => root.viewModel.grammarSetMode(mode)
         onCopyBack: root.viewModel.grammarCopyBack()
         onReplace: root.viewModel.grammarReplace()
+        onExplain: root.viewModel.grammarExplain()
         onClose: root.viewModel.grammarClose()
         onAsk: change => root.viewModel.grammarAsk(change)
         onKeep: changes => root.viewModel.grammarKeep(changes)
@@ -401,6 +402,27 @@ Column {
                 border.width: Ui.Metrics.focusWidth
                 border.color: Ui.Palette.focusBorder
                 visible: translation.activeFocus
+            }
+        }
+
+        // Under a translation into English: the way to the grammar check of the user's own English.
+        Row {
+            visible: !root.showsAsk && root.state === Bubble.Translated && !root.viewModel.isExpress
+                     && root.viewModel.showToGrammar
+            spacing: WorkViewMetrics.toGrammarSpacing
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: Ui.L.text("express.toGrammar")
+                color: Ui.Palette.textMuted
+                font.family: Ui.Theme.fontFamily
+                font.pixelSize: Ui.Metrics.bubbleNoteText
+            }
+            PlainButton {
+                anchors.verticalCenter: parent.verticalCenter
+                text: Ui.L.text("express.toGrammar.link")
+                color: Ui.Palette.accent
+                font.pixelSize: Ui.Metrics.bubbleNoteText
+                onClicked: root.viewModel.selectTab(Bubble.Grammar)
             }
         }
 

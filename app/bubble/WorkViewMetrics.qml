@@ -1,7 +1,7 @@
 pragma Singleton
 import QtQuick
 
-// The sizes of the work view's tab switch and scene choice, in logical pixels.
+// The sizes of the work view's tab switch, scene choice and grammar link, in logical pixels.
 QtObject {
     readonly property int tabMinWidth: 40
     readonly property int tabMinHeight: 22
@@ -11,4 +11,5 @@ QtObject {
     readonly property int tabSpacing: 2
     readonly property int sceneSpacing: 4
     readonly property int sceneInsetH: 8
+    readonly property int toGrammarSpacing: 2
 }

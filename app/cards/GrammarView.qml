@@ -6,7 +6,7 @@ import Vantrop.Cards
 import Vantrop.Write as Write
 
 // The grammar check card: the text to check, the writing-mode chips, the state of the check or its marked result,
-// the change list and the action row (copy back, replace, show or hide the marks). Binds and forwards: the owner
+// the change list and the action row (copy back, replace, explain, show or hide the marks). Binds and forwards: the owner
 // passes its text and flags and connects the gestures.
 ColumnLayout {
     id: card
@@ -39,6 +39,7 @@ ColumnLayout {
     signal setMode(string mode)
     signal copyBack()
     signal replace()
+    signal explain()
     signal close()
     signal ask(int change)
     signal keep(var changes)
@@ -267,6 +268,13 @@ ColumnLayout {
             tip: Ui.L.text("check.replace.tip")
             usable: card.grammar.hasResult && card.targetAvailable
             onClicked: card.replace()
+        }
+        CardTipButton {
+            visible: card.grammar.hasResult
+            text: Ui.L.text("tab.explain")
+            tip: Ui.L.text("check.explain.tip")
+            accessibleName: Ui.L.text("check.explain.aria")
+            onClicked: card.explain()
         }
         Item {
             Layout.fillWidth: true

@@ -16,6 +16,10 @@
 
 namespace vantrop {
 
+// How a text written back into another application ended: pasted there; left on the clipboard because assistive
+// technologies are off; left there because the application is gone or no longer in front.
+enum class PasteOutcome { pasted, noAccess, notInFront };
+
 // Main thread only. The caller puts the text on the clipboard; PasteBack posts the keys and restores.
 class PasteBack {
 public:

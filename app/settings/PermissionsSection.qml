@@ -3,7 +3,7 @@ import Vantrop.Ui as Ui
 import Vantrop.Settings
 
 // The permission section: screen capture (granted wherever X11 can capture) and notifications (granted while a
-// notification server answers). Binds and forwards.
+// notification server answers; its settings open where a known settings program is installed). Binds and forwards.
 SettingsSection {
     id: section
 
@@ -26,8 +26,9 @@ SettingsSection {
         PermissionStatus {
             granted: section.model.notifications
             title: Ui.L.text("settings.permission.notifications")
-            // The desktop's notification settings have no common place to open.
-            actionText: ""
+            // Only a known settings program opens the desktop's notification settings.
+            actionText: section.model.notificationSettings ? Ui.L.text("action.openSystemSettings") : ""
+            onAct: section.model.openNotificationSettings()
         }
     }
 }

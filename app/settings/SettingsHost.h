@@ -90,6 +90,9 @@ public:
     virtual bool screenRecordingAllowed() = 0;
     // Whether a notification server answers.
     virtual QCoro::Task<bool> notificationsAvailable() = 0;
+    // Whether a known settings program that opens the desktop's notification settings is installed, and opening it.
+    virtual bool canOpenNotificationSettings() = 0;
+    virtual void openNotificationSettings() = 0;
     // Turns the accessibility bus on.
     virtual void enableAccessibility() = 0;
 

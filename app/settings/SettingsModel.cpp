@@ -161,6 +161,7 @@ void SettingsModel::refresh()
 
     bool permissions = assign(m_accessibility, m_host.accessibilityEnabled());
     permissions |= assign(m_screenRecording, m_host.screenRecordingAllowed());
+    permissions |= assign(m_notificationSettings, m_host.canOpenNotificationSettings());
     if (permissions)
         Q_EMIT permissionsChanged();
 
@@ -389,6 +390,12 @@ void SettingsModel::enableAccessibility()
 void SettingsModel::showPermissionGuide()
 {
     m_host.showPermissionGuide();
+}
+
+void SettingsModel::openNotificationSettings()
+{
+    if (m_notificationSettings)
+        m_host.openNotificationSettings();
 }
 
 void SettingsModel::showSection(std::optional<Section> section)

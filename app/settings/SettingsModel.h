@@ -89,6 +89,8 @@ class SettingsModel : public QObject {
     Q_PROPERTY(bool accessibility READ accessibility NOTIFY permissionsChanged FINAL)
     Q_PROPERTY(bool screenRecording READ screenRecording NOTIFY permissionsChanged FINAL)
     Q_PROPERTY(bool notifications READ notifications NOTIFY permissionsChanged FINAL)
+    // The desktop's notification settings can be opened from here.
+    Q_PROPERTY(bool notificationSettings READ notificationSettings NOTIFY permissionsChanged FINAL)
     // The field being recorded (a kind's raw value), 0 when idle.
     Q_PROPERTY(int recording READ recording NOTIFY recordingChanged FINAL)
     // Changes whenever a hot-key status line may read differently (hotkeyStatus()).
@@ -183,6 +185,7 @@ public:
     bool accessibility() const { return m_accessibility; }
     bool screenRecording() const { return m_screenRecording; }
     bool notifications() const { return m_notifications; }
+    bool notificationSettings() const { return m_notificationSettings; }
     int recording() const { return m_recording ? static_cast<int>(*m_recording) : 0; }
     std::optional<Kind> recordingKind() const { return m_recording; }
     int hotkeyRevision() const { return m_hotkeyRevision; }
@@ -240,6 +243,7 @@ public:
     Q_INVOKABLE void setAutoPopApp(const QString& id, bool enabled, bool nativeToo);
     Q_INVOKABLE void enableAccessibility();
     Q_INVOKABLE void showPermissionGuide();
+    Q_INVOKABLE void openNotificationSettings();
     // The account button: the sign-out check while signed in, the sign-in window otherwise.
     Q_INVOKABLE void accountAction();
     Q_INVOKABLE void signOut();
@@ -344,6 +348,7 @@ private:
     std::optional<QString> m_syncNote;
     bool m_screenRecording = false;
     bool m_notifications = false;
+    bool m_notificationSettings = false;
     bool m_launchAtLogin = false;
     QString m_launchAtLoginProblem;
     bool m_sidebarOnTop = false;

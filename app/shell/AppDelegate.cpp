@@ -11,6 +11,7 @@
 #include "platform/speech/AudioOutput.h"
 #include "platform/speech/SpeechSynthesizer.h"
 
+#include "app/shell/DesktopIntegration.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/PanelDispatch.h"
 #include "app/shell/StatusItemController.h"
@@ -809,7 +810,7 @@ void AppDelegate::announceScreenshotReady()
 void AppDelegate::openFirstWindow()
 {
     const bool onboarding = m_options.arguments.contains(QStringLiteral("--onboarding"));
-    const bool loginItem = m_options.arguments.contains(QStringLiteral("--login-item"));
+    const bool loginItem = launchedAsLoginItem(m_options.arguments);
     if (m_api->isSignedIn()) {
         const AppSettings snapshot = m_settings->settings();
         spawnOnMain(this, [this, snapshot] { return syncAtStart(snapshot); });

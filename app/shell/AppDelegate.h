@@ -300,6 +300,8 @@ public:
     void pasteBack(const QString& text, const platform::RunningApplication& target, const QRectF& near) override;
     // The same, as a task: true when the text was pasted.
     QCoro::Task<bool> pasteInto(QString text, platform::RunningApplication target, QRectF near);
+    // The same write-back without a message or a log line: its outcome is the caller's to tell.
+    QCoro::Task<PasteOutcome> writeInto(QString text, platform::RunningApplication target);
     // Saves and messages (AppDelegateSaves.cpp).
     // A plain message near the rectangle; it closes the saved toast. Never a save's toast: only announceSave is.
     void showSnack(const QString& message, const QRectF& near) override;
@@ -430,6 +432,7 @@ private:
     CaptureWindowController* newestWindow(const std::function<bool(CaptureWindowController&)>& matches);
     // `focus`: where the focus was when the paste was asked for.
     QCoro::Task<bool> pasteInto(QString text, platform::RunningApplication target, QRectF near, PasteFocus focus);
+    QCoro::Task<PasteOutcome> writeInto(QString text, platform::RunningApplication target, PasteFocus focus);
     void captureClipboard(bool grammar, std::optional<QRectF> anchor);
     std::function<std::optional<QString>(const HotkeyGesture&)> shortcutClashes() const;
     static QString featureName(platform::HotkeyCenter::Kind kind);

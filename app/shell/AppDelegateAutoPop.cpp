@@ -1,5 +1,6 @@
 // The application delegate's auto pop-up: the one-time consent and the mode, the per-application entries, the text
 // kinds, the status menu's part.
+#include "app/desktop/AppIdentity.h"
 #include "app/shell/AppDelegate.h"
 #include "app/writebox/AutoPopController.h"
 #include "app/writebox/WriteBoxController.h"
@@ -238,7 +239,7 @@ AutoPopMenu AppDelegate::autoPopMenu() const
     const AppSettings settings = m_settings->settings();
     AutoPopMenu menu;
     menu.mode = settings.autoPop;
-    menu.nativeName = L::languageName(settings.nativeLanguage);
+    menu.nativeName = nativeLanguageLabel(settings.nativeLanguage);
     menu.problem = m_autoPop ? m_autoPop->problem() : std::nullopt;
     menu.app = frontAutoPopApp();
     return menu;

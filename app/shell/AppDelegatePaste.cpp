@@ -59,11 +59,34 @@ QCoro::Task<bool> AppDelegate::pasteInto(QString text, platform::RunningApplicat
     return pasteInto(std::move(text), std::move(target), near, focus);
 }
 
+QCoro::Task<PasteOutcome> AppDelegate::writeInto(QString text, platform::RunningApplication target)
+{
+    const PasteFocus focus = m_desktopWindows ? focusOf(*m_desktopWindows, target) : PasteFocus::elsewhere;
+    return writeInto(std::move(text), std::move(target), focus);
+}
+
 QCoro::Task<bool> AppDelegate::pasteInto(QString text, platform::RunningApplication target, QRectF near,
                                          PasteFocus focus)
 {
+    QPointer<AppDelegate> self(this);
+    const PasteOutcome outcome = co_await writeInto(std::move(text), std::move(target), focus);
+    if (!self)
+        co_return outcome == PasteOutcome::pasted;
+    if (outcome == PasteOutcome::pasted) {
+        showSnack(L::text(QStringLiteral("snack.replaced")), near);
+        Log::info(QStringLiteral("grammar.replace"), QStringLiteral("pasted"));
+        co_return true;
+    }
+    // The text stays on the clipboard for the user to paste.
+    showSnack(L::text(QStringLiteral("snack.replaceFallback")), near);
+    Log::info(QStringLiteral("grammar.replace"), QStringLiteral("copied"));
+    co_return false;
+}
+
+QCoro::Task<PasteOutcome> AppDelegate::writeInto(QString text, platform::RunningApplication target, PasteFocus focus)
+{
     if (!m_clipboard || !m_pasteBack)
-        co_return false; // no capture side: there is nothing to paste with
+        co_return PasteOutcome::notInFront; // no capture side: there is nothing to paste with
     QPointer<AppDelegate> self(this);
     // Concealed or transient content is neither read nor put back.
     const std::optional<PasteBack::Snapshot> previous = m_pasteBack->capture();
@@ -77,27 +100,25 @@ QCoro::Task<bool> AppDelegate::pasteInto(QString text, platform::RunningApplicat
     if (trusted && !isTerminated(target) && focus != PasteFocus::elsewhere) {
         bool active = co_await TargetWindow::reactivate(*m_desktopWindows, target.window, replaceActivation);
         if (!self)
-            co_return false;
+            co_return PasteOutcome::notInFront;
         if (active && focus != PasteFocus::target) {
             // Our window that had the focus is going away, and the focus may leave the target once more while it
             // goes: the target is made active again after that has settled.
             co_await sleepFor(replaceActivation);
             if (!self)
-                co_return false;
+                co_return PasteOutcome::notInFront;
             active = co_await TargetWindow::reactivate(*m_desktopWindows, target.window, replaceActivation);
             if (!self)
-                co_return false;
+                co_return PasteOutcome::notInFront;
         }
         if (active) {
             pasted = co_await m_pasteBack->paste(target.window); // checks the active window right before the keys
             if (!self)
-                co_return pasted;
+                co_return pasted ? PasteOutcome::pasted : PasteOutcome::notInFront;
         }
     }
 
     if (pasted) {
-        showSnack(L::text(QStringLiteral("snack.replaced")), near);
-        Log::info(QStringLiteral("grammar.replace"), QStringLiteral("pasted"));
         if (previous) {
             std::function<void()> noted = [self] {
                 if (self && self->m_watcher)
@@ -105,14 +126,13 @@ QCoro::Task<bool> AppDelegate::pasteInto(QString text, platform::RunningApplicat
             };
             spawnOnMain(m_pasteBack->restoreLater(*previous, written, std::move(noted), target.window));
         }
-        co_return true;
+        co_return PasteOutcome::pasted;
     }
-    // The text stays on the clipboard for the user to paste.
-    showSnack(L::text(QStringLiteral("snack.replaceFallback")), near);
-    if (!trusted)
+    if (!trusted) {
         m_pasteBack->askAccessibilityOnce();
-    Log::info(QStringLiteral("grammar.replace"), QStringLiteral("copied"));
-    co_return false;
+        co_return PasteOutcome::noAccess;
+    }
+    co_return PasteOutcome::notInFront;
 }
 
 } // namespace vantrop

@@ -12,6 +12,7 @@
 #include "app/writebox/AutoPopController.h"
 #include "core/api/ApiClient.h"
 #include "platform/atspi/FieldReader.h"
+#include "platform/desktop/SettingsApp.h"
 #include "platform/session/AccessibilitySwitch.h"
 
 #include "core/foundation/Async.h"
@@ -123,6 +124,15 @@ public:
         OneShot<bool> answer;
         d.m_notifier->isAuthorized([answer](bool available) mutable { answer.setValue(available); });
         co_return co_await answer;
+    }
+    bool canOpenNotificationSettings() override
+    {
+        return platform::settingsCommand(platform::SettingsPage::notifications).has_value();
+    }
+    void openNotificationSettings() override
+    {
+        if (!vantrop::openNotificationSettings())
+            Log::info(QStringLiteral("settings.notifications"), QStringLiteral("no settings application"));
     }
     void enableAccessibility() override
     {

@@ -42,8 +42,8 @@ WriteBoxServices AppDelegate::writeServices()
     services.saveTerm = [this](QString term, QString meaning) {
         return saveToLibrary(std::move(term), std::move(meaning), std::nullopt);
     };
-    services.pasteInto = [this](const QString& text, const platform::RunningApplication& target, const QRectF& near) {
-        pasteBack(text, target, near);
+    services.pasteInto = [this](QString text, platform::RunningApplication target) {
+        return writeInto(std::move(text), std::move(target));
     };
     services.defaults = m_defaults.get();
     return services;

@@ -4,7 +4,7 @@
 #include "app/ui/Screens.h"
 #include "app/ui/UsageModeState.h"
 #include "app/write/WriteResultModel.h"
-#include "app/writebox/AutoPopCard.h"
+#include "app/writebox/CardPanel.h"
 #include "app/writebox/WriteBoxActions.h"
 #include "app/writebox/WriteBoxModel.h"
 #include "core/api/ApiError.h"
@@ -564,16 +564,16 @@ void AutoPopController::showFailure(quint64 number, std::exception_ptr error)
     hideCard();
 }
 
-AutoPopCard& AutoPopController::card()
+CardPanel& AutoPopController::card()
 {
     if (!m_card) {
-        m_card = std::make_unique<AutoPopCard>(m_engine(), *m_model, *m_actions);
+        m_card = std::make_unique<CardPanel>(m_engine(), *m_model, *m_actions);
         const QPointer<AutoPopController> weak(this);
         m_card->onEscape = [weak] {
             if (weak)
                 weak->dismiss();
         };
-        connect(m_card.get(), &AutoPopCard::contentSizeChanged, this, &AutoPopController::queuePlace);
+        connect(m_card.get(), &CardPanel::contentSizeChanged, this, &AutoPopController::queuePlace);
     }
     return *m_card;
 }

@@ -34,7 +34,7 @@ class QWindow;
 
 namespace vantrop {
 
-class AutoPopCard;
+class CardPanel;
 class PasteBack;
 class SettingsStore;
 class UsageModeState;
@@ -133,7 +133,7 @@ private:
     void showResult(quint64 number, WriteResult result, QString segmentText, WriteMode mode, WriteScene scene,
                     platform::RunningApplication app);
     void showFailure(quint64 number, std::exception_ptr error);
-    AutoPopCard& card();
+    CardPanel& card();
     void queuePlace();
     void place();
     QRectF cardFrame() const;
@@ -154,7 +154,7 @@ private:
     WriteBoxModel* m_model = nullptr;
     WriteBoxActions* m_actions = nullptr;
     std::function<QQmlEngine&()> m_engine;
-    std::unique_ptr<AutoPopCard> m_card;
+    std::unique_ptr<CardPanel> m_card;
     std::unique_ptr<platform::GlobalHotkeys> m_keys;
     bool m_keysWanted = false;
     bool m_keysPaused = false;

@@ -6,6 +6,7 @@
 #include "app/ui/Screens.h"
 #include "app/ui/UsageModeState.h"
 #include "core/api/ApiError.h"
+#include "core/foundation/Async.h"
 #include "core/foundation/Errors.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
@@ -497,12 +498,8 @@ void WriteBoxController::fill(const QString& text, bool original)
     m_panel->hide();
     const QString kind = original ? QStringLiteral("original") : QStringLiteral("english");
     if (m_target && m_services.pasteInto) {
-        m_services.pasteInto(text, *m_target, frame);
-        Log::info(QStringLiteral("writebox.fill"),
-                  QStringLiteral("%1 %2 chars → %3")
-                      .arg(kind)
-                      .arg(text.size())
-                      .arg(m_target->identity.isEmpty() ? QStringLiteral("?") : m_target->identity));
+        spawnOnMain(filled(QPointer<WriteBoxController>(this), m_services.pasteInto(text, *m_target), *m_target,
+                           text.size(), frame, original));
         return;
     }
     if (m_services.copyText)
@@ -514,6 +511,40 @@ void WriteBoxController::fill(const QString& text, bool original)
         m_services.snack(L::text(key), frame);
     }
     Log::info(QStringLiteral("writebox.copy"), QStringLiteral("%1 %2 chars").arg(kind).arg(text.size()));
+}
+
+QCoro::Task<> WriteBoxController::filled(QPointer<WriteBoxController> self, QCoro::Task<PasteOutcome> pasting,
+                                         platform::RunningApplication target, qsizetype chars, QRectF frame,
+                                         bool original)
+{
+    const PasteOutcome outcome = co_await std::move(pasting);
+    if (!self)
+        co_return;
+    const QString name = target.name.isEmpty() ? L::text(QStringLiteral("writeBox.target.unknown")) : target.name;
+    const QString kind = original ? QStringLiteral("original") : QStringLiteral("english");
+    QString message;
+    switch (outcome) {
+    case PasteOutcome::pasted:
+        message = L::text(QStringLiteral("snack.filled"), {{QStringLiteral("app"), name}});
+        Log::info(QStringLiteral("writebox.fill"),
+                  QStringLiteral("%1 %2 chars → %3")
+                      .arg(kind)
+                      .arg(chars)
+                      .arg(target.identity.isEmpty() ? QStringLiteral("?") : target.identity));
+        break;
+    case PasteOutcome::noAccess:
+        message = L::text(original ? QStringLiteral("snack.copiedOriginal.pasteInto")
+                                   : QStringLiteral("snack.copiedEnglish.pasteInto"),
+                          {{QStringLiteral("app"), name}});
+        Log::info(QStringLiteral("writebox.copy"), QStringLiteral("no accessibility %1 chars").arg(chars));
+        break;
+    case PasteOutcome::notInFront:
+        message = L::text(QStringLiteral("snack.fillFallback"));
+        Log::info(QStringLiteral("writebox.copy"), QStringLiteral("%1 %2 chars").arg(kind).arg(chars));
+        break;
+    }
+    if (self->m_services.snack)
+        self->m_services.snack(message, frame);
 }
 
 void WriteBoxController::setMode(WriteMode mode)

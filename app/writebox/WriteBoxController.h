@@ -2,6 +2,7 @@
 // the result back into that application on Return, keeping an unfinished text as a draft for five minutes.
 #pragma once
 
+#include "app/desktop/PasteBack.h"
 #include "app/writebox/WriteBoxActions.h"
 #include "app/writebox/WriteBoxModel.h"
 #include "core/foundation/Clock.h"
@@ -53,8 +54,9 @@ struct WriteBoxServices {
     std::function<GrammarNotesSource*()> grammarNotes;
     // Saves a term with its context to the library.
     std::function<QCoro::Task<SaveResult>(QString, QString)> saveTerm;
-    // Writes a text into the target (re-activates it, pastes, shows the snack); the shell's paste-back.
-    std::function<void(const QString&, const platform::RunningApplication&, const QRectF&)> pasteInto;
+    // Writes a text into the target (re-activates it and pastes, or leaves it on the clipboard) and tells how that
+    // ended; the shell's paste-back, which shows no message of its own.
+    std::function<QCoro::Task<PasteOutcome>(QString, platform::RunningApplication)> pasteInto;
     // Keeps the "why" panel's open state; may be null.
     UserDefaults* defaults = nullptr;
 
@@ -129,6 +131,9 @@ private:
     void handleResult(quint64 number, std::optional<WriteResult> result, std::exception_ptr error, QString text,
                       WriteMode mode, WriteScene scene);
     void fill(const QString& text, bool original);
+    // Tells how a write-back into `target` ended, at `frame`: the message and the log line of its outcome.
+    static QCoro::Task<> filled(QPointer<WriteBoxController> self, QCoro::Task<PasteOutcome> pasting,
+                                platform::RunningApplication target, qsizetype chars, QRectF frame, bool original);
     void place();
     void schedulePlace();
     void focusInput(int attempts);

@@ -1,9 +1,9 @@
 # The auto pop-up: its controller and the card window over the writing box's view (included by CMakeLists.txt).
 set(AUTOPOP_SOURCES
-    AutoPopCard.cpp
-    AutoPopCard.h
     AutoPopController.cpp
     AutoPopController.h
+    CardPanel.cpp
+    CardPanel.h
 )
 set(AUTOPOP_QML
     AutoPopCard.qml

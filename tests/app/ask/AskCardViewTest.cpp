@@ -68,6 +68,12 @@ struct Recorder {
         a.retry = [note](const EntryPtr&) { note("retry"); };
         a.login = [note](const EntryPtr&) { note("login"); };
         a.askAbout = [note](const EntryPtr&, int change) { note("askAbout " + QString::number(change)); };
+        a.askSentence = [note](const EntryPtr&, const QList<int>& changes) {
+            QStringList numbers;
+            for (const int change : changes)
+                numbers.append(QString::number(change));
+            note("askSentence " + numbers.join(QLatin1Char(',')));
+        };
         a.changeAsk = [note](const EntryPtr&) {
             return ChangeAskActions{[note](ChangeAsk* ask) { note("send " + QString::number(ask->index())); },
                                     [note](ChangeAsk* ask) { note("addToNotes " + QString::number(ask->index())); },
@@ -419,6 +425,74 @@ TEST_F(AskCardViewTest, ControlsCallTheirActions)
         recorder.calls.clear();
         const EntryPtr entry = c.make();
         auto view = show(entry);
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(test::press(view->rootObject(), c.control)) << c.control.toStdString();
+        test::drainEvents();
+        EXPECT_EQ(recorder.calls, QStringList{c.call});
+    }
+}
+
+// Two sentences with their groups, from the grammar key: each sentence offers its own question.
+EntryPtr twoSentencesFromGrammarKey()
+{
+    const QString draft = QStringLiteral("I has a apple. He are happy.");
+    WriteResult result;
+    result.language = QStringLiteral("en");
+    result.corrected = QStringLiteral("I have an apple. He is happy.");
+    result.sentenceCount = 2;
+    result.changes = {test::askChange("has", "have", ""), test::askChange("a", "an", ""),
+                      test::askChange("are", "is", "")};
+    result.changes[0].group = 1;
+    result.changes[1].group = 1;
+    result.changes[2].group = 2;
+    result.groups = {WriteGroup{1,
+                                1,
+                                1,
+                                {0, 14},
+                                {0, 16},
+                                QStringLiteral("I has a apple."),
+                                QStringLiteral("I have an apple."),
+                                4,
+                                QString()},
+                     WriteGroup{2,
+                                2,
+                                2,
+                                {15, 27},
+                                {17, 29},
+                                QStringLiteral("He are happy."),
+                                QStringLiteral("He is happy."),
+                                3,
+                                QString()}};
+    AskEntry::Init init;
+    init.text = draft;
+    init.origin = AskOrigin::grammarKey;
+    init.card = AskCard::grammar();
+    EntryPtr entry = AskEntry::create(init);
+    entry->grammar()->showResult(result, draft, WriteMode::fix, QStringLiteral("k"), {}, false);
+    entry->grammar()->check()->setWhyOpen(true);
+    entry->setPhase(AskPhase::done());
+    return entry;
+}
+
+// In the sidebar (inline) and in a quick bubble alike, a change and a sentence can be asked about.
+TEST_F(AskCardViewTest, ChangesAndSentencesAreAskedAboutInAndOutOfTheSidebar)
+{
+    actions.setActions(recorder.actions());
+    struct Case {
+        const char* name;
+        bool inline_;
+        QString control;
+        QString call;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a change, inline", true, text("check.ask.aria"), QStringLiteral("askAbout 0")},
+             {"a change, in a bubble", false, text("check.ask.aria"), QStringLiteral("askAbout 0")},
+             {"a sentence, inline", true, text("check.ask"), QStringLiteral("askSentence 0,1")},
+             {"a sentence, in a bubble", false, text("check.ask"), QStringLiteral("askSentence 0,1")},
+         }) {
+        SCOPED_TRACE(c.name);
+        recorder.calls.clear();
+        auto view = show(twoSentencesFromGrammarKey(), {{QStringLiteral("inline"), c.inline_}});
         ASSERT_TRUE(view);
         ASSERT_TRUE(test::press(view->rootObject(), c.control)) << c.control.toStdString();
         test::drainEvents();

@@ -773,6 +773,12 @@ TEST_F(AskRunnerTest, FollowupReplaceOfferAndRoundLimit)
             ASSERT_TRUE(test::runUntil([&] { return !e->followup()->hasPending(); }));
         }
         EXPECT_EQ(e->followup()->limitReached(), c.limitAfterTen);
+        if (c.limitAfterTen) {
+            // The card's own limit text, with its number; not the change questions' text.
+            EXPECT_EQ(e->followup()->statusLine().text, L::text(QStringLiteral("ask.followup.cardLimit"),
+                                                                {{QStringLiteral("max"), QStringLiteral("10")}}));
+            EXPECT_TRUE(e->followup()->statusLine().text.contains(QLatin1String("10")));
+        }
 
         // Organising the thread into notes is offered in the learning mode only.
         FollowupActions actions;

@@ -158,6 +158,15 @@ std::vector<Look> looks()
          QStringList{u"bubble.copySource"_qs} + bare +
              QStringList{u"tab.translate"_qs, u"tab.grammar.full"_qs, u"bubble.input.aria"_qs,
                          u"bubble.translation.aria"_qs, u"tab.explain"_qs, u"bubble.copyEnglish"_qs}},
+        {"translated into English, the way to the grammar check", [] { return captured(utf8(japanese)); },
+         [](CaptureViewModel& m) {
+             answer(m, QStringLiteral("The meeting tomorrow now starts at 3 pm."));
+             m.setShowToGrammar(true);
+         },
+         QStringList{u"bubble.copySource"_qs} + bare +
+             QStringList{u"tab.translate"_qs, u"tab.grammar.full"_qs, u"bubble.input.aria"_qs,
+                         u"bubble.translation.aria"_qs, u"express.toGrammar.link"_qs, u"tab.explain"_qs,
+                         u"bubble.copyEnglish"_qs}},
         {"express, first stage", [] { return captured(utf8(japanese)); },
          [](CaptureViewModel& m) { express(m, false); },
          QStringList{u"bubble.copySource"_qs} + bare +
@@ -315,6 +324,9 @@ protected:
         actions.openSystemSettings = record("openSystemSettings");
         actions.copyEnglish = record("copyEnglish");
         actions.maximize = record("maximize");
+        actions.selectTab = [&calls](BubbleTab tab) {
+            calls.append(tab == BubbleTab::Grammar ? u"selectTab grammar"_qs : u"selectTab translate"_qs);
+        };
         bubble->model->setActions(std::move(actions));
         if (prepare)
             prepare(*bubble->model);
@@ -408,6 +420,14 @@ TEST_F(BubbleViewsTest, EachControlCallsItsAction)
               "action.saveToLibrary",
               {}},
              {"copy English", captured(utf8(japanese)), translatedEnglish, "bubble.copyEnglish", {u"copyEnglish"_qs}},
+             {"to the grammar check",
+              captured(utf8(japanese)),
+              [](CaptureViewModel& m) {
+                  answer(m, utf8(english));
+                  m.setShowToGrammar(true);
+              },
+              "express.toGrammar.link",
+              {u"selectTab grammar"_qs}},
              {"retry",
               captured(utf8(english)),
               [](CaptureViewModel& m) { m.setState(BubbleState::Failed); },
@@ -432,6 +452,27 @@ TEST_F(BubbleViewsTest, EachControlCallsItsAction)
         test::drainEvents();
         EXPECT_EQ(bubble->calls, c.calls);
     }
+}
+
+// Beside the tab switch the gesture hint takes at most two lines in every language, at the narrowest bubble.
+TEST_F(BubbleViewsTest, TheGestureHintTakesAtMostTwoLines)
+{
+    const QString before = L::language();
+    for (const QString& language : L::availableLanguages()) {
+        SCOPED_TRACE(language.toStdString());
+        L::setLanguage(language);
+        std::unique_ptr<Bubble> bubble = show(captured(QString(), BubbleState::Input));
+        ASSERT_TRUE(bubble);
+        const QString hint = L::text(QStringLiteral("bubble.grammar.gesture"));
+        QQuickItem* shown = nullptr;
+        for (QQuickItem* item : bubble->root()->findChildren<QQuickItem*>()) {
+            if (item->isVisible() && item->property("text").toString() == hint)
+                shown = item;
+        }
+        ASSERT_TRUE(shown);
+        EXPECT_LE(shown->property("lineCount").toInt(), 2);
+    }
+    L::setLanguage(before);
 }
 
 TEST_F(BubbleViewsTest, TheInputReportsTheUsersEditsAndSubmitsWithReturn)

@@ -11,6 +11,7 @@
 #include "app/ask/ChangeAsk.h"
 #include "app/ask/SidebarState.h"
 #include "app/cards/FollowupModel.h"
+#include "app/ui/UsageModeState.h"
 #include "core/foundation/JSONParser.h"
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
@@ -566,6 +567,79 @@ TEST_F(FollowOnTest, AFollowingQuestionWaitsForTheThreadsPendingOne)
     EXPECT_EQ(
         test::member(JSONParser::parse(host.server.bodies(QStringLiteral("/ai/result-followup")).last()), "question"),
         JSONValue(QStringLiteral("When do I say it?")));
+}
+
+// Sends one follow-up question and waits for its answer.
+void answerOnce(test::FakeTransport& transport, FollowupModel& thread, const QString& question)
+{
+    transport.enqueue(resultFollowupPath, answered(QStringLiteral("It is polite.")));
+    thread.sync();
+    ASSERT_TRUE(thread.send(question, false));
+    ASSERT_TRUE(test::runUntil([&] { return !thread.hasPending(); }));
+}
+
+// An answered thread of the bubble's translation, offered in the learning mode on the translate tab only, becomes
+// what the explanation page shows: its text the English, its follow-up the thread.
+TEST_F(CaptureWindowAskTest, TheBubblesAnsweredThreadIsOrganizedIntoTheExplanationPage)
+{
+    const QString english = QStringLiteral("The meeting moved");
+    host.server.transport->enqueue(translatePath, translated(QStringLiteral("会議が移動しました")));
+    CaptureWindowController& window = open(copiedRequest(english));
+    ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
+    FollowupModel& thread = *window.model().followup();
+    thread.sync();
+    EXPECT_FALSE(thread.showsOrganize()) << "nothing answered yet";
+    answerOnce(*host.server.transport, thread, QStringLiteral("Is it polite?"));
+    EXPECT_TRUE(thread.showsOrganize());
+    UsageModeState::shared().set(UsageModes::work);
+    EXPECT_FALSE(thread.showsOrganize()) << "work mode";
+    UsageModeState::shared().set(UsageModes::learning);
+    window.model().setTab(BubbleTab::Grammar);
+    EXPECT_FALSE(thread.showsOrganize()) << "grammar tab";
+    window.model().setTab(BubbleTab::Translate);
+    ASSERT_TRUE(thread.showsOrganize());
+
+    thread.organize();
+    test::drainEvents();
+    EXPECT_EQ(window.mode(), CaptureWindowController::Mode::sidebar);
+    EXPECT_EQ(window.sidebarState().tab(), MainTab::explain);
+    EXPECT_EQ(window.model().text(), english);
+    EXPECT_EQ(window.sidebarState().returnTo(), std::optional<bool>(false));
+    ASSERT_TRUE(window.explainFollowup());
+    const JSONValue payload = JSONParser::parse(window.explainFollowup()->toUtf8());
+    EXPECT_EQ(
+        test::member(payload, "subject"),
+        JSONValue::object({{QStringLiteral("text"), english}, {QStringLiteral("type"), QStringLiteral("sentence")}}));
+    EXPECT_EQ(test::member(payload, "thread"),
+              JSONValue(JSONArray{JSONValue::object({{QStringLiteral("role"), QStringLiteral("user")},
+                                                     {QStringLiteral("content"), QStringLiteral("Is it polite?")}}),
+                                  JSONValue::object({{QStringLiteral("role"), QStringLiteral("assistant")},
+                                                     {QStringLiteral("content"), QStringLiteral("It is polite.")}})}));
+    EXPECT_EQ(log.lines(QStringLiteral("followup.organize")),
+              QStringList{QStringLiteral("INFO followup.organize 1 rounds, 0 terms")});
+}
+
+// An entry's answered thread goes to the explanation page the same way, from the sidebar's feed.
+TEST_F(CaptureWindowAskTest, AnEntrysAnsweredThreadIsOrganizedIntoTheExplanationPage)
+{
+    CaptureWindowController& window = sidebar();
+    const Entry entry = answeredEntry(window, QStringLiteral("Good  morning"), QStringLiteral("Guten Morgen"));
+    feed().add(entry);
+    entry->followup()->setActions(window.entryFollowupActions(entry));
+    answerOnce(*host.server.transport, *entry->followup(), QStringLiteral("Is it polite?"));
+    ASSERT_TRUE(entry->followup()->showsOrganize());
+
+    entry->followup()->organize();
+    test::drainEvents();
+    EXPECT_EQ(window.sidebarState().tab(), MainTab::explain);
+    EXPECT_EQ(window.model().text(), QStringLiteral("Good morning"));
+    EXPECT_EQ(window.model().context(), std::optional<QString>(QStringLiteral("Good morning")));
+    ASSERT_TRUE(window.explainFollowup());
+    EXPECT_EQ(test::member(JSONParser::parse(window.explainFollowup()->toUtf8()), "subject"),
+              JSONValue::object({{QStringLiteral("text"), QStringLiteral("Good morning")},
+                                 {QStringLiteral("type"), QStringLiteral("sentence")}}));
+    EXPECT_EQ(log.lines(QStringLiteral("followup.organize")),
+              QStringList{QStringLiteral("INFO followup.organize ask card, 1 rounds")});
 }
 
 TEST_F(CaptureWindowAskTest, MaximizeHandsTheBubblesResultOverWithoutAskingAgain)

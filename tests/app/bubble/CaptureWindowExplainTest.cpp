@@ -13,6 +13,7 @@
 #include "core/foundation/JSONParser.h"
 #include "core/foundation/L.h"
 #include "core/foundation/NotificationCenter.h"
+#include "support/ViewChecks.h"
 #include "tests/app/bubble/CaptureWindowFixture.h"
 #include "tests/app/panel/PanelFixture.h"
 
@@ -187,6 +188,23 @@ TEST_F(CaptureWindowExplainTest, TheBubblesExpandExplainsAGrammarResultOrTheEngl
         }
         window.close();
     }
+}
+
+// The card's own explain button, pressed in the bubble, explains the whole result as the bubble's expand does.
+TEST_F(CaptureWindowExplainTest, TheGrammarCardsExplainButtonExplainsTheWholeResult)
+{
+    QAccessible::setActive(true);
+    const QString apple = QStringLiteral("I have an apple");
+    CaptureWindowController& window = checked(QStringLiteral("i has a apple"), apple, "en");
+    test::drainEvents();
+    ASSERT_TRUE(test::press(window.panel().contentItem(), L::text(QStringLiteral("check.explain.aria"))));
+    test::drainEvents();
+    EXPECT_EQ(window.mode(), CaptureWindowController::Mode::sidebar);
+    EXPECT_EQ(window.sidebarState().tab(), MainTab::explain);
+    EXPECT_EQ(window.model().text(), apple);
+    EXPECT_EQ(window.sidebarState().returnTo(), std::optional<bool>(true));
+    EXPECT_TRUE(window.explainRecord().has_value());
+    window.close();
 }
 
 TEST_F(CaptureWindowExplainTest, CollapsingAfterAnExplainedGrammarResultBringsTheBubblesCheckBack)

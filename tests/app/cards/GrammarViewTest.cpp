@@ -44,6 +44,7 @@ Rectangle {
         targetAvailable: root.targetAvailable
         onCopyBack: root.calls.push("copyBack")
         onReplace: root.calls.push("replace")
+        onExplain: root.calls.push("explain")
         onRetry: root.calls.push("retry")
         onLogin: root.calls.push("login")
         onSetMode: mode => root.calls.push("mode " + mode)
@@ -199,6 +200,7 @@ TEST_F(GrammarViewTest, ActionRowFollowsTheResult)
     const QString replace = L::text(QStringLiteral("check.replace"));
     const QString hide = L::text(QStringLiteral("check.hideMarks"));
     const QString showMarks = L::text(QStringLiteral("check.showMarks"));
+    const QString explain = L::text(QStringLiteral("check.explain.aria"));
     struct Case {
         const char* name;
         std::function<void(GrammarModel&)> prepare;
@@ -207,11 +209,12 @@ TEST_F(GrammarViewTest, ActionRowFollowsTheResult)
         bool replaceShown;
         bool replaceEnabled;
         bool marksButton;
+        bool explainShown = true;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"before a result", [](GrammarModel&) {}, true, false, true, false, false},
+             {"before a result", [](GrammarModel&) {}, true, false, true, false, false, false},
              {"working", [](GrammarModel& g) { g.setPhase(GrammarModel::Phase::Working); }, true, false, true, false,
-              false},
+              false, false},
              {"changes", [](GrammarModel& g) { showApple(g); }, true, true, true, true, true},
              {"changes, the source application gone", [](GrammarModel& g) { showApple(g); }, false, true, true, false,
               true},
@@ -244,10 +247,16 @@ TEST_F(GrammarViewTest, ActionRowFollowsTheResult)
             EXPECT_EQ(replaceButton->isEnabled(), c.replaceEnabled);
         }
         EXPECT_EQ(test::control(root, hide) != nullptr, c.marksButton);
-        EXPECT_FALSE(test::control(root, L::text(QStringLiteral("tab.explain")))); // no explanation page yet
+        QQuickItem* explainButton = test::control(root, explain);
+        EXPECT_EQ(explainButton != nullptr, c.explainShown);
+        if (explainButton) {
+            EXPECT_EQ(explainButton->property("text").toString(), L::text(QStringLiteral("tab.explain")));
+        }
         test::expectTabReachesEveryControl(*view, c.name);
         EXPECT_EQ(test::press(root, copyBack), true);
         EXPECT_EQ(calls(*view).contains(QStringLiteral("copyBack")), c.copyEnabled);
+        EXPECT_EQ(test::press(root, explain), c.explainShown);
+        EXPECT_EQ(calls(*view).contains(QStringLiteral("explain")), c.explainShown);
     }
 
     // The marks button flips between hiding and showing the marks.

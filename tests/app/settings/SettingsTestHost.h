@@ -215,7 +215,11 @@ public:
     bool accessibilityOn = false;
     bool accessibilityEnabled() override { return accessibilityOn; }
     bool screenRecordingAllowed() override { return true; }
-    QCoro::Task<bool> notificationsAvailable() override { co_return true; }
+    bool notificationsOn = true;
+    bool notificationSettingsInstalled = true;
+    QCoro::Task<bool> notificationsAvailable() override { co_return notificationsOn; }
+    bool canOpenNotificationSettings() override { return notificationSettingsInstalled; }
+    void openNotificationSettings() override { calls.append(QStringLiteral("openNotificationSettings")); }
     void enableAccessibility() override { accessibilityOn = true; }
 
     void showLoginWindow(const std::optional<QString>&) override { calls.append(QStringLiteral("showLoginWindow")); }

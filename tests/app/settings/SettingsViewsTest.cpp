@@ -575,6 +575,41 @@ TEST_F(SettingsViewsTest, ControlsReachTheModel)
     }
 }
 
+// Without a notification server the notifications row leads to the desktop's notification settings, where a known
+// settings program can open them; elsewhere it offers no button.
+TEST_F(SettingsViewsTest, TheNotificationsRowOpensTheDesktopsSettingsWhereAProgramCan)
+{
+    struct Case {
+        const char* name;
+        bool notificationsOn;
+        bool programInstalled;
+        bool button;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"no server, a settings program", false, true, true},
+             {"no server, no settings program", false, false, false},
+             {"a server answers", true, true, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        SettingsTestHost host;
+        host.notificationsOn = c.notificationsOn;
+        host.notificationSettingsInstalled = c.programInstalled;
+        noServerLanguages(host);
+        SettingsModel model(host);
+        auto view = show("PermissionsSection", model);
+        ASSERT_TRUE(view);
+        test::drainEvents();
+        const QString open = text("action.openSystemSettings");
+        EXPECT_EQ(test::control(view->rootObject(), open) != nullptr, c.button);
+        if (c.button) {
+            ASSERT_TRUE(press(view->rootObject(), open));
+            test::drainEvents();
+            EXPECT_EQ(host.calls.count(u"openNotificationSettings"_qs), 1);
+        }
+        test::expectTabReachesEveryControl(*view, c.name);
+    }
+}
+
 // The field of the way the account confirms takes the keyboard focus, and the code field once a code was sent;
 // Escape there cancels the box.
 TEST_F(SettingsViewsTest, KeyboardFocusFollowsTheDeletionWayAndEscapeCancels)

@@ -122,5 +122,35 @@ TEST_F(AppDelegateAutoPopTest, TheMenuNamesTheFrontApplicationButNeverThisOne)
     EXPECT_EQ(delegate->autoPopMenu().app, std::nullopt);
 }
 
+// The menu names the native language as the auto pop-up texts do: by its input name, from the effective language,
+// with the pack's fallback for a language without one.
+TEST_F(AppDelegateAutoPopTest, TheMenuNamesTheNativeLanguageAsTheAutoPopTextsDo)
+{
+    start();
+    struct Case {
+        const char* name;
+        QString stored;
+        QStringList preferred;
+        QString shown;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a tag with a script", QStringLiteral("zh-Hant"), {}, L::text(QStringLiteral("lang.input.zh"))},
+             {"English stored: the system's first other language",
+              QStringLiteral("en"),
+              {QStringLiteral("en-GB"), QStringLiteral("ja-JP")},
+              L::text(QStringLiteral("lang.input.ja"))},
+             {"a language without an input name",
+              QStringLiteral("de"),
+              {},
+              L::text(QStringLiteral("writeBox.auto.nativeFallback"))},
+         }) {
+        SCOPED_TRACE(c.name);
+        L::setPreferredLanguagesProvider([preferred = c.preferred] { return preferred; });
+        delegate->settings().update([&](AppSettings& settings) { settings.nativeLanguage = c.stored; });
+        EXPECT_EQ(delegate->autoPopMenu().nativeName, c.shown);
+    }
+    L::setPreferredLanguagesProvider({});
+}
+
 } // namespace
 } // namespace vantrop

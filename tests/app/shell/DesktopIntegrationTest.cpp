@@ -2,6 +2,7 @@
 
 #include "app/ui/Appearance.h"
 #include "core/foundation/ClientInfo.h"
+#include "core/foundation/L.h"
 #include "platform/x11/KeyCodes.h"
 
 #include "support/FakeDesktopSettings.h"
@@ -50,6 +51,44 @@ TEST(SystemShortcutName, DesktopShortcutsFirstThenTheReservedTable)
     // Without any desktop shortcut the reserved table still answers.
     test::FakeDesktopShortcuts none;
     EXPECT_EQ(systemShortcutName(gesture("⌘V"), none), QStringLiteral("Paste"));
+}
+
+// The notice of a hot key the desktop holds names the desktop once, in every pack: the shortcut's own name already
+// says whose it is.
+TEST(SystemShortcutName, TheClashNoticeNamesTheDesktopOnce)
+{
+    test::FakeDesktopShortcuts desktop;
+    desktop.shortcuts = {{QStringLiteral("kwin/Window Close"), QStringLiteral("Close Window"), {option, 118}}};
+    struct Case {
+        QString language;
+        QString desktop; // the pack's word for the desktop
+    };
+    const Case cases[] = {
+        {QStringLiteral("en"), QStringLiteral("desktop")},
+        {QStringLiteral("es"), QStringLiteral("escritorio")},
+        {QStringLiteral("id"), QStringLiteral("desktop")},
+        {QStringLiteral("ja"), QStringLiteral("デスクトップ")},
+        {QStringLiteral("ko"), QStringLiteral("데스크톱")},
+        {QStringLiteral("ms"), QStringLiteral("desktop")},
+        {QStringLiteral("pt-BR"), QStringLiteral("área de trabalho")},
+        {QStringLiteral("vi"), QStringLiteral("hệ thống")},
+        {QStringLiteral("zh-CN"), QStringLiteral("桌面")},
+        {QStringLiteral("zh-TW"), QStringLiteral("桌面")},
+    };
+    EXPECT_EQ(std::size(cases), size_t(L::availableLanguages().size()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        L::setLanguage(c.language);
+        const std::optional<QString> shortcut = systemShortcutName(gesture("⌥F4"), desktop);
+        ASSERT_TRUE(shortcut);
+        const QString notice =
+            L::text(QStringLiteral("tray.hotkeySystem"), {{QStringLiteral("feature"), QStringLiteral("F")},
+                                                          {QStringLiteral("hotkey"), QStringLiteral("H")},
+                                                          {QStringLiteral("shortcut"), *shortcut}});
+        EXPECT_TRUE(notice.contains(QStringLiteral("Close Window"))) << notice.toStdString();
+        EXPECT_EQ(notice.count(c.desktop, Qt::CaseInsensitive), 1) << notice.toStdString();
+    }
+    L::setLanguage(L::englishTag);
 }
 
 TEST(SystemShortcutName, NamesWithoutTextFallBackToTheOtherText)

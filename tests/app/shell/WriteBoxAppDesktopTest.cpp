@@ -129,8 +129,10 @@ TEST_F(WriteBoxAppDesktopTest, TheBoxChecksWhatIsTypedAndReturnWritesTheCorrecti
     EXPECT_TRUE(spinUntil([&] { return helper.text("line") == corrected; }, 10s))
         << helper.text("line").toStdString() << appLog().toStdString();
     EXPECT_EQ(helper.count("pastes"), 1);
-    EXPECT_TRUE(spinUntil([&] { return appLog().contains("INFO grammar.replace pasted"); }, 3s))
+    // The box's own line, written once the paste is over; not the grammar card's.
+    EXPECT_TRUE(spinUntil([&] { return appLog().contains("INFO writebox.fill english"); }, 3s))
         << appLog().toStdString();
+    EXPECT_FALSE(appLog().contains("grammar.replace")) << appLog().toStdString();
 }
 
 TEST_F(WriteBoxAppDesktopTest, TheCardOffersTheCorrectionBesideTheCaretAndTabTakesIt)

@@ -3,6 +3,7 @@
 #include "app/desktop/PasteBack.h"
 #include "app/ui/UiModule.h"
 #include "app/writebox/AutoPopController.h"
+#include "app/writebox/CardPanel.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/x11/Clipboard.h"
@@ -86,6 +87,7 @@ TEST(AutoPopCardDesktop, NeverTakesTheFocusAndHoldsItsKeysOnlyWhileShown)
     // Polls of the real timer: the sentence stands still, is asked about and its card shows.
     ASSERT_TRUE(spinUntil([&] { return controller.cardVisible(); }, 5s));
     QWindow* card = controller.cardWindow();
+    EXPECT_TRUE(qobject_cast<CardPanel*>(card)) << card->metaObject()->className();
     ASSERT_TRUE(spinUntil([&] { return card->isExposed(); }, 3s));
     test::X11Desktop desktop;
     test::spinFor(300ms);

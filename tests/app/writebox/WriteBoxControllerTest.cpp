@@ -274,6 +274,55 @@ TEST(WriteBoxController, ReturnNeverWritesBackAnOlderResult)
     EXPECT_TRUE(other.pasted().empty());
 }
 
+// The box tells how its own write-back ended, with its own message and log line, once the paste is over.
+TEST(WriteBoxController, WriteBackTellsItsOwnOutcome)
+{
+    struct Case {
+        const char* name;
+        PasteOutcome outcome;
+        bool original;
+        QString snack;
+        QString log;
+    };
+    const QString mousepad = QStringLiteral("Mousepad");
+    for (const Case& c : std::initializer_list<Case>{
+             {"pasted", PasteOutcome::pasted, false,
+              L::text(QStringLiteral("snack.filled"), {{QStringLiteral("app"), mousepad}}),
+              QStringLiteral("INFO writebox.fill english 16 chars → mousepad")},
+             {"your own text pasted", PasteOutcome::pasted, true,
+              L::text(QStringLiteral("snack.filled"), {{QStringLiteral("app"), mousepad}}),
+              QStringLiteral("INFO writebox.fill original 14 chars → mousepad")},
+             {"no accessibility", PasteOutcome::noAccess, false,
+              L::text(QStringLiteral("snack.copiedEnglish.pasteInto"), {{QStringLiteral("app"), mousepad}}),
+              QStringLiteral("INFO writebox.copy no accessibility 16 chars")},
+             {"no accessibility, your own text", PasteOutcome::noAccess, true,
+              L::text(QStringLiteral("snack.copiedOriginal.pasteInto"), {{QStringLiteral("app"), mousepad}}),
+              QStringLiteral("INFO writebox.copy no accessibility 14 chars")},
+             {"the application went away", PasteOutcome::notInFront, false,
+              L::text(QStringLiteral("snack.fillFallback")), QStringLiteral("INFO writebox.copy english 16 chars")},
+         }) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        WriteBoxFixture box;
+        box.setPasteOutcome(c.outcome);
+        box.open();
+        box.type(QStringLiteral("i has a apple."));
+        box.elapse();
+        box.reply(0, fixResult(QStringLiteral("I have an apple.")));
+        if (c.original)
+            box.controller->copyOriginal();
+        else
+            box.controller->submit();
+        test::drainEvents();
+        ASSERT_EQ(box.pasted().size(), 1u);
+        EXPECT_EQ(box.snacks(), QStringList{c.snack});
+        const QStringList lines = log.lines();
+        EXPECT_TRUE(lines.contains(c.log)) << lines.join(u'\n').toStdString();
+        EXPECT_EQ(log.lines(QStringLiteral("writebox.fill")).size() + log.lines(QStringLiteral("writebox.copy")).size(),
+                  1);
+    }
+}
+
 TEST(WriteBoxController, WriteBackWithoutTargetCopies)
 {
     struct Case {

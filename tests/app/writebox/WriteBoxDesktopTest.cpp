@@ -21,6 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+QCoro::Task<PasteOutcome> pasteEnds(PasteOutcome outcome)
+{
+    co_return outcome;
+}
+
 QCoro::Task<WriteResult> corrected(QString text)
 {
     WriteResult result;
@@ -40,8 +45,9 @@ protected:
             asked.append(text);
             return corrected(std::move(text));
         };
-        services.pasteInto = [this](const QString& text, const platform::RunningApplication&, const QRectF&) {
+        services.pasteInto = [this](QString text, platform::RunningApplication) {
             pasted.append(text);
+            return pasteEnds(PasteOutcome::pasted);
         };
         box = std::make_unique<WriteBoxController>(std::move(services), engine);
     }

@@ -47,6 +47,12 @@ inline WriteResult fixResult(const QString& corrected, const QString& language =
     return result;
 }
 
+// A write-back that has ended already.
+inline QCoro::Task<PasteOutcome> pasteEnds(PasteOutcome outcome)
+{
+    co_return outcome;
+}
+
 struct Pasted {
     QString text;
     platform::RunningApplication target;
@@ -69,9 +75,10 @@ public:
             ++*asked;
             return nullptr;
         };
-        services.pasteInto = [pasted = m_pasted](const QString& text, const platform::RunningApplication& target,
-                                                 const QRectF&) {
+        services.pasteInto = [pasted = m_pasted, outcome = m_pasteOutcome](QString text,
+                                                                           platform::RunningApplication target) {
             pasted->push_back({text, target});
+            return pasteEnds(*outcome);
         };
         services.clock = clock.wall();
         services.schedule = timers.schedule();
@@ -99,6 +106,8 @@ public:
     const QStringList& copied() const { return *m_copied; }
     const QStringList& snacks() const { return *m_snacks; }
     const std::vector<Pasted>& pasted() const { return *m_pasted; }
+    // How the shell's write-back ends (pasted unless set).
+    void setPasteOutcome(PasteOutcome outcome) { *m_pasteOutcome = outcome; }
     int logins() const { return *m_logins; }
     // How often a keep asked for the grammar-notes client.
     int notesAsked() const { return *m_notesAsked; }
@@ -190,6 +199,7 @@ private:
     std::shared_ptr<QStringList> m_copied = std::make_shared<QStringList>();
     std::shared_ptr<QStringList> m_snacks = std::make_shared<QStringList>();
     std::shared_ptr<std::vector<Pasted>> m_pasted = std::make_shared<std::vector<Pasted>>();
+    std::shared_ptr<PasteOutcome> m_pasteOutcome = std::make_shared<PasteOutcome>(PasteOutcome::pasted);
     std::shared_ptr<int> m_logins = std::make_shared<int>(0);
     std::shared_ptr<int> m_notesAsked = std::make_shared<int>(0);
     std::shared_ptr<FakeClickMonitor*> m_clicks = std::make_shared<FakeClickMonitor*>(nullptr);

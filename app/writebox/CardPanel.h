@@ -15,12 +15,12 @@ class WriteBoxModel;
 
 // Never takes the keyboard focus, not even when clicked, so the user types on in the other application; out of
 // taskbars and pagers, above other windows. Main thread only.
-class AutoPopCard : public FloatingPanel {
+class CardPanel : public FloatingPanel {
     Q_OBJECT
 public:
     static constexpr qreal cornerRadius = 12;
 
-    AutoPopCard(QQmlEngine& engine, WriteBoxModel& model, WriteBoxActions& actions);
+    CardPanel(QQmlEngine& engine, WriteBoxModel& model, WriteBoxActions& actions);
 
     // The size the card's content asks for.
     QSizeF contentSize() const;

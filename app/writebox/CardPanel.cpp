@@ -1,4 +1,4 @@
-#include "app/writebox/AutoPopCard.h"
+#include "app/writebox/CardPanel.h"
 
 #include "app/ui/Appearance.h"
 #include "app/ui/LanguageWatch.h"
@@ -13,7 +13,7 @@
 
 namespace vantrop {
 
-AutoPopCard::AutoPopCard(QQmlEngine& engine, WriteBoxModel& model, WriteBoxActions& actions)
+CardPanel::CardPanel(QQmlEngine& engine, WriteBoxModel& model, WriteBoxActions& actions)
     : FloatingPanel(QRect(0, 0, 420, 120), &engine)
 {
     setFlags(flags() | Qt::WindowDoesNotAcceptFocus);
@@ -25,12 +25,12 @@ AutoPopCard::AutoPopCard(QQmlEngine& engine, WriteBoxModel& model, WriteBoxActio
     setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Writebox/AutoPopCard.qml")));
     setResizeMode(QQuickView::SizeRootObjectToView);
     if (QQuickItem* root = rootObject()) {
-        connect(root, &QQuickItem::implicitWidthChanged, this, &AutoPopCard::contentSizeChanged);
-        connect(root, &QQuickItem::implicitHeightChanged, this, &AutoPopCard::contentSizeChanged);
+        connect(root, &QQuickItem::implicitWidthChanged, this, &CardPanel::contentSizeChanged);
+        connect(root, &QQuickItem::implicitHeightChanged, this, &CardPanel::contentSizeChanged);
     }
 }
 
-QSizeF AutoPopCard::contentSize() const
+QSizeF CardPanel::contentSize() const
 {
     const QQuickItem* root = rootObject();
     if (!root)
@@ -38,13 +38,13 @@ QSizeF AutoPopCard::contentSize() const
     return QSizeF(std::max<qreal>(1, root->implicitWidth()), std::max<qreal>(1, root->implicitHeight()));
 }
 
-void AutoPopCard::moveTo(const QRectF& frame)
+void CardPanel::moveTo(const QRectF& frame)
 {
     setGeometry(frame.toAlignedRect());
     cutToCard(QRectF(QPointF(0, 0), frame.size()), cornerRadius, Palette::card.resolve(Theme::shared().appearance()));
 }
 
-void AutoPopCard::showAt(const QRectF& frame)
+void CardPanel::showAt(const QRectF& frame)
 {
     moveTo(frame);
     if (!isVisible())
@@ -52,7 +52,7 @@ void AutoPopCard::showAt(const QRectF& frame)
     raise();
 }
 
-void AutoPopCard::mousePressEvent(QMouseEvent* event)
+void CardPanel::mousePressEvent(QMouseEvent* event)
 {
     // A click acts on the card but leaves the keyboard focus where the user types.
     QQuickView::mousePressEvent(event);
