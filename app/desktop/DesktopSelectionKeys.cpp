@@ -49,8 +49,10 @@ void DesktopSelectionKeys::restore(const platform::ClipboardSnapshot& saved)
 bool DesktopSelectionKeys::postCopy()
 {
     if (m_front == Front::selectionTerminal) {
+        // A selection of white space alone (a double click between words, an empty line) is nothing selected: the
+        // clipboard is shown as it is instead of a notice that it holds no text.
         const std::optional<QString> selected = m_clipboard.selectionText();
-        if (!selected || selected->isEmpty())
+        if (!selected || selected->trimmed().isEmpty())
             return false;
         m_clipboard.setText(*selected);
         return true;

@@ -297,6 +297,7 @@ void AutoPopController::resetFollowing()
     m_field.reset();
     m_segment.reset();
     m_asked.reset();
+    m_segmentEdited = false;
     ++m_requestSeq;
 }
 
@@ -411,10 +412,11 @@ void AutoPopController::track(const platform::FieldReader::Field& field)
         return;
     }
     const bool sameElement = m_field && m_field->element && field.element && m_field->element->sameAs(*field.element);
+    const std::optional<QString> before = sameElement ? std::optional<QString>(m_field->text) : std::nullopt;
     m_field = field;
     if (sameElement && m_segment && m_segment->text == segment->text) {
         m_segment = segment; // the same text; the caret may have moved
-        if (m_asked == segment->text)
+        if (m_asked == segment->text || !m_segmentEdited)
             return;
         if (!m_quiet.contains(segment->text) && WriteBoxRules::endsSentence(segment->text) &&
             m_services.clock() - m_changedAt >= debounce)
@@ -423,6 +425,10 @@ void AutoPopController::track(const platform::FieldReader::Field& field)
     }
     m_segment = segment;
     m_changedAt = m_services.clock();
+    // Only text the user changes here is ever sent: a caret moved onto another line, or a field found with text in
+    // it, sends nothing until that text is edited.
+    m_segmentEdited =
+        before && *before != field.text && before->mid(segment->range.location, segment->range.length) != segment->text;
     m_model->setCommittedText(segment->text);
     if (cardVisible()) {
         // Tab and Escape belong to the application again while the user types on.

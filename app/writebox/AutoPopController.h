@@ -166,6 +166,7 @@ private:
     std::optional<AutoPopRules::Segment> m_segment;
     std::chrono::steady_clock::time_point m_changedAt;
     std::optional<QString> m_asked;
+    bool m_segmentEdited = false; // the user changed the segment's text in this field
     WriteScene m_resultScene = WriteScene::general;
     quint64 m_requestSeq = 0;
     std::optional<WriteMode> m_chosenMode;

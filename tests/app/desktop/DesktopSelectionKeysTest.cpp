@@ -66,8 +66,15 @@ TEST_F(DesktopSelectionKeysTest, CopyFollowsWhatTheFrontApplicationBinds)
         }
     }
     DesktopSelectionKeys xterm(std::nullopt, Front::selectionTerminal, keyboard, clipboard, pasteBack);
-    clipboard.primary.reset();
-    EXPECT_FALSE(xterm.postCopy()); // nothing selected
+    // Nothing selected: no selection, an empty one, or white space alone; the clipboard keeps its text.
+    for (const std::optional<QString>& primary :
+         {std::optional<QString>(), std::optional<QString>(u""_qs), std::optional<QString>(u"  \n\t"_qs)}) {
+        SCOPED_TRACE(primary.value_or(u"(none)"_qs).toStdString());
+        clipboard.setText(u"the user's clipboard"_qs);
+        clipboard.primary = primary;
+        EXPECT_FALSE(xterm.postCopy());
+        EXPECT_EQ(clipboard.text(), u"the user's clipboard"_qs);
+    }
     keyboard.canPost = false;
     DesktopSelectionKeys editor(std::nullopt, Front::application, keyboard, clipboard, pasteBack);
     EXPECT_FALSE(editor.postCopy());

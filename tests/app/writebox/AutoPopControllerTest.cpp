@@ -160,13 +160,23 @@ public:
 
     std::shared_ptr<FieldReader::Element> newElement() { return std::make_shared<FieldReader::Element>(); }
 
-    // The user typed `text` in the focused field; the caret at its end.
+    // The user typed `text` in the focused field, its last character seen arriving; the caret at its end.
     void type(const QString& text, std::shared_ptr<FieldReader::Element> element = nullptr)
     {
         if (element)
             this->element = element;
-        fields->outcome = {FieldReader::Kind::field,
-                           FieldReader::Field{this->element, text, FieldReader::Range{text.size(), 0}}};
+        if (controller && !text.isEmpty()) {
+            show(text.chopped(1), text.size() - 1);
+            controller->tick();
+            test::drainEvents();
+        }
+        show(text, text.size());
+    }
+
+    // The focused field holds `text` with the caret at `caret`, however it got there.
+    void show(const QString& text, qsizetype caret)
+    {
+        fields->outcome = {FieldReader::Kind::field, FieldReader::Field{element, text, FieldReader::Range{caret, 0}}};
     }
 
     // Polls as the timer would, 0.3 s apart.
@@ -263,12 +273,47 @@ TEST_F(AutoPopControllerTest, EditingBackToAnAskedTextDoesNotAskAgain)
     type(sentence);
     poll(3);
     EXPECT_EQ(requests.size(), 1u);
-    // Another application resets what was asked.
+    // Another application resets what was asked; back in the field, the text is asked about once it changes.
     windows->active = 8;
     poll(1);
     windows->active = 7;
     poll(3);
+    EXPECT_EQ(requests.size(), 1u);
+    type(sentence + QStringLiteral(" Ok."));
+    poll(3);
     EXPECT_EQ(requests.size(), 2u);
+}
+
+// Only what the user changes is sent: the caret moved onto a finished line, or a field found with a short finished
+// text in it, sends nothing until that text is edited, and then that segment alone.
+TEST_F(AutoPopControllerTest, TextIsAskedAboutOnlyAfterTheUserChangedIt)
+{
+    const QString first = QStringLiteral("We has a meeting on Monday.");
+    const QString document = first + QStringLiteral("\n\nPlease bring the notes");
+    struct Case {
+        const char* name;
+        QString found;   // the field's text when the user arrives
+        qsizetype caret; // where the caret then goes, the text unchanged
+    };
+    for (const Case& c : {Case{"the caret moved back onto a finished line", document, first.size()},
+                          Case{"a short text found finished", first, first.size()}}) {
+        SCOPED_TRACE(c.name);
+        requests.clear();
+        start();
+        element = newElement();
+        show(c.found, c.found.size());
+        poll(1);
+        show(c.found, c.caret);
+        poll(8);
+        EXPECT_TRUE(requests.empty()) << requests.front()->text.toStdString();
+        // An edit of that line makes it worth asking about.
+        const QString edited = QString(c.found).insert(c.caret - 1, QStringLiteral(" too"));
+        show(edited, c.caret + 4);
+        poll(4);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0]->text, QStringLiteral("We has a meeting on Monday too."));
+        controller.reset();
+    }
 }
 
 TEST_F(AutoPopControllerTest, PasswordAndUnreadableFields)

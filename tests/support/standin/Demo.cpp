@@ -965,7 +965,8 @@ ApiReply Demo::syncPush(const ApiRequest& request, const QString&)
 // ---- language services ----
 
 // Into the request's target through the phrase book: English into another language, any other language into
-// English. A text without a known phrase, or a target the book lacks, comes back marked but unchanged.
+// English; a text already in the target language (a native word looked up) gets its English. A text without a known
+// phrase, or a target the book lacks, comes back marked but unchanged.
 ApiReply Demo::translate(const ApiRequest& request, const QString&)
 {
     const QString text = request.text("text");
@@ -973,7 +974,13 @@ ApiReply Demo::translate(const ApiRequest& request, const QString&)
     QString translated = text;
     if (target) {
         const QList<Column> from = *target == Column::en ? foreignColumns() : QList<Column>{Column::en};
-        translated = render(text, from, *target).text;
+        const Rendered rendered = render(text, from, *target);
+        translated = rendered.text;
+        if (*target != Column::en && rendered.found.isEmpty()) {
+            const Rendered english = render(text, {*target}, Column::en);
+            if (!english.found.isEmpty())
+                translated = english.text;
+        }
     }
     return ApiReply::success(JSONValue::object(
         {{QStringLiteral("translated"), mark + translated}, {QStringLiteral("termType"), termType(text)}}));
@@ -991,9 +998,10 @@ ApiReply Demo::route(const ApiRequest& request, const QString&)
             return ApiReply::success(decision);
         }
     }
-    const QString kind = text.endsWith(u'?')    ? QStringLiteral("ask")
-                         : wordCount(text) <= 1 ? QStringLiteral("translate")
-                                                : QStringLiteral("check");
+    // A question is answered; a sentence being written is checked; a word or phrase is translated.
+    const QString kind = text.endsWith(u'?')                           ? QStringLiteral("ask")
+                         : termType(text) == QLatin1String("sentence") ? QStringLiteral("check")
+                                                                       : QStringLiteral("translate");
     decision.setValue(kind, QStringLiteral("kind"));
     return ApiReply::success(decision);
 }

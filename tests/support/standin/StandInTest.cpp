@@ -416,6 +416,8 @@ TEST(StandIn, DemoTranslatesThroughItsPhraseBookAndLogsTheText)
         {"only whole words", "category", "ja", "[stand-in] category"},
         {"no known phrase", "quarterly synergy", "fr", "[stand-in] quarterly synergy"},
         {"a target the book lacks", "hello", "ko", "[stand-in] hello"},
+        {"a word in the target language gets English", "gracias", "es", "[stand-in] thank you"},
+        {"the same in another language", "明天见", "zh", "[stand-in] see you tomorrow"},
     };
     Connected c(StandIn::Mode::demo);
     waitFor(c.api.login(email, password));
@@ -429,6 +431,28 @@ TEST(StandIn, DemoTranslatesThroughItsPhraseBookAndLogsTheText)
         EXPECT_TRUE(c.standIn.waitForRequest(QStringLiteral("/translate"), [&](const JSONValue& body) {
             return text(body, "text") == sent && text(body, "target") == QString::fromUtf8(row.target);
         }));
+    }
+}
+
+// The demo's router: a question is answered, a sentence checked, a word or a phrase translated.
+TEST(StandIn, DemoRoutesByWhatWasTyped)
+{
+    struct Case {
+        const char* text;
+        RouteKind kind;
+    };
+    Connected c(StandIn::Mode::demo);
+    waitFor(c.api.login(email, password));
+    RouteClient route(c.api);
+    int action = 0;
+    for (const Case& row :
+         {Case{"see you tomorrow", RouteKind::translate}, Case{"gracias", RouteKind::translate},
+          Case{"What time does the train leave?", RouteKind::ask}, Case{"i has a apple.", RouteKind::check},
+          Case{"yesterday we was going to the big market near the station", RouteKind::check}}) {
+        SCOPED_TRACE(row.text);
+        const RouteDecision decision =
+            waitFor(route.route(QString::fromUtf8(row.text), std::nullopt, u"act-%1"_qs.arg(++action)));
+        EXPECT_EQ(decision.kind, row.kind);
     }
 }
 
