@@ -37,7 +37,8 @@ status=0
 passed=0
 failed=0
 summary=$(mktemp)
-trap 'rm -f "$summary"' EXIT
+flaky=$(mktemp)
+trap 'rm -f "$summary" "$flaky"' EXIT
 
 # Adds the counts of the ctest run whose output is in $summary to the totals.
 count() {
@@ -75,11 +76,12 @@ fi
 
 if [ -x build/tests/vantrop_desktop_tests ]; then
     echo "== desktop tests (Xorg with two monitors, openbox; one bus with keyring, accessibility bus, XEmbed tray, dunst)"
-    # A test that fails is run once more: a few depend on the window manager's focus timing on a loaded machine; the
-    # output keeps both runs, so a repeated failure still fails and a passing rerun stays visible.
+    # A test that fails is run once more, so that one slow moment of a loaded machine does not fail the run; a
+    # repeated failure still fails, and each test that passed only on its second run is named FLAKY in the summary.
     bash scripts/with-desktop.sh ctest --test-dir "$root/build" -L desktop --repeat until-pass:2 --output-on-failure |
         tee "$summary" || status=1
     count
+    python3 scripts/flaky-tests.py "$summary" >>"$flaky"
     echo "== desktop tray tests again with a StatusNotifierItem host instead of the XEmbed tray"
     VANTROP_TRAY=sni bash scripts/with-desktop.sh ctest --test-dir "$root/build" -L desktop -R Tray \
         --output-on-failure | tee "$summary" || status=1
@@ -117,5 +119,9 @@ for target in build-san/fuzz/*Fuzz; do
     rm -rf "$corpus" "$corpus.log"
 done
 
-echo "total: $passed passed, $failed failed"
+if [ -s "$flaky" ]; then
+    echo "== passed only on their second run (a race to find and mend)"
+    cat "$flaky"
+fi
+echo "total: $passed passed, $failed failed, $(wc -l <"$flaky") flaky"
 exit "$status"
