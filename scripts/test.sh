@@ -51,13 +51,6 @@ count() {
     fi
 }
 
-# The tests of the ctest output in file $1 that failed once and then passed on their second run.
-flaky() {
-    grep -E '^ *([0-9]+/[0-9]+ )?Test +#[0-9]+: ' "$1" |
-        sed -E 's/^ *([0-9]+\/[0-9]+ )?Test +#[0-9]+: ([^ ]+) [. ]*(\*\*\*)?([A-Za-z]+).*/\2 \4/' |
-        awk '$2 == "Passed" && bad[$1] { print $1 } $2 != "Passed" { bad[$1] = 1 }' | sort -u
-}
-
 echo "== unit tests (g++)"
 ctest --test-dir build -L unit --output-on-failure -j "$(nproc)" | tee "$logs/unit" || status=1
 count "$logs/unit"
@@ -149,14 +142,15 @@ for name in "${stages[@]}"; do
     csplit -s -z -f "$logs/$name.part" "$logs/$name" '/^== /' '{*}' 2>/dev/null || cp "$logs/$name" "$logs/$name.part0"
     for part in "$logs/$name".part*; do
         count "$part"
-        while read -r test; do
-            [ -n "$test" ] && flakes+=("$test")
-        done < <(flaky "$part")
+        while read -r line; do
+            [ -n "$line" ] && flakes+=("$line")
+        done < <(python3 scripts/flaky-tests.py "$part")
     done
 done
 
-for test in "${flakes[@]}"; do
-    echo "FLAKY (passed only on its second run): $test"
-done
+if ((${#flakes[@]})); then
+    echo "== passed only on their second run (a race to find and mend)"
+    printf '%s\n' "${flakes[@]}"
+fi
 echo "total: $passed passed, $failed failed"
 exit "$status"

@@ -112,9 +112,15 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
     };
     m_panel->onResignKey = [self] {
         if (self) {
-            self->dismissFromOutside();
+            self->resignedKey();
         }
     };
+    // The focus back in the panel ends a pending resignation.
+    connect(m_panel.get(), &QWindow::activeChanged, this, [this] {
+        if (m_panel->isActive()) {
+            ++m_resignSeq;
+        }
+    });
     // A new interface language: the window's name, and a new layout for the new texts.
     connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, [this] {
         if (!m_closed) {
@@ -258,9 +264,10 @@ void CaptureWindowController::startWork()
         return;
     }
     if (m_model->tab() == BubbleTab::Grammar) {
-        // A queued tab change checks the text itself.
-        if (!m_tabChangeQueued) {
+        // A queued tab change checks the text and focuses the input itself.
+        if (!m_tabChangeQueued && m_model->state() != BubbleState::Notice) {
             checkGrammar(false);
+            focusGrammarInput(3);
         }
         return;
     }
@@ -285,14 +292,21 @@ void CaptureWindowController::load(const CaptureRequest& request)
         m_explainRecord.reset();
         m_explainFollowup.reset();
         m_translatedText.clear();
+        // A bubble on the grammar tab checks the new text instead of translating it.
+        const bool grammarRun = m_mode == Mode::bubble && m_model->tab() == BubbleTab::Grammar;
         CaptureRequest applied;
         applied.start = BubbleState::Translating;
         applied.text = request.text;
         applied.source = request.source;
-        applied.context = request.context;
+        if (!grammarRun) {
+            applied.context = request.context;
+        }
+        applied.grammar = grammarRun;
         m_model->apply(applied);
         if (m_mode == Mode::sidebar) {
             loadExplain();
+        } else if (grammarRun) {
+            checkGrammar(false);
         } else {
             translate();
         }
@@ -410,13 +424,36 @@ void CaptureWindowController::mouseDownElsewhere(QPointF point)
     if (m_closed || m_mode != Mode::bubble || !m_panel->isVisible()) {
         return;
     }
-    const QRectF frame(m_panel->geometry());
-    // Half open like the screens: the pixel right of or below the frame is outside it.
-    const bool inside = point.x() >= frame.left() && point.x() < frame.left() + frame.width() &&
-                        point.y() >= frame.top() && point.y() < frame.top() + frame.height();
-    if (!inside) {
-        dismissFromOutside();
+    // Half open like the screens: the pixel right of or below a frame is outside it.
+    const auto within = [&point](const QRectF& frame) {
+        return point.x() >= frame.left() && point.x() < frame.left() + frame.width() && point.y() >= frame.top() &&
+               point.y() < frame.top() + frame.height();
+    };
+    if (within(QRectF(m_panel->geometry()))) {
+        return;
     }
+    // A press on another window of ours (a toast, a message, another card) is not one outside.
+    for (const QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window != m_panel.get() && window->isVisible() && window->opacity() > 0 &&
+            within(QRectF(window->frameGeometry()))) {
+            return;
+        }
+    }
+    dismissFromOutside();
+}
+
+void CaptureWindowController::resignedKey()
+{
+    if (m_closed || m_mode != Mode::bubble) {
+        return;
+    }
+    const quint64 seq = ++m_resignSeq;
+    QPointer<CaptureWindowController> self(this);
+    m_setup.schedule(resignGrace, this, [self, seq] {
+        if (self && self->m_resignSeq == seq && !self->m_panel->isActive()) {
+            self->dismissFromOutside();
+        }
+    });
 }
 
 void CaptureWindowController::translate()

@@ -91,6 +91,9 @@ public:
 
     static constexpr std::chrono::milliseconds fadeDuration{140};
     static constexpr std::chrono::milliseconds editDebounce{600};
+    // How long the panel stays without focus before that counts as leaving it: a press inside it may take the
+    // focus away for a moment on a loaded desktop.
+    static constexpr std::chrono::milliseconds resignGrace{500};
     static constexpr qreal placementMargin = 4;
     static constexpr qreal screenSlack = 8; // the bubble stays this much lower than the usable height
 
@@ -133,8 +136,11 @@ public:
     // An outside click or the panel losing focus: closes the bubble unless it is pinned, waits for sign-in or is
     // settling.
     void dismissFromOutside();
-    // A button press at `point` (global logical): dismissFromOutside when it is outside the open bubble's frame.
+    // A button press at `point` (global logical): dismissFromOutside when it is outside the open bubble's frame and
+    // every other shown window of the application.
     void mouseDownElsewhere(QPointF point);
+    // The panel lost the focus: dismissFromOutside once it has stayed without it for resignGrace.
+    void resignedKey();
 
     // Translates the normalised text (or asks for phrasings of a short native-language text); a later request
     // drops the answer of an earlier one.
@@ -487,6 +493,7 @@ private:
     AskRunner* m_runner = nullptr; // a child of this controller, made on first use
     QMetaObject::Connection m_quickWatch;
     bool m_tabChangeQueued = false; // a tab change waits for its next-turn reaction
+    quint64 m_resignSeq = 0;        // a pending resignation counts only while this is unchanged
     quint64 m_debounceSeq = 0; // advanced by every schedule and cancel; a pending debounce of an older one is dropped
     bool m_awaitingLogin = false;
     std::chrono::steady_clock::time_point m_settlingUntil{};

@@ -1,5 +1,6 @@
 #include "app/panel/PanelScheme.h"
 
+#include "app/panel/PanelSandbox.h"
 #include "app/panel/PanelWebEngine.h"
 
 #include <QByteArray>
@@ -13,6 +14,8 @@ namespace vantrop {
 
 void registerPanelScheme()
 {
+    if (preparePanelSandbox() == PanelSandbox::unavailable)
+        return; // the engine is never started
     const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
     if (!backend.isEmpty() && backend != "software") {
         // A GL scene graph shares its context with the engine, which must be set up before the application object.

@@ -1,5 +1,6 @@
 #include "app/panel/PanelWebEngine.h"
 
+#include "app/panel/PanelSandbox.h"
 #include "core/foundation/Log.h"
 #include "platform/posix/Modules.h"
 
@@ -25,7 +26,21 @@ void* moduleSymbol(const char* name)
 
 PanelWebEngine* panelWebEngine()
 {
-    static PanelWebEngine* const engine = [] {
+    static PanelWebEngine* const engine = []() -> PanelWebEngine* {
+        switch (panelSandbox()) {
+        case PanelSandbox::unavailable:
+            // The engine would end the process at its start.
+            Log::warn(QStringLiteral("panel.engine"),
+                      QStringLiteral("no user namespaces for the web engine's sandbox: the panel is off"));
+            return nullptr;
+        case PanelSandbox::offForRoot:
+            Log::warn(QStringLiteral("panel.engine"),
+                      QStringLiteral("running as root: the web engine runs without its sandbox"));
+            break;
+        case PanelSandbox::kept:
+        case PanelSandbox::offAsAsked:
+            break;
+        }
         auto* entry = reinterpret_cast<PanelWebEngine* (*)()>(moduleSymbol("vantropPanelWebEngine"));
         return entry ? entry() : nullptr;
     }();

@@ -91,6 +91,8 @@ QCoro::Task<> discard(QCoro::Task<bool> task)
 
 AppDelegate::AppDelegate(Options options) : m_options(std::move(options)), m_askFeed(std::make_unique<AskFeed>())
 {
+    if (!m_options.clock)
+        m_options.clock = systemMonotonicClock();
     m_flushTimer.setInterval(flushInterval);
 }
 

@@ -18,6 +18,7 @@
 #include "core/api/ApiClient.h"
 #include "core/foundation/AppPaths.h"
 #include "core/foundation/AppSettings.h"
+#include "core/foundation/Clock.h"
 #include "core/foundation/EventSource.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/foundation/UserDefaults.h"
@@ -39,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <variant>
 
 class QMessageBox;
@@ -133,6 +135,7 @@ public:
         // The desktop's or the reserved shortcut a hot key would clash with, by its shown name (default: the running
         // desktop's).
         std::function<std::optional<QString>(const HotkeyGesture&)> systemShortcutName;
+        MonotonicClock clock; // default: the system's steady clock
         // The desktop the captures reach into; empty members take the X11 and AT-SPI ones. With `desktop` off, the
         // capture side runs only when `hotkeys` is given.
         struct Capture {
@@ -228,6 +231,8 @@ public:
     std::optional<QString> quickTranslateHotkeyProblem();
     // Whether the centre holds the quick-translate key; nullopt without a centre.
     std::optional<bool> isQuickTranslateRegistered() const;
+    // Whether the kind's key is ours: registered, or registered when a recording paused the keys.
+    bool holdsHotkey(platform::HotkeyCenter::Kind kind) const;
 
     // Captures.
     // The clipboard hot key: copies the front application's selection, shows it, puts the clipboard back.
@@ -488,6 +493,8 @@ private:
 
     // The capture side (AppDelegateHotkeys.cpp, AppDelegateCapture.cpp).
     std::unique_ptr<platform::HotkeyCenter> m_hotkeys;
+    // While a key is recorded (every key released): the kinds that were registered when the pause began.
+    std::optional<std::set<platform::HotkeyCenter::Kind>> m_pausedHotkeys;
     std::shared_ptr<platform::Clipboard> m_clipboard;
     std::shared_ptr<platform::Keyboard> m_keyboard;
     std::shared_ptr<platform::DesktopWindows> m_desktopWindows;
@@ -530,7 +537,11 @@ private:
 
     // Saves (AppDelegateSaves.cpp).
     std::unique_ptr<SavedToastController> m_savedToast; // at most one; released to deleteLater when it closes
-    quint64 m_feedbackNumber = 0;                       // advanced by every message; a late toast finds it changed
+    // The one entry of the latest save and when it was made: a message shown soon after it announces that save.
+    std::optional<std::pair<SavedEntry, std::chrono::steady_clock::time_point>> m_pendingSaved;
+    static constexpr std::chrono::milliseconds pendingSaveWindow{2000};
+    void notePendingSave(const SaveResult& result);
+    quint64 m_feedbackNumber = 0; // advanced by every message; a late toast finds it changed
 
     // Settings, onboarding, help and the account.
 public:

@@ -178,7 +178,14 @@ std::optional<bool> AppDelegate::isQuickTranslateRegistered() const
 {
     if (!m_hotkeys)
         return std::nullopt;
-    return m_hotkeys->isRegistered(Kind::quickTranslate);
+    return holdsHotkey(Kind::quickTranslate);
+}
+
+bool AppDelegate::holdsHotkey(Kind kind) const
+{
+    if (!m_hotkeys)
+        return false;
+    return m_pausedHotkeys ? m_pausedHotkeys->contains(kind) : m_hotkeys->isRegistered(kind);
 }
 
 std::optional<QString> AppDelegate::setQuickTranslateHotkey(std::optional<HotkeyGesture> gesture)

@@ -13,6 +13,14 @@ namespace vantrop {
 
 void AppDelegate::showSnack(const QString& message, const QRectF& near)
 {
+    // A message that comes right after a save confirms that save, whichever way it was made.
+    if (m_pendingSaved && m_options.clock() - m_pendingSaved->second < pendingSaveWindow) {
+        SaveResult result;
+        result.saved = QList<SavedEntry>{m_pendingSaved->first};
+        announceSave(result, message, near);
+        return;
+    }
+    m_pendingSaved.reset();
     ++m_feedbackNumber; // a toast still being decided for an earlier save gives way to this message
     closeSavedToast();
     if (!m_snack)
@@ -22,6 +30,7 @@ void AppDelegate::showSnack(const QString& message, const QRectF& near)
 
 void AppDelegate::announceSave(const SaveResult& result, const QString& message, const QRectF& near)
 {
+    m_pendingSaved.reset();
     const std::optional<SavedEntry> entry = result.singleEntry();
     if (!entry || !UsageModes::isLearning(UsageModeState::shared().mode())) {
         showSnack(message, near);
@@ -63,10 +72,19 @@ void AppDelegate::closeSavedToast()
         m_savedToast->close();
 }
 
+void AppDelegate::notePendingSave(const SaveResult& result)
+{
+    if (const std::optional<SavedEntry> entry = result.singleEntry())
+        m_pendingSaved.emplace(*entry, m_options.clock());
+    else
+        m_pendingSaved.reset();
+}
+
 QCoro::Task<SaveResult> AppDelegate::saveToLibrary(QString text, std::optional<QString> translation,
                                                    std::optional<QString> type)
 {
     const SaveResult result = co_await m_library->save(std::move(text), std::move(translation), std::move(type));
+    notePendingSave(result);
     spawnOnMain(this, [this] { return refreshStatus(); });
     co_return result;
 }
@@ -74,6 +92,7 @@ QCoro::Task<SaveResult> AppDelegate::saveToLibrary(QString text, std::optional<Q
 QCoro::Task<SaveResult> AppDelegate::quickSave(QString text)
 {
     const SaveResult result = co_await m_library->quickSave(std::move(text));
+    notePendingSave(result);
     spawnOnMain(this, [this] { return refreshStatus(); });
     co_return result;
 }
@@ -81,6 +100,7 @@ QCoro::Task<SaveResult> AppDelegate::quickSave(QString text)
 QCoro::Task<SaveResult> AppDelegate::saveExpression(ExpressionSave expression)
 {
     const SaveResult result = co_await m_library->saveExpression(std::move(expression));
+    notePendingSave(result);
     spawnOnMain(this, [this] { return refreshStatus(); });
     co_return result;
 }

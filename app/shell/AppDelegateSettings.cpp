@@ -183,7 +183,7 @@ QString AppDelegate::hotkeyString(Kind kind)
 
 std::optional<QString> AppDelegate::hotkeyProblem(Kind kind)
 {
-    if (m_hotkeys && m_hotkeys->isRegistered(kind))
+    if (holdsHotkey(kind))
         return std::nullopt;
     const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(hotkeyString(kind));
     if (!gesture)
@@ -231,11 +231,20 @@ std::optional<QString> AppDelegate::setHotkey(const HotkeyGesture& gesture, Kind
 void AppDelegate::pauseHotkeys(bool paused)
 {
     if (paused) {
-        // Nothing of ours answers a key while one is recorded: the feature keys, the lent grammar key.
+        // Nothing of ours answers a key while one is recorded: the feature keys, the lent grammar key. A released
+        // key is not a taken one: the checks answer as before the pause.
+        if (m_hotkeys && !m_pausedHotkeys) {
+            std::set<Kind> held;
+            for (const Kind kind : platform::HotkeyCenter::allKinds)
+                if (m_hotkeys->isRegistered(kind))
+                    held.insert(kind);
+            m_pausedHotkeys = std::move(held);
+        }
         if (m_hotkeys)
             m_hotkeys->unregisterAll();
         borrowKey(false);
     } else {
+        m_pausedHotkeys.reset();
         registerHotkeys(false);
         if (m_watcher)
             m_watcher->updateGrammarKey(); // lent again when the watcher still wants it

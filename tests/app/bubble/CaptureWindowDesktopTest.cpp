@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QQmlEngine>
+#include <QQuickView>
 #include <QScreen>
 #include <QTimer>
 
@@ -353,18 +354,25 @@ TEST_F(CaptureWindowDesktopTest, ClosingTwiceTellsTheHostOnce)
 
 TEST_F(CaptureWindowDesktopTest, OutsideClicksCloseOnlyAnUnpinnedBubbleThatIsNotWaiting)
 {
+    enum class At { elsewhere, bubble, ourWindow };
     struct Case {
         const char* name;
         std::function<void(CaptureWindowController&)> arrange;
-        bool inside;
+        At at;
         bool closes;
     };
+    // Another window of the application, such as the saved toast, away from the bubble.
+    QQuickView ours;
+    ours.setFlags(Qt::Tool | Qt::FramelessWindowHint);
+    ours.setGeometry(1500, 800, 160, 60);
     for (const Case& c : std::initializer_list<Case>{
-             {"a click elsewhere", [](CaptureWindowController&) {}, false, true},
-             {"a click on the bubble", [](CaptureWindowController&) {}, true, false},
-             {"a pinned bubble", [](CaptureWindowController& w) { w.model().togglePin(); }, false, false},
-             {"a bubble waiting for sign-in", [](CaptureWindowController& w) { w.model().login(); }, false, false},
-             {"a settling bubble", [](CaptureWindowController& w) { w.settleFor(1s); }, false, false},
+             {"a click elsewhere", [](CaptureWindowController&) {}, At::elsewhere, true},
+             {"a click on the bubble", [](CaptureWindowController&) {}, At::bubble, false},
+             {"a click on another window of ours", [](CaptureWindowController&) {}, At::ourWindow, false},
+             {"a pinned bubble", [](CaptureWindowController& w) { w.model().togglePin(); }, At::elsewhere, false},
+             {"a bubble waiting for sign-in", [](CaptureWindowController& w) { w.model().login(); }, At::elsewhere,
+              false},
+             {"a settling bubble", [](CaptureWindowController& w) { w.settleFor(1s); }, At::elsewhere, false},
          }) {
         SCOPED_TRACE(c.name);
         host.server.transport->enqueue(translatePath, translated(QStringLiteral("y")));
@@ -372,7 +380,49 @@ TEST_F(CaptureWindowDesktopTest, OutsideClicksCloseOnlyAnUnpinnedBubbleThatIsNot
         ASSERT_TRUE(clicks && clicks->started());
         c.arrange(window);
         const QRect frame = window.panel().geometry();
-        clicks->press(c.inside ? frame.center() : frame.bottomRight() + QPoint(40, 40));
+        if (c.at == At::ourWindow) {
+            ours.show();
+            ASSERT_TRUE(test::spinUntil([&] { return ours.isExposed(); }, 5s));
+        }
+        const QPoint bubble = frame.center();
+        const QPoint elsewhere = frame.bottomRight() + QPoint(40, 40);
+        ASSERT_FALSE(QRect(ours.frameGeometry()).contains(elsewhere));
+        clicks->press(c.at == At::bubble ? bubble : c.at == At::ourWindow ? ours.frameGeometry().center() : elsewhere);
+        EXPECT_EQ(window.isClosed(), c.closes);
+        ours.hide();
+        window.close();
+    }
+}
+
+// The panel losing the focus closes the bubble only when the focus stays away: on a loaded desktop a press inside
+// the bubble can take the focus away for a moment.
+TEST_F(CaptureWindowDesktopTest, LosingTheFocusClosesTheBubbleOnlyWhenItLasts)
+{
+    struct Case {
+        const char* name;
+        bool focusBack;
+        bool closes;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"the focus comes back at once", true, false},
+             {"the focus stays away", false, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        host.server.transport->enqueue(translatePath, translated(QStringLiteral("y")));
+        CaptureWindowController& window = open(captured(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(test::spinUntil([&] { return window.panel().isActive(); }, 5s));
+        QQuickView other;
+        other.setGeometry(1500, 800, 160, 60);
+        other.show();
+        other.requestActivate();
+        ASSERT_TRUE(test::spinUntil([&] { return !window.panel().isActive(); }, 5s));
+        test::drainEvents();
+        EXPECT_FALSE(window.isClosed()) << "closed the moment the focus left";
+        if (c.focusBack) {
+            window.panel().requestActivate();
+            ASSERT_TRUE(test::spinUntil([&] { return window.panel().isActive(); }, 5s));
+        }
+        advance(CaptureWindowController::resignGrace);
         EXPECT_EQ(window.isClosed(), c.closes);
         window.close();
     }

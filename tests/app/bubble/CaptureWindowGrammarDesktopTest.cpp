@@ -12,10 +12,12 @@
 #include "core/foundation/AppSettings.h"
 #include "core/foundation/L.h"
 #include "core/language/ResultFollowupClient.h"
+#include "support/DesktopKeys.h"
 #include "support/JSONMember.h"
 #include "support/LogCapture.h"
 #include "tests/app/bubble/CaptureWindowFixture.h"
 
+#include <QGuiApplication>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -136,6 +138,56 @@ TEST_F(CaptureWindowGrammarTest, AGrammarCaptureChecksOnTheGrammarTabAndLogsNoTe
     EXPECT_TRUE(logged[0].endsWith(QStringLiteral(" bubble.grammar fix en 3 changes"))) << logged[0].toStdString();
     for (const QString& line : log.lines()) {
         EXPECT_FALSE(line.contains(QStringLiteral("apple"))) << line.toStdString();
+    }
+}
+
+// A capture loaded into a bubble on the grammar tab is checked there, and the context of a translation is dropped;
+// on the translate tab it is translated with its context.
+TEST_F(CaptureWindowGrammarTest, ALoadedCaptureIsCheckedOnTheGrammarTabAndTranslatedElsewhere)
+{
+    struct Case {
+        const char* name;
+        BubbleTab tab;
+        const char* first;
+        const char* later;
+        qsizetype checks;
+        qsizetype translations;
+        std::optional<QString> context;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"grammar tab", BubbleTab::Grammar, "they has gone", "we has come", 1, 0, std::nullopt},
+             {"translate tab", BubbleTab::Translate, "you has seen", "she have run", 0, 1, QStringLiteral("around it")},
+         }) {
+        SCOPED_TRACE(c.name);
+        CaptureWindowController& window = checked(QString::fromUtf8(c.first), corrected(QStringLiteral("Fine.")));
+        const auto translations = [&] { return host.server.transport->requests(translatePath).size(); };
+        const auto translated = FakeTransport::ok(JSONValue::object({{QStringLiteral("translated"), u"x"_qs}}));
+        if (c.tab == BubbleTab::Translate) {
+            host.server.transport->enqueue(translatePath, translated);
+            window.model().setTab(BubbleTab::Translate);
+            ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
+        }
+        const qsizetype checksBefore = writes();
+        const qsizetype translationsBefore = translations();
+        host.server.transport->enqueue(c.checks ? writePath : translatePath,
+                                       c.checks ? corrected(QStringLiteral("We have come.")) : translated);
+        CaptureRequest later = grammarRequest(QString::fromUtf8(c.later));
+        later.grammar = false;
+        later.context = QStringLiteral("around it");
+        window.load(later);
+        ASSERT_TRUE(settle([&] {
+            return writes() - checksBefore == c.checks && translations() - translationsBefore == c.translations;
+        }));
+        test::drainEvents();
+        EXPECT_EQ(window.model().tab(), c.tab);
+        EXPECT_EQ(window.model().context(), c.context);
+        EXPECT_EQ(writes() - checksBefore, c.checks);
+        EXPECT_EQ(translations() - translationsBefore, c.translations);
+        if (c.checks) {
+            EXPECT_EQ(test::member(lastWrite(), "text"), JSONValue(QString::fromUtf8(c.later)));
+            ASSERT_TRUE(settle([&] { return card(window).phase() == Phase::Done; }));
+        }
+        window.close();
     }
 }
 
@@ -476,6 +528,21 @@ TEST_F(CaptureWindowGrammarTest, TheGrammarTabFocusesTheCardsInput)
     EXPECT_EQ(input->window(), &window.panel());
     EXPECT_TRUE(input->hasFocus());
     EXPECT_FALSE(elsewhere->hasFocus());
+}
+
+// A grammar capture opens with the keyboard in its card's input: keys typed on the desktop land there at once.
+TEST_F(CaptureWindowGrammarTest, AGrammarBubbleOpensWithTheKeyboardInItsInput)
+{
+    CaptureWindowController& window = checked(appleText, apple());
+    ASSERT_TRUE(settle([&] { return QGuiApplication::focusWindow() == &window.panel(); }));
+    ASSERT_FALSE(card(window).textViews().isEmpty());
+    auto* input = qobject_cast<QQuickItem*>(card(window).textViews().first());
+    ASSERT_TRUE(input);
+    EXPECT_TRUE(input->hasActiveFocus());
+    test::DesktopKeys keys;
+    keys.type(QStringLiteral("z"));
+    EXPECT_TRUE(settle([&] { return input->property("text").toString().contains(u'z'); }))
+        << input->property("text").toString().toStdString();
 }
 
 FakeTransport::Answer answered(const QString& answer, QStringList english = {})

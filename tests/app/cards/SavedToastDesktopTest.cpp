@@ -6,12 +6,16 @@
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/Screens.h"
 #include "app/ui/UiModule.h"
+#include "core/foundation/L.h"
 #include "support/DesktopHelper.h"
+#include "support/DesktopPointer.h"
+#include "support/ManualSchedule.h"
 #include "support/Spin.h"
 
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -84,6 +88,95 @@ TEST(SavedToastDesktop, ShowsBesideTheTextOnItsMonitorWithoutTakingTheFocus)
             EXPECT_EQ(frame.bottom() + 1, int(c.source.top() - SavedToastController::gap));
         EXPECT_EQ(activeWindow(), helper.windowId());
         toast.close();
+    }
+}
+
+// The toast's control whose label is `text`, searched through the view's items.
+QQuickItem* control(QQuickItem* item, const QString& text)
+{
+    if (!item)
+        return nullptr;
+    if (item->property("text").toString() == text && item->inherits("QQuickAbstractButton"))
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = control(child, text))
+            return found;
+    return nullptr;
+}
+
+QPoint centreOf(QQuickItem& item)
+{
+    return item.mapToGlobal(QPointF(item.width() / 2, item.height() / 2)).toPoint();
+}
+
+// A press on "Change" the moment the pointer reaches it opens the picker, whether the toast is still held or already
+// fading out, and never lands in the application under the toast.
+TEST(SavedToastDesktop, APressOnAControlActsOnItAndNeverReachesTheWindowBelow)
+{
+    test::DesktopHelper helper;
+    helper.show(QPoint(60, 60));
+    helper.setText("line", QStringLiteral("a line of text long enough to lie under the whole saved toast"));
+    helper.focus("line");
+    helper.select("line", 0, 0);
+    ASSERT_TRUE(test::spinUntil([&] { return activeWindow() == helper.windowId(); }, 5s));
+    const QRect line = helper.geometry("line");
+
+    QQmlEngine engine;
+    prepareEngine(engine);
+    test::FakeCategoryHost host;
+    const QString change = L::text(QStringLiteral("categories.toast.change"));
+    // Where "Change" stands against the toast's anchor point (the middle of the source's bottom edge).
+    QPoint offset;
+    {
+        const QRectF probe(line.center().x() - 20, 400, 40, 20);
+        SavedToastController toast(SavedEntry{QUuid::createUuid(), QStringLiteral("a word"), {}}, probe, host, engine,
+                                   {{}, [] { return true; }});
+        toast.show();
+        ASSERT_TRUE(test::spinUntil([&] { return toast.panel()->isExposed(); }, 5s));
+        QQuickItem* button = control(toast.panel()->rootObject(), change);
+        ASSERT_TRUE(button);
+        offset = centreOf(*button) - QPoint(int(probe.center().x()), int(probe.bottom()));
+        toast.close();
+    }
+    enum class When { held, fading };
+    struct Case {
+        const char* name;
+        When when;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"held", When::held}, {"fading out", When::fading}}) {
+        SCOPED_TRACE(c.name);
+        // "Change" right over the middle of the helper's line.
+        const QPoint anchor = line.center() - offset;
+        const QRectF source(anchor.x() - 20, anchor.y() - 20, 40, 20);
+        test::ManualSchedule holds;
+        SavedToastController toast(SavedEntry{QUuid::createUuid(), QStringLiteral("a word"), {}}, source, host, engine,
+                                   {holds.schedule(), [] { return false; }});
+        bool closed = false;
+        toast.setOnClose([&] { closed = true; });
+        test::DesktopPointer pointer;
+        pointer.moveTo(QPoint(line.left() + 4, line.bottom() + 200)); // away from the toast
+        toast.show();
+        ASSERT_TRUE(test::spinUntil([&] { return toast.panel()->isExposed() && toast.panel()->opacity() == 1; }, 5s));
+        QQuickItem* button = control(toast.panel()->rootObject(), change);
+        ASSERT_TRUE(button);
+        const QPoint target = centreOf(*button);
+        ASSERT_TRUE(line.contains(target)) << target.x() << "," << target.y();
+        if (c.when == When::fading) {
+            holds.runAll(); // the hold ends with the pointer outside: the fade begins
+            ASSERT_TRUE(toast.fading());
+        }
+        pointer.moveTo(target);
+        pointer.press();
+        pointer.release();
+        EXPECT_TRUE(test::spinUntil([&] { return toast.model().mode() == SavedToastModel::Mode::Picker; }, 5s));
+        test::spinFor(400ms); // longer than the fade
+        EXPECT_FALSE(closed);
+        EXPECT_TRUE(toast.panel()->isVisible());
+        EXPECT_EQ(toast.panel()->opacity(), 1);
+        EXPECT_EQ(helper.selection("line"), std::make_pair(0, 0)) << "the press reached the application below";
+        toast.close();
+        helper.focus("line");
+        helper.select("line", 0, 0);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "support/FakeNotificationBus.h"
 #include "support/FakeSecretStore.h"
 #include "support/FakeTransport.h"
+#include "support/ManualClock.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -93,6 +94,7 @@ protected:
         options.notices = std::make_shared<test::FakeNotificationBus>();
         options.userDefaultsFile = dir.filePath(QStringLiteral("flags.conf"));
         options.desktop = false;
+        options.clock = clock.monotonic();
         delegate = std::make_unique<AppDelegate>(std::move(options));
         ASSERT_EQ(delegate->start(), std::nullopt);
         test::drainEvents(20);
@@ -111,6 +113,7 @@ protected:
 
     bool toastShown() const { return delegate->savedToast() && delegate->savedToast()->panel()->isVisible(); }
 
+    test::ManualClock clock;
     QTemporaryDir dir;
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
     std::shared_ptr<test::FakeSecretStore> secrets = std::make_shared<test::FakeSecretStore>();
@@ -152,6 +155,54 @@ TEST_F(AppDelegateSavesTest, TheConfirmationBecomesTheToastOnlyWhenItOffersAChoi
             EXPECT_EQ(delegate->savedToast()->model().entryId(), result.singleEntry()->id);
         }
         EXPECT_EQ(transport->pending(), 0);
+    }
+}
+
+// The writing box, the auto pop-up card and the ask feed confirm a save with a plain message: within two seconds of
+// the save that message is the same toast the bubble's saves show; later it is only the message.
+TEST_F(AppDelegateSavesTest, AMessageRightAfterAnySaveConfirmsItAsTheToast)
+{
+    enum class Save { term, quick };
+    struct Case {
+        const char* name;
+        Save save;
+        std::chrono::milliseconds after;
+        QString mode;
+        bool toast;
+    };
+    transport->enqueue(categoriesPath, categoriesReply(1));
+    waitFor(delegate->categoryRows(true));
+    int n = 0;
+    for (const Case& c : std::initializer_list<Case>{
+             {"a term, the message at once", Save::term, std::chrono::milliseconds(0), UsageModes::learning, true},
+             {"a quick save, the message soon after", Save::quick, std::chrono::milliseconds(1900),
+              UsageModes::learning, true},
+             {"a term, the message two seconds later", Save::term, std::chrono::milliseconds(2000),
+              UsageModes::learning, false},
+             {"a quick save in work mode", Save::quick, std::chrono::milliseconds(0), UsageModes::work, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        delegate->closeSavedToast();
+        UsageModeState::shared().set(c.mode);
+        const QUuid id = uuid(++n);
+        transport->enqueue(entriesPath, savedReply(id));
+        if (c.save == Save::term)
+            waitFor(delegate->saveToLibrary(QStringLiteral("a word"), std::nullopt, std::nullopt));
+        else
+            waitFor(delegate->quickSave(QStringLiteral("a note")));
+        clock.advance(c.after);
+        delegate->showSnack(QStringLiteral("Saved"), bubble);
+        test::drainEvents(20);
+        EXPECT_EQ(toastShown(), c.toast);
+        EXPECT_EQ(snackText(), c.toast ? std::nullopt : std::optional(QStringLiteral("Saved")));
+        if (c.toast) {
+            EXPECT_EQ(delegate->savedToast()->model().entryId(), id);
+        }
+        // The save is announced once: a second message is only a message.
+        delegate->showSnack(QStringLiteral("Copied"), bubble);
+        test::drainEvents(20);
+        EXPECT_FALSE(delegate->savedToast());
+        EXPECT_EQ(snackText(), std::optional(QStringLiteral("Copied")));
     }
 }
 

@@ -104,24 +104,44 @@ TEST_F(AppDelegateTest, AStoredHotKeyThatDoesNotWorkIsExplained)
 }
 
 // While a key is recorded nothing of ours is grabbed, the lent grammar key included; afterwards the four keys are
-// back.
+// back. A key released for the recording is not reported taken; one that was taken before still is.
 TEST_F(AppDelegateTest, PausedHotKeysReleaseEveryGrabUntilResumed)
 {
     captureKeys = true;
-    start(std::nullopt, JSONObject{{u"firstRunDone"_qs, JSONValue(true)}});
+    takenAtStart.insert(grabOf(gesture("⌃⌥J")));
+    start(std::nullopt, JSONObject{{u"firstRunDone"_qs, JSONValue(true)},
+                                   {u"screenshotHotkey"_qs, JSONValue(u"⌃⌥J"_qs)},
+                                   {u"quickTranslateHotkey"_qs, JSONValue(u"⌃⌥T"_qs)}});
     ASSERT_NE(grabs, nullptr);
     ASSERT_TRUE(delegate->borrowKey(true));
-    ASSERT_EQ(grabs->grabs.size(), 5u);
+    ASSERT_EQ(grabs->grabs.size(), 4u);
+    const std::optional<QString> taken = L::text(u"settings.hotkey.taken"_qs);
+    struct Case {
+        Kind kind;
+        std::optional<QString> problem;
+    };
+    const std::initializer_list<Case> cases{
+        {Kind::screenshot, taken},
+        {Kind::clipboard, std::nullopt},
+        {Kind::writeBox, std::nullopt},
+    };
 
     delegate->pauseHotkeys(true);
     EXPECT_TRUE(grabs->grabs.empty());
-    for (const Kind kind : platform::HotkeyCenter::allKinds)
-        EXPECT_NE(delegate->hotkeyProblem(kind), std::nullopt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        EXPECT_EQ(delegate->hotkeyProblem(c.kind), c.problem);
+    }
+    EXPECT_EQ(delegate->quickTranslateHotkeyProblem(), std::nullopt);
 
     delegate->pauseHotkeys(false);
-    for (const quint32 id : {1u, 2u, 3u, 4u})
+    for (const quint32 id : {2u, 3u, 4u})
         EXPECT_TRUE(grabs->grabs.contains(id)) << id;
     EXPECT_FALSE(grabs->grabs.contains(platform::HotkeyCenter::borrowedId)) << "the watcher lends it when it wants";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        EXPECT_EQ(delegate->hotkeyProblem(c.kind), c.problem);
+    }
 }
 
 // Start at login stores what the autostart folder then says: a folder that cannot be written leaves it off and says

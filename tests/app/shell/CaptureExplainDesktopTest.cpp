@@ -46,6 +46,8 @@ TEST_F(CaptureExplainDesktopTest, AWordFromTheBubbleIsExplainedInTheSidebarsPage
 
     // The page draws the stand-in's explanation in the sidebar's explain tab.
     EXPECT_TRUE(showing(QStringLiteral("Where the word comes from."), 20s)) << dump();
+    // As root the program starts the engine without its sandbox on its own, and says so once.
+    EXPECT_EQ(appLog().count("WARN panel.engine running as root"), geteuid() == 0 ? 1 : 0) << appLog().toStdString();
 }
 
 } // namespace

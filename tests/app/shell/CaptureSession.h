@@ -107,9 +107,6 @@ protected:
     {
         app = std::make_unique<test::AppProcess>(vantropProgram, arguments, home);
         app->setEnvironment(QStringLiteral("VANTROP_API_URL"), standIn.baseURL().toString());
-        // The web engine's sandbox refuses to run as root; a user keeps it.
-        if (geteuid() == 0)
-            app->setEnvironment(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
         app->start();
         // The hot keys are registered before the start-up's sync round begins; probing earlier could take the key
         // from under the registration.

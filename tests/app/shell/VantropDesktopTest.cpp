@@ -87,9 +87,6 @@ TEST(VantropSmoke, PrintsOneLineNamingTheServerInUseBothMonitorsAndThePanel)
         Launch launch(standIn, {QStringLiteral("--smoke")});
         if (c.apiURL)
             launch.app.setEnvironment(QStringLiteral("VANTROP_API_URL"), c.apiURL->isEmpty() ? QString() : *c.apiURL);
-        // The web engine's sandbox refuses to run as root; a user keeps it.
-        if (geteuid() == 0)
-            launch.app.setEnvironment(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
         const QString home = launch.app.home()->home();
         QString pictureFolder;
         if (c.picture == Picture::newFolder)
@@ -126,6 +123,9 @@ TEST(VantropSmoke, PrintsOneLineNamingTheServerInUseBothMonitorsAndThePanel)
         const QByteArray log = applicationLog(*launch.app.home());
         EXPECT_EQ(log.contains("ERROR app.server"), c.refusedInLog);
         EXPECT_FALSE(log.contains("192.0.2.7")) << "the refused address is not logged";
+        // As root (containers, live systems) the program itself starts the engine without its sandbox, and says so
+        // once.
+        EXPECT_EQ(log.count("WARN panel.engine running as root"), geteuid() == 0 ? 1 : 0) << log.toStdString();
     }
 }
 
