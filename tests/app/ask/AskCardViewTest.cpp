@@ -426,7 +426,11 @@ TEST_F(AskCardViewTest, ControlsCallTheirActions)
         const EntryPtr entry = c.make();
         auto view = show(entry);
         ASSERT_TRUE(view);
-        ASSERT_TRUE(test::press(view->rootObject(), c.control)) << c.control.toStdString();
+        QStringList names;
+        for (QQuickItem* stop : test::tabStops(view->rootObject()))
+            names.append(test::accessibleName(stop));
+        ASSERT_TRUE(test::press(view->rootObject(), c.control))
+            << c.control.toStdString() << names.join(u'|').toStdString();
         test::drainEvents();
         EXPECT_EQ(recorder.calls, QStringList{c.call});
     }
@@ -492,7 +496,8 @@ TEST_F(AskCardViewTest, ChangesAndSentencesAreAskedAboutInAndOutOfTheSidebar)
          }) {
         SCOPED_TRACE(c.name);
         recorder.calls.clear();
-        auto view = show(twoSentencesFromGrammarKey(), {{QStringLiteral("inline"), c.inline_}});
+        const EntryPtr entry = twoSentencesFromGrammarKey();
+        auto view = show(entry, {{QStringLiteral("inline"), c.inline_}});
         ASSERT_TRUE(view);
         ASSERT_TRUE(test::press(view->rootObject(), c.control)) << c.control.toStdString();
         test::drainEvents();

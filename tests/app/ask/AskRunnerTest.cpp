@@ -775,9 +775,10 @@ TEST_F(AskRunnerTest, FollowupReplaceOfferAndRoundLimit)
         EXPECT_EQ(e->followup()->limitReached(), c.limitAfterTen);
         if (c.limitAfterTen) {
             // The card's own limit text, with its number; not the change questions' text.
-            EXPECT_EQ(e->followup()->statusLine().text, L::text(QStringLiteral("ask.followup.cardLimit"),
-                                                                {{QStringLiteral("max"), QStringLiteral("10")}}));
-            EXPECT_TRUE(e->followup()->statusLine().text.contains(QLatin1String("10")));
+            EXPECT_EQ(
+                e->followup()->statusLine().value_or(FollowupStatusLine{}).text,
+                L::text(QStringLiteral("ask.followup.cardLimit"), {{QStringLiteral("max"), QStringLiteral("10")}}));
+            EXPECT_TRUE(e->followup()->statusLine().value_or(FollowupStatusLine{}).text.contains(QLatin1String("10")));
         }
 
         // Organising the thread into notes is offered in the learning mode only.

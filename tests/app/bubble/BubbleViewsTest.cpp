@@ -454,7 +454,7 @@ TEST_F(BubbleViewsTest, EachControlCallsItsAction)
     }
 }
 
-// Beside the tab switch the gesture hint takes at most two lines in every language, at the narrowest bubble.
+// Beside the tab switch the gesture hint takes at most two lines in every language, whole, in an empty bubble.
 TEST_F(BubbleViewsTest, TheGestureHintTakesAtMostTwoLines)
 {
     const QString before = L::language();
@@ -471,6 +471,7 @@ TEST_F(BubbleViewsTest, TheGestureHintTakesAtMostTwoLines)
         }
         ASSERT_TRUE(shown);
         EXPECT_LE(shown->property("lineCount").toInt(), 2);
+        EXPECT_FALSE(shown->property("truncated").toBool()) << hint.toStdString();
     }
     L::setLanguage(before);
 }

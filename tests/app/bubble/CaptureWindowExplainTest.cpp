@@ -7,6 +7,7 @@
 #include "app/bubble/ExplainText.h"
 #include "app/cards/GrammarModel.h"
 #include "app/notes/GrammarNotesModel.h"
+#include "app/ui/FloatingPanel.h"
 #include "app/ui/SidebarWindow.h"
 #include "app/ui/UsageModeState.h"
 #include "core/foundation/AppSettings.h"
