@@ -412,6 +412,7 @@ Column {
             spacing: WorkViewMetrics.toGrammarSpacing
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: Ui.L.text("express.toGrammar")
                 color: Ui.Palette.textMuted
                 font.family: Ui.Theme.fontFamily
