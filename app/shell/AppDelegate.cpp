@@ -167,6 +167,16 @@ std::optional<int> AppDelegate::start()
               versionText() + QStringLiteral(" release") + (m_smoke ? QStringLiteral(" smoke") : QString()));
 
     m_settings = std::make_unique<SettingsStore>(m_paths->settingsFile(), resetOutOfRangeSettings);
+    // The values stay in effect and the next change saves them again; the user hears of it once per failing run.
+    m_settings->setSaveFailedHandler([this](const QString& folder) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, folder] {
+                if (m_notifier)
+                    notify(L::text(QStringLiteral("tray.settingsNotSaved"), {{QStringLiteral("folder"), folder}}));
+            },
+            Qt::QueuedConnection);
+    });
     m_defaults = std::make_unique<UserDefaults>(m_options.userDefaultsFile);
     L::setAllowPseudo(false);
     L::setLanguage(m_settings->settings().uiLanguage);
