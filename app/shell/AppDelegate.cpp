@@ -38,6 +38,7 @@
 #include "core/foundation/Async.h"
 #include "core/foundation/ClientInfo.h"
 #include "core/foundation/Errors.h"
+#include "core/foundation/JsonFile.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 #include "core/language/AskFollowupClient.h"
@@ -53,6 +54,7 @@
 #include "core/library/RecentSaves.h"
 #include "core/library/RetryQueue.h"
 #include "core/writing/WriteService.h"
+#include "platform/autostart/LoginItem.h"
 #include "platform/network/NetworkReachability.h"
 #include "platform/notify/NotificationBus.h"
 #include "platform/portal/DesktopSettings.h"
@@ -203,6 +205,9 @@ std::optional<int> AppDelegate::start()
     if (m_server.keyringAccount != KeychainSessionStore::defaultAccount)
         signOutFile.replace(QStringLiteral(".json"),
                             QLatin1Char('-') + m_server.keyringAccount + QStringLiteral(".json"));
+    // The sign-out file is only ever tested for, never read, so its leftovers go here; the others' go as they load.
+    JsonFile::removeStaleTemporaries(signOutFile);
+    platform::removeStaleLoginItemTemporaries();
     auto sessions = std::make_shared<KeychainSessionStore>(KeychainSessionStore::defaultService,
                                                            m_server.keyringAccount, secrets, systemMonotonicClock(),
                                                            KeychainSessionStore::retryInterval, signOutFile);
