@@ -40,15 +40,28 @@ qsizetype continuationStart(const char16_t* in, qsizetype n, qsizetype i)
     return -1;
 }
 
-qsizetype removeSoftHyphens(char16_t* p, qsizetype n)
+// NUL and the other C0 controls but tab and the line breaks (LF, VT, FF, CR): other applications cut the text at
+// a NUL, and fonts draw the controls as boxes.
+bool isDroppedControl(char16_t u)
+{
+    return u < 0x20 && (u < u'\t' || u > u'\r');
+}
+
+qsizetype removeSoftHyphensAndControls(char16_t* p, qsizetype n)
 {
     qsizetype w = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] != softHyphen) {
+        if (p[i] != softHyphen && !isDroppedControl(p[i])) {
             p[w++] = p[i];
         }
     }
     return w;
+}
+
+bool holdsSoftHyphenOrControl(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() == softHyphen || isDroppedControl(c.unicode()); });
 }
 
 qsizetype joinInPlace(char16_t* p, qsizetype n, const WordChecker* checker)
@@ -147,8 +160,8 @@ QString cleanBuffer(QStringView text, const WordChecker* checker, bool repair)
     QString buffer = text.toString();
     char16_t* p = units(buffer);
     qsizetype n = buffer.size();
-    if (text.contains(QChar(softHyphen))) {
-        n = removeSoftHyphens(p, n);
+    if (holdsSoftHyphenOrControl(text)) {
+        n = removeSoftHyphensAndControls(p, n);
     }
     if (text.contains(QChar(hyphen))) {
         n = joinInPlace(p, n, checker);

@@ -63,7 +63,8 @@ inline bool isUTF16Letter(char16_t u)
 // The cleaned text of `text` (the empty text when absent): cleanUnits, then every unpaired surrogate as U+FFFD.
 QString clean(const std::optional<QString>& text, const WordChecker* checker = nullptr);
 
-// Soft hyphens removed, then joinHyphenated, then collapseWhitespace. The result may end in half a surrogate pair
+// Soft hyphens and the C0 controls but tab and line breaks (NUL included) removed, then joinHyphenated, then
+// collapseWhitespace. The result may end in half a surrogate pair
 // only when the input did.
 QString cleanUnits(QStringView units, const WordChecker* checker = nullptr);
 

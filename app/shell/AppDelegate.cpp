@@ -39,6 +39,7 @@
 #include "core/foundation/Async.h"
 #include "core/foundation/ClientInfo.h"
 #include "core/foundation/Errors.h"
+#include "core/foundation/JsonFile.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 #include "core/language/AskFollowupClient.h"
@@ -54,6 +55,7 @@
 #include "core/library/RecentSaves.h"
 #include "core/library/RetryQueue.h"
 #include "core/writing/WriteService.h"
+#include "platform/autostart/LoginItem.h"
 #include "platform/network/NetworkReachability.h"
 #include "platform/notify/NotificationBus.h"
 #include "platform/portal/DesktopSettings.h"
@@ -170,6 +172,16 @@ std::optional<int> AppDelegate::start()
               versionText() + QStringLiteral(" release") + (m_smoke ? QStringLiteral(" smoke") : QString()));
 
     m_settings = std::make_unique<SettingsStore>(m_paths->settingsFile(), resetOutOfRangeSettings);
+    // The values stay in effect and the next change saves them again; the user hears of it once per failing run.
+    m_settings->setSaveFailedHandler([this](const QString& folder) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, folder] {
+                if (m_notifier)
+                    notify(L::text(QStringLiteral("tray.settingsNotSaved"), {{QStringLiteral("folder"), folder}}));
+            },
+            Qt::QueuedConnection);
+    });
     m_defaults = std::make_unique<UserDefaults>(m_options.userDefaultsFile);
     L::setAllowPseudo(false);
     L::setLanguage(m_settings->settings().uiLanguage);
@@ -196,6 +208,9 @@ std::optional<int> AppDelegate::start()
     if (m_server.keyringAccount != KeychainSessionStore::defaultAccount)
         signOutFile.replace(QStringLiteral(".json"),
                             QLatin1Char('-') + m_server.keyringAccount + QStringLiteral(".json"));
+    // The sign-out file is only ever tested for, never read, so its leftovers go here; the others' go as they load.
+    JsonFile::removeStaleTemporaries(signOutFile);
+    platform::removeStaleLoginItemTemporaries();
     auto sessions = std::make_shared<KeychainSessionStore>(KeychainSessionStore::defaultService,
                                                            m_server.keyringAccount, secrets, systemMonotonicClock(),
                                                            KeychainSessionStore::retryInterval, signOutFile);

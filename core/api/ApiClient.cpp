@@ -249,6 +249,13 @@ QCoro::Task<HTTPReply> ApiClient::perform(HTTPMethod method, QString path, std::
         reply = co_await m_transport->send(std::move(request), stop);
     } catch (const CancellationError&) {
         throw CancellationError();
+    } catch (const TransportError& error) {
+        if (stop.stop_requested())
+            throw CancellationError();
+        // The server answered, but with more than can be read: a bad reply, not a missing one.
+        if (error.kind() == TransportError::Kind::bodyTooLarge)
+            throwMalformedSuccess(error.status());
+        throw ApiError::network();
     } catch (...) {
         if (stop.stop_requested())
             throw CancellationError();

@@ -41,7 +41,7 @@ struct ExternalProof;
 // session renewal and retry after a 401 on a request that carried the stored session.
 //
 // Confined to the main thread (its refresh gate is); the providers may be called from it at any time. Failures
-// are exceptions: ApiError (server refusal, malformed reply, or ApiError::network() without a reply),
+// are exceptions: ApiError (server refusal, malformed or over-size reply, or ApiError::network() without a reply),
 // NeedLoginError (no session, or the server refused to renew it), CoreError (a path or header value that cannot
 // be sent) and CancellationError (stop was requested).
 class ApiClient {

@@ -78,8 +78,10 @@ class TransportError : public std::exception {
 public:
     enum class Kind { timedOut, badServerResponse, redirectRefused, tooManyRedirects, bodyTooLarge, connectionFailed };
 
-    explicit TransportError(Kind kind) : m_kind(kind) {}
+    // `status`: the HTTP status of a response whose body was refused (bodyTooLarge), else 0.
+    explicit TransportError(Kind kind, int status = 0) : m_kind(kind), m_status(status) {}
     Kind kind() const { return m_kind; }
+    int status() const { return m_status; }
     const char* what() const noexcept override
     {
         switch (m_kind) {
@@ -101,6 +103,7 @@ public:
 
 private:
     Kind m_kind;
+    int m_status;
 };
 
 // Sends one request and returns the body and the HTTP response, whatever its status. Fails with TransportError

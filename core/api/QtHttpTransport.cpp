@@ -163,8 +163,10 @@ QCoro::Task<HTTPReply> QtHttpTransport::send(HTTPRequest request, std::stop_toke
             throw CancellationError();
         if (outcome->timedOut)
             throw TransportError(TransportError::Kind::timedOut);
-        if (outcome->bodyTooLarge)
-            throw TransportError(TransportError::Kind::bodyTooLarge);
+        if (outcome->bodyTooLarge) {
+            const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            throw TransportError(TransportError::Kind::bodyTooLarge, status.isValid() ? status.toInt() : 0);
+        }
 
         const QNetworkReply::NetworkError error = raw->error();
         const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);

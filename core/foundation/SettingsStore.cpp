@@ -6,9 +6,11 @@
 #include "core/foundation/SpeechVoices.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace vantrop {
 
@@ -108,20 +110,28 @@ SettingsStore::SettingsStore(QString file, const RangeRule& ranges) : m_file(std
     m_damagedOnDisk = loaded.damaged;
 }
 
-void SettingsStore::save()
+bool SettingsStore::save()
 {
-    try {
+    bool tell = false;
+    {
         std::lock_guard order(m_saveOrder);
-        const JSONValue json = settings().encode();
-        if (m_damagedOnDisk) {
-            setAsideDamagedFile();
-            m_damagedOnDisk = false;
+        try {
+            const JSONValue json = settings().encode();
+            if (m_damagedOnDisk) {
+                setAsideDamagedFile();
+                m_damagedOnDisk = false;
+            }
+            JsonFile::write(json, m_file);
+            m_failing = false;
+            return true;
+        } catch (const std::exception& error) {
+            Log::warn(QStringLiteral("settings.save"), Log::describe(error));
         }
-        JsonFile::write(json, m_file);
-    } catch (const std::exception& error) {
-        Log::warn(QStringLiteral("settings.save"), Log::describe(error));
-        throw;
+        tell = !std::exchange(m_failing, true);
     }
+    if (tell && m_saveFailed)
+        m_saveFailed(QFileInfo(m_file).absolutePath());
+    return false;
 }
 
 // Renames the file that failed to load to settings.json.bad, replacing an older one; a file that is gone by now

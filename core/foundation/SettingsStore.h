@@ -41,8 +41,14 @@ public:
     template <class Body> decltype(auto) update(Body&& body) { return m_state.withLock(std::forward<Body>(body)); }
 
     // Writes the current settings atomically. Saves from different threads are ordered: the file ends with the
-    // latest snapshot. A failure is logged (WARN "settings.save") and thrown; the settings in memory stay.
-    void save();
+    // latest snapshot. Never throws: a failure is logged (WARN "settings.save"), the settings in memory stay and the
+    // next save writes them. True when the file was written.
+    bool save();
+
+    // Receives the folder of the file when a save fails, once until a save succeeds again; called on the thread
+    // that saved, after the store's lock is released. Set before saves start.
+    using SaveFailed = std::function<void(const QString& folder)>;
+    void setSaveFailedHandler(SaveFailed handler) { m_saveFailed = std::move(handler); }
 
     // The name a file that failed to load is kept under.
     static QString setAsidePath(const QString& file) { return file + QStringLiteral(".bad"); }
@@ -54,6 +60,8 @@ private:
     Locked<AppSettings> m_state;
     std::mutex m_saveOrder;       // held from snapshot to rename, so snapshots reach the file in order
     bool m_damagedOnDisk = false; // guarded by m_saveOrder
+    bool m_failing = false;       // guarded by m_saveOrder: the last save failed and the handler was told
+    SaveFailed m_saveFailed;
 };
 
 } // namespace vantrop

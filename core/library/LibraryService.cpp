@@ -46,20 +46,29 @@ QCoro::Task<LibraryService::Posted> LibraryService::post(QString path, JSONValue
 QCoro::Task<LibraryService::Posted> LibraryService::postWith(Context context, QString path, JSONValue body)
 {
     Q_ASSERT(isMainThread());
+    // In the queue's file from now on: a process that ends before the reply sends it again at its next start.
+    const RetryQueue::Held held = context.queue->hold(path, body);
     bool queue = false;
     try {
         QCoro::Task<JSONValue> sending = context.api->send(HTTPMethod::post, path, body, true);
         JSONValue data = co_await sending;
+        context.queue->confirm(held);
         co_return Posted{false, std::move(data)};
     } catch (const ApiError& error) {
-        if (error.isPermanent())
+        if (error.isPermanent()) {
+            context.queue->confirm(held);
             throw;
+        }
         queue = true;
     } catch (const NeedLoginError&) {
         queue = true;
+    } catch (...) {
+        context.queue->confirm(held);
+        throw;
     }
     Q_ASSERT(queue);
-    context.queue->enqueue(std::move(path), std::move(body));
+    if (!context.queue->release(held))
+        throw CoreError::invalidOperation(L::text(QStringLiteral("snack.saveNotKept")));
     co_return Posted{true, std::nullopt};
 }
 

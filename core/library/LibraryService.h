@@ -23,11 +23,12 @@
 
 namespace vantrop {
 
-// Every library request is an authorised POST. One that fails for a passing reason (no network, 429, a status
-// outside 400 to 499, no session) waits in the retry queue and the save reports itself queued; a refusal (400 to
-// 499 but 429) and any other error are thrown, and a save stops at that post with nothing added to the recent
-// saves. Holds no state of its own; each operation runs in the caller's task on the main thread. The API client,
-// queue and recent saves must outlive every operation.
+// Every library request is an authorised POST, held in the retry queue's file while it is under way. One that fails
+// for a passing reason (no network, 429, a status outside 400 to 499, no session) waits in the retry queue and the
+// save reports itself queued, unless the queue's file cannot keep it: then CoreError::invalidOperation
+// ("snack.saveNotKept"). A refusal (400 to 499 but 429) and any other error are thrown; a save stops at the post
+// that threw, with nothing added to the recent saves. Holds no state of its own; each operation runs in the caller's
+// task on the main thread. The API client, queue and recent saves must outlive every operation.
 class LibraryService {
 public:
     // The outcome of one post.

@@ -36,24 +36,57 @@ QCoro::Task<> RetryQueue::settled()
     co_await ended;
 }
 
-void RetryQueue::enqueue(QString path, JSONValue body)
+bool RetryQueue::enqueue(QString path, JSONValue body)
 {
     Q_ASSERT(isMainThread());
     const QDateTime idTime = utcDateTime(m_now());
     QueueItem item{makeUUIDv7(idTime), std::move(path), std::move(body), utcDateTime(m_now()), 0};
     m_state->items.append(std::move(item));
     cap(m_state->items);
-    persist(*m_state);
+    const bool written = persist(*m_state);
     m_state->changed.emit();
+    return written;
 }
 
 void RetryQueue::clear()
 {
     Q_ASSERT(isMainThread());
     m_state->items.clear();
+    m_state->held.clear();
     ++m_state->generation;
     persist(*m_state, true);
     m_state->changed.emit();
+}
+
+RetryQueue::Held RetryQueue::hold(QString path, JSONValue body)
+{
+    Q_ASSERT(isMainThread());
+    const QDateTime idTime = utcDateTime(m_now());
+    Held held{QueueItem{makeUUIDv7(idTime), std::move(path), std::move(body), idTime, 0}, false};
+    m_state->held.append(held.item);
+    held.stored = persist(*m_state);
+    return held;
+}
+
+void RetryQueue::confirm(const Held& held)
+{
+    Q_ASSERT(isMainThread());
+    if (m_state->held.removeIf([&](const QueueItem& item) { return item.id == held.item.id; }) > 0)
+        persist(*m_state);
+}
+
+bool RetryQueue::release(const Held& held)
+{
+    Q_ASSERT(isMainThread());
+    m_state->held.removeIf([&](const QueueItem& item) { return item.id == held.item.id; });
+    m_state->items.append(held.item);
+    cap(m_state->items);
+    if (!persist(*m_state) && !held.stored) {
+        m_state->items.removeIf([&](const QueueItem& item) { return item.id == held.item.id; });
+        return false;
+    }
+    m_state->changed.emit();
+    return true;
 }
 
 QCoro::Task<FlushResult> RetryQueue::flush(Send send)
@@ -138,15 +171,18 @@ void RetryQueue::cap(QList<QueueItem>& items)
         items.remove(0, items.size() - maxItems);
 }
 
-void RetryQueue::persist(State& state, bool cleared)
+bool RetryQueue::persist(State& state, bool cleared)
 {
     try {
+        const JSONValue content = encode(state.items + state.held);
         if (cleared)
-            state.file.writeCleared(encode(state.items));
+            state.file.writeCleared(content);
         else
-            state.file.write(encode(state.items));
+            state.file.write(content);
+        return true;
     } catch (const std::exception& error) {
         Log::error(QStringLiteral("queue.persist"), error);
+        return false;
     }
 }
 

@@ -42,6 +42,8 @@ struct FlushResult {
 
 // Confined to the main thread. Holds at most maxItems items (the newest), mirrors every change to its file (a
 // failed write is logged as ERROR "queue.persist" and the change stays in memory) and fires changed() after it.
+// Posts under way are held in the file beside the items, so that a post the process never saw through is sent again
+// at the next start; in memory they are no items until released.
 class RetryQueue {
 public:
     // Sends one item; returns on success, else throws what the API client threw.
@@ -61,10 +63,23 @@ public:
 
     // Returns once no flush is running (at once when idle).
     QCoro::Task<> settled();
-    // Appends a new item, dropping the oldest beyond maxItems.
-    void enqueue(QString path, JSONValue body);
-    // Removes every item; a flush under way then leaves the list alone.
+    // Appends a new item, dropping the oldest beyond maxItems; true when the file was written.
+    bool enqueue(QString path, JSONValue body);
+    // Removes every item and every held post; a flush under way then leaves the list alone.
     void clear();
+
+    // A post about to be made, kept in the file until it is confirmed or released.
+    struct Held {
+        QueueItem item;
+        bool stored = false; // the file was written with it
+    };
+    // Keeps a new post in the file (not in items(), not offered to a flush) and returns it.
+    Held hold(QString path, JSONValue body);
+    // The post reached the server, or was refused for good: it leaves the file.
+    void confirm(const Held& held);
+    // The post failed for a passing reason: it becomes the newest item, as enqueue() makes one. True when the file
+    // holds it (written now or when held); otherwise it is removed again, and nothing of it is kept.
+    bool release(const Held& held);
 
     // Offers every item once, in order, to `send`, one at a time. Success removes the item; an ApiError of 400 to
     // 499 other than 429 drops it; any other ApiError keeps it with one more attempt; NeedLoginError or
@@ -88,6 +103,7 @@ private:
         explicit State(QString file) : file(std::move(file), QStringLiteral("queue")) {}
         LocalFile file;
         QList<QueueItem> items;
+        QList<QueueItem> held;  // posts under way, written after the items
         quint64 generation = 0; // advanced by clear()
         bool flushing = false;
         SharedCompletion<> flushEnded; // set when the running flush ends
@@ -96,7 +112,7 @@ private:
 
     static QCoro::Task<FlushResult> runFlush(std::shared_ptr<State> state, Send send);
     // `cleared`: the items were cleared, and the temporary files of earlier saves go too.
-    static void persist(State& state, bool cleared = false);
+    static bool persist(State& state, bool cleared = false);
     static void cap(QList<QueueItem>& items);
 
     WallClock m_now;

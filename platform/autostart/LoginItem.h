@@ -45,6 +45,10 @@ inline constexpr const char loginItemArgument[] = "--login-item";
 std::unique_ptr<LoginItem> makeXdgAutostart(const QString& executable, const QString& configHome = {},
                                             const QStringList& configDirs = {});
 
+// Removes what writes of the user's entry killed mid-way left in its folder: temporary files over a minute old.
+// configHome as for makeXdgAutostart.
+void removeStaleLoginItemTemporaries(const QString& configHome = {});
+
 // Desktop entry Exec value of the arguments: each quoted where the Desktop Entry rules need it, "%" doubled, then
 // escaped as a string value.
 QString desktopExecValue(const QStringList& arguments);

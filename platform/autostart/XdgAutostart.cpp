@@ -236,6 +236,14 @@ private:
 
 } // namespace
 
+void removeStaleLoginItemTemporaries(const QString& configHome)
+{
+    const QString home = configHome.isEmpty() ? xdgConfigHome() : configHome;
+    // A write takes milliseconds: a temporary file a minute old belongs to no write still running.
+    removeReplaceTemporaries(home + QLatin1String("/autostart/") + QLatin1String(loginItemFileName),
+                             QDateTime::currentDateTimeUtc().addSecs(-60));
+}
+
 QString desktopExecValue(const QStringList& arguments)
 {
     QStringList quoted;

@@ -2,6 +2,7 @@
 
 #include "platform/posix/WriteAll.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -86,6 +87,21 @@ void replaceFile(const QString& path, QByteArrayView bytes)
         failWriting(path, "cannot replace the file", errno);
     temporary.release();
     syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+}
+
+void removeReplaceTemporaries(const QString& path, const std::optional<QDateTime>& cutoff)
+{
+    const QFileInfo info(path);
+    const QString prefix = info.fileName() + QLatin1String(replaceFileTemporaryInfix);
+    QDir folder = info.absoluteDir();
+    // Names are compared here rather than through a name filter: a filter is a regular expression, compiled at every
+    // start, and it would also match other spellings of the name.
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+            continue;
+        if (!cutoff || QFileInfo(folder.filePath(name)).lastModified().toUTC() < *cutoff)
+            folder.remove(name);
+    }
 }
 
 } // namespace vantrop::platform

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 namespace vantrop::platform {
 
@@ -14,5 +17,9 @@ void replaceFile(const QString& path, QByteArrayView bytes);
 // The infix of the temporary files replaceFile leaves behind when the process is killed mid-write:
 // "<name>.tmp-XXXXXX".
 inline constexpr const char replaceFileTemporaryInfix[] = ".tmp-";
+
+// Removes the temporary files of replaceFile beside the file ("<name>.tmp-" and six characters; other spellings are
+// not ours) last modified before `cutoff`, or every one without a cutoff.
+void removeReplaceTemporaries(const QString& path, const std::optional<QDateTime>& cutoff = std::nullopt);
 
 } // namespace vantrop::platform

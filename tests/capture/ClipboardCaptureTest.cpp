@@ -83,6 +83,9 @@ TEST(ClipboardCapture, BoundsCleansAndRepairs)
     for (const Case& c : std::initializer_list<Case>{
              {"only whitespace", QStringLiteral(" \t\r\n "), ClipboardRead::Kind::noText, 0, {}},
              {"only soft hyphens", QString(3, QChar(0xAD)), ClipboardRead::Kind::noText, 0, {}},
+             {"only NUL", QString(3, QChar(0)), ClipboardRead::Kind::noText, 0, {}},
+             {"NUL and controls dropped", QStringLiteral("ticket") + QChar(0) + QChar(0x1B) + QStringLiteral(" train"),
+              ClipboardRead::Kind::text, 12, QStringLiteral("ticket train")},
              {"no plain text", std::nullopt, ClipboardRead::Kind::noText, 0, {}},
              {"50000 letters keep 20000", letters50k, ClipboardRead::Kind::text, 20000, QStringLiteral("a")},
              {"only the first 40000 units are looked at", letters25kSpaces25k, ClipboardRead::Kind::text, 20000,

@@ -4,12 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace vantrop {
 namespace {
+
+using namespace std::string_view_literals;
 
 QString u(const char16_t* text)
 {
     return QString::fromUtf16(text);
+}
+
+// Every unit of the literal, NUL included.
+QString units(std::u16string_view text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
 }
 
 TEST(TextAssembler, CleansLayoutMarks)
@@ -47,6 +57,12 @@ TEST(TextAssembler, CleansLayoutMarks)
              {"all blank", u(u" \t\n "), nullptr, QString()},
              {"only soft hyphens", u(u"\u00AD\u00AD"), nullptr, QString()},
              {"a lone surrogate is repaired", u(u"ab") + QChar(0xD800), nullptr, u(u"ab\uFFFD")},
+             {"NUL dropped", units(u"a\0b\0\0 c\0"sv), nullptr, u(u"ab c")},
+             {"C0 controls dropped", units(u"\u0001x\u0007y\u0008\u000Ez\u001B[0m\u001F"sv), nullptr, u(u"xyz[0m")},
+             {"tab and line breaks stay whitespace", units(u"a\tb\nc\u000Bd\u000Ce\rf"sv), nullptr, u(u"a b c d e f")},
+             {"DEL and C1 controls are not C0", u(u"a\u007Fb\u0080c"), nullptr, u(u"a\u007Fb\u0080c")},
+             {"a control inside a broken word", units(u"in-\0\nformation"sv), &knowsInformation, u(u"information")},
+             {"only controls", units(u"\0\u0001\u001F"sv), nullptr, QString()},
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(TextAssembler::clean(c.input, c.checker), c.expected);

@@ -4,12 +4,14 @@
 #include "core/account/CodeSent.h"
 #include "core/api/InMemorySessionStore.h"
 #include "core/api/KeychainSessionStore.h"
+#include "core/api/QtHttpTransport.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/FakeSecretStore.h"
 #include "support/FakeTransport.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/ManualClock.h"
 
 #include <QRegularExpression>
@@ -325,6 +327,45 @@ TEST(ApiClientEnvelope, DecodesRecordsOrFailsWithTheUnknownText)
     expectUnknown([&] { ApiClient::decodeResponse<AccountInfo>(reply("null")); });
     expectUnknown([&] { ApiClient::decodeResponse<AccountInfo>(reply(R"({"hasPassword":"yes"})")); });
     expectUnknown([&] { ApiClient::decodeResponse<WriteData>(reply(R"({"text":5})")); });
+}
+
+// Through the real transport: a reply over the size limit is a bad reply (the unknown text with its status), never
+// the network error that a reply which never came gives.
+TEST(ApiClientReplies, AReplyOverTheSizeLimitIsABadReplyNotAMissingOne)
+{
+    test::LoopbackHttpServer server([](const test::ReceivedRequest& request) {
+        if (request.target.endsWith("/declared"))
+            return test::LoopbackResponse::raw("HTTP/1.1 200 OK\r\nContent-Length: 67108865\r\n\r\n{}");
+        if (request.target.endsWith("/sent"))
+            return test::LoopbackResponse::http(200, QByteArray(QtHttpTransport::maxBodySize + 1, ' '));
+        if (request.target.endsWith("/refused"))
+            return test::LoopbackResponse::http(503, QByteArray(QtHttpTransport::maxBodySize + 1, ' '));
+        return test::LoopbackResponse::raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{\"");
+    });
+    struct Case {
+        const char* path;
+        ApiError error;
+    };
+    const std::vector<Case> cases{
+        {"/declared", ApiError(unknownText(), 200)},
+        {"/sent", ApiError(unknownText(), 200)},
+        {"/refused", ApiError(unknownText(), 503)},
+        {"/half", ApiError(unknownText(), 200)},
+    };
+    const QUrl base = server.url(QStringLiteral("/api/v1"));
+    ApiClient api(std::make_shared<QtHttpTransport>(20s, QtHttpTransport::Proxy::none),
+                  std::make_shared<InMemorySessionStore>(), [base] { return base; },
+                  ClientInfo{QStringLiteral("1.2.3"), false}, {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            waitFor(api.send(HTTPMethod::get, QString::fromLatin1(c.path), std::nullopt, false));
+            ADD_FAILURE() << "no error";
+        } catch (const ApiError& error) {
+            EXPECT_EQ(error, c.error);
+            EXPECT_FALSE(error.isPermanent());
+        }
+    }
 }
 
 TEST_F(ApiClientTest, TransportFailureIsTheNetworkErrorAndCancellationStaysCancellation)

@@ -4,6 +4,7 @@
 #include "core/foundation/JSONParser.h"
 #include "core/foundation/JsonFile.h"
 #include "support/FileBytes.h"
+#include "support/FolderMount.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnvironment.h"
 
@@ -159,13 +160,13 @@ TEST_F(SettingsStoreTest, ASaveThatCannotKeepTheDamagedFileWritesNothing)
     // A folder in the way of the damaged copy.
     ASSERT_TRUE(QDir(m_paths.root).mkpath("settings.json.bad/inside"));
     SettingsStore store(file());
-    EXPECT_THROW(store.save(), std::filesystem::filesystem_error);
+    EXPECT_FALSE(store.save());
     EXPECT_EQ(test::readBytes(file()), damaged);
     ASSERT_EQ(m_log.lines("settings.save").size(), 1);
     EXPECT_TRUE(m_log.lines("settings.save").first().startsWith("WARN settings.save filesystem_error"));
 
     ASSERT_TRUE(QDir(SettingsStore::setAsidePath(file())).removeRecursively());
-    store.save();
+    EXPECT_TRUE(store.save());
     EXPECT_EQ(test::readBytes(SettingsStore::setAsidePath(file())), damaged);
 }
 
@@ -215,13 +216,70 @@ TEST_F(SettingsStoreTest, AFailedSaveIsLoggedAndALaterSaveWritesTheChange)
     store.update([](AppSettings& s) { s.firstRunDone = true; });
     ASSERT_TRUE(QDir(m_paths.root).removeRecursively());
 
-    EXPECT_THROW(store.save(), std::filesystem::filesystem_error);
+    EXPECT_FALSE(store.save());
     EXPECT_TRUE(store.settings().firstRunDone);
     EXPECT_EQ(m_log.lines("settings.save"), QStringList({"WARN settings.save filesystem_error generic#2"}));
 
     ASSERT_TRUE(QDir().mkpath(m_paths.root));
-    store.save();
+    EXPECT_TRUE(store.save());
     EXPECT_TRUE(SettingsStore(file()).settings().firstRunDone);
+}
+
+// On a real disk that refuses: the save answers false without throwing, the values stay in memory, the folder is
+// reported once however often it fails, the file keeps its old content and no temporary file is left; once the disk
+// takes writes again the next save writes the values, and a later failure is reported anew.
+TEST_F(SettingsStoreTest, ARefusingDiskKeepsTheValuesReportsTheFolderOnceAndALaterSaveWrites)
+{
+    struct Case {
+        const char* name;
+        test::FolderMount::Kind kind;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"read-only folder", test::FolderMount::Kind::readOnly},
+                                                     {"full disk", test::FolderMount::Kind::tmpfs}}) {
+        SCOPED_TRACE(c.name);
+        const QString folder = m_paths.root;
+        const QString filler = folder + QStringLiteral("/filler");
+        const bool full = c.kind == test::FolderMount::Kind::tmpfs;
+        std::string why;
+        std::unique_ptr<test::FolderMount> disk; // the small disk that fills up
+        if (full && !(disk = test::FolderMount::make(c.kind, folder, why)))
+            GTEST_SKIP() << why;
+        std::unique_ptr<test::FolderMount> readOnly;
+        const auto refuse = [&] {
+            if (full)
+                return test::FolderMount::fill(filler);
+            readOnly = test::FolderMount::make(c.kind, folder, why);
+            return readOnly != nullptr;
+        };
+        const auto accept = [&] { return full ? QFile::remove(filler) : (readOnly.reset(), true); };
+
+        QStringList told;
+        SettingsStore store(file());
+        store.setSaveFailedHandler([&](const QString& where) { told.append(where); });
+        ASSERT_TRUE(store.save());
+        const QByteArray before = test::readBytes(file());
+        if (!refuse())
+            GTEST_SKIP() << why;
+
+        for (const QString& tab : {QStringLiteral("library"), QStringLiteral("ask")}) {
+            store.update([&](AppSettings& s) { s.mainTab = tab; });
+            EXPECT_FALSE(store.save());
+            EXPECT_EQ(store.settings().mainTab, tab);
+        }
+        EXPECT_EQ(told, QStringList{folder});
+        EXPECT_EQ(test::readBytes(file()), before);
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("settings.json.tmp-*")}, QDir::Files), QStringList());
+
+        ASSERT_TRUE(accept());
+        EXPECT_TRUE(store.save());
+        EXPECT_EQ(SettingsStore(file()).settings().mainTab, QStringLiteral("ask"));
+        EXPECT_EQ(told.size(), 1);
+
+        ASSERT_TRUE(refuse());
+        EXPECT_FALSE(store.save());
+        EXPECT_EQ(told.size(), 2);
+        accept();
+    }
 }
 
 TEST_F(SettingsStoreTest, ConcurrentSavesNeverWriteAnOlderSnapshotOverANewerOne)

@@ -6,6 +6,7 @@
 #include "core/library/LocalDataOwner.h"
 
 #include "support/AsyncTestHelpers.h"
+#include "support/FolderMount.h"
 #include "support/ManualClock.h"
 #include "support/SignedInApi.h"
 
@@ -209,6 +210,126 @@ TEST_F(LibraryServiceTest, PassingFailuresAreQueued)
         EXPECT_EQ(withoutId(queue.items().first().body),
                   R"({"id":"ID","type":"phrase","text":"take off","translation":"despegar"})");
         EXPECT_EQ(recent.list().first().text, QStringLiteral("take off"));
+    }
+}
+
+// A save started in the background: its outcome once it ends.
+struct Started {
+    bool done = false;
+    std::optional<SaveResult> result;
+    std::exception_ptr error;
+};
+
+QCoro::Task<> runSave(QCoro::Task<SaveResult> save, std::shared_ptr<Started> started)
+{
+    try {
+        started->result = co_await save;
+    } catch (...) {
+        started->error = std::current_exception();
+    }
+    started->done = true;
+}
+
+std::shared_ptr<Started> start(QCoro::Task<SaveResult> save)
+{
+    auto started = std::make_shared<Started>();
+    runSave(std::move(save), started); // the frame ends itself
+    return started;
+}
+
+// While the server has not answered, the post is in the queue's file (a start after a crash finds it there) but no
+// item a flush would send; the answer then takes it out of the file, or keeps it as a waiting item.
+TEST_F(LibraryServiceTest, APostUnderWayIsInTheFileUntilTheServerAnswers)
+{
+    struct Case {
+        const char* name;
+        FakeTransport::Answer answer;
+        bool waits; // kept as a waiting item
+        bool throws;
+    };
+    const QString file = dir.filePath(QStringLiteral("queue.json"));
+    for (const Case& c : std::initializer_list<Case>{
+             {"sent", FakeTransport::ok(entryReply(QStringLiteral("e-1"))), false, false},
+             {"refused", FakeTransport::error(422, QStringLiteral("INVALID")), false, true},
+             {"503", FakeTransport::error(503, QStringLiteral("BUSY")), true, false},
+             {"no network", FakeTransport::failure(), true, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        queue.clear();
+        const qsizetype before = posted(QStringLiteral("/entries")).size();
+        const FakeTransport::Release answer = server.transport->hold(QStringLiteral("/api/v1/entries"), c.answer);
+        const std::shared_ptr<Started> save = start(service.save(QStringLiteral("boarding pass"), {}, {}));
+        ASSERT_TRUE(test::runUntil([&] { return posted(QStringLiteral("/entries")).size() > before; }));
+
+        const RetryQueue afterCrash(file, clock.wall());
+        ASSERT_EQ(afterCrash.count(), 1);
+        EXPECT_EQ(afterCrash.items().first().path, QStringLiteral("/entries"));
+        EXPECT_EQ(afterCrash.items().first().body, posted(QStringLiteral("/entries")).last());
+        EXPECT_EQ(queue.count(), 0);
+
+        answer();
+        ASSERT_TRUE(test::runUntil([&] { return save->done; }));
+        EXPECT_EQ(bool(save->error), c.throws);
+        EXPECT_EQ(save->result && save->result->queued, c.waits);
+        EXPECT_EQ(queue.count(), c.waits ? 1 : 0);
+        EXPECT_EQ(RetryQueue(file, clock.wall()).count(), c.waits ? 1 : 0);
+    }
+}
+
+// A flush while a post is under way sends the waiting items only: the post is not sent twice.
+TEST_F(LibraryServiceTest, AFlushLeavesAPostUnderWayAlone)
+{
+    queue.enqueue(QStringLiteral("/entries"), JSONValue::object({{QStringLiteral("text"), "waiting"}}));
+    const FakeTransport::Release answer =
+        server.transport->hold(QStringLiteral("/api/v1/entries"), FakeTransport::ok(entryReply(QStringLiteral("e-1"))));
+    const std::shared_ptr<Started> save = start(service.save(QStringLiteral("under way"), {}, {}));
+    ASSERT_TRUE(test::runUntil([&] { return posted(QStringLiteral("/entries")).size() == 1; }));
+    server.transport->enqueue(FakeTransport::ok());
+    EXPECT_EQ(waitFor(service.flush(owner)), (FlushResult{1, 0, 0}));
+    answer();
+    ASSERT_TRUE(test::runUntil([&] { return save->done; }));
+    QStringList texts;
+    for (const JSONValue& body : posted(QStringLiteral("/entries")))
+        texts.append(body.member("text")->stringValue().value_or(QString()));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("under way"), QStringLiteral("waiting")}));
+    EXPECT_EQ(RetryQueue(dir.filePath(QStringLiteral("queue.json")), clock.wall()).count(), 0);
+}
+
+// On a disk that refuses the queue's file, a save that must wait fails with the text that says nothing was kept,
+// and nothing waits in memory either; one the server takes is saved.
+TEST_F(LibraryServiceTest, ASaveTheQueueCannotKeepFailsSayingSo)
+{
+    struct Case {
+        const char* name;
+        test::FolderMount::Kind disk;
+        FakeTransport::Answer answer;
+        bool fails;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"read-only, 503", test::FolderMount::Kind::readOnly, FakeTransport::error(503, QStringLiteral("BUSY")),
+              true},
+             {"full disk, no network", test::FolderMount::Kind::tmpfs, FakeTransport::failure(), true},
+             {"read-only, sent", test::FolderMount::Kind::readOnly,
+              FakeTransport::ok(entryReply(QStringLiteral("e-1"))), false},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        const std::unique_ptr<test::FolderMount> mount = test::FolderMount::make(c.disk, dir.path(), why, 64 * 1024);
+        if (!mount)
+            GTEST_SKIP() << why;
+        if (c.disk == test::FolderMount::Kind::tmpfs) {
+            ASSERT_TRUE(test::FolderMount::fill(dir.filePath(QStringLiteral("filler"))));
+        }
+        server.transport->enqueue(c.answer);
+        try {
+            const SaveResult result = waitFor(service.save(QStringLiteral("gate number"), {}, {}));
+            EXPECT_FALSE(c.fails);
+            EXPECT_FALSE(result.queued);
+        } catch (const CoreError& error) {
+            EXPECT_TRUE(c.fails);
+            EXPECT_EQ(error.text(), L::text(QStringLiteral("snack.saveNotKept")));
+        }
+        EXPECT_EQ(queue.count(), 0);
     }
 }
 

@@ -3,7 +3,9 @@
 #include "support/FileBytes.h"
 #include "support/ScopedEnvironment.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -163,6 +165,43 @@ TEST_F(XdgAutostartTest, AFolderThatCannotBeMadeThrowsAndLeavesNothing)
     EXPECT_THROW(item()->enable(), std::filesystem::filesystem_error);
     EXPECT_EQ(item()->state(), LoginItemState::absent);
     EXPECT_EQ(test::readBytes(home + QStringLiteral("/autostart")), "not a folder");
+}
+
+// A write killed before its rename leaves a temporary file beside the entry; the start-up's sweep removes those over
+// a minute old and leaves a write still running, the entry itself and other names alone.
+TEST_F(XdgAutostartTest, TheSweepRemovesStaleTemporariesOfTheEntryOnly)
+{
+    item()->enable();
+    const QByteArray entry = test::readBytes(userFile);
+    const QString folder = home + QStringLiteral("/autostart");
+    struct Case {
+        const char* name;
+        bool old;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"app.vantrop.Vantrop.desktop.tmp-a1B2c3", true, false},
+        {"app.vantrop.Vantrop.desktop.tmp-new123", false, true},
+        {"app.vantrop.Vantrop.desktop.tmp-longer1", true, true},
+        {"other.desktop.tmp-a1B2c3", true, true},
+    };
+    for (const Case& c : cases) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
+        put(path, "[Desktop");
+        if (c.old) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(
+                file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-120), QFileDevice::FileModificationTime));
+        }
+    }
+    removeStaleLoginItemTemporaries(home);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(c.name)), c.kept);
+    }
+    EXPECT_EQ(test::readBytes(userFile), entry);
+    EXPECT_EQ(item()->state(), LoginItemState::enabled);
 }
 
 TEST_F(XdgAutostartTest, DefaultFolderIsTheAbsoluteConfigHomeOnly)
