@@ -494,6 +494,38 @@ TEST(PanelPage, PolicyRefusesWhatThePageDoesNotServe)
     EXPECT_EQ(page.js(u"window.ran === true"_s).value_or(QVariant()), QVariant(false));
 }
 
+// Outside text (the entry, a translation, a server's error) is drawn as text: markup in it makes no element.
+TEST(PanelPage, OutsideTextIsDrawnAsText)
+{
+    const QString hostile = uR"(<img src="x" onerror="window.ran = true"><b>bold</b> &amp; <)"_s;
+    const QString quoted = uR"(<img src=\"x\" onerror=\"window.ran = true\"><b>bold</b> &amp; <)"_s;
+    struct Case {
+        const char* name;
+        QString reply; // of qz:translate
+        QString part;  // the element that shows the text
+    };
+    const Case cases[] = {
+        {"the entry", uR"({"ok":true,"data":{"translated":"fine","termType":"sentence"}})"_s, u"[data-part=term]"_s},
+        {"a translation", uR"({"ok":true,"data":{"translated":")"_s + quoted + uR"(","termType":"sentence"}})"_s,
+         u"[data-part=translation]"_s},
+        {"an error with an unknown code", uR"({"ok":false,"error":")"_s + quoted + uR"(","code":"NEVER_SEEN"})"_s,
+         u".qz-error"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelPageHarness page(std::map<QString, QString>{{u"qz:translate"_s, c.reply}});
+        ASSERT_TRUE(page.panel);
+        page.panel->load(test::sentenceLoad(hostile), PanelPageHarness::settings(), false);
+        ASSERT_TRUE(page.waitUntil(u"root.querySelector(%1)?.textContent == %2"_s.arg(
+            PanelPageHarness::jsString(c.part), PanelPageHarness::jsString(hostile))))
+            << page.textOf(c.part).toStdString();
+        EXPECT_EQ(page.js(u"!!document.getElementById('host').shadowRoot.querySelector('.qz-panel img, .qz-panel b')"_s)
+                      .value_or(QVariant()),
+                  QVariant(false));
+        EXPECT_EQ(page.js(u"window.ran === true"_s).value_or(QVariant()), QVariant(false));
+    }
+}
+
 // The application's self-test over the page as installed: it mounts, and asks for what a load needs.
 TEST(PanelPage, TheSelfTestFindsThePageMounted)
 {

@@ -336,7 +336,7 @@ TEST(OutsideTextViews, HostileTextIsShownAsWrittenAndFetchesNothing)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             const test::Misshown found = test::misshown(shown.window->contentItem(), hostile);
             EXPECT_TRUE(found.shownSomewhere);
-            EXPECT_EQ(found.texts, QStringList());
+            EXPECT_TRUE(found.texts.isEmpty()) << "shown instead: " << found.texts.join(u" | ").toStdString();
             EXPECT_EQ(requests, 0);
             requests = 0;
         }
