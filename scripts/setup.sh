@@ -32,7 +32,7 @@ packages=(
     libespeak-ng-dev espeak-ng-data
     xvfb xauth xdotool trayer dunst dconf-service
     libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
-    xterm xclip xsel fonts-inter xcompmgr
+    xterm xclip xsel fonts-inter xcompmgr python3-gi gir1.2-gtk-3.0
     # The help window asks xdg-mime for the mailto handler and opens the feedback mail with xdg-open.
     xdg-utils
 )

@@ -265,7 +265,8 @@ ColumnLayout {
             visible: !card.check.isClean
             text: Ui.L.text("check.replace")
             iconName: "cornerDownLeft"
-            tip: Ui.L.text("check.replace.tip")
+            // Without a field to write into, the tip says why Replace is off.
+            tip: card.targetAvailable ? Ui.L.text("check.replace.tip") : Ui.L.text("check.replace.readOnly.tip")
             usable: card.grammar.hasResult && card.targetAvailable
             onClicked: card.replace()
         }

@@ -7,6 +7,8 @@
 #include <QDeadlineTimer>
 #include <QPointer>
 
+#include <utility>
+
 #include <qcorotimer.h>
 
 namespace vantrop {
@@ -48,6 +50,8 @@ QCoro::Task<bool> PasteBack::paste(quint32 target)
         const std::optional<QString> text = m_clipboard.text();
         if (!text)
             co_return false;
+        // The terminal's own selection is lent for the paste and given back with the clipboard.
+        m_lentSelection = LentSelection{*text, m_clipboard.selectionText()};
         m_clipboard.setSelectionText(*text);
         co_return m_keyboard.post(VirtualKey::insert, GestureModifier::shift);
     }
@@ -74,12 +78,24 @@ QCoro::Task<bool> PasteBack::restoreLater(Snapshot snapshot, qint64 changeCount,
     co_await QCoro::sleepFor(restoreSettle);
     while (!floor.hasExpired()) // a coarse timer may fire a little early
         co_await QCoro::sleepFor(std::chrono::milliseconds(floor.remainingTime() + 1));
+    returnSelection();
     if (m_clipboard.changeCount() != changeCount)
         co_return false; // copied over since: the newer content stays
     m_clipboard.restore(snapshot.content);
     if (afterRestore)
         afterRestore();
     co_return true;
+}
+
+void PasteBack::returnSelection()
+{
+    const std::optional<LentSelection> lent = std::exchange(m_lentSelection, std::nullopt);
+    if (!lent || m_clipboard.selectionText() != lent->pasted)
+        return; // selected anew since: the user's newer selection stays
+    if (lent->before)
+        m_clipboard.setSelectionText(*lent->before);
+    else
+        m_clipboard.clearSelection();
 }
 
 void PasteBack::askAccessibilityOnce()

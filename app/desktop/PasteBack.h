@@ -69,7 +69,8 @@ public:
     // After a paste into `target`: once the target's client has read the pasted content (other clients' reads, a
     // clipboard manager's, do not count; 0: any client's) or restoreBound passed, and no earlier than restoreFloor,
     // and only while the change count is still `changeCount`, restores the snapshot and runs `afterRestore` (the
-    // watcher's noteOwnWrite). True when it restored.
+    // watcher's noteOwnWrite). True when it restored. A PRIMARY selection lent to an X selection terminal's paste
+    // goes back at the same time, unless something else was selected since.
     QCoro::Task<bool> restoreLater(Snapshot snapshot, qint64 changeCount, std::function<void()> afterRestore,
                                    quint32 target = 0);
 
@@ -77,11 +78,20 @@ public:
     void askAccessibilityOnce();
 
 private:
+    // What an X selection terminal's paste put on PRIMARY, and what PRIMARY held before.
+    struct LentSelection {
+        QString pasted;
+        std::optional<QString> before;
+    };
+
+    void returnSelection();
+
     platform::Clipboard& m_clipboard;
     platform::Keyboard& m_keyboard;
     platform::DesktopWindows& m_windows;
     platform::FieldReader& m_fields;
     Hooks m_hooks;
+    std::optional<LentSelection> m_lentSelection;
 };
 
 } // namespace vantrop

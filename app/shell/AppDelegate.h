@@ -24,6 +24,7 @@
 #include "core/foundation/UserDefaults.h"
 #include "core/library/SignOut.h"
 #include "core/library/SyncRounds.h"
+#include "platform/atspi/FieldReader.h"
 #include "platform/x11/DesktopWindows.h"
 #include "platform/x11/GlobalHotkeys.h"
 #include "platform/x11/HotkeyCenter.h"
@@ -438,7 +439,18 @@ private:
     // `focus`: where the focus was when the paste was asked for.
     QCoro::Task<bool> pasteInto(QString text, platform::RunningApplication target, QRectF near, PasteFocus focus);
     QCoro::Task<PasteOutcome> writeInto(QString text, platform::RunningApplication target, PasteFocus focus);
-    void captureClipboard(bool grammar, std::optional<QRectF> anchor);
+    // What the focused field of another application tells a capture: where its selection stands, read now, and the
+    // application itself when the selection is in an editable field (the window Replace writes back into).
+    struct FrontField {
+        platform::FieldReader::Kind kind = platform::FieldReader::Kind::none;
+        bool selected = false; // a non-empty selection
+        std::optional<QRectF> anchor;
+        std::optional<platform::RunningApplication> editable;
+    };
+    FrontField readFrontField(const platform::RunningApplication& front);
+    // The copy gestures' capture: the clipboard, anchored at the field the copy came from.
+    void captureCopied(bool grammar);
+    void captureClipboard(bool grammar, const FrontField& field);
     std::function<std::optional<QString>(const HotkeyGesture&)> shortcutClashes() const;
     static QString featureName(platform::HotkeyCenter::Kind kind);
     static QString storedHotkey(const AppSettings& settings, platform::HotkeyCenter::Kind kind);

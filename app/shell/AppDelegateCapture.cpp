@@ -154,7 +154,7 @@ void AppDelegate::startCapture()
             const AppSettings settings = weak->m_settings->settings();
             if (!settings.copyCopyEnabled || settings.copyCopyPaused)
                 return;
-            weak->captureClipboard(grammar);
+            weak->captureCopied(grammar);
         };
     };
     PasteboardWatcher::Hooks hooks;
@@ -197,7 +197,7 @@ QCoro::Task<> AppDelegate::captureSelection()
         }
     });
 
-    std::optional<QRectF> anchor;
+    FrontField field;
     std::optional<SelectionCopy> copy;
     const std::optional<platform::RunningApplication> front = otherFrontApplication();
     bool tryCopy = front.has_value();
@@ -205,15 +205,10 @@ QCoro::Task<> AppDelegate::captureSelection()
         copy.emplace(CopyOutcome::noTarget);
     } else {
         // Synthetic keys need no permission on X11; the field is read to spare secure and empty fields the copy.
-        const platform::FieldReader::Outcome field = m_fields->read(*front);
-        if (field.kind == platform::FieldReader::Kind::secure) {
+        field = readFrontField(*front);
+        if (field.kind == platform::FieldReader::Kind::secure ||
+            (field.kind == platform::FieldReader::Kind::field && !field.selected))
             tryCopy = false;
-        } else if (field.kind == platform::FieldReader::Kind::field && field.field) {
-            if (!field.field->selection || field.field->selection->length == 0)
-                tryCopy = false;
-            if (const std::optional<QRect> rect = m_fields->caretRect(*field.field))
-                anchor = QRectF(*rect);
-        }
         if (!tryCopy)
             copy.emplace(CopyOutcome::unchanged);
     }
@@ -238,17 +233,41 @@ QCoro::Task<> AppDelegate::captureSelection()
     }
 
     Log::info(QStringLiteral("capture.selection"), rawValue(copy->outcome()));
-    captureClipboard(false, anchor);
+    if (!copy->didCopy())
+        field.editable.reset(); // the clipboard shown came from elsewhere
+    captureClipboard(false, field);
     if (copy->restore() && m_watcher)
         m_watcher->noteOwnWrite();
 }
 
-void AppDelegate::captureClipboard(bool grammar)
+AppDelegate::FrontField AppDelegate::readFrontField(const platform::RunningApplication& front)
 {
-    captureClipboard(grammar, std::nullopt);
+    FrontField found;
+    // Each capture asks the application afresh: the element and its rectangle are never kept between captures.
+    const platform::FieldReader::Outcome outcome = m_fields->read(front);
+    found.kind = outcome.kind;
+    if (outcome.kind != platform::FieldReader::Kind::field || !outcome.field)
+        return found;
+    found.selected = outcome.field->selection && outcome.field->selection->length > 0;
+    if (const std::optional<QRect> rect = m_fields->selectionRect(*outcome.field))
+        found.anchor = QRectF(*rect);
+    if (found.selected)
+        found.editable = front;
+    return found;
 }
 
-void AppDelegate::captureClipboard(bool grammar, std::optional<QRectF> anchor)
+void AppDelegate::captureCopied(bool grammar)
+{
+    const std::optional<platform::RunningApplication> front = otherFrontApplication();
+    captureClipboard(grammar, front && m_fields ? readFrontField(*front) : FrontField{});
+}
+
+void AppDelegate::captureClipboard(bool grammar)
+{
+    captureClipboard(grammar, FrontField{});
+}
+
+void AppDelegate::captureClipboard(bool grammar, const FrontField& field)
 {
     if (!m_clipboard)
         return;
@@ -256,7 +275,8 @@ void AppDelegate::captureClipboard(bool grammar, std::optional<QRectF> anchor)
     std::optional<QString> appName;
     if (front && !front->name.isEmpty())
         appName = front->name;
-    const QRectF at = anchor.value_or(pointerInTopLeft());
+    // Beside the text the field gave the rectangle of; at the pointer when it gave none.
+    const QRectF at = field.anchor.value_or(pointerInTopLeft());
 
     SystemPasteboard system(*m_clipboard);
     OneReadPasteboard pasteboard(system);
@@ -285,6 +305,8 @@ void AppDelegate::captureClipboard(bool grammar, std::optional<QRectF> anchor)
         request.text = read.selection;
         request.source.host = read.sourceHost;
         detail = QStringLiteral("text");
+        // Text from an editable field can be written back, whichever tab the user checks it on.
+        request.target = field.editable;
         if (grammar) {
             // The grammar check keeps the text's own edges and line ends: the uncleaned text of this same read,
             // cut as the services cut.

@@ -228,6 +228,29 @@ public:
         return result;
     }
 
+    std::optional<QRect> selectionRect(const Field& field) override
+    {
+        const auto* element = dynamic_cast<const AtspiElement*>(field.element.get());
+        if (element && field.selection && field.selection->length > 0) {
+            Ref<AtspiText> text(atspi_accessible_get_text_iface(element->accessible));
+            const std::optional<TextContent> content = text ? readText(text.get()) : std::nullopt;
+            const Range range = *field.selection;
+            if (content && range.location + range.length <= content->text.size()) {
+                ErrorHolder error;
+                AtspiRect* rect = atspi_text_get_range_extents(text.get(), content->toOffset(range.location),
+                                                               content->toOffset(range.location + range.length),
+                                                               ATSPI_COORD_TYPE_SCREEN, error.out());
+                if (!error && rect && rect->width > 0 && rect->height > 0) {
+                    const QRect result = toLogical(*rect);
+                    g_free(rect);
+                    return result;
+                }
+                g_free(rect);
+            }
+        }
+        return caretRect(field);
+    }
+
     QCoro::Task<bool> select(Range range, Field field) override
     {
         const auto* element = dynamic_cast<const AtspiElement*>(field.element.get());

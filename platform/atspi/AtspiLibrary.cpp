@@ -141,6 +141,13 @@ AtspiRect* atspi_text_get_character_extents(AtspiText* obj, gint offset, AtspiCo
     return real ? real(obj, offset, type, error) : nullptr;
 }
 
+AtspiRect* atspi_text_get_range_extents(AtspiText* obj, gint start_offset, gint end_offset, AtspiCoordType type,
+                                        GError** error)
+{
+    static const auto real = resolve(&atspi_text_get_range_extents, "atspi_text_get_range_extents");
+    return real ? real(obj, start_offset, end_offset, type, error) : nullptr;
+}
+
 gint atspi_text_get_n_selections(AtspiText* obj, GError** error)
 {
     static const auto real = resolve(&atspi_text_get_n_selections, "atspi_text_get_n_selections");

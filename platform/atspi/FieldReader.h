@@ -54,6 +54,9 @@ public:
     // The rectangle of the character before the caret (the first character at position 0), else the field's own
     // frame; in Qt's global logical coordinates; std::nullopt when neither is known.
     virtual std::optional<QRect> caretRect(const Field& field) = 0;
+    // The rectangle around the field's selected text, asked of the application now; caretRect() when nothing is
+    // selected or the application gives no extents for the range.
+    virtual std::optional<QRect> selectionRect(const Field& field) = 0;
     // Selects the range and checks it took, reading back up to six more times 25 ms apart; true when the field
     // reports exactly that selection.
     virtual QCoro::Task<bool> select(Range range, Field field) = 0;

@@ -52,6 +52,8 @@ public:
     // Takes the PRIMARY selection with a plain text (what Shift+Insert pastes in an X selection terminal). Reads of
     // it count as content requests of our latest write.
     virtual void setSelectionText(const QString& text) = 0;
+    // Gives up the PRIMARY selection: nothing is selected afterwards.
+    virtual void clearSelection() = 0;
     // How many times another client asked for the content of our latest write (format lists not counted); 0 after
     // every write and once another client owns the clipboard. Given a window, only the requests of the client that
     // window belongs to (the same X resource-id base): a clipboard manager reads every new clipboard at once.

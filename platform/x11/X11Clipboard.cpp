@@ -318,6 +318,8 @@ public:
         QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
     }
 
+    void clearSelection() override { QGuiApplication::clipboard()->clear(QClipboard::Selection); }
+
     int contentRequestsSinceWrite(quint32 clientWindow) override
     {
         if (clientWindow == 0)

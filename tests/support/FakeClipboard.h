@@ -88,6 +88,7 @@ public:
     static constexpr quint32 resourceIdMask = 0x001fffff;
     std::optional<QString> selectionText() override { return primary; }
     void setSelectionText(const QString& text) override { primary = text; }
+    void clearSelection() override { primary.reset(); }
     bool setChangeHandler(std::function<void()> handler) override
     {
         changeHandler = std::move(handler);

@@ -15,6 +15,7 @@ class FakeFieldReader final : public platform::FieldReader {
 public:
     Outcome outcome;
     std::optional<QRect> caret;
+    std::optional<QRect> selected; // the selection's rectangle; caret when unset
     bool selectAnswer = true;
     bool enabled = true;
     std::vector<Range> selections;
@@ -26,6 +27,7 @@ public:
         return outcome;
     }
     std::optional<QRect> caretRect(const Field&) override { return caret; }
+    std::optional<QRect> selectionRect(const Field&) override { return selected ? selected : caret; }
     QCoro::Task<bool> select(Range range, Field) override
     {
         selections.push_back(range);

@@ -289,7 +289,10 @@ TEST_F(DesktopCapture, XTermGetsNoCopyKeystrokeAndIsPastedThroughPrimary)
     ASSERT_EQ(copy.outcome(), CopyOutcome::copied);
     EXPECT_EQ(clipboard->text(), QStringLiteral("selectme"));
 
+    const std::optional<PasteBack::Snapshot> previous = pasteBack.capture();
+    ASSERT_TRUE(previous);
     clipboard->setText(QStringLiteral("corrected text"));
+    const qint64 written = clipboard->changeCount();
     ASSERT_TRUE(test::waitFor(pasteBack.paste(xterm.window())));
     spinFor(300ms);
     DesktopKeys().tap(0xff0d); // Return ends the line the shell reads
@@ -297,6 +300,17 @@ TEST_F(DesktopCapture, XTermGetsNoCopyKeystrokeAndIsPastedThroughPrimary)
         << xterm.file("input").constData();
     spinFor(200ms);
     EXPECT_EQ(xterm.file("signals"), QByteArray()) << "the program got SIGINT";
+
+    // Afterwards other clients find the terminal's selection on PRIMARY again, as they find the clipboard.
+    EXPECT_TRUE(test::waitFor(pasteBack.restoreLater(*previous, written, {}, xterm.window())));
+    const auto outside = [](const char* selection) {
+        QProcess xsel;
+        xsel.start(QStringLiteral("xsel"), {QString::fromLatin1(selection), QStringLiteral("-o")});
+        return spinUntil([&] { return xsel.state() == QProcess::NotRunning; }, 3s) ? xsel.readAllStandardOutput()
+                                                                                   : QByteArray("(xsel hung)");
+    };
+    EXPECT_EQ(outside("-p"), QByteArray("selectme"));
+    EXPECT_EQ(outside("-b"), QByteArray("selectme"));
 }
 
 TEST_F(DesktopCapture, PasteBackPostsNothingWhenTheTargetIsNoLongerActive)

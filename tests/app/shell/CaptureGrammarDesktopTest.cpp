@@ -3,6 +3,9 @@
 // in the stand-in's log, and the corrected text put back into the helper or left on the clipboard.
 #include "CaptureSession.h"
 
+#include <QProcess>
+#include <QScopeGuard>
+
 using namespace vantrop;
 using namespace vantrop::test;
 using namespace std::chrono_literals;
@@ -169,3 +172,73 @@ TEST_F(CaptureGrammarDesktopTest, AFollowUpQuestionIsAnsweredUnderTheCheck)
 }
 
 } // namespace
+
+// The route the bubble recommends: select, the translate hot key, then the Grammar tab. Replace writes back into the
+// editable field the text came from; for text from elsewhere (a terminal's screen) it stays off and its tip says why.
+class CaptureGrammarTabDesktopTest : public CaptureGrammarDesktopTest {
+protected:
+    // The bubble of the hot key's capture switched to its Grammar tab, once the check is shown.
+    void checkOnTheGrammarTab()
+    {
+        pressHotkey('1');
+        ASSERT_TRUE(waitForBubble()) << appLog().toStdString();
+        const std::optional<AccessibleObject> tab = showing(L::text(QStringLiteral("tab.grammar")), 10s);
+        ASSERT_TRUE(tab) << dump();
+        ASSERT_TRUE(tab->doDefaultAction());
+        ASSERT_TRUE(spinUntil([&] { return !requests(QStringLiteral("/ai/write")).isEmpty(); }, 10s))
+            << standIn.logText().toStdString() << appLog().toStdString();
+        replace = showing(L::text(QStringLiteral("check.replace")), 10s);
+        ASSERT_TRUE(replace) << dump();
+    }
+
+    std::optional<AccessibleObject> replace;
+};
+
+TEST_F(CaptureGrammarTabDesktopTest, ReplaceWritesBackIntoTheEditableFieldTheTextCameFrom)
+{
+    signIn();
+    launch();
+    DesktopHelper helper;
+    prepare(helper, original, 0, int(original.size()));
+    ASSERT_NO_FATAL_FAILURE(checkOnTheGrammarTab());
+    ASSERT_TRUE(spinUntil([&] { return replace->enabled(); }, 5s)) << dump();
+    EXPECT_EQ(replace->description(), L::text(QStringLiteral("check.replace.tip")));
+    ASSERT_TRUE(replace->doDefaultAction());
+    EXPECT_TRUE(spinUntil([&] { return helper.text("line") == corrected; }, 5s))
+        << helper.text("line").toStdString() << appLog().toStdString();
+}
+
+TEST_F(CaptureGrammarTabDesktopTest, TextFromATerminalKeepsReplaceOffAndTheTipSaysWhy)
+{
+    signIn();
+    launch();
+    QProcess xterm;
+    xterm.start(QStringLiteral("xterm"),
+                {QStringLiteral("-name"), QStringLiteral("vantrop-grammar-xterm"), QStringLiteral("-geometry"),
+                 QStringLiteral("60x6+200+200"), QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("printf '%1\\n'; sleep 600").arg(original)});
+    const auto stop = qScopeGuard([&] {
+        xterm.kill();
+        xterm.waitForFinished(3000);
+    });
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                             QStringLiteral("--classname"), QStringLiteral("vantrop-grammar-xterm")});
+    search.waitForFinished(10000);
+    const QString window = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n').value(0);
+    ASSERT_FALSE(window.isEmpty());
+    spinFor(500ms); // the shell has printed its line
+    // A triple click selects the first line, which xterm makes the PRIMARY selection.
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window, QStringLiteral("mousemove"),
+                       QStringLiteral("--window"), window, QStringLiteral("30"), QStringLiteral("10"),
+                       QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
+                       QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    captured << original;
+    ASSERT_NO_FATAL_FAILURE(checkOnTheGrammarTab());
+    EXPECT_EQ(replace->description(), L::text(QStringLiteral("check.replace.readOnly.tip")));
+    // The button stays reachable for its tip, and a press writes nothing anywhere.
+    replace->doDefaultAction();
+    spinFor(1s);
+    EXPECT_FALSE(appLog().contains("grammar.replace")) << appLog().toStdString();
+}

@@ -505,13 +505,19 @@ TEST_F(AutoPopControllerTest, AcceptWritesOnlyIntoTheCheckedField)
         {"whole field, focus moved to another field",
          {},
          false,
-         [](AutoPopControllerTest& t) { t.type(sentence, t.newElement()); },
+         [](AutoPopControllerTest& t) {
+             t.element = t.newElement();
+             t.show(sentence, sentence.size());
+         },
          {},
          "writeBox.auto.copied"},
         {"whole field, its text changed meanwhile",
          {},
          false,
-         [](AutoPopControllerTest& t) { t.type(QStringLiteral("I has a apple. Yes")); },
+         [](AutoPopControllerTest& t) {
+             const QString changed = QStringLiteral("I has a apple. Yes");
+             t.show(changed, changed.size());
+         },
          {},
          "writeBox.auto.copied"},
         {"whole field, another application active",
@@ -746,7 +752,7 @@ TEST_F(AutoPopControllerTest, WaitsForTheActiveWindowWhileNoAllowedApplicationIs
         s.autoPopApps[QStringLiteral("other")] = AutoPopApp{QStringLiteral("Other"), true, false, {}, {}};
     });
     windows->active = 8;
-    type(sentence);
+    show(sentence, sentence.size());
     watch->change();
     EXPECT_FALSE(watch->watching());
     EXPECT_EQ(fields->reads.size(), 1u);
