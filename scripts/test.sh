@@ -84,6 +84,10 @@ if [ -x build/tests/vantrop_desktop_tests ]; then
     VANTROP_TRAY=sni bash scripts/with-desktop.sh ctest --test-dir "$root/build" -L desktop -R Tray \
         --output-on-failure | tee "$summary" || status=1
     count
+    echo "== desktop tray tests again without any tray"
+    VANTROP_TRAY=none bash scripts/with-desktop.sh ctest --test-dir "$root/build" -L desktop -R Tray \
+        --output-on-failure | tee "$summary" || status=1
+    count
 fi
 
 if [ -x build/tests/vantrop_snapshots_tests ]; then
