@@ -1,5 +1,6 @@
 // The Secret Services a user may keep secrets in, each run in the session of scripts/with-keyring.sh: its
-// gnome-keyring, and KeePassXC's Secret Service integration over a database made here. Another one takes the service's
+// gnome-keyring, KeePassXC's Secret Service integration over a database made here, and KWallet's daemon over a wallet
+// made here. Another one takes the service's
 // name while the session's gnome-keyring is stopped; gnome-keyring is started again when it ends. Each can lock its
 // default collection and unlock it again without a prompt, as the user would with the password.
 //
@@ -32,7 +33,7 @@ namespace vantrop::test {
 
 class SecretProvider {
 public:
-    enum class Kind { gnomeKeyring, keepassxc };
+    enum class Kind { gnomeKeyring, keepassxc, kwallet };
 
     virtual ~SecretProvider() = default;
     static std::unique_ptr<SecretProvider> make(Kind kind);
@@ -45,6 +46,8 @@ public:
     }
     // Runs it as the session's Secret Service, its default collection unlocked.
     virtual bool start() = 0;
+    // After a start that failed: why the provider cannot serve the tests here although it runs; empty otherwise.
+    virtual QString blocked() const { return {}; }
     // Ends it; the session's gnome-keyring runs again, unlocked.
     virtual void stop() = 0;
     virtual bool lock() = 0;
@@ -263,6 +266,97 @@ private:
     }
 };
 
+// KWallet's daemon with its Secret Service API on, over the wallet "kdewallet" that the daemon's PAM entry makes and
+// opens with a password hash (no dialog). A wallet made while the daemon runs becomes a collection at its next
+// start. Locked through the service (which closes the wallet); unlocked through the PAM entry again.
+class KWalletProvider final : public SecretProvider {
+public:
+    const char* name() const override { return "KWallet"; }
+    QString unavailable() const override
+    {
+        const QString why = SecretProvider::unavailable();
+        return why.isEmpty() ? missingProgram({QStringLiteral("kwalletd5")}) : why;
+    }
+
+    bool start() override
+    {
+        if (!KeyringSession::stop() || !writeConfig())
+            return false;
+        if (!launch() || !waitUntil(openWallet))
+            return false;
+        if (defaultCollection().isEmpty()) { // a wallet made just now
+            end(m_process);
+            if (!launch() || !waitUntil(openWallet))
+                return false;
+        }
+        if (waitUntil([] { return !defaultCollection().isEmpty() && !defaultCollectionLocked(); },
+                      std::chrono::seconds(3)))
+            return true;
+        if (!defaultCollection().isEmpty())
+            m_blocked = QStringLiteral("the wallet that its PAM entry opened stays locked to its Secret Service; "
+                                       "unlocking it there needs the daemon's password dialog");
+        return false;
+    }
+
+    QString blocked() const override { return m_blocked; }
+
+    void stop() override
+    {
+        end(m_process);
+        KeyringSession::start();
+    }
+
+    bool lock() override { return lockThroughService(); }
+    bool unlock() override
+    {
+        return openWallet() && waitUntil([] { return !defaultCollectionLocked(); });
+    }
+
+private:
+    QProcess m_process;
+    QString m_blocked;
+
+    static bool writeConfig()
+    {
+        // The daemon's own configuration folder (the tests' QStandardPaths may be in test mode).
+        const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/kwalletrc"));
+        const QByteArray text = "[Wallet]\nEnabled=true\nFirst Use=false\nUse One Wallet=true\n"
+                                "Default Wallet=kdewallet\nClose When Idle=false\nPrompt on Open=false\n"
+                                "[org.freedesktop.secrets]\napiEnabled=true\n";
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    }
+
+    bool launch()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral("kwalletd5"), {});
+        // The Secret Service's name comes before the daemon's own interface.
+        return m_process.waitForStarted(10000) && waitUntil([] {
+                   return serviceNameOwned() && QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                                                    QStringLiteral("org.kde.kwalletd5"));
+               });
+    }
+
+    // The daemon's PAM entry: opens the wallet with the hash of the login password, making it when it is missing.
+    static bool openWallet()
+    {
+        QByteArray hash(56, '\0');
+        for (int i = 0; i < hash.size(); ++i)
+            hash[i] = static_cast<char>(i * 37 + 11);
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(QStringLiteral("org.kde.kwalletd5"), QStringLiteral("/modules/kwalletd5"),
+                                           QStringLiteral("org.kde.KWallet"), QStringLiteral("pamOpen"));
+        message.setArguments({QStringLiteral("kdewallet"), hash, 0});
+        return QDBusConnection::sessionBus().call(message, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
+    }
+};
+
 inline std::unique_ptr<SecretProvider> SecretProvider::make(Kind kind)
 {
     switch (kind) {
@@ -270,6 +364,8 @@ inline std::unique_ptr<SecretProvider> SecretProvider::make(Kind kind)
         return std::make_unique<GnomeKeyringProvider>();
     case Kind::keepassxc:
         return std::make_unique<KeePassXcProvider>();
+    case Kind::kwallet:
+        return std::make_unique<KWalletProvider>();
     }
     return nullptr;
 }

@@ -48,7 +48,12 @@ protected:
     {
         if (const QString why = provider->unavailable(); !why.isEmpty())
             GTEST_SKIP() << provider->name() << ": " << why.toStdString();
-        ASSERT_TRUE(started = provider->start()) << provider->name() << " did not come up";
+        started = provider->start();
+        if (!started && !provider->blocked().isEmpty()) {
+            provider->stop();
+            GTEST_SKIP() << provider->name() << ": " << provider->blocked().toStdString();
+        }
+        ASSERT_TRUE(started) << provider->name() << " did not come up";
     }
     void TearDown() override
     {
@@ -136,13 +141,15 @@ TEST_P(KeychainSessionStoreProviders, ASignOutWhileLockedLandsOnceUnlocked)
 
 INSTANTIATE_TEST_SUITE_P(Services, KeychainSessionStoreProviders,
                          ::testing::Values(test::SecretProvider::Kind::gnomeKeyring,
-                                           test::SecretProvider::Kind::keepassxc),
+                                           test::SecretProvider::Kind::keepassxc, test::SecretProvider::Kind::kwallet),
                          [](const ::testing::TestParamInfo<test::SecretProvider::Kind>& info) {
                              switch (info.param) {
                              case test::SecretProvider::Kind::gnomeKeyring:
                                  return std::string("GnomeKeyring");
                              case test::SecretProvider::Kind::keepassxc:
                                  return std::string("KeePassXC");
+                             case test::SecretProvider::Kind::kwallet:
+                                 return std::string("KWallet");
                              }
                              return std::string();
                          });
