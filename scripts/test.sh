@@ -89,6 +89,9 @@ desktop_stage() {
     echo "== desktop tray tests again with a StatusNotifierItem host instead of the XEmbed tray"
     VANTROP_TRAY=sni bash scripts/with-desktop.sh ctest --test-dir "$root/build" -L desktop -R Tray \
         --output-on-failure || rc=1
+    echo "== desktop tray tests again without any tray"
+    VANTROP_TRAY=none bash scripts/with-desktop.sh ctest --test-dir "$root/build" -L desktop -R Tray \
+        --output-on-failure || rc=1
     return "$rc"
 }
 if [ -x build/tests/vantrop_desktop_tests ]; then

@@ -93,7 +93,10 @@ for n in $(seq 60 599); do
         -nolisten local -logfile "$tmp/xorg.log" >"$tmp/xorg.out" 2>&1 &
     xorg_pid=$!
     for _ in $(seq 100); do
-        if [ -S "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        # Our server must still run: another session's server may have taken the number a moment earlier, and its
+        # socket answers as well.
+        if [ -S "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && sleep 0.2 &&
+            kill -0 "$xorg_pid" 2>/dev/null; then
             started=$n
             break
         fi

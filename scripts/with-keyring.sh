@@ -10,7 +10,8 @@
 #   scripts/with-keyring.sh --start-bare inside the session: starts the daemon over an empty keyrings folder, so
 #                                        there is no collection and no default alias
 #
-# Inside the session VANTROP_KEYRING_SCRIPT names this script, for tests that stop, start or pause the keyring.
+# Inside the session VANTROP_KEYRING_SCRIPT names this script, for tests that stop, start or pause the keyring, and
+# VANTROP_KEYRING_PASSWORD holds the throwaway login password, for tests that unlock it again.
 set -euo pipefail
 password=throwaway-test-password
 
@@ -82,7 +83,7 @@ mkdir -p "$tmp/home" "$tmp/run" "$tmp/bus"
 chmod 0700 "$tmp/run"
 export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" XDG_DATA_HOME="$tmp/home/.local/share"
 export XDG_CONFIG_HOME="$tmp/home/.config" XDG_STATE_HOME="$tmp/home/.local/state" XDG_CACHE_HOME="$tmp/home/.cache"
-export VANTROP_KEYRING_SCRIPT
+export VANTROP_KEYRING_SCRIPT VANTROP_KEYRING_PASSWORD="$password"
 VANTROP_KEYRING_SCRIPT=$(realpath "$0")
 # A session bus like the standard one, without service directories, so nothing is activated behind the tests' back.
 cat >"$tmp/bus.conf" <<CONF

@@ -12,10 +12,12 @@
 #include "platform/speech/SpeechSynthesizer.h"
 
 #include "app/shell/DesktopIntegration.h"
+#include "app/shell/KeychainRetry.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/PanelDispatch.h"
 #include "app/shell/StatusItemController.h"
 #include "app/shell/SyncTriggers.h"
+#include "app/shell/TrayCheck.h"
 #include "app/signin/LoginWindowController.h"
 #include "app/signin/SignOutWindowController.h"
 #include "app/signin/SystemBrowser.h"
@@ -59,6 +61,7 @@
 #include "platform/network/NetworkReachability.h"
 #include "platform/notify/NotificationBus.h"
 #include "platform/portal/DesktopSettings.h"
+#include "platform/secret/SecretServiceWatch.h"
 #include "platform/secret/SecretStore.h"
 
 #include <QCoroFuture>
@@ -211,13 +214,13 @@ std::optional<int> AppDelegate::start()
     // The sign-out file is only ever tested for, never read, so its leftovers go here; the others' go as they load.
     JsonFile::removeStaleTemporaries(signOutFile);
     platform::removeStaleLoginItemTemporaries();
-    auto sessions = std::make_shared<KeychainSessionStore>(KeychainSessionStore::defaultService,
-                                                           m_server.keyringAccount, secrets, systemMonotonicClock(),
-                                                           KeychainSessionStore::retryInterval, signOutFile);
+    m_sessionStore = std::make_shared<KeychainSessionStore>(KeychainSessionStore::defaultService,
+                                                            m_server.keyringAccount, secrets, systemMonotonicClock(),
+                                                            KeychainSessionStore::retryInterval, signOutFile);
     const QUrl base = m_server.baseURL;
     SettingsStore* store = m_settings.get();
     m_api = std::make_unique<ApiClient>(
-        transport, sessions, [base] { return base; }, ClientInfo{versionText(), true},
+        transport, m_sessionStore, [base] { return base; }, ClientInfo{versionText(), true},
         [store] { return store->settings().nativeLanguage; });
 
     m_queue = std::make_unique<RetryQueue>(m_paths->queueFile());
@@ -297,6 +300,7 @@ std::optional<int> AppDelegate::start()
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
     announceScreenshotReady();
     openFirstWindow();
+    startKeychainRetry();
     return std::nullopt;
 }
 
@@ -333,6 +337,8 @@ void AppDelegate::installSubscriptions()
     };
     m_subscriptions.emplace_back(&m_api->sessionChanged(),
                                  m_api->sessionChanged().subscribe(onMain(&AppDelegate::sessionChanged)));
+    m_subscriptions.emplace_back(&m_sessionStore->sessionFound(),
+                                 m_sessionStore->sessionFound().subscribe(onMain(&AppDelegate::sessionFoundLate)));
     m_languageSubscription = L::changes().subscribe([weak](const QString&) {
         QMetaObject::invokeMethod(
             weak.data(),
@@ -544,6 +550,47 @@ void AppDelegate::sessionChanged()
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
     if (m_windows.signedInChanged)
         m_windows.signedInChanged();
+}
+
+void AppDelegate::startKeychainRetry()
+{
+    QPointer<AppDelegate> weak(this);
+    KeychainRetry::Hooks hooks;
+    hooks.pending = [weak] { return weak && weak->m_sessionStore->readPending(); };
+    hooks.read = [weak] {
+        if (weak)
+            weak->m_sessionStore->readAgain();
+    };
+    m_keychainRetry = std::make_unique<KeychainRetry>(
+        std::move(hooks),
+        [](std::chrono::milliseconds delay, QObject* context, std::function<void()> work) {
+            QTimer::singleShot(delay, context, std::move(work));
+        },
+        this);
+    m_secretsWatch = std::make_unique<platform::SecretServiceWatch>();
+    connect(m_secretsWatch.get(), &platform::SecretServiceWatch::changed, this, [this] { m_keychainRetry->nudge(); });
+    m_keychainRetry->start();
+}
+
+void AppDelegate::sessionFoundLate()
+{
+    if (!m_api->isSignedIn())
+        return;
+    // What a start with a readable keychain does, without a word: the sign-in window that the start opened goes,
+    // the capture windows retry what waited for a session, and the start's sync round runs.
+    Log::info(QStringLiteral("session.load"), QStringLiteral("found"));
+    if (m_loginWindow)
+        m_loginWindow->close();
+    const QList<QPointer<CaptureWindowController>> captureWindows = m_captureWindows;
+    for (const QPointer<CaptureWindowController>& window : captureWindows)
+        if (window)
+            window->signedIn();
+    const AppSettings snapshot = m_settings->settings();
+    spawnOnMain(this, [this, snapshot] { return syncAtStart(snapshot); });
+    if (m_sidebarAfterLogin) {
+        m_sidebarAfterLogin = false;
+        showMainLater();
+    }
 }
 
 void AppDelegate::languageChanged()

@@ -79,6 +79,9 @@ class ResultFollowupClient;
 class RetryQueue;
 class RouteClient;
 class StatusItemController;
+class KeychainRetry;
+class TrayCheck;
+class KeychainSessionStore;
 class SyncTriggers;
 class TranslateService;
 class WriteService;
@@ -105,6 +108,7 @@ class AudioOutput;
 class NetworkReachability;
 class NotificationBus;
 class SecretStore;
+class SecretServiceWatch;
 class SpeechSynthesizer;
 } // namespace platform
 
@@ -396,6 +400,9 @@ Q_SIGNALS:
 
 private:
     void sessionChanged();
+    // A session the keychain gave only after the start answered "none" (it was locked or not running yet).
+    void sessionFoundLate();
+    void startKeychainRetry();
     void languageChanged();
     void queueChanged();
     void syncDropped(int count);
@@ -407,6 +414,8 @@ private:
     void showSignOutWindow(std::optional<SignOut::Step> step);
     void showUsageModeWindow();
     void stopDesktop();
+    // No tray showed up after the start.
+    void trayMissing();
     void applyStatus();
     void announceScreenshotReady();
     void installSubscriptions();
@@ -461,7 +470,10 @@ private:
     std::optional<AppPaths> m_paths;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<UserDefaults> m_defaults;
+    std::shared_ptr<KeychainSessionStore> m_sessionStore;
     std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<KeychainRetry> m_keychainRetry;
+    std::unique_ptr<platform::SecretServiceWatch> m_secretsWatch;
     std::unique_ptr<RetryQueue> m_queue;
     std::unique_ptr<RecentSaves> m_recent;
     std::unique_ptr<TranslateService> m_translator;
@@ -491,6 +503,7 @@ private:
     QPointer<UsageModeWindowController> m_usageModeWindow;
     std::unique_ptr<platform::DesktopSettings> m_portal;
     std::unique_ptr<StatusItemController> m_statusItem;
+    std::unique_ptr<TrayCheck> m_trayCheck;
     std::unique_ptr<MainMenu> m_mainMenu; // the windows' own menu and shortcuts
     QPointer<QMessageBox> m_about;        // the about box while it shows
     std::unique_ptr<SyncTriggers> m_syncTriggers;

@@ -5,6 +5,7 @@
 #include "app/shell/MainMenu.h"
 #include "app/shell/StatusItemController.h"
 #include "app/shell/SyncTriggers.h"
+#include "app/shell/TrayCheck.h"
 
 #include "app/ui/Appearance.h"
 #include "app/ui/Screens.h"
@@ -16,10 +17,15 @@
 #include "platform/autostart/LoginItem.h"
 #include "platform/portal/DesktopSettings.h"
 #include "platform/session/SessionEvents.h"
+#include "platform/x11/TrayPresence.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace vantrop {
 
@@ -53,6 +59,18 @@ void AppDelegate::startDesktop()
     };
     m_statusItem = std::make_unique<StatusItemController>(std::move(hooks), m_portal.get());
     connect(this, &AppDelegate::statusChanged, this, &AppDelegate::applyStatus);
+    // Without a tray the status menu is out of reach: a window with the application's menu (settings, quit) opens.
+    m_trayCheck = std::make_unique<TrayCheck>(
+        TrayCheck::Hooks{[] { return platform::TrayPresence::hostPresent(); },
+                         [weak] {
+                             if (weak)
+                                 weak->trayMissing();
+                         }},
+        [](std::chrono::milliseconds delay, QObject* context, std::function<void()> work) {
+            QTimer::singleShot(delay, context, std::move(work));
+        },
+        this);
+    m_trayCheck->start();
 
     // The menu of every window; there is no updater.
     MainMenuActions menuActions;
@@ -79,6 +97,17 @@ void AppDelegate::startDesktop()
         if (weak)
             weak->frontTrigger(trigger);
     });
+}
+
+void AppDelegate::trayMissing()
+{
+    Log::warn(QStringLiteral("app.tray"), QStringLiteral("no StatusNotifierItem host and no XEmbed tray"));
+    const QList<QWindow*> windows = QGuiApplication::topLevelWindows();
+    const bool showing = std::any_of(windows.cbegin(), windows.cend(), [](const QWindow* window) {
+        return window->isVisible() && window->type() != Qt::ToolTip && window->type() != Qt::Popup;
+    });
+    if (!showing)
+        showMainWindow();
 }
 
 void AppDelegate::stopDesktop()

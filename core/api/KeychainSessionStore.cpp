@@ -103,6 +103,26 @@ bool KeychainSessionStore::writesBehind() const
     return m_state.behind;
 }
 
+bool KeychainSessionStore::readPending() const
+{
+    std::lock_guard lock(m_mutex);
+    return (!m_state.loaded && m_state.answeredNone) || m_state.foundUnannounced;
+}
+
+void KeychainSessionStore::readAgain()
+{
+    bool found = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_state.loaded && !m_state.foundUnannounced)
+            return;
+        m_state.retryAt.reset();
+        loadLocked(found);
+    }
+    if (found)
+        announceSessionFound();
+}
+
 std::optional<Session> KeychainSessionStore::loadLocked(bool& found)
 {
     State& state = m_state;

@@ -64,6 +64,12 @@ public:
     // Whether writes go to the worker thread: true for the rest of the process after a call without an answer or a
     // write that a locked or missing keychain refused.
     bool writesBehind() const;
+    // Whether loads answer "none" only because the keychain has not been read yet (it was locked, not running or gave
+    // no answer), or a session was found that no load has answered: a later read may still find one.
+    bool readPending() const;
+    // Reads the keychain again at once while readPending(), whatever the retry interval says (the worker's read,
+    // after a call without an answer, is only collected); a session found is announced.
+    void readAgain();
 
 private:
     // The write the worker is to make: a session to store, or none to clear.

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <thread>
 
 namespace vantrop::platform {
 namespace {
@@ -352,6 +353,26 @@ public:
         return reply;
     }
 
+    // Whether the service has collections and every one is locked. A search is not made then: some services
+    // (KeePassXC) answer a search over a locked collection with an unlock dialog of their own.
+    bool everyCollectionLocked(SecretStatus& status)
+    {
+        const auto listed = call(QLatin1String(servicePath), "org.freedesktop.DBus.Properties", "Get",
+                                 {QLatin1String(serviceInterface), QStringLiteral("Collections")}, status);
+        if (!listed || listed->arguments().isEmpty())
+            return false;
+        const auto collections =
+            qdbus_cast<QList<QDBusObjectPath>>(qdbus_cast<QDBusVariant>(listed->arguments().at(0)).variant());
+        for (const QDBusObjectPath& collection : collections) {
+            const auto locked = call(collection.path(), "org.freedesktop.DBus.Properties", "Get",
+                                     {QLatin1String(collectionInterface), QStringLiteral("Locked")}, status);
+            if (!locked || locked->arguments().isEmpty() ||
+                !qdbus_cast<QDBusVariant>(locked->arguments().at(0)).variant().toBool())
+                return false;
+        }
+        return !collections.isEmpty();
+    }
+
     // Searches without unlocking: (unlocked items, locked items).
     std::optional<std::pair<QList<QDBusObjectPath>, QList<QDBusObjectPath>>>
     search(const QString& service, const QString& account, SecretStatus& status)
@@ -403,6 +424,26 @@ public:
                                                       QStringLiteral("Dismiss")));
     }
 
+    // Goes on with a prompt that a service asks for every creation and deletion, also in an unlocked collection
+    // (KeePassXC, which shows nothing then unless the user asked it to confirm), and waits within the bound until
+    // `done` holds. On failure the prompt is dismissed: the status says why.
+    template <class Done> bool completePrompt(const QDBusObjectPath& prompt, Done done, SecretStatus& status)
+    {
+        if (!call(prompt.path(), "org.freedesktop.Secret.Prompt", "Prompt", {QString()}, status))
+            return false;
+        for (;;) {
+            if (done(status))
+                return true;
+            if (status != SecretStatus::success || std::chrono::steady_clock::now() >= m_deadline) {
+                if (status == SecretStatus::success)
+                    status = SecretStatus::timedOut;
+                dismiss(prompt);
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
     const Transport& transport() const { return m_transport; }
     QDBusObjectPath session() const { return m_session; }
 
@@ -422,6 +463,8 @@ public:
     {
         Exchange exchange(m_bound);
         SecretStatus status = SecretStatus::success;
+        if (exchange.everyCollectionLocked(status))
+            return {SecretStatus::locked, std::nullopt};
         const auto items = exchange.search(service, account, status);
         if (!items)
             return {status, std::nullopt};
@@ -494,12 +537,18 @@ public:
         if (created->arguments().size() != 2)
             return SecretStatus::failed;
         const auto prompt = qdbus_cast<QDBusObjectPath>(created->arguments().at(1));
-        if (!noPath(prompt)) {
-            // The service wants the user's say first (the collection was locked in between).
-            exchange.dismiss(prompt);
-            return SecretStatus::locked;
-        }
-        return SecretStatus::success;
+        if (noPath(prompt))
+            return SecretStatus::success;
+        // The collection was unlocked a moment ago: the prompt is the service's way of making every item (it stays
+        // locked, or shows a dialog, only when the collection was locked in between or the user asked to confirm).
+        const bool made = exchange.completePrompt(
+            prompt,
+            [&](SecretStatus& step) {
+                const auto found = readUnlocked(exchange, service, account, step);
+                return found && *found == secret;
+            },
+            status);
+        return made ? SecretStatus::success : (status == SecretStatus::timedOut ? SecretStatus::locked : status);
     }
 
     // Removes the unlocked matching items; matching items left in a locked collection make the answer "locked".
@@ -507,6 +556,8 @@ public:
     {
         Exchange exchange(m_bound);
         SecretStatus status = SecretStatus::success;
+        if (exchange.everyCollectionLocked(status))
+            return SecretStatus::locked;
         const auto items = exchange.search(service, account, status);
         if (!items)
             return status;
@@ -521,10 +572,17 @@ public:
                                     : qdbus_cast<QDBusObjectPath>(deleted->arguments().at(0));
             if (noPath(prompt)) {
                 removed = true;
-            } else {
-                exchange.dismiss(prompt);
-                kept = true;
+                continue;
             }
+            SecretStatus step = SecretStatus::success;
+            const bool gone = exchange.completePrompt(
+                prompt,
+                [&](SecretStatus& searched) {
+                    const auto left = exchange.search(service, account, searched);
+                    return left && !left->first.contains(item) && !left->second.contains(item);
+                },
+                step);
+            (gone ? removed : kept) = true;
         }
         if (kept)
             return SecretStatus::locked;
@@ -533,6 +591,26 @@ public:
 
 private:
     std::chrono::milliseconds m_bound;
+
+    // The secret of the first unlocked item of (service, account) over the exchange's open session; none when there
+    // is none yet (status success) or on failure.
+    static std::optional<QByteArray> readUnlocked(Exchange& exchange, const QString& service, const QString& account,
+                                                  SecretStatus& status)
+    {
+        const auto items = exchange.search(service, account, status);
+        if (!items || items->first.isEmpty())
+            return std::nullopt;
+        const auto reply =
+            exchange.call(QLatin1String(servicePath), serviceInterface, "GetSecrets",
+                          {QVariant::fromValue(items->first), QVariant::fromValue(exchange.session())}, status);
+        if (!reply || reply->arguments().size() != 1)
+            return std::nullopt;
+        const Secrets secrets = qdbus_cast<Secrets>(reply->arguments().at(0));
+        const auto found = secrets.constFind(items->first.front());
+        if (found == secrets.constEnd())
+            return std::nullopt;
+        return exchange.transport().decrypt(found->parameters, found->value);
+    }
 };
 
 } // namespace

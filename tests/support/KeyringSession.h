@@ -1,14 +1,21 @@
 // Controls the gnome-keyring-daemon of the session that scripts/with-keyring.sh runs the keyring tests in: stop it,
-// start it again (which also unlocks the login keyring), lock the default collection, or pause it with SIGSTOP.
+// start it again (which also unlocks the login keyring), lock the default collection and unlock it with the login
+// password as the user would, or pause it with SIGSTOP.
 //
 //     ASSERT_TRUE(test::KeyringSession::lockDefaultCollection());
 //     ...
-//     ASSERT_TRUE(test::KeyringSession::restart()); // unlocked again
+//     ASSERT_TRUE(test::KeyringSession::unlockDefaultCollection()); // the same daemon, unlocked
+//     ASSERT_TRUE(test::KeyringSession::restart());                 // or a new daemon, unlocked
 //     {
 //         test::PausedKeyring paused; // SIGSTOP now, SIGCONT when the scope ends, whatever happens in it
 //     }
 #pragma once
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -47,6 +54,40 @@ public:
                        QStringLiteral("array:objpath:/org/freedesktop/secrets/aliases/default")});
         return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
                process.exitCode() == 0;
+    }
+
+    // Unlocks the collection the "default" alias names in the running daemon with the login password, without a
+    // prompt (the daemon's own interface for the unlock at login), as a user typing the password would.
+    static bool unlockDefaultCollection()
+    {
+        const QString name = QStringLiteral("org.freedesktop.secrets");
+        const QString root = QStringLiteral("/org/freedesktop/secrets");
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        const auto call = [&](const QString& path, const QString& interface, const QString& method,
+                              const QVariantList& arguments) {
+            QDBusMessage message = QDBusMessage::createMethodCall(name, path, interface, method);
+            message.setArguments(arguments);
+            return bus.call(message, QDBus::Block, 10000);
+        };
+        const QDBusMessage alias = call(root, QStringLiteral("org.freedesktop.Secret.Service"),
+                                        QStringLiteral("ReadAlias"), {QStringLiteral("default")});
+        const QDBusMessage opened =
+            call(root, QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("OpenSession"),
+                 {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
+        if (alias.type() != QDBusMessage::ReplyMessage || opened.type() != QDBusMessage::ReplyMessage ||
+            alias.arguments().size() != 1 || opened.arguments().size() != 2)
+            return false;
+        const auto session = qdbus_cast<QDBusObjectPath>(opened.arguments().at(1));
+        QDBusArgument secret;
+        secret.beginStructure();
+        secret << session << QByteArray() << qgetenv("VANTROP_KEYRING_PASSWORD") << QStringLiteral("text/plain");
+        secret.endStructure();
+        const QDBusMessage unlocked = call(
+            root, QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+            QStringLiteral("UnlockWithMasterPassword"),
+            {QVariant::fromValue(qdbus_cast<QDBusObjectPath>(alias.arguments().at(0))), QVariant::fromValue(secret)});
+        call(session.path(), QStringLiteral("org.freedesktop.Secret.Session"), QStringLiteral("Close"), {});
+        return unlocked.type() == QDBusMessage::ReplyMessage;
     }
 
 private:

@@ -375,8 +375,9 @@ TEST_F(SecretServiceStoreTest, WithoutASoundKeyAgreementNothingTravels)
         const QString agreement = QStringLiteral("OpenSession dh-ietf1024-sha256-aes128-cbc-pkcs7");
         QStringList calls = fake.calls();
         calls.removeAll(QStringLiteral("Close")); // a session opened is closed, whenever that arrives
-        EXPECT_EQ(calls, (QStringList{QStringLiteral("SearchItems"), agreement, QStringLiteral("ReadAlias"),
-                                      QStringLiteral("Get"), agreement}));
+        // The first Get asks whether every collection is locked (the fake answers no list).
+        EXPECT_EQ(calls, (QStringList{QStringLiteral("Get"), QStringLiteral("SearchItems"), agreement,
+                                      QStringLiteral("ReadAlias"), QStringLiteral("Get"), agreement}));
     }
     ASSERT_TRUE(test::KeyringSession::start());
 }
