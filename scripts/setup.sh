@@ -26,6 +26,8 @@ packages=(
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-xkb-utils x11-utils openbox at-spi2-core
     libdtl-dev
     libtesseract-dev tesseract-ocr-eng fonts-dejavu-core fonts-liberation
+    # Hangul and the Japanese and Chinese shapes of the interface languages.
+    fonts-noto-cjk
     qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
     qml6-module-qtquick-window qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
     qml6-module-qtquick-layouts qt6-declarative-dev-tools

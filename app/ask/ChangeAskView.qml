@@ -177,8 +177,11 @@ ColumnLayout {
         Rectangle {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignBottom
-            implicitHeight: view.liveInput ? view.ask.inputHeight
-                                           : Math.max(AskCardMetrics.inputMinHeight, typed.implicitHeight)
+            // Tall enough for the whole placeholder while the box is empty.
+            implicitHeight: Math.max(view.liveInput ? view.ask.inputHeight
+                                                    : Math.max(AskCardMetrics.inputMinHeight, typed.implicitHeight),
+                                     placeholder.visible ? placeholder.implicitHeight + 2 * AskCardMetrics.inputInsetV
+                                                         : 0)
             enabled: !view.ask.limitReached
             opacity: enabled ? 1 : Ui.Metrics.disabledOpacity
             radius: AskCardMetrics.questionRadius
@@ -223,16 +226,17 @@ ColumnLayout {
             }
             // The placeholder while the box is empty; clicks pass through to the input.
             Ui.PlainLabel {
-                anchors.fill: parent
+                id: placeholder
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
                 anchors.leftMargin: AskCardMetrics.hintInsetLeading
                 anchors.rightMargin: AskCardMetrics.hintInsetTrailing
                 anchors.topMargin: AskCardMetrics.inputInsetV
-                anchors.bottomMargin: AskCardMetrics.inputInsetV
                 visible: view.ask.input === ""
                 text: view.ask.placeholder
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                elide: Text.ElideRight
                 color: Ui.Palette.placeholder
                 font.family: Ui.Theme.fontFamily
                 font.pixelSize: AskCardMetrics.bodyText

@@ -37,7 +37,7 @@ FocusScope {
 
         RowLayout {
             width: column.width
-            height: Ui.Metrics.bubbleHeaderHeight
+            height: Math.max(Ui.Metrics.bubbleHeaderHeight, sourceLine.implicitHeight)
             spacing: Ui.Metrics.bubbleHeaderSpacing
 
             Ui.BrandTile {
@@ -45,19 +45,19 @@ FocusScope {
                 Layout.preferredWidth: Ui.Metrics.bubbleBrandSize
                 Layout.preferredHeight: Ui.Metrics.bubbleBrandSize
             }
+            // Takes every pixel the buttons leave, wraps onto a second line when they leave too few, and elides
+            // only beyond that.
             Ui.PlainLabel {
+                id: sourceLine
                 Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                Layout.rightMargin: Ui.Metrics.bubbleHeaderGap
                 text: root.viewModel.sourceLine
-                elide: Text.ElideMiddle
-                maximumLineCount: 1
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                elide: Text.ElideRight
+                maximumLineCount: Ui.Metrics.bubbleSourceLines
                 color: Ui.Palette.textMuted
                 font.family: Ui.Theme.fontFamily
                 font.pixelSize: Ui.Metrics.bubbleNoteText
-            }
-            Item {
-                Layout.fillWidth: true
-                Layout.minimumWidth: Ui.Metrics.bubbleHeaderGap
             }
             Ui.IconButton {
                 visible: root.viewModel.showsSourceActions && !root.viewModel.isNativeInput

@@ -32,6 +32,8 @@ Column {
         const entry = scenes.find(s => s.scene === scene)
         return entry ? Ui.L.text(entry.key) : scene
     }
+    readonly property bool showsGesture: !quickTranslate && !onGrammar && directionLabel === ""
+    readonly property bool gestureBeside: gestureProbe.lineCount <= WorkViewMetrics.gestureLinesBeside
     // The scene list under the top row is open (view state only).
     property bool choosingScene: false
     // Follows the text, and a switch of the interface language through Ui.L.language.
@@ -174,16 +176,27 @@ Column {
 
             Ui.PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(0, topRow.width - track.width - topRow.spacing)
-                visible: !root.onGrammar && root.directionLabel === ""
-                text: Ui.L.text("bubble.grammar.gesture")
+                width: gestureProbe.width
+                visible: root.showsGesture && root.gestureBeside
+                text: gestureProbe.text
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 color: Ui.Palette.textMuted
-                font.family: Ui.Theme.fontFamily
-                font.pixelSize: Ui.Metrics.bubbleNoteText
+                font: gestureProbe.font
             }
+        }
+
+        // The gesture hint as it would wrap beside the tab switch, never shown: it goes there while it takes a few
+        // lines at most, else onto lines of its own under the row.
+        Ui.PlainLabel {
+            id: gestureProbe
+            visible: false
+            width: Math.max(0, topRow.width - track.width - topRow.spacing)
+            text: Ui.L.text("bubble.grammar.gesture")
+            wrapMode: Text.Wrap
+            font.family: Ui.Theme.fontFamily
+            font.pixelSize: Ui.Metrics.bubbleNoteText
         }
 
         // The writing scene, at the trailing end on the grammar tab.
@@ -202,6 +215,11 @@ Column {
             ToolTip.text: Ui.L.text("check.scene.tip")
             onClicked: root.choosingScene = !root.choosingScene
         }
+    }
+
+    Note {
+        visible: root.showsGesture && !root.gestureBeside
+        text: gestureProbe.text
     }
 
     // The scenes to choose from, one toggle each, the current one on.

@@ -63,8 +63,8 @@ FocusScope {
             Ui.PlainLabel {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, SidebarMetrics.sourceLabelMax,
-                                parent.width - sources.implicitWidth - SidebarMetrics.sourceSpacing)
+                width: Math.max(0, Math.min(implicitWidth,
+                                            parent.width - sources.implicitWidth - SidebarMetrics.sourceSpacing))
                 visible: root.viewModel.normalizedText !== ""
                 text: root.viewModel.sourceLabel
                 horizontalAlignment: Text.AlignRight

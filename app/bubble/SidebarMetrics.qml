@@ -30,7 +30,6 @@ QtObject {
     readonly property int sourceSpacing: 8
     readonly property int sourceLabelSpacing: 6
     readonly property int sourceIcon: 14
-    readonly property int sourceLabelMax: 170
     readonly property int messageSpacing: 8
     readonly property int messagePaddingH: 32
 }

@@ -8,6 +8,8 @@ QtObject {
     readonly property int tabPaddingH: 10
     readonly property int tabIcon: 13
     readonly property int tabTrackPadding: 2
+    // The most lines the gesture hint may take beside the tab switch.
+    readonly property int gestureLinesBeside: 2
     readonly property int tabSpacing: 2
     readonly property int sceneSpacing: 4
     readonly property int sceneInsetH: 8

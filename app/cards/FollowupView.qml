@@ -284,7 +284,9 @@ ColumnLayout {
             id: box
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignBottom
-            implicitHeight: view.liveInput ? view.model.inputHeight : CardMetrics.inputMinHeight
+            // Tall enough for the whole hint while the input is empty.
+            implicitHeight: Math.max(view.liveInput ? view.model.inputHeight : CardMetrics.inputMinHeight,
+                                     hint.visible ? hint.implicitHeight + 2 * CardMetrics.hintInsetV : 0)
             enabled: !view.model.limitReached
             opacity: enabled ? 1 : Ui.Metrics.disabledOpacity
             radius: CardMetrics.boxRadius
@@ -316,18 +318,19 @@ ColumnLayout {
 
             // The hint of the suggested question, or the placeholder, while the input is empty.
             Ui.PlainLabel {
-                anchors.fill: parent
+                id: hint
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
                 anchors.leftMargin: CardMetrics.hintInsetLeading
                 anchors.rightMargin: CardMetrics.hintInsetTrailing
                 anchors.topMargin: CardMetrics.hintInsetV
-                anchors.bottomMargin: CardMetrics.hintInsetV
                 visible: view.model.input === ""
                 readonly property bool suggests: view.model.suggestion !== ""
                 text: suggests ? Ui.L.text("followup.default.hint", {question: view.model.suggestion})
                                : Ui.L.text("followup.placeholder")
                 textFormat: Text.PlainText
-                wrapMode: suggests ? Text.NoWrap : Text.Wrap
-                elide: suggests ? Text.ElideRight : Text.ElideNone
+                wrapMode: Text.Wrap
                 color: Ui.Palette.textMuted
                 font.family: Ui.Theme.fontFamily
                 font.pixelSize: CardMetrics.answerText

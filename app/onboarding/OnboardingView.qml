@@ -274,7 +274,10 @@ FocusScope {
                 Ui.BrandTile { size: Ui.Metrics.onboardingBrandSize }
                 Heading { text: Ui.L.text("onboarding.welcome.title") }
             }
-            Body { text: Ui.L.text("onboarding.welcome.body", {hotkey: root.model.screenshotHotkey}) }
+            Body {
+                text: Ui.L.text("onboarding.welcome.body", {hotkey: root.model.screenshotHotkey,
+                                                             clipboard: root.model.clipboardHotkey})
+            }
             StepButton {
                 label: Ui.L.text("onboarding.next")
                 onActivated: root.model.next()

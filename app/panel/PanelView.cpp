@@ -7,6 +7,7 @@
 #include "core/foundation/AppPaths.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/JSONParser.h"
+#include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/SpeechVoices.h"
 
@@ -282,7 +283,10 @@ std::unique_ptr<PanelView> PanelView::create(Dispatch dispatch, QQmlEngine& engi
     if (QObject* channel = item->property("webChannel").value<QObject*>())
         QMetaObject::invokeMethod(channel, "registerObject", Q_ARG(QString, QStringLiteral("vantrop")),
                                   Q_ARG(QObject*, panel->m_bridge.get()));
-    item->setProperty("url", entryURL);
+    // The page draws its texts in the interface language from its first frame, before any event reaches it.
+    QUrl url = entryURL;
+    url.setQuery(QStringLiteral("lang=") + QString::fromLatin1(QUrl::toPercentEncoding(L::language())));
+    item->setProperty("url", url);
     return panel;
 }
 

@@ -38,12 +38,13 @@ struct PanelLoad {
 // One explanation page in a web view, main thread only. Events wait in an outbox until the page posts
 // {"host":"ready"}; requests the page posts go to `dispatch` and their envelopes back to the page.
 //
-// The page: "vantrop-panel://app/index.html" and the rest of the folder under the same origin, with Qt's channel
-// script at "vantrop-panel://app/qwebchannel.js". The channel object "vantrop" has post(id, text), text being JSON,
-// and the signal reply(id, value, error). Events arrive as window.__vantrop.emit(event, data) in the main world.
-// Nothing but the panel scheme loads (every other request is blocked), sub-frames never load, fetch() does not
-// serve custom schemes in this engine (XMLHttpRequest and script modules do); the page declares its own
-// Content-Security-Policy in a meta tag, as the engine sets no response headers for a custom scheme.
+// The page: "vantrop-panel://app/index.html?lang=<the interface language>" and the rest of the folder under the
+// same origin, with Qt's channel script at "vantrop-panel://app/qwebchannel.js". The channel object "vantrop" has
+// post(id, text), text being JSON, and the signal reply(id, value, error). Events arrive as
+// window.__vantrop.emit(event, data) in the main world. Nothing but the panel scheme loads (every other request is
+// blocked), sub-frames never load, fetch() does not serve custom schemes in this engine (XMLHttpRequest and script
+// modules do); the page declares its own Content-Security-Policy in a meta tag, as the engine sets no response headers
+// for a custom scheme.
 class PanelView : public QObject {
     Q_OBJECT
 public:

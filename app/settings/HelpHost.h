@@ -3,6 +3,7 @@
 
 #include "app/settings/FeedbackMail.h"
 
+#include <QRectF>
 #include <QString>
 #include <QUrl>
 
@@ -19,6 +20,8 @@ public:
     virtual void copyText(const QString& text) = 0;
     // Opens a web page in the user's browser; the result is not checked.
     virtual void openUrl(const QUrl& url) = 0;
+    // Shows the application's snack with the message near the rectangle (global logical coordinates).
+    virtual void showSnack(const QString& message, const QRectF& near) = 0;
 };
 
 } // namespace vantrop

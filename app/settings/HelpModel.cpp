@@ -54,11 +54,17 @@ void HelpModel::mailOpened(bool opened)
         return;
     }
     Log::warn(QStringLiteral("help.noMailApp"));
-    copyAddress();
+    copy(); // the note says so; no snack over it
     setNote(L::text(QStringLiteral("help.noMailApp")));
 }
 
 void HelpModel::copyAddress()
+{
+    copy();
+    m_host.showSnack(L::text(QStringLiteral("snack.copiedAddress")), m_frame ? m_frame() : QRectF());
+}
+
+void HelpModel::copy()
 {
     m_host.copyText(FeedbackMail::supportAddress());
     if (!m_copied) {

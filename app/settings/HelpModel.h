@@ -4,6 +4,7 @@
 #include "app/settings/HelpHost.h"
 
 #include <QObject>
+#include <QRectF>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -44,13 +45,16 @@ public:
     // Called when the content's height may have changed; closes the window. Set by the window.
     void setOnResize(std::function<void()> onResize) { m_onResize = std::move(onResize); }
     void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
+    // The window's frame, near which the snack of a copy is shown. Set by the window.
+    void setFrame(std::function<QRectF()> frame) { m_frame = std::move(frame); }
 
     // Opens the feedback mail with the diagnostics off the main thread; when no mail application takes it, copies
     // the address and shows "help.noMailApp" (WARN "help.noMailApp"). Does nothing while an earlier one runs.
     Q_INVOKABLE void mailSupport();
     // True from mailSupport() until its outcome is applied.
     bool isMailing() const { return m_mailing; }
-    // Copies the address; `copied` holds until `copiedFor` after the last copy.
+    // Copies the address and confirms it with the snack "snack.copiedAddress" near the window; `copied` holds until
+    // `copiedFor` after the last copy.
     Q_INVOKABLE void copyAddress();
     // Opens the support page of the web site in the interface language.
     Q_INVOKABLE void openFAQ();
@@ -65,6 +69,7 @@ Q_SIGNALS:
 
 private:
     void mailOpened(bool opened);
+    void copy();
 
     HelpHost& m_host;
     HelpHooks m_hooks;
@@ -73,6 +78,7 @@ private:
     std::optional<QString> m_note;
     std::function<void()> m_onResize;
     std::function<void()> m_onClose;
+    std::function<QRectF()> m_frame;
     QTimer m_copiedReset;
 };
 

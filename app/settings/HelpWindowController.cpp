@@ -42,6 +42,7 @@ HelpWindowController::HelpWindowController(HelpHost& host, QQmlEngine& engine, H
     m_window->setTitle(L::text(QStringLiteral("help.title")));
     m_model->setOnResize([this] { scheduleResize(); });
     m_model->setOnClose([this] { m_window->close(); });
+    m_model->setFrame([this] { return QRectF(m_window->frameGeometry()); });
     if (QQuickItem* root = m_window->rootObject())
         connect(root, &QQuickItem::implicitHeightChanged, this, &HelpWindowController::scheduleResize);
     connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, [this] {

@@ -51,6 +51,7 @@ class QQmlEngine;
 namespace vantrop {
 
 class AskFeed;
+class AutoPopConsent;
 class PermissionGuideController;
 class AskFollowupClient;
 class CaptureWindowController;
@@ -367,10 +368,8 @@ public:
     void setAutoPopKinds(bool native, bool mixed, bool english);
     // The status menu's auto pop-up part.
     AutoPopMenu autoPopMenu() const;
-    // The consent box while it is open (tests).
-    QWidget* autoPopConsent() const;
-    // The consent box with its texts and buttons, the agreement its default button.
-    static std::unique_ptr<QMessageBox> makeAutoPopConsentBox();
+    // The consent window while it is open (tests).
+    AutoPopConsent* autoPopConsent() const;
     // The auto pop-up controller, made at start-up where there is a GUI.
     AutoPopController* autoPop() const;
     // The writing box, made on first use; over the front application unless withoutTarget, at the pointer.
@@ -558,7 +557,7 @@ private:
     std::unique_ptr<QObject> m_screenshotKeys;   // the screenshot key while the overlays hold the keyboard
     std::shared_ptr<AppIdentities> m_identities; // names of other applications, shared with the auto pop-up
     QPointer<PermissionGuideController> m_permissionGuide;
-    QPointer<QWidget> m_autoPopConsent; // the open consent box
+    QPointer<AutoPopConsent> m_autoPopConsent; // the open consent window
 
     // Saves (AppDelegateSaves.cpp).
     std::unique_ptr<SavedToastController> m_savedToast; // at most one; released to deleteLater when it closes

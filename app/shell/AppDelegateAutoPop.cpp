@@ -2,6 +2,7 @@
 // kinds, the status menu's part.
 #include "app/desktop/AppIdentity.h"
 #include "app/shell/AppDelegate.h"
+#include "app/writebox/AutoPopConsent.h"
 #include "app/writebox/AutoPopController.h"
 #include "app/writebox/WriteBoxController.h"
 
@@ -15,8 +16,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace vantrop {
 
@@ -60,43 +59,25 @@ void AppDelegate::startAutoPop()
             [this] { spawnOnMain(this, [this] { return refreshStatus(); }); });
 }
 
-std::unique_ptr<QMessageBox> AppDelegate::makeAutoPopConsentBox()
-{
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, L::text(QStringLiteral("writeBox.auto.title")),
-                                             L::text(QStringLiteral("writeBox.auto.title")), QMessageBox::NoButton);
-    box->setInformativeText(L::text(QStringLiteral("writeBox.auto.consent")) + QStringLiteral("\n\n") +
-                            L::text(QStringLiteral("writeBox.auto.consent.accessibility")));
-    QPushButton* agree =
-        box->addButton(L::text(QStringLiteral("writeBox.auto.consent.agree")), QMessageBox::AcceptRole);
-    box->addButton(L::text(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
-    box->setDefaultButton(agree);
-    return box;
-}
-
 QCoro::Task<bool> AppDelegate::askAutoPopConsent()
 {
     if (m_autoPopConsent) {
-        // One box at a time: a second ask brings the open one forward and counts as not agreed.
-        m_autoPopConsent->raise();
-        m_autoPopConsent->activateWindow();
+        // One window at a time: a second ask brings the open one forward and counts as not agreed.
+        m_autoPopConsent->present();
         co_return false;
     }
-    QMessageBox* box = makeAutoPopConsentBox().release();
-    QPushButton* agree = qobject_cast<QPushButton*>(box->defaultButton());
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    m_autoPopConsent = box;
-
+    auto* consent = new AutoPopConsent(engine());
+    m_autoPopConsent = consent;
     OneShot<bool> answer;
-    QPointer<QPushButton> agreeButton(agree);
-    connect(box, &QMessageBox::finished, box, [answer, box, agreeButton](int) mutable {
-        answer.setValue(agreeButton && box->clickedButton() == agreeButton.data());
+    connect(consent, &AutoPopConsent::answered, this, [this, answer, consent](bool agreed) mutable {
+        if (m_autoPopConsent == consent)
+            m_autoPopConsent = nullptr; // answered: no longer open
+        answer.setValue(agreed);
+        consent->deleteLater();
     });
-    connect(box, &QObject::destroyed, qApp, [answer]() mutable { answer.setValue(false); });
-    // The application comes forward with its box, so the answer is given to it and not to the window behind.
-    box->open();
-    box->raise();
-    box->activateWindow();
+    connect(consent, &QObject::destroyed, qApp, [answer]() mutable { answer.setValue(false); });
+    // The application comes forward with its window, so the answer is given to it and not to the window behind.
+    consent->present();
     const bool agreed = co_await answer;
     co_return agreed;
 }
@@ -199,7 +180,7 @@ AutoPopController* AppDelegate::autoPop() const
     return m_autoPop.get();
 }
 
-QWidget* AppDelegate::autoPopConsent() const
+AutoPopConsent* AppDelegate::autoPopConsent() const
 {
     return m_autoPopConsent.data();
 }

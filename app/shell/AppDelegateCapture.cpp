@@ -10,6 +10,7 @@
 #include "app/ui/Notifier.h"
 #include "app/ui/Screens.h"
 #include "app/ui/Speech.h"
+#include "app/writebox/AutoPopConsent.h"
 
 #include "capture/ClipboardCapture.h"
 #include "capture/CopyGestures.h"

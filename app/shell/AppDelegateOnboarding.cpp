@@ -130,6 +130,7 @@ public:
     FeedbackDiagnostics diagnostics() override { return d.diagnostics(); }
     void copyText(const QString& text) override { d.copyOwnText(text); }
     void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
+    void showSnack(const QString& message, const QRectF& near) override { d.showSnack(message, near); }
 
 private:
     AppDelegate& d;

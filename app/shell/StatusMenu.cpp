@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <iterator>
+
 namespace vantrop {
 namespace {
 
@@ -54,39 +56,30 @@ QString count(int n)
     return QString::number(n);
 }
 
-void addAutoPop(QList<StatusMenuEntry>& menu, const StatusMenuState& state)
+// The rows of the front application: its switch, then while it is on the native-language switch, whether its text
+// can be read and the problem; none without a front application.
+std::vector<StatusMenuEntry> frontAppRows(const StatusMenuState& state)
 {
     const AutoPopMenu& autoPop = state.autoPop;
-    std::vector<StatusMenuEntry> modes;
-    for (const auto& [mode, key] : {std::pair{AutoPopMode::all, "writeBox.auto.mode.all"},
-                                    std::pair{AutoPopMode::chosen, "writeBox.auto.mode.chosen"},
-                                    std::pair{AutoPopMode::off, "writeBox.auto.mode.off"}}) {
-        StatusMenuEntry e = command(QString::fromLatin1(key), StatusCommand::autoPopMode(mode), state.canAutoPop);
-        e.checked = autoPop.mode == mode;
-        e.exclusive = true;
-        modes.push_back(e);
-    }
-    menu.append(submenu(L::text(QStringLiteral("writeBox.auto.menu")), modes));
+    std::vector<StatusMenuEntry> rows;
     if (!autoPop.app)
-        return;
+        return rows;
     const AutoPopMenu::App& app = *autoPop.app;
     StatusMenuEntry appEntry;
     appEntry.text = L::text(QStringLiteral("writeBox.auto.menu.app"), {{QStringLiteral("app"), app.name}});
     appEntry.command = StatusCommand::autoPopApp(app.id, app.name, !app.on);
     appEntry.enabled = state.canAutoPop;
     appEntry.checked = app.on;
-    appEntry.indent = 1;
-    menu.append(appEntry);
+    rows.push_back(appEntry);
     if (!app.on)
-        return;
+        return rows;
     StatusMenuEntry native;
     native.text =
         L::text(QStringLiteral("writeBox.auto.menu.nativeToo"), {{QStringLiteral("native"), autoPop.nativeName}});
     native.command = StatusCommand::autoPopNativeToo(app.id, app.name, !app.nativeToo);
     native.enabled = state.canAutoPop;
     native.checked = app.nativeToo;
-    native.indent = 1;
-    menu.append(native);
+    rows.push_back(native);
     QString readable;
     if (!app.readable) {
         readable = L::text(QStringLiteral("writeBox.auto.menu.unknown"));
@@ -97,15 +90,33 @@ void addAutoPop(QList<StatusMenuEntry>& menu, const StatusMenuState& state)
                                                     : L::text(QStringLiteral("writeBox.auto.hotkeyFallback"));
         readable = L::text(QStringLiteral("writeBox.auto.menu.unreadable"), {{QStringLiteral("hotkey"), hotkey}});
     }
-    StatusMenuEntry line = label(readable);
-    line.indent = 1;
-    menu.append(line);
+    rows.push_back(label(readable));
     if (autoPop.problem) {
-        StatusMenuEntry problem = label(
-            L::text(QStringLiteral("writeBox.auto.menu.problem"), {{QStringLiteral("problem"), *autoPop.problem}}));
-        problem.indent = 1;
-        menu.append(problem);
+        rows.push_back(label(
+            L::text(QStringLiteral("writeBox.auto.menu.problem"), {{QStringLiteral("problem"), *autoPop.problem}})));
     }
+    return rows;
+}
+
+// The auto pop-up submenu: the modes, then the front application's rows, inside it so that the main menu's rows
+// stay in place whichever application is in front.
+void addAutoPop(QList<StatusMenuEntry>& menu, const StatusMenuState& state)
+{
+    std::vector<StatusMenuEntry> items;
+    for (const auto& [mode, key] : {std::pair{AutoPopMode::all, "writeBox.auto.mode.all"},
+                                    std::pair{AutoPopMode::chosen, "writeBox.auto.mode.chosen"},
+                                    std::pair{AutoPopMode::off, "writeBox.auto.mode.off"}}) {
+        StatusMenuEntry e = command(QString::fromLatin1(key), StatusCommand::autoPopMode(mode), state.canAutoPop);
+        e.checked = state.autoPop.mode == mode;
+        e.exclusive = true;
+        items.push_back(e);
+    }
+    std::vector<StatusMenuEntry> rows = frontAppRows(state);
+    if (!rows.empty()) {
+        items.push_back(separator());
+        std::move(rows.begin(), rows.end(), std::back_inserter(items));
+    }
+    menu.append(submenu(L::text(QStringLiteral("writeBox.auto.menu")), std::move(items)));
 }
 
 void addRecent(QList<StatusMenuEntry>& menu, const StatusMenuState& state)

@@ -68,6 +68,8 @@ QtObject {
     readonly property int bubbleHeaderHeight: 28
     readonly property int bubbleHeaderSpacing: 6
     readonly property int bubbleHeaderGap: 8
+    // The most lines the source line takes in the header before it elides.
+    readonly property int bubbleSourceLines: 2
     readonly property int bubbleBrandSize: 16
     readonly property int bubbleText: 14
     readonly property int bubbleNoteText: 12

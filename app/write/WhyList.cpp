@@ -1,7 +1,9 @@
 #include "app/write/WhyList.h"
 
+#include "app/ui/LanguageWatch.h"
 #include "app/write/SentenceStarState.h"
 #include "app/write/WriteResultModel.h"
+#include "core/foundation/L.h"
 #include "core/writing/GrammarKeep.h"
 #include "core/writing/SentenceGroups.h"
 
@@ -19,6 +21,12 @@ QString coloured(const QString& text, const QColor& colour, bool struck = false)
     const QString escaped = text.toHtmlEscaped();
     const QString inner = struck ? QStringLiteral("<s>") + escaped + QStringLiteral("</s>") : escaped;
     return QStringLiteral("<font color=\"%1\">%2</font>").arg(colour.name(QColor::HexRgb), inner);
+}
+
+// The language pack's name of a change kind; the server's own word for a kind no pack names.
+QString kindName(const QString& kind)
+{
+    return kind.isEmpty() ? kind : L::text(QStringLiteral("grammar.cat.") + kind, {}, L::Fallback{kind});
 }
 
 } // namespace
@@ -66,7 +74,10 @@ QVariantList intList(const QList<int>& values)
 
 } // namespace
 
-WhyList::WhyList(QObject* parent) : QObject(parent) {}
+WhyList::WhyList(QObject* parent) : QObject(parent)
+{
+    connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, &WhyList::refresh);
+}
 
 void WhyList::setCheck(WriteResultModel* check)
 {
@@ -151,8 +162,9 @@ void WhyList::refresh()
                                                  : QStringLiteral("check.why.expressions"));
         QStringList kindList;
         for (const auto& [index, change] : visible) {
-            if (!change.kind.isEmpty() && !kindList.contains(change.kind))
-                kindList.append(change.kind);
+            const QString name = kindName(change.kind);
+            if (!name.isEmpty() && !kindList.contains(name))
+                kindList.append(name);
         }
         kinds = kindList.join(QStringLiteral(" \u00b7 "));
 
@@ -176,7 +188,7 @@ void WhyList::refresh()
                      {QStringLiteral("index"), index},
                      {QStringLiteral("ordinal"), ordinals.value(index, index + 1)},
                      {QStringLiteral("indented"), indented},
-                     {QStringLiteral("kind"), change.kind},
+                     {QStringLiteral("kind"), kindName(change.kind)},
                      {QStringLiteral("isError"), change.severity == QLatin1String("error")},
                      {QStringLiteral("undone"), isUndone},
                      {QStringLiteral("changeText"), changeText(change.from, change.to, hasDiff)},

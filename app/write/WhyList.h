@@ -36,7 +36,8 @@ class WhyList : public QObject {
     // The number of listed changes, and of the sentence sections among them (0 without sentence groups).
     Q_PROPERTY(int count READ count NOTIFY listChanged FINAL)
     Q_PROPERTY(int sentenceCount READ sentenceCount NOTIFY listChanged FINAL)
-    // The kinds of the listed changes, each once, joined with " · ".
+    // The names of the listed changes' kinds (the pack's name of a known kind, else the server's word), each once,
+    // joined with " · ".
     Q_PROPERTY(QString kinds READ kinds NOTIFY listChanged FINAL)
     // The change indexes keep-all keeps; whether any of them is being kept; how many changes are kept.
     Q_PROPERTY(QVariantList keepRemaining READ keepRemaining NOTIFY listChanged FINAL)

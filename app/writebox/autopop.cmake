@@ -1,5 +1,7 @@
 # The auto pop-up: its controller and the card window over the writing box's view (included by CMakeLists.txt).
 set(AUTOPOP_SOURCES
+    AutoPopConsent.cpp
+    AutoPopConsent.h
     AutoPopController.cpp
     AutoPopController.h
     CardPanel.cpp
@@ -7,4 +9,5 @@ set(AUTOPOP_SOURCES
 )
 set(AUTOPOP_QML
     AutoPopCard.qml
+    AutoPopConsentView.qml
 )

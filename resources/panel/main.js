@@ -735,8 +735,13 @@ function onEvent(event, data) {
     }
 }
 
+// The interface language the application named in the page's address ("?lang=es"); English without one.
+function addressLanguage() {
+    return new URLSearchParams(window.location.search).get("lang") ?? "en";
+}
+
 async function main() {
-    setLanguage("en");
+    setLanguage(addressLanguage());
     setDark(window.matchMedia && window.matchMedia("(prefers-color-scheme: dark)").matches);
     await render.mount(document.getElementById("host"));
     redraw();

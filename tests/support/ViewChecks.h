@@ -1,5 +1,5 @@
 // Looking at views in tests: contact sheets of rendered shots, the controls Tab reaches, controls found and pressed
-// by their accessible names as an assistive technology would.
+// by their accessible names as an assistive technology would, and the texts they show.
 //
 //   QList<test::Shot> shots{{u"login"_qs, view->grabWindow()}};
 //   test::sheet(shots, Qt::white, Qt::black, 4).save(folder + u"/signin-light.png"_qs);
@@ -120,6 +120,37 @@ inline bool focusByName(QQuickItem* root, const QString& name)
     if (item)
         item->forceActiveFocus(Qt::TabFocusReason);
     return item != nullptr;
+}
+
+// The text items (QML Text) shown below the item, in tree order: visible and not transparent.
+inline QList<QQuickItem*> shownTexts(QQuickItem* item)
+{
+    QList<QQuickItem*> found;
+    if (!item->isVisible() || item->opacity() <= 0)
+        return found;
+    if (item->inherits("QQuickText"))
+        found.append(item);
+    for (QQuickItem* child : item->childItems())
+        found += shownTexts(child);
+    return found;
+}
+
+// The shown text item that shows exactly `text`; null when there is none.
+inline QQuickItem* shownText(QQuickItem* root, const QString& text)
+{
+    for (QQuickItem* item : shownTexts(root))
+        if (item->property("text").toString() == text)
+            return item;
+    return nullptr;
+}
+
+// Whether the text item does not show its whole text within its own box: elided, stopped at its line limit, or
+// running over its width or height.
+inline bool isCut(const QQuickItem* text)
+{
+    const qreal slack = 0.5;
+    return text->property("truncated").toBool() || text->property("contentWidth").toReal() > text->width() + slack ||
+           text->property("contentHeight").toReal() > text->height() + slack;
 }
 
 // Tabs through the view until the focus comes back; every stop must be reached, carry an accessible name and be

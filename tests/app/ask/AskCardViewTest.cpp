@@ -545,6 +545,29 @@ TEST_F(AskCardViewTest, SceneMenuSwitchesToAnotherScene)
     EXPECT_EQ(recorder.calls, QStringList{QStringLiteral("scene email")});
 }
 
+// The change question's placeholder (the default question and the Tab hint) wraps and the box grows for it, in
+// every language, in the live box and in a still rendering.
+TEST_F(AskCardViewTest, TheChangeQuestionsPlaceholderIsWholeInEveryLanguage)
+{
+    for (const QString& tag : L::availableLanguages()) {
+        L::setLanguage(tag);
+        for (const bool live : {true, false}) {
+            SCOPED_TRACE((tag + (live ? u" live"_qs : u" still"_qs)).toStdString());
+            test::KeepNotes notes;
+            EntryPtr entry = fromGrammarKey();
+            notes.keep(*entry->grammar()->check(), 1);
+            ChangeAsk* ask = entry->changeAsk(1);
+            ASSERT_TRUE(ask);
+            auto view = show(entry, {{QStringLiteral("liveInput"), live}});
+            QQuickItem* text = test::shownText(view->rootObject(), ask->placeholder());
+            ASSERT_TRUE(text) << ask->placeholder().toStdString();
+            EXPECT_FALSE(test::isCut(text));
+            EXPECT_LE(text->y() + text->height(), text->parentItem()->height() + 0.5);
+        }
+    }
+    L::setLanguage(std::nullopt);
+}
+
 TEST_F(AskCardViewTest, ChangeQuestionBoxSendsFillsAndEscapes)
 {
     actions.setActions(recorder.actions());

@@ -567,6 +567,42 @@ TEST_F(BubbleViewsTest, OnlyAnEmptyBubbleFocusesItsInput)
     }
 }
 
+// In every language, the narrowest bubble shows its source line and the gesture hint beside the tabs whole: the
+// line takes the header's free room, the hint wraps, beside the tabs or under them.
+TEST_F(BubbleViewsTest, TheSourceLineAndTheGestureHintAreWholeInEveryLanguage)
+{
+    struct Case {
+        const char* name;
+        CaptureSource source;
+    };
+    const Case cases[] = {
+        {"an application", CaptureSource{CaptureKind::clipboard, QStringLiteral("Text Editor"), std::nullopt}},
+        {"typed text", CaptureSource::manual},
+        {"a screenshot", CaptureSource{CaptureKind::screen, QStringLiteral("Document Viewer"), std::nullopt}},
+    };
+    for (const QString& tag : L::availableLanguages()) {
+        L::setLanguage(tag);
+        for (const Case& c : cases) {
+            SCOPED_TRACE((tag + u' ' + QString::fromLatin1(c.name)).toStdString());
+            CaptureRequest request = captured(QStringLiteral("The meeting moved."));
+            request.source = c.source;
+            std::unique_ptr<Bubble> bubble = show(request, [](CaptureViewModel& m) { answer(m, utf8(translated)); });
+            ASSERT_TRUE(bubble);
+            ASSERT_EQ(bubble->root()->implicitWidth(), BubbleMetrics::baseWidth);
+            bubble->view->resize(int(std::ceil(bubble->root()->implicitWidth())),
+                                 int(std::ceil(bubble->root()->implicitHeight())));
+            test::drainEvents();
+            for (const QString& text : {bubble->model->sourceLine(), L::text(u"bubble.grammar.gesture"_qs)}) {
+                QQuickItem* item = test::shownText(bubble->root(), text);
+                ASSERT_TRUE(item) << text.toStdString();
+                EXPECT_FALSE(test::isCut(item)) << text.toStdString();
+                EXPECT_LE(item->mapToScene(QPointF(item->width(), item->height())).x(), bubble->view->width());
+            }
+        }
+    }
+    L::setLanguage(std::nullopt);
+}
+
 TEST_F(BubbleViewsTest, SizesFollowTheMetrics)
 {
     const QString longText = QString(utf8(english) + QLatin1Char(' ')).repeated(12);

@@ -262,6 +262,33 @@ TEST_F(SidebarViewsTest, TheExplanationTabSaysWhyThereIsNoPage)
     test::expectTabReachesEveryControl(*sidebar->view, "explain");
 }
 
+// The explanation tab's source label takes the room its header leaves beside the source buttons, in every language.
+TEST_F(SidebarViewsTest, TheSourceLabelIsWholeInEveryLanguage)
+{
+    const CaptureSource sources[] = {
+        CaptureSource::manual,
+        CaptureSource{CaptureKind::clipboard, u"Text Editor"_qs, std::nullopt},
+        CaptureSource{CaptureKind::screen, u"Document Viewer"_qs, std::nullopt},
+    };
+    for (const QString& tag : L::availableLanguages()) {
+        L::setLanguage(tag);
+        for (const CaptureSource& source : sources) {
+            std::unique_ptr<Sidebar> sidebar = show([&](Sidebar& s) {
+                s.state->setTab(MainTab::explain);
+                s.model->setText(u"The meeting moved."_qs);
+                s.model->setSource(source);
+            });
+            ASSERT_TRUE(sidebar);
+            const QString label = sidebar->model->sourceLabelText();
+            SCOPED_TRACE((tag + u' ' + label).toStdString());
+            QQuickItem* text = test::shownText(sidebar->root(), label);
+            ASSERT_TRUE(text);
+            EXPECT_FALSE(test::isCut(text));
+        }
+    }
+    L::setLanguage(std::nullopt);
+}
+
 TEST_F(SidebarViewsTest, TheNotesTabIsOfferedInTheLearningModeOnly)
 {
     struct Case {

@@ -207,6 +207,36 @@ TEST_F(FollowupViewTest, NothingShowsWithoutAThread)
     EXPECT_FALSE(test::control(view->rootObject(), L::text(QStringLiteral("followup.aria"))));
 }
 
+// The hint of the suggested question wraps in a card of 340 pixels and the box grows for it, in every pack.
+TEST_F(FollowupViewTest, TheSuggestionsHintIsWholeInEveryLanguage)
+{
+    const QStringList suggestions{QStringLiteral("followup.default.tone"), QStringLiteral("followup.default.natural"),
+                                  QStringLiteral("followup.default.subject")};
+    for (const QString& tag : L::availableLanguages()) {
+        L::setLanguage(tag);
+        for (const QString& key : suggestions) {
+            SCOPED_TRACE((tag + u' ' + key).toStdString());
+            Thread thread;
+            FollowupHooks hooks = thread.script.hooks(&thread.context);
+            hooks.firstQuestion = [key] { return std::optional<QString>(L::text(key)); };
+            thread.model.setHooks(hooks);
+            thread.model.sync();
+            for (const bool live : {true, false}) {
+                auto view = show(thread, live);
+                ASSERT_TRUE(view);
+                const QString hint =
+                    L::text(QStringLiteral("followup.default.hint"), {{QStringLiteral("question"), L::text(key)}});
+                QQuickItem* text = test::shownText(view->rootObject(), hint);
+                ASSERT_TRUE(text) << hint.toStdString();
+                EXPECT_FALSE(test::isCut(text));
+                const QQuickItem* box = text->parentItem();
+                EXPECT_LE(text->y() + text->height(), box->height() + 0.5);
+            }
+        }
+    }
+    L::setLanguage(std::nullopt);
+}
+
 TEST_F(FollowupViewTest, ReturnSendsTheSuggestionAndTabTakesIt)
 {
     Thread thread;

@@ -127,6 +127,35 @@ TEST_F(OnboardingViewsTest, TabReachesEveryControlWithItsName)
     test::expectTabReachesEveryControl(guide.window(), "guide");
 }
 
+TEST_F(OnboardingViewsTest, TheWelcomeNamesTheUsersSelectionAndScreenshotKeys)
+{
+    struct Case {
+        const char* name;
+        const char* clipboard; // as stored
+        const char* screenshot;
+        const char* clipboardShown;
+        const char* screenshotShown;
+    };
+    const Case cases[] = {
+        {"the keys as they come", "⇧⌘C", "⇧⌘1", "Ctrl+Shift+C", "Ctrl+Shift+1"},
+        {"keys the user changed", "⌥⌘T", "⌃⇧S", "Ctrl+Alt+T", "Super+Shift+S"},
+        {"a stored key that does not read back", "someday", "⇧⌘1", "someday", "Ctrl+Shift+1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::OnboardingTestHost host;
+        host.hotkeys[Kind::clipboard] = QString::fromUtf8(c.clipboard);
+        host.hotkeys[Kind::screenshot] = QString::fromUtf8(c.screenshot);
+        test::FakeSystem system;
+        auto controller = open(host, system, Step::Welcome);
+        const QString body =
+            L::text(u"onboarding.welcome.body"_qs, {{u"clipboard"_qs, QString::fromUtf8(c.clipboardShown)},
+                                                    {u"hotkey"_qs, QString::fromUtf8(c.screenshotShown)}});
+        ASSERT_TRUE(body.contains(QString::fromUtf8(c.clipboardShown)));
+        EXPECT_TRUE(test::shownText(controller->window().contentItem(), body)) << body.toStdString();
+    }
+}
+
 TEST_F(OnboardingViewsTest, ClosingSkipsTheLanguageChoiceOnlyOnTheLanguageStep)
 {
     struct Case {

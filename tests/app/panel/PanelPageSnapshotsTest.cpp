@@ -3,6 +3,7 @@
 // the categories of a save, and a grammar record with a change in focus.
 #include "PanelPageHarness.h"
 
+#include "core/foundation/L.h"
 #include "support/SnapshotLanguage.h"
 #include "support/ViewChecks.h"
 
@@ -104,6 +105,34 @@ TEST(PanelPageSnapshots, RendersTheLooksInLightAndDark)
         const QString path = folder + (dark ? u"/panel-page-dark.png"_s : u"/panel-page-light.png"_s);
         ASSERT_TRUE(picture.save(path)) << path.toStdString();
     }
+}
+
+// A page that has had no text yet says so in the interface language from its first frame, before any event.
+TEST(PanelPageSnapshots, TheEmptyPageIsInTheInterfaceLanguage)
+{
+    struct Case {
+        const char* language;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"es", "Todavía no hay nada que explicar"},
+        {"ja", "解説するものはまだありません"},
+        {"en", "Nothing to explain yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        L::setLanguage(QString::fromLatin1(c.language));
+        PanelPageHarness page;
+        ASSERT_TRUE(page.panel);
+        ASSERT_TRUE(page.waitUntil(u"root.querySelector('[data-part=empty] strong')"_s));
+        const std::optional<QVariant> title =
+            page.inRoot(u"return root.querySelector('[data-part=empty] strong').textContent;"_s);
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->toString(), QString::fromUtf8(c.title));
+        EXPECT_EQ(page.js(u"document.documentElement.lang"_s).value_or(QVariant()).toString(),
+                  QString::fromLatin1(c.language));
+    }
+    L::setLanguage(std::nullopt);
 }
 
 } // namespace

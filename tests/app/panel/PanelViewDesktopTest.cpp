@@ -4,6 +4,7 @@
 
 #include "app/panel/PanelPage.h"
 #include "core/foundation/JSONParser.h"
+#include "core/foundation/L.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -254,7 +255,8 @@ TEST(PanelViewDesktop, OpensOnlyTheUsersHttpLinksAndNoWindows)
         test::runUntil([&] { return !opened.isEmpty(); }, std::chrono::milliseconds(1500));
         EXPECT_EQ(opened.join(','), QString::fromUtf8(c.opened));
         // The panel stays on its page, with no frame added to it.
-        EXPECT_EQ(f.panel->webView()->property("url").toUrl(), QUrl(QStringLiteral("vantrop-panel://app/index.html")));
+        EXPECT_EQ(f.panel->webView()->property("url").toUrl(),
+                  QUrl(QStringLiteral("vantrop-panel://app/index.html?lang=") + L::language()));
         EXPECT_TRUE(f.js(QStringLiteral("!!window.__bridge"))->toBool());
         // A refused navigation leaves the page ready for events.
         f.panel->send(QStringLiteral("toast"), JSONValue("after"));

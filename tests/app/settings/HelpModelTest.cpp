@@ -37,6 +37,7 @@ public:
     FeedbackDiagnostics diagnostics() override { return record; }
     void copyText(const QString& text) override { copies.push_back(text); }
     void openUrl(const QUrl& url) override { opened.push_back(url); }
+    void showSnack(const QString&, const QRectF&) override {}
 };
 
 struct Fixture {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace vantrop {
@@ -25,9 +26,11 @@ namespace {
 class StillHelpHost : public HelpHost {
 public:
     int copies = 0;
+    std::vector<std::pair<QString, QRectF>> snacks;
     FeedbackDiagnostics diagnostics() override { return {}; }
     void copyText(const QString&) override { ++copies; }
     void openUrl(const QUrl&) override {}
+    void showSnack(const QString& message, const QRectF& near) override { snacks.emplace_back(message, near); }
 };
 
 class HelpViewsTest : public ::testing::Test {
@@ -109,6 +112,44 @@ TEST_F(HelpViewsTest, ReturnMailsAndEscapeCloses)
     QTest::keyClick(&window, Qt::Key_Escape);
     test::drainEvents();
     EXPECT_EQ(HelpWindowController::current(), nullptr);
+}
+
+TEST_F(HelpViewsTest, CopyAddressConfirmsWithASnackByTheWindow)
+{
+    struct Case {
+        const char* name;
+        std::function<void(HelpWindowController&)> act;
+        int snacks;
+    };
+    const Case cases[] = {
+        {"the copy button",
+         [](HelpWindowController& c) { ASSERT_TRUE(test::press(c.window().rootObject(), L::text(u"help.copy"_qs))); },
+         1},
+        // The note already says the address was copied.
+        {"no mail application",
+         [](HelpWindowController& c) {
+             c.model().mailSupport();
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !c.model().isMailing(); }, 5000));
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = {};
+        HelpWindowController& controller = show(false);
+        controller.window().setPosition(140, 90);
+        test::drainEvents();
+        c.act(controller);
+        test::drainEvents();
+        EXPECT_EQ(host.copies, 1);
+        ASSERT_EQ(int(host.snacks.size()), c.snacks);
+        if (c.snacks > 0) {
+            EXPECT_EQ(host.snacks[0].first, L::text(u"snack.copiedAddress"_qs));
+            EXPECT_EQ(host.snacks[0].second, QRectF(controller.window().frameGeometry()));
+        }
+        controller.close();
+        test::drainEvents();
+    }
 }
 
 TEST_F(HelpViewsTest, OneWindowAtATimeAndANewOneAfterClosing)

@@ -39,6 +39,7 @@ public:
     FeedbackDiagnostics diagnostics() override { return {}; }
     void copyText(const QString&) override {}
     void openUrl(const QUrl&) override {}
+    void showSnack(const QString&, const QRectF&) override {}
 };
 
 // Whether an item of the tree (the item included) shows exactly this text.

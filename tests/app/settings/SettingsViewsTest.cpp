@@ -276,6 +276,39 @@ TEST_F(SettingsViewsTest, RendersEverySectionInLightAndDark)
     }
 }
 
+// While a hot key records, every text of its section is whole in every language: the face grows for its prompt.
+TEST_F(SettingsViewsTest, TheRecordingHotKeySectionsAreWholeInEveryLanguage)
+{
+    struct Case {
+        const char* section;
+        Kind kind;
+    };
+    const Case cases[] = {{"HotkeysSection", Kind::screenshot}, {"AutoPopSection", Kind::writeBox}};
+    for (const QString& tag : L::availableLanguages()) {
+        L::setLanguage(tag);
+        for (const Case& c : cases) {
+            SCOPED_TRACE((tag + u' ' + QString::fromLatin1(c.section)).toStdString());
+            SettingsTestHost host;
+            noServerLanguages(host);
+            SettingsModel model(host);
+            auto view = show(c.section, model);
+            ASSERT_TRUE(view);
+            model.startRecording(int(c.kind));
+            test::drainEvents();
+            QQuickItem* root = view->rootObject();
+            view->resize(int(root->width()), int(root->implicitHeight()));
+            test::drainEvents();
+            ASSERT_TRUE(test::shownText(root, text("settings.hotkey.recording")));
+            for (QQuickItem* item : test::shownTexts(root)) {
+                const std::string shown = item->property("text").toString().toStdString();
+                EXPECT_FALSE(test::isCut(item)) << shown;
+                EXPECT_LE(item->mapToScene(QPointF(item->width(), 0)).x(), view->width() + 0.5) << shown;
+            }
+        }
+    }
+    L::setLanguage(std::nullopt);
+}
+
 TEST_F(SettingsViewsTest, TabReachesEveryControlWithItsName)
 {
     for (const FormState& state : formStates()) {

@@ -4,6 +4,7 @@
 // auto pop-up's expand reopens the writing box with the card's text.
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/writebox/AutoPopConsent.h"
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/FakeClipboard.h"
@@ -14,12 +15,12 @@
 #include "support/FakeTextRecognizer.h"
 #include "support/FakeTransport.h"
 #include "support/Spin.h"
+#include "support/ViewChecks.h"
 
 #include "ShellTestOptions.h"
 
-#include <QAbstractButton>
 #include <QGuiApplication>
-#include <QMessageBox>
+#include <QQuickItem>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -255,20 +256,14 @@ TEST_F(ScreenshotShellDesktopTest, TheConsentBoxDecidesTheAutoPopMode)
             EXPECT_EQ(delegate->autoPopConsent(), nullptr);
         } else {
             ASSERT_TRUE(test::spinUntil(
-                [&] { return delegate->autoPopConsent() && delegate->autoPopConsent()->isVisible(); }, 5s));
-            auto* box = qobject_cast<QMessageBox*>(delegate->autoPopConsent());
-            ASSERT_TRUE(box);
-            EXPECT_EQ(box->text(), L::text(QStringLiteral("writeBox.auto.title")));
-            EXPECT_TRUE(
-                box->informativeText().contains(L::text(QStringLiteral("writeBox.auto.consent.accessibility"))));
+                [&] { return delegate->autoPopConsent() && delegate->autoPopConsent()->window().isVisible(); }, 5s));
+            QQuickItem* root = delegate->autoPopConsent()->window().rootObject();
+            ASSERT_TRUE(root);
+            EXPECT_TRUE(test::shownText(root, L::text(QStringLiteral("writeBox.auto.title"))));
+            EXPECT_TRUE(test::shownText(root, L::text(QStringLiteral("writeBox.auto.consent.accessibility"))));
             const QString label = L::text(c.answer == Answer::agree ? QStringLiteral("writeBox.auto.consent.agree")
                                                                     : QStringLiteral("common.cancel"));
-            QAbstractButton* button = nullptr;
-            for (QAbstractButton* candidate : box->buttons())
-                if (candidate->text() == label)
-                    button = candidate;
-            ASSERT_TRUE(button);
-            button->click();
+            ASSERT_TRUE(test::press(root, label));
         }
         ASSERT_TRUE(test::spinUntil([&] { return on.has_value(); }, 5s));
         EXPECT_EQ(*on, c.on);

@@ -67,9 +67,6 @@ TEST_F(StatusItemControllerTest, TheMenuShowsEveryEntryWithoutRegisteringShortcu
                           "Check grammar…",
                           "Writing box",
                           "Auto pop-up",
-                          "\u2003Auto pop-up in Editor && Co", // an ampersand is no mnemonic
-                          "\u2003Also for text in ",
-                          "\u2003Vantrop can read the text you type here",
                           "Recent saves",
                           "---",
                           "Pause double copy",
@@ -82,19 +79,32 @@ TEST_F(StatusItemControllerTest, TheMenuShowsEveryEntryWithoutRegisteringShortcu
     for (QAction* action : menu.actions())
         EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
 
-    QAction* appSwitch = menu.actions().at(7);
-    EXPECT_TRUE(appSwitch->isCheckable());
-    EXPECT_TRUE(appSwitch->isChecked());
-    EXPECT_FALSE(menu.actions().at(9)->isEnabled()); // the readability line
-
+    // The modes, then the front application's rows.
     QMenu* modes = menu.actions().at(6)->menu();
     ASSERT_NE(modes, nullptr);
-    ASSERT_EQ(modes->actions().size(), 3);
+    QStringList modeTitles;
+    for (QAction* action : modes->actions())
+        modeTitles.append(action->isSeparator() ? QStringLiteral("---") : action->text());
+    EXPECT_EQ(modeTitles, (QStringList{
+                              "In every application",
+                              "In chosen applications",
+                              "Off",
+                              "---",
+                              "Auto pop-up in Editor && Co", // an ampersand is no mnemonic
+                              "Also for text in ",
+                              "Vantrop can read the text you type here",
+                          }));
+    ASSERT_EQ(modes->actions().size(), 7);
     EXPECT_TRUE(modes->actions().at(2)->isChecked()); // off
     ASSERT_NE(modes->actions().at(2)->actionGroup(), nullptr);
     EXPECT_TRUE(modes->actions().at(2)->actionGroup()->isExclusive());
+    QAction* appSwitch = modes->actions().at(4);
+    EXPECT_TRUE(appSwitch->isCheckable());
+    EXPECT_TRUE(appSwitch->isChecked());
+    EXPECT_EQ(appSwitch->actionGroup(), nullptr);
+    EXPECT_FALSE(modes->actions().at(6)->isEnabled()); // the readability line
 
-    QMenu* account = menu.actions().at(16)->menu();
+    QMenu* account = menu.actions().at(13)->menu();
     ASSERT_NE(account, nullptr);
     EXPECT_EQ(account->actions().at(0)->text(), QStringLiteral("Sign out"));
 }
@@ -112,7 +122,11 @@ TEST_F(StatusItemControllerTest, AChosenCommandRunsOnALaterTurnAndCarriesTheSave
     EXPECT_EQ(ran,
               (QList<StatusCommand>{StatusCommand::openRecent(QStringLiteral("serendipity"), QStringLiteral("word"))}));
 
-    actionNamed(controller->menu(), QStringLiteral("\u2003Auto pop-up in Editor && Co"))->trigger();
+    QMenu* modes = actionNamed(controller->menu(), QStringLiteral("Auto pop-up"))->menu();
+    ASSERT_NE(modes, nullptr);
+    QAction* appSwitch = actionNamed(*modes, QStringLiteral("Auto pop-up in Editor && Co"));
+    ASSERT_NE(appSwitch, nullptr);
+    appSwitch->trigger();
     ASSERT_TRUE(test::runUntil([&] { return ran.size() == 2; }));
     EXPECT_EQ(ran.at(1),
               StatusCommand::autoPopApp(QStringLiteral("org.example.editor"), QStringLiteral("Editor & Co"), false));

@@ -190,41 +190,42 @@ TEST(StatusMenu, FrontApplicationEntries)
          {id, name, false, false, std::nullopt},
          std::nullopt,
          true,
-         {">[ ] Auto pop-up in Editor & Co"},
+         {"  ---", "  [ ] Auto pop-up in Editor & Co"},
          {StatusCommand::autoPopApp(id, name, true)}},
         {"on, readability unknown, with a problem",
          {id, name, true, false, std::nullopt},
          QStringLiteral("Accessibility is off"),
          true,
-         {">[x] Auto pop-up in Editor & Co", ">[ ] Also for text in Japanese",
-          ">Not known yet whether Vantrop can read the text here (disabled)",
-          ">Auto pop-up problem: Accessibility is off (disabled)"},
+         {"  ---", "  [x] Auto pop-up in Editor & Co", "  [ ] Also for text in Japanese",
+          "  Not known yet whether Vantrop can read the text here (disabled)",
+          "  Auto pop-up problem: Accessibility is off (disabled)"},
          {StatusCommand::autoPopApp(id, name, false), StatusCommand::autoPopNativeToo(id, name, true)}},
         {"readable, native too",
          {id, name, true, true, true},
          std::nullopt,
          true,
-         {">[x] Auto pop-up in Editor & Co", ">[x] Also for text in Japanese",
-          ">Vantrop can read the text you type here (disabled)"},
+         {"  ---", "  [x] Auto pop-up in Editor & Co", "  [x] Also for text in Japanese",
+          "  Vantrop can read the text you type here (disabled)"},
          {StatusCommand::autoPopApp(id, name, false), StatusCommand::autoPopNativeToo(id, name, false)}},
         {"unreadable: the writing box hot key's label",
          {id, name, true, false, false},
          std::nullopt,
          true,
-         {">[x] Auto pop-up in Editor & Co", ">[ ] Also for text in Japanese",
-          ">Vantrop cannot read the text here: use Ctrl+F5 to open the writing box (disabled)"},
+         {"  ---", "  [x] Auto pop-up in Editor & Co", "  [ ] Also for text in Japanese",
+          "  Vantrop cannot read the text here: use Ctrl+F5 to open the writing box (disabled)"},
          {StatusCommand::autoPopApp(id, name, false), StatusCommand::autoPopNativeToo(id, name, true)}},
         {"unreadable without a writing box hot key",
          {id, name, true, false, false},
          std::nullopt,
          false,
-         {">[x] Auto pop-up in Editor & Co", ">[ ] Also for text in Japanese",
-          ">Vantrop cannot read the text here: use the writing box hot key to open the writing box (disabled)"},
+         {"  ---", "  [x] Auto pop-up in Editor & Co", "  [ ] Also for text in Japanese",
+          "  Vantrop cannot read the text here: use the writing box hot key to open the writing box (disabled)"},
          {StatusCommand::autoPopApp(id, name, false), StatusCommand::autoPopNativeToo(id, name, true)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StatusMenuState state = signedIn();
+        state.keepsLibrary = true;
         state.autoPop.nativeName = QStringLiteral("Japanese");
         state.autoPop.app = c.app;
         state.autoPop.problem = c.problem;
@@ -235,7 +236,16 @@ TEST(StatusMenu, FrontApplicationEntries)
         const qsizetype off = all.indexOf(QStringLiteral("  [x] Off"));
         ASSERT_GE(off, 0);
         EXPECT_EQ(all.mid(off + 1, c.lines.size()), c.lines);
-        EXPECT_EQ(all.at(off + 1 + c.lines.size()), QStringLiteral("---")); // in the main menu, before the pause
+        EXPECT_FALSE(all.at(off + 1 + c.lines.size()).startsWith(u' ')); // the submenu ends with them
+        // The main menu's own rows are those of a menu without a front application, in the same places.
+        StatusMenuState none = state;
+        none.autoPop.app.reset();
+        QStringList rows, rowsWithout;
+        for (const StatusMenuEntry& e : entries)
+            rows.append(e.text);
+        for (const StatusMenuEntry& e : StatusMenu::entries(none))
+            rowsWithout.append(e.text);
+        EXPECT_EQ(rows, rowsWithout);
         QList<StatusCommand> appCommands;
         for (const StatusCommand& command : commands(entries)) {
             if (command.kind == Kind::autoPopApp || command.kind == Kind::autoPopNativeToo)

@@ -2,7 +2,10 @@
 
 #include "support/QuickViews.h"
 
+#include <QGlyphRun>
+#include <QGuiApplication>
 #include <QTest>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +48,35 @@ Item {
     ASSERT_NE(pseudo, root->property("plain").toString());
     // The switch is announced to the views on the next turn of the loop.
     EXPECT_TRUE(QTest::qWaitFor([&] { return root->property("plain").toString() == pseudo; }));
+}
+
+// Every text of every pack has a glyph for each of its characters in the interface font or the fonts the system
+// falls back to: no boxes for Hangul, kana or Han characters.
+TEST_F(LocalizedTextsTest, EveryPackIsDrawnWithRealGlyphs)
+{
+    const auto lacksGlyphs = [](const QString& text) {
+        QTextLayout layout(text, QGuiApplication::font());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns())
+            for (const quint32 glyph : run.glyphIndexes())
+                if (glyph == 0)
+                    return true;
+        return false;
+    };
+    const L::Catalog& catalog = L::shared().catalog();
+    for (const QString& tag : L::availableLanguages()) {
+        SCOPED_TRACE(tag.toStdString());
+        const L::Texts texts = catalog.pack(tag);
+        ASSERT_FALSE(texts.isEmpty());
+        QStringList missing;
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            if (lacksGlyphs(it.value()))
+                missing.append(it.key());
+        EXPECT_TRUE(missing.isEmpty()) << missing.size() << " texts, " << missing.mid(0, 5).join(u' ').toStdString();
+    }
 }
 
 } // namespace

@@ -677,6 +677,41 @@ TEST_F(WriteViewsTest, TheCheckedTextIsNeverReadAsMarkup)
     EXPECT_FALSE(changeText.contains(QStringLiteral("<b>")));
 }
 
+TEST_F(WriteViewsTest, TheListNamesKnownKindsInTheInterfaceLanguageAndUnknownOnesAsTheServerDoes)
+{
+    WriteResult r;
+    r.language = QStringLiteral("en");
+    r.corrected = utf8("In May we agree, and we wait.");
+    r.changes = {change("may", "May", "capitalization", ""), change("agrees", "agree", "agreement", ""),
+                 change("waits", "wait", "register", "")};
+    struct Case {
+        const char* language;
+        QStringList names; // of the rows, in order
+    };
+    const Case cases[] = {
+        {"es", {utf8("Mayúsculas"), utf8("Concordancia"), utf8("register")}},
+        {"ja", {utf8("大文字・小文字"), utf8("一致"), utf8("register")}},
+        {"en", {utf8("Capital letters"), utf8("Agreement"), utf8("register")}},
+    };
+    WriteResultModel model(&defaults);
+    model.setWhyOpen(true);
+    model.apply(r, utf8("In may we agrees, and we waits."), WriteMode::fix);
+    auto view = showResult(model, {{QStringLiteral("why"), true}});
+    ASSERT_TRUE(view);
+    auto* list = view->rootObject()->findChild<WhyList*>();
+    ASSERT_TRUE(list);
+    // Each language is switched to while the list is open: the names follow.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        L::setLanguage(QString::fromLatin1(c.language));
+        test::drainEvents();
+        EXPECT_EQ(list->kinds(), c.names.join(QStringLiteral(" \u00b7 ")));
+        for (const QString& name : c.names)
+            EXPECT_TRUE(test::shownText(view->rootObject(), name)) << name.toStdString();
+    }
+    L::setLanguage(std::nullopt);
+}
+
 TEST_F(WriteViewsTest, TheListsControlsReportTheirChanges)
 {
     const QString rowView = QStringLiteral(R"(import QtQuick
