@@ -26,7 +26,8 @@ QString coloured(const QString& text, const QColor& colour, bool struck = false)
 // The language pack's name of a change kind; the server's own word for a kind no pack names.
 QString kindName(const QString& kind)
 {
-    return kind.isEmpty() ? kind : L::text(QStringLiteral("grammar.cat.") + kind, {}, L::Fallback{kind});
+    static const QString family = QStringLiteral("grammar.cat.");
+    return kind.isEmpty() ? kind : L::text(family + kind, {}, L::Fallback{kind});
 }
 
 } // namespace
