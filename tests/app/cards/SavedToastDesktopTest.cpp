@@ -104,50 +104,64 @@ QQuickItem* control(QQuickItem* item, const QString& text)
     return nullptr;
 }
 
+// The item's centre on screen, from where the X server shows its window.
 QPoint centreOf(QQuickItem& item)
 {
-    return item.mapToGlobal(QPointF(item.width() / 2, item.height() / 2)).toPoint();
+    return onScreen(item.window()->winId()).topLeft() +
+           item.mapToScene(QPointF(item.width() / 2, item.height() / 2)).toPoint();
 }
 
 // A press on "Change" the moment the pointer reaches it opens the picker, whether the toast is still held or already
-// fading out, and never lands in the application under the toast.
+// fading out (or still fading in), and never lands in the application under the toast.
 TEST(SavedToastDesktop, APressOnAControlActsOnItAndNeverReachesTheWindowBelow)
 {
-    test::DesktopHelper helper;
-    helper.show(QPoint(60, 60));
-    helper.setText("line", QStringLiteral("a line of text long enough to lie under the whole saved toast"));
-    helper.focus("line");
-    helper.select("line", 0, 0);
-    ASSERT_TRUE(test::spinUntil([&] { return activeWindow() == helper.windowId(); }, 5s));
-    const QRect line = helper.geometry("line");
-
     QQmlEngine engine;
     prepareEngine(engine);
     test::FakeCategoryHost host;
     const QString change = L::text(QStringLiteral("categories.toast.change"));
-    // Where "Change" stands against the toast's anchor point (the middle of the source's bottom edge).
-    QPoint offset;
+    const QRectF source(700, 300, 40, 20);
+    // Where "Change" stands on screen for this source.
+    QPoint target;
     {
-        const QRectF probe(line.center().x() - 20, 400, 40, 20);
-        SavedToastController toast(SavedEntry{QUuid::createUuid(), QStringLiteral("a word"), {}}, probe, host, engine,
+        SavedToastController toast(SavedEntry{QUuid::createUuid(), QStringLiteral("a word"), {}}, source, host, engine,
                                    {{}, [] { return true; }});
         toast.show();
         ASSERT_TRUE(test::spinUntil([&] { return toast.panel()->isExposed(); }, 5s));
         QQuickItem* button = control(toast.panel()->rootObject(), change);
         ASSERT_TRUE(button);
-        offset = centreOf(*button) - QPoint(int(probe.center().x()), int(probe.bottom()));
+        target = centreOf(*button);
         toast.close();
     }
-    enum class When { held, fading };
+    // The helper's line right under it.
+    test::DesktopHelper helper;
+    helper.setText("line", QStringLiteral("a line of text long enough to lie under the whole saved toast"));
+    helper.show(QPoint(60, 60));
+    helper.focus("line");
+    ASSERT_TRUE(test::spinUntil([&] { return activeWindow() == helper.windowId(); }, 5s));
+    // Moved until the middle of its line is there (the window manager's frame shifts where a move lands).
+    QPoint at(60, 60);
+    for (int attempt = 0; attempt < 3 && helper.geometry("line").center() != target; ++attempt) {
+        const QPoint before = helper.geometry("line").center();
+        at += target - before;
+        helper.show(at);
+        test::spinUntil([&] { return helper.geometry("line").center() != before; }, 2s);
+    }
+    ASSERT_TRUE(helper.geometry("line").contains(target))
+        << helper.geometry("line").x() << "," << helper.geometry("line").y() << " window " << helper.window().x() << ","
+        << helper.window().y() << " target " << target.x() << "," << target.y();
+    helper.focus("line");
+    helper.select("line", 0, 0);
+    ASSERT_TRUE(test::spinUntil([&] { return activeWindow() == helper.windowId(); }, 5s));
+    const QRect line = helper.geometry("line");
+
+    enum class When { appearing, held, fading };
     struct Case {
         const char* name;
         When when;
     };
-    for (const Case& c : std::initializer_list<Case>{{"held", When::held}, {"fading out", When::fading}}) {
+    for (const Case& c : std::initializer_list<Case>{
+             {"fading in", When::appearing}, {"held", When::held}, {"fading out", When::fading}}) {
         SCOPED_TRACE(c.name);
-        // "Change" right over the middle of the helper's line.
-        const QPoint anchor = line.center() - offset;
-        const QRectF source(anchor.x() - 20, anchor.y() - 20, 40, 20);
         test::ManualSchedule holds;
         SavedToastController toast(SavedEntry{QUuid::createUuid(), QStringLiteral("a word"), {}}, source, host, engine,
                                    {holds.schedule(), [] { return false; }});
@@ -156,11 +170,12 @@ TEST(SavedToastDesktop, APressOnAControlActsOnItAndNeverReachesTheWindowBelow)
         test::DesktopPointer pointer;
         pointer.moveTo(QPoint(line.left() + 4, line.bottom() + 200)); // away from the toast
         toast.show();
-        ASSERT_TRUE(test::spinUntil([&] { return toast.panel()->isExposed() && toast.panel()->opacity() == 1; }, 5s));
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return toast.panel()->isExposed() && (c.when == When::appearing || toast.panel()->opacity() == 1); },
+            5s));
         QQuickItem* button = control(toast.panel()->rootObject(), change);
         ASSERT_TRUE(button);
-        const QPoint target = centreOf(*button);
-        ASSERT_TRUE(line.contains(target)) << target.x() << "," << target.y();
+        ASSERT_EQ(centreOf(*button), target);
         if (c.when == When::fading) {
             holds.runAll(); // the hold ends with the pointer outside: the fade begins
             ASSERT_TRUE(toast.fading());

@@ -170,8 +170,6 @@ TEST_F(AppDelegateSavesTest, AMessageRightAfterAnySaveConfirmsItAsTheToast)
         QString mode;
         bool toast;
     };
-    transport->enqueue(categoriesPath, categoriesReply(1));
-    waitFor(delegate->categoryRows(true));
     int n = 0;
     for (const Case& c : std::initializer_list<Case>{
              {"a term, the message at once", Save::term, std::chrono::milliseconds(0), UsageModes::learning, true},
@@ -184,6 +182,8 @@ TEST_F(AppDelegateSavesTest, AMessageRightAfterAnySaveConfirmsItAsTheToast)
         SCOPED_TRACE(c.name);
         delegate->closeSavedToast();
         UsageModeState::shared().set(c.mode);
+        transport->enqueue(categoriesPath, categoriesReply(1));
+        waitFor(delegate->categoryRows(true));
         const QUuid id = uuid(++n);
         transport->enqueue(entriesPath, savedReply(id));
         if (c.save == Save::term)

@@ -55,6 +55,8 @@ QProcessEnvironment AppHome::environment() const
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     // The tests' own executable may run offscreen; the program under test is on the session's display.
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The tests' own web engine may run without its sandbox; the program decides that for itself.
+    environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
     return environment;
 }
 
