@@ -87,5 +87,38 @@ TEST(SavedToastDesktop, ShowsBesideTheTextOnItsMonitorWithoutTakingTheFocus)
     }
 }
 
+// A change of the screens (a new resolution, a new usable area) places an open toast again beside its text.
+TEST(SavedToastDesktop, FollowsAChangeOfTheScreens)
+{
+    QQmlEngine engine;
+    prepareEngine(engine);
+    test::FakeCategoryHost host;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRectF usable = usableFrame(screen);
+    const QRectF source(usable.center().x(), usable.top() + 200, 120, 20);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a new resolution", [screen] { Q_EMIT screen->geometryChanged(screen->geometry()); }},
+             {"a new usable area", [screen] { Q_EMIT screen->availableGeometryChanged(screen->availableGeometry()); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        SavedToastController toast(SavedEntry{QUuid::createUuid(), QStringLiteral("a word"), {}}, source, host, engine,
+                                   {{}, [] { return true; }});
+        toast.show();
+        ASSERT_TRUE(test::spinUntil([&] { return toast.panel()->isExposed(); }, 5s));
+        const QRect placed = toast.panel()->geometry();
+        toast.panel()->setGeometry(placed.translated(-150, 120)); // somewhere else
+        ASSERT_TRUE(test::spinUntil([&] { return toast.panel()->geometry() != placed; }, 3s));
+        c.change();
+        EXPECT_TRUE(test::spinUntil([&] { return toast.panel()->geometry() == placed; }, 3s))
+            << toast.panel()->geometry().x() << "," << toast.panel()->geometry().y();
+        toast.close();
+    }
+}
+
 } // namespace
 } // namespace vantrop
