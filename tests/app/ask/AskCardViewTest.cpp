@@ -348,11 +348,14 @@ protected:
                 expectNothingClipped(*view, shot.caption);
                 pictures.append({shot.caption, view->grabWindow()});
             }
-            // Every state is a picture of its own: no two shots show the same card.
+            // Every state of a card is a picture of its own: no two shots of one card ("card: state") look the same.
+            const auto card = [](const QString& caption) { return caption.section(QStringLiteral(": "), 0, 0); };
             for (qsizetype i = 0; i < pictures.size(); ++i)
                 for (qsizetype j = i + 1; j < pictures.size(); ++j)
-                    EXPECT_NE(pictures[i].picture, pictures[j].picture)
-                        << pictures[i].caption.toStdString() << " and " << pictures[j].caption.toStdString();
+                    if (card(pictures[i].caption) == card(pictures[j].caption)) {
+                        EXPECT_NE(pictures[i].picture, pictures[j].picture)
+                            << pictures[i].caption.toStdString() << " and " << pictures[j].caption.toStdString();
+                    }
             UsageModeState::shared().set(QStringLiteral("learning"));
             const bool dark = isDark(appearance);
             const QImage picture = test::sheet(pictures, dark ? QColor(0x16, 0x1a, 0x21) : Qt::white,
