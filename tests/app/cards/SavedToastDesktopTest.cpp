@@ -110,12 +110,15 @@ TEST(SavedToastDesktop, FollowsAChangeOfTheScreens)
                                    {{}, [] { return true; }});
         toast.show();
         ASSERT_TRUE(test::spinUntil([&] { return toast.panel()->isExposed(); }, 5s));
-        const QRect placed = toast.panel()->geometry();
-        toast.panel()->setGeometry(placed.translated(-150, 120)); // somewhere else
-        ASSERT_TRUE(test::spinUntil([&] { return toast.panel()->geometry() != placed; }, 3s));
+        const WId id = toast.panel()->winId();
+        ASSERT_TRUE(test::spinUntil([&] { return onScreen(id).size() == toast.panel()->size(); }, 3s));
+        const QPoint placed = onScreen(id).topLeft();
+        // Somewhere else, as the X server shows it: the window manager has done the move before the change.
+        toast.panel()->setPosition(placed + QPoint(-150, 120));
+        ASSERT_TRUE(test::spinUntil([&] { return onScreen(id).topLeft() != placed; }, 3s));
         c.change();
-        EXPECT_TRUE(test::spinUntil([&] { return toast.panel()->geometry() == placed; }, 3s))
-            << toast.panel()->geometry().x() << "," << toast.panel()->geometry().y();
+        EXPECT_TRUE(test::spinUntil([&] { return onScreen(id).topLeft() == placed; }, 3s))
+            << onScreen(id).x() << "," << onScreen(id).y();
         toast.close();
     }
 }

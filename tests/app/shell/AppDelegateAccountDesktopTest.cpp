@@ -43,6 +43,7 @@ TEST_F(AppDelegateTest, EverythingLocalGoesWithTheAccountAndASignOutKeepsTheDraf
          }) {
         SCOPED_TRACE(c.name);
         renew();
+        transport = std::make_shared<test::FakeTransport>(); // nothing left of the case before
         startSignedInAsOwner();
         WriteBoxController& box = delegate->writeBoxController();
         box.setDraft(WriteBoxController::Draft{u"i has a apple"_qs, QDateTime::currentDateTimeUtc()});
@@ -92,10 +93,16 @@ TEST_F(AppDelegateTest, EverythingLocalGoesWithTheAccountAndASignOutKeepsTheDraf
         EXPECT_EQ(delegate->queue().count(), c.wiped ? 0 : 1);
         EXPECT_EQ(delegate->recent().list().isEmpty(), c.wiped);
         EXPECT_EQ(delegate->translator().cached(u"ticket"_qs).has_value(), !c.wiped);
-        EXPECT_EQ(transport->reaches(
-                      [&] { return delegate->writer().write(u"i has"_qs, WriteMode::fix, WriteScene::general); }),
-                  c.wiped)
-            << "the writing cache";
+        // The writing cache answers without a request (even signed out); an emptied one cannot.
+        const qsizetype sent = transport->requests().size();
+        transport->enqueue(test::FakeTransport::failure());
+        bool answered = true;
+        try {
+            test::waitFor(delegate->writer().write(u"i has"_qs, WriteMode::fix, WriteScene::general));
+        } catch (...) {
+            answered = false;
+        }
+        EXPECT_EQ(answered && transport->requests().size() == sent, !c.wiped) << "the writing cache";
         if (c.wiped) {
             // A sign-out empties these too (the feed and the page at once, the categories for the next account).
             EXPECT_EQ(feed.count(), 0);

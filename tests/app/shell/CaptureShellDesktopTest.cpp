@@ -98,6 +98,7 @@ TEST_F(CaptureShellDesktopTest, TheOpenSidebarShowsTheSignInBannerAsSoonAsTheSes
              {"the session ended", [](AppDelegate& d) { d.api().signOut(); }},
          }) {
         SCOPED_TRACE(c.name);
+        transport = std::make_shared<FakeTransport>(); // nothing left of the case before
         start();
         transport->enqueue(QStringLiteral("/api/v1/auth/login"),
                            FakeTransport::ok(JSONValue::object(
