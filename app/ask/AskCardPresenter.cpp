@@ -133,11 +133,13 @@ void fillAnswer(const AskEntry& entry, QVariantList& ways, QString& waysNote, QS
                                 : qsizetype(AskCardPresenter::foldedWays);
     for (qsizetype i = 0; i < shown; ++i) {
         const AskWay& way = all.at(i);
-        ways.append(QVariantMap{{QStringLiteral("english"), way.english},
-                                {QStringLiteral("tag"), way.tag},
-                                {QStringLiteral("note"), way.note},
-                                {QStringLiteral("saved"), entry.savedWays().contains(way.english)},
-                                {QStringLiteral("separated"), i > 0}});
+        ways.append(QVariantMap{
+            {QStringLiteral("english"), way.english},
+            {QStringLiteral("tag"), way.tag},
+            {QStringLiteral("note"), way.note},
+            {QStringLiteral("saved"), entry.savedWays().contains(way.english)},
+            {QStringLiteral("starring"), entry.isStarring(AskEntry::starItem(AskEntry::StarKind::way, way.english))},
+            {QStringLiteral("separated"), i > 0}});
     }
     if (!entry.more()) {
         // A second reply that failed never arrives: say so instead of waiting for it.
@@ -149,7 +151,9 @@ void fillAnswer(const AskEntry& entry, QVariantList& ways, QString& waysNote, QS
         for (const AskTerm& term : entry.more()->terms) {
             terms.append(QVariantMap{{QStringLiteral("english"), term.english},
                                      {QStringLiteral("tip"), termTip(term.meaning)},
-                                     {QStringLiteral("saved"), entry.savedTerms().contains(term.english)}});
+                                     {QStringLiteral("saved"), entry.savedTerms().contains(term.english)},
+                                     {QStringLiteral("starring"),
+                                      entry.isStarring(AskEntry::starItem(AskEntry::StarKind::term, term.english))}});
         }
     }
 }
@@ -332,10 +336,13 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
         else
             state.expressStage = ExpressStage::Lines;
         for (const ExpressLine& term : express.terms()) {
-            state.expressTerms.append(QVariantMap{{QStringLiteral("english"), term.english},
-                                                  {QStringLiteral("tip"), termTip(term.sub)},
-                                                  {QStringLiteral("saved"), term.saved},
-                                                  {QStringLiteral("id"), term.idText()}});
+            state.expressTerms.append(
+                QVariantMap{{QStringLiteral("english"), term.english},
+                            {QStringLiteral("tip"), termTip(term.sub)},
+                            {QStringLiteral("saved"), term.saved},
+                            {QStringLiteral("starring"),
+                             entry.isStarring(AskEntry::starItem(AskEntry::StarKind::line, term.idText()))},
+                            {QStringLiteral("id"), term.idText()}});
         }
         break;
     }

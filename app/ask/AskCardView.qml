@@ -339,6 +339,7 @@ Rectangle {
                                 Layout.alignment: Qt.AlignTop
                                 visible: wayRow.shown.learning
                                 saved: wayRow.modelData.saved
+                                busy: wayRow.modelData.starring
                                 onActivated: if (wayRow.cardActions) wayRow.cardActions.starWay(wayRow.cardEntry, wayRow.modelData.english)
                             }
                         }

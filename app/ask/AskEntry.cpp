@@ -148,9 +148,30 @@ void AskEntry::setSaving(bool saving)
     publish(m_saving, saving, &AskEntry::savingChanged);
 }
 
-void AskEntry::setStarring(bool starring)
+QString AskEntry::starItem(StarKind kind, const QString& name)
 {
-    publish(m_starring, starring, &AskEntry::starringChanged);
+    switch (kind) {
+    case StarKind::best:
+        return QStringLiteral("best");
+    case StarKind::line:
+        return name;
+    case StarKind::way:
+        return QStringLiteral("way:") + name;
+    case StarKind::term:
+        return QStringLiteral("term:") + name;
+    }
+    return name;
+}
+
+void AskEntry::setStarring(const QString& item, bool starring)
+{
+    if (starring == m_starring.contains(item))
+        return;
+    if (starring)
+        m_starring.append(item);
+    else
+        m_starring.removeAll(item);
+    Q_EMIT starringChanged();
 }
 
 void AskEntry::setBest(std::optional<AskBest> best)

@@ -112,6 +112,8 @@ class AskEntry : public QObject, public std::enable_shared_from_this<AskEntry> {
     Q_PROPERTY(bool quickSaved READ quickSaved NOTIFY quickSavedChanged FINAL)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged FINAL)
     Q_PROPERTY(bool starring READ starring NOTIFY starringChanged FINAL)
+    // The items whose star request is in flight (starItem keys).
+    Q_PROPERTY(QStringList starringItems READ starringItems NOTIFY starringChanged FINAL)
     Q_PROPERTY(vantrop::ExpressModel* express READ express CONSTANT FINAL)
     Q_PROPERTY(bool hasBest READ hasBest NOTIFY bestChanged FINAL)
     Q_PROPERTY(bool bestOffTopic READ bestOffTopic NOTIFY bestChanged FINAL)
@@ -207,9 +209,14 @@ public:
     // A translation save, a quick save or a save-all is in flight.
     bool saving() const { return m_saving; }
     void setSaving(bool saving);
-    // A star request is in flight: one star request per entry at a time.
-    bool starring() const { return m_starring; }
-    void setStarring(bool starring);
+    // The key of one starrable item: "best", a line's id text, "way:" or "term:" and the English text.
+    enum class StarKind { best, line, way, term };
+    static QString starItem(StarKind kind, const QString& name = QString());
+    // Some star request is in flight; one per item at a time.
+    bool starring() const { return !m_starring.isEmpty(); }
+    Q_INVOKABLE bool isStarring(const QString& item) const { return m_starring.contains(item); }
+    QStringList starringItems() const { return m_starring; }
+    void setStarring(const QString& item, bool starring);
 
     ExpressModel* express() const { return m_express; }
 
@@ -344,7 +351,7 @@ private:
     bool m_savedToLibrary = false;
     bool m_quickSaved = false;
     bool m_saving = false;
-    bool m_starring = false;
+    QStringList m_starring;
     ExpressModel* m_express;
     std::optional<AskBest> m_best;
     std::optional<AskMore> m_more;

@@ -2,11 +2,16 @@
 
 #include "app/ask/AskCaptions.h"
 #include "app/ask/AskEntry.h"
+#include "app/ui/LanguageWatch.h"
 #include "core/foundation/L.h"
 
 namespace vantrop {
 
-AskOriginRow::AskOriginRow(QObject* parent) : QObject(parent) {}
+AskOriginRow::AskOriginRow(QObject* parent) : QObject(parent)
+{
+    // The line and the tip are built in the interface language.
+    connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, &AskOriginRow::changed);
+}
 
 void AskOriginRow::setEntry(AskEntry* entry)
 {

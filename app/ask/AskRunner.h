@@ -36,6 +36,7 @@ namespace vantrop {
 class AskEntry;
 class AskHost;
 class ChangeAsk;
+struct KeepOutcome;
 
 // What a hand-over reads of a bubble: a plain copy of its view model's fields and pointers to its card models, which
 // must stay valid for the call (the express model is held weakly beyond it).
@@ -73,6 +74,11 @@ public:
     AskHost* host = nullptr;
     // Shows a short message near the capture window; nothing until set.
     std::function<void(QString)> snack;
+    // A save's confirmation with its result: the saved toast in the learning mode, else the message; until set the
+    // message goes to snack.
+    std::function<void(SaveResult, QString)> announce;
+    // Opens the sign-in window, with the message of a keep that failed for want of a session; nothing until set.
+    std::function<void()> login;
     // (new entry, followed entry): the router says the new question follows on the earlier answer; nothing until set.
     std::function<void(Entry, Entry)> follows;
     // The user's native-language tag for the rules that tell native-language text (the process's shared provider);
@@ -120,7 +126,7 @@ public:
     // The same text (at most 1000 units) as a free note; shares the entry's saving.
     void quickSave(const Entry& entry);
     // The how-to-say card's best phrasing, one of its lines by id, an answer way, an answer term: one star request
-    // per entry at a time.
+    // per item at a time.
     void starBest(const Entry& entry);
     void starLine(const Entry& entry, const QUuid& id);
     void starWay(const Entry& entry, const AskWay& way);
@@ -142,25 +148,33 @@ public:
 private:
     // Learning usage mode and a host.
     bool keepsLibrary() const;
-    // The star step: marks the entry starring, saves (text, translation, type) to the library, then runs onSaved
+    // A failed keep's message, and the sign-in window when the session is missing.
+    void showKeepFailure(const KeepOutcome& outcome) const;
+    // The star step: marks the item starring, saves (text, translation, type) to the library, then runs onSaved
     // (also for a queued save) and shows the message.
-    void saveStarred(const Entry& entry, QString text, std::optional<QString> translation, std::optional<QString> type,
-                     std::function<void(AskEntry&)> onSaved);
+    void saveStarred(const Entry& entry, QString item, QString text, std::optional<QString> translation,
+                     std::optional<QString> type, std::function<void(AskEntry&)> onSaved);
     enum class SaveKind { translation, quick };
     // The translation save or quick save of a translation card's English text, within the kind's length limit.
     void startSave(const Entry& entry, SaveKind kind);
-    static QCoro::Task<> runSave(Entry entry, SaveKind kind, QString text, AskHost* host,
-                                 std::function<void(QString)> snack);
-    static QCoro::Task<> runSaveExpression(Entry entry, ExpressionSave expression, AskHost* host,
-                                           std::function<void(QString)> snack);
-    static QCoro::Task<> runStar(Entry entry, QString text, std::optional<QString> translation,
+    // Where a save's messages go: failures to snack, the confirmation to announce (else snack).
+    struct SaveNotices {
+        std::function<void(QString)> snack;
+        std::function<void(SaveResult, QString)> announce;
+        void failed(const QString& message) const;
+        void saved(const SaveResult& result, const QString& message) const;
+    };
+    SaveNotices saveNotices() const { return {snack, announce}; }
+    static QCoro::Task<> runSave(Entry entry, SaveKind kind, QString text, AskHost* host, SaveNotices notices);
+    static QCoro::Task<> runSaveExpression(Entry entry, ExpressionSave expression, AskHost* host, SaveNotices notices);
+    static QCoro::Task<> runStar(Entry entry, QString item, QString text, std::optional<QString> translation,
                                  std::optional<QString> type, std::function<void(AskEntry&)> onSaved, AskHost* host,
-                                 std::function<void(QString)> snack);
+                                 SaveNotices notices);
     static QCoro::Task<> runChangeAsk(std::weak_ptr<AskEntry> entry, QPointer<ChangeAsk> ask, JSONValue record,
                                       QList<GrammarMessage> thread, QString question, int generation, AskHost* host);
     static QCoro::Task<> runAddToNotes(std::weak_ptr<AskEntry> entry, QPointer<ChangeAsk> ask, QString recordId,
                                        QList<GrammarMessage> messages, int turns, int generation, AskHost* host,
-                                       std::function<void(QString)> snack);
+                                       std::function<void(QString)> snack, std::function<void()> login);
 
     static QCoro::Task<> runRoute(QPointer<AskRunner> self, Entry entry, int seq, std::weak_ptr<AskEntry> followed,
                                   std::optional<QString> native);

@@ -139,17 +139,12 @@ QCoro::Task<> AskRunner::runAnswer(Entry entry, int seq, AskHost* host)
 QCoro::Task<> AskRunner::runGrammar(Entry entry, int seq, AskHost* host, std::optional<QString> native)
 {
     GrammarModel& grammar = *entry->grammar();
-    QString unified = entry->text();
-    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QString text = trimmed(unified);
-    if (text.isEmpty()) {
+    const std::optional<GrammarRequest> request = grammar.request(entry->text(), native);
+    if (!request) {
         entry->setPhase(AskPhase::done());
         co_return;
     }
-    const QString clipped = WriteService::clipText(text);
-    const bool nativeText = NativeText::looksNative(clipped, native);
-    const WriteMode mode = nativeText && grammar.mode() == WriteMode::fix ? WriteMode::natural : grammar.mode();
-    const WriteScene scene = grammar.scene();
+    const bool nativeText = NativeText::looksNative(request->clipped, native);
     std::optional<SharedCompletion<std::optional<QString>>> meaning;
     if (!nativeText) {
         meaning = SharedCompletion<std::optional<QString>>::fromTask(
@@ -157,18 +152,14 @@ QCoro::Task<> AskRunner::runGrammar(Entry entry, int seq, AskHost* host, std::op
     }
     grammar.setPhase(GrammarModel::Phase::Working);
     WriteService& writer = host->writer();
-    const WriteResult result = co_await writer.write(clipped, mode, scene);
+    WriteResult result = co_await writer.write(request->clipped, request->mode, request->scene);
     if (entry->seq() != seq) {
         co_return;
     }
-    grammar.check()->apply(result, text, mode);
-    grammar.setResultKey(WriteService::cacheKey(clipped, mode, scene));
-    grammar.setEdges(whitespaceEdges(unified));
-    grammar.setCrlf(entry->text().contains(QStringLiteral("\r\n")));
-    if (!grammar.check()->isEnglish() && grammar.mode() == WriteMode::fix) {
-        grammar.setMode(WriteMode::natural);
-    }
-    grammar.setPhase(GrammarModel::Phase::Done);
+    const QString language = result.language;
+    const qsizetype changes = result.changes.size();
+    const QString resultMeaning = result.meaning;
+    grammar.showResult(*request, std::move(result));
     std::optional<QString> translated;
     if (meaning) {
         const SharedCompletion<std::optional<QString>> pending = *meaning;
@@ -177,11 +168,11 @@ QCoro::Task<> AskRunner::runGrammar(Entry entry, int seq, AskHost* host, std::op
             co_return;
         }
     }
-    const QString shown = trimmed(translated && !trimmed(*translated).isEmpty() ? *translated : result.meaning);
+    const QString shown = trimmed(translated && !trimmed(*translated).isEmpty() ? *translated : resultMeaning);
     entry->setMeaning(shown.isEmpty() ? std::nullopt : std::optional<QString>(shown));
     entry->setPhase(AskPhase::done());
     Log::info(QStringLiteral("ask.grammar"),
-              QStringLiteral("%1 %2 %3 changes").arg(rawValue(mode), result.language).arg(result.changes.size()));
+              QStringLiteral("%1 %2 %3 changes").arg(rawValue(request->mode), language).arg(changes));
 }
 
 } // namespace vantrop

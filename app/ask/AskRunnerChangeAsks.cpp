@@ -4,6 +4,7 @@
 #include "app/ask/AskRunner.h"
 #include "app/ask/ChangeAsk.h"
 #include "app/ask/GrammarKeeping.h"
+#include "app/write/KeepOutcome.h"
 #include "capture/TextAssembler.h"
 #include "core/api/ApiError.h"
 #include "core/foundation/Async.h"
@@ -139,14 +140,16 @@ void AskRunner::addChangeAskToNotes(const Entry& entry, ChangeAsk* ask)
     const QPointer<ChangeAsk> thr(ask);
     AskHost* const notes = host;
     const std::function<void(QString)> shown = snack;
-    spawnOnMain(nullptr, [weak, thr, id = *recordId, messages = std::move(messages), turns, generation, notes, shown] {
-        return runAddToNotes(weak, thr, id, messages, turns, generation, notes, shown);
-    });
+    const std::function<void()> signIn = login;
+    spawnOnMain(nullptr,
+                [weak, thr, id = *recordId, messages = std::move(messages), turns, generation, notes, shown, signIn] {
+                    return runAddToNotes(weak, thr, id, messages, turns, generation, notes, shown, signIn);
+                });
 }
 
 QCoro::Task<> AskRunner::runAddToNotes(std::weak_ptr<AskEntry> entry, QPointer<ChangeAsk> ask, QString recordId,
                                        QList<GrammarMessage> messages, int turns, int generation, AskHost* host,
-                                       std::function<void(QString)> snack)
+                                       std::function<void(QString)> snack, std::function<void()> login)
 {
     std::exception_ptr failure;
     try {
@@ -156,9 +159,14 @@ QCoro::Task<> AskRunner::runAddToNotes(std::weak_ptr<AskEntry> entry, QPointer<C
         failure = std::current_exception();
     }
     if (failure) {
-        if (!holds<CancellationError>(failure) && snack) {
-            snack(L::text(isApiErrorCode(failure, QLatin1StringView("NETWORK")) ? QStringLiteral("check.keep.offline")
-                                                                                : QStringLiteral("check.keep.failed")));
+        if (!holds<CancellationError>(failure)) {
+            const KeepOutcome outcome = KeepOutcome::failed(failure);
+            if (snack) {
+                snack(*outcome.message());
+            }
+            if (outcome.needsLogin() && login) {
+                login();
+            }
         }
         if (ask) {
             ask->setAdding(false);

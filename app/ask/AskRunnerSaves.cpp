@@ -55,19 +55,6 @@ struct KeepMemo {
     QHash<int, int> turns;
 };
 
-QString keepFailureKey(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError& e) {
-        if (e.code() == QLatin1String("NETWORK")) {
-            return QStringLiteral("check.keep.offline");
-        }
-    } catch (...) {
-    }
-    return QStringLiteral("check.keep.failed");
-}
-
 } // namespace
 
 std::optional<ExpressionSave> AskEntry::expressionSave() const
@@ -103,6 +90,20 @@ std::optional<ExpressionSave> AskEntry::expressionSave() const
     return std::nullopt;
 }
 
+void AskRunner::SaveNotices::failed(const QString& message) const
+{
+    show(snack, message);
+}
+
+void AskRunner::SaveNotices::saved(const SaveResult& result, const QString& message) const
+{
+    if (announce) {
+        announce(result, message);
+    } else {
+        show(snack, message);
+    }
+}
+
 bool AskRunner::keepsLibrary() const
 {
     return host && host->keepsLibrary();
@@ -131,11 +132,11 @@ void AskRunner::startSave(const Entry& entry, SaveKind kind)
     }
     entry->setSaving(true);
     AskHost* const saver = host;
-    const Snack shown = snack;
+    const SaveNotices shown = saveNotices();
     spawnOnMain(nullptr, [entry, kind, text, saver, shown] { return runSave(entry, kind, text, saver, shown); });
 }
 
-QCoro::Task<> AskRunner::runSave(Entry entry, SaveKind kind, QString text, AskHost* host, Snack snack)
+QCoro::Task<> AskRunner::runSave(Entry entry, SaveKind kind, QString text, AskHost* host, SaveNotices notices)
 {
     const bool quick = kind == SaveKind::quick;
     SaveResult result;
@@ -150,7 +151,7 @@ QCoro::Task<> AskRunner::runSave(Entry entry, SaveKind kind, QString text, AskHo
     entry->setSaving(false);
     if (failure) {
         if (!holds<CancellationError>(failure)) {
-            show(snack, saveFailedText(quick ? "snack.quickSaveFailed" : "snack.saveFailed", failure));
+            notices.failed(saveFailedText(quick ? "snack.quickSaveFailed" : "snack.saveFailed", failure));
         }
         co_return;
     }
@@ -159,9 +160,9 @@ QCoro::Task<> AskRunner::runSave(Entry entry, SaveKind kind, QString text, AskHo
     } else {
         entry->setSavedToLibrary(true);
     }
-    show(snack, L::text(result.queued ? QStringLiteral("snack.queued")
-                        : quick       ? QStringLiteral("snack.quickSaved")
-                                      : QStringLiteral("snack.saved")));
+    notices.saved(result, L::text(result.queued ? QStringLiteral("snack.queued")
+                                  : quick       ? QStringLiteral("snack.quickSaved")
+                                                : QStringLiteral("snack.saved")));
 }
 
 void AskRunner::starBest(const Entry& entry)
@@ -170,8 +171,8 @@ void AskRunner::starBest(const Entry& entry)
     if (!card.best() || card.bestSaved()) {
         return;
     }
-    saveStarred(entry, card.best()->best, card.askedText(), card.best()->termType,
-                [](AskEntry& saved) { saved.express()->setBestSaved(true); });
+    saveStarred(entry, AskEntry::starItem(AskEntry::StarKind::best), card.best()->best, card.askedText(),
+                card.best()->termType, [](AskEntry& saved) { saved.express()->setBestSaved(true); });
 }
 
 void AskRunner::starLine(const Entry& entry, const QUuid& id)
@@ -180,8 +181,8 @@ void AskRunner::starLine(const Entry& entry, const QUuid& id)
     if (!line || line->saved) {
         return;
     }
-    saveStarred(entry, line->english, line->meaning, std::nullopt,
-                [id](AskEntry& saved) { saved.express()->markLineSaved(id); });
+    saveStarred(entry, AskEntry::starItem(AskEntry::StarKind::line, line->idText()), line->english, line->meaning,
+                std::nullopt, [id](AskEntry& saved) { saved.express()->markLineSaved(id); });
 }
 
 void AskRunner::starWay(const Entry& entry, const AskWay& way)
@@ -190,7 +191,8 @@ void AskRunner::starWay(const Entry& entry, const AskWay& way)
         return;
     }
     const QString english = way.english;
-    saveStarred(entry, english, TextAssembler::collapseWhitespace(entry->text()), std::nullopt,
+    saveStarred(entry, AskEntry::starItem(AskEntry::StarKind::way, english), english,
+                TextAssembler::collapseWhitespace(entry->text()), std::nullopt,
                 [english](AskEntry& saved) { saved.addSavedWay(english); });
 }
 
@@ -200,28 +202,28 @@ void AskRunner::starTerm(const Entry& entry, const AskTerm& term)
         return;
     }
     const QString english = term.english;
-    saveStarred(entry, english, term.meaning, std::nullopt,
+    saveStarred(entry, AskEntry::starItem(AskEntry::StarKind::term, english), english, term.meaning, std::nullopt,
                 [english](AskEntry& saved) { saved.addSavedTerm(english); });
 }
 
-void AskRunner::saveStarred(const Entry& entry, QString text, std::optional<QString> translation,
+void AskRunner::saveStarred(const Entry& entry, QString item, QString text, std::optional<QString> translation,
                             std::optional<QString> type, std::function<void(AskEntry&)> onSaved)
 {
-    // One star request per entry at a time: a second click while one is in flight would save the text twice.
-    if (!keepsLibrary() || entry->starring()) {
+    // One star request per item at a time: a second click while one is in flight would save the text twice.
+    if (!keepsLibrary() || entry->isStarring(item)) {
         return;
     }
-    entry->setStarring(true);
+    entry->setStarring(item, true);
     AskHost* const saver = host;
-    const Snack shown = snack;
-    spawnOnMain(nullptr, [entry, text, translation, type, onSaved, saver, shown] {
-        return runStar(entry, text, translation, type, onSaved, saver, shown);
+    const SaveNotices shown = saveNotices();
+    spawnOnMain(nullptr, [entry, item, text, translation, type, onSaved, saver, shown] {
+        return runStar(entry, item, text, translation, type, onSaved, saver, shown);
     });
 }
 
-QCoro::Task<> AskRunner::runStar(Entry entry, QString text, std::optional<QString> translation,
+QCoro::Task<> AskRunner::runStar(Entry entry, QString item, QString text, std::optional<QString> translation,
                                  std::optional<QString> type, std::function<void(AskEntry&)> onSaved, AskHost* host,
-                                 Snack snack)
+                                 SaveNotices notices)
 {
     SaveResult result;
     std::exception_ptr failure;
@@ -231,16 +233,16 @@ QCoro::Task<> AskRunner::runStar(Entry entry, QString text, std::optional<QStrin
     } catch (...) {
         failure = std::current_exception();
     }
-    entry->setStarring(false);
+    entry->setStarring(item, false);
     if (failure) {
         if (!holds<CancellationError>(failure)) {
-            show(snack, saveFailedText("snack.saveFailed", failure));
+            notices.failed(saveFailedText("snack.saveFailed", failure));
         }
         co_return;
     }
     onSaved(*entry);
-    show(snack, result.queued ? L::text(QStringLiteral("snack.queued"))
-                              : L::text(QStringLiteral("snack.savedTerm"), {{QStringLiteral("term"), text}}));
+    notices.saved(result, result.queued ? L::text(QStringLiteral("snack.queued"))
+                                        : L::text(QStringLiteral("snack.savedTerm"), {{QStringLiteral("term"), text}}));
 }
 
 void AskRunner::saveAll(const Entry& entry)
@@ -254,13 +256,13 @@ void AskRunner::saveAll(const Entry& entry)
     }
     entry->setSaving(true);
     AskHost* const saver = host;
-    const Snack shown = snack;
+    const SaveNotices shown = saveNotices();
     spawnOnMain(nullptr, [entry, expression = std::move(*expression), saver, shown] {
         return runSaveExpression(entry, expression, saver, shown);
     });
 }
 
-QCoro::Task<> AskRunner::runSaveExpression(Entry entry, ExpressionSave expression, AskHost* host, Snack snack)
+QCoro::Task<> AskRunner::runSaveExpression(Entry entry, ExpressionSave expression, AskHost* host, SaveNotices notices)
 {
     const bool howToSay = entry->family() == AskFamily::howToSay;
     SaveResult result;
@@ -274,7 +276,7 @@ QCoro::Task<> AskRunner::runSaveExpression(Entry entry, ExpressionSave expressio
     entry->setSaving(false);
     if (failure) {
         if (!holds<CancellationError>(failure)) {
-            show(snack, saveFailedText("snack.saveFailed", failure));
+            notices.failed(saveFailedText("snack.saveFailed", failure));
         }
         co_return;
     }
@@ -292,7 +294,7 @@ QCoro::Task<> AskRunner::runSaveExpression(Entry entry, ExpressionSave expressio
             entry->addSavedWay(way.english);
         }
     }
-    show(snack, L::text(result.queued ? QStringLiteral("snack.queued") : QStringLiteral("ask.savedAll")));
+    notices.saved(result, L::text(result.queued ? QStringLiteral("snack.queued") : QStringLiteral("ask.savedAll")));
 }
 
 void AskRunner::keep(const Entry& entry, QList<int> indices)
@@ -339,7 +341,7 @@ void AskRunner::keep(const Entry& entry, QList<int> indices)
             return;
         }
         if (outcome.kind == KeepOutcome::Kind::failed) {
-            show(self->snack, L::text(keepFailureKey(outcome.error)));
+            self->showKeepFailure(outcome);
             return;
         }
         ChangeAskModel& threads = *held->changeAsks();
@@ -357,14 +359,22 @@ void AskRunner::keep(const Entry& entry, QList<int> indices)
                 ask->setSavedTurns(std::max(ask->savedTurns(), it.value()));
             }
         }
-        if (outcome.kind == KeepOutcome::Kind::partly) {
-            show(self->snack, L::text(QStringLiteral("check.keep.failed")));
-        } else if (outcome.hint) {
-            show(self->snack, L::text(QStringLiteral("check.keep.hint")));
+        if (const std::optional<QString> message = outcome.message()) {
+            show(self->snack, *message);
         }
     };
     keepGrammarItems(std::move(indices), std::move(record), std::move(messages), host->grammarNotes(),
                      std::move(completion), *entry->grammar()->check());
+}
+
+void AskRunner::showKeepFailure(const KeepOutcome& outcome) const
+{
+    if (const std::optional<QString> message = outcome.message()) {
+        show(snack, *message);
+    }
+    if (outcome.needsLogin() && login) {
+        login();
+    }
 }
 
 void AskRunner::saveSentence(const Entry& entry, const WriteGroup& group)
@@ -392,6 +402,9 @@ void AskRunner::saveSentence(const Entry& entry, const WriteGroup& group)
         const std::optional<QString> message = sentenceSaveMessage(outcome);
         if (message && self) {
             show(self->snack, *message);
+        }
+        if (self && outcome.needsLogin() && self->login) {
+            self->login();
         }
     };
     saveGrammarSentence(group, std::move(record), std::move(meaning), host->grammarNotes(), std::move(completion),

@@ -5,11 +5,13 @@ import Vantrop.Ui as Ui
 import Vantrop.Ask
 
 // The star that saves one item: outlined and muted until saved, then filled in the star colour and no longer
-// pressable. Its tip says which; its accessible name is always the star's own. A press reports `activated`.
+// pressable; faded and not pressable while its save is in flight. Its tip says which; its accessible name is always
+// the star's own. A press reports `activated`.
 Item {
     id: root
 
     required property bool saved
+    property bool busy: false
 
     signal activated()
 
@@ -19,7 +21,7 @@ Item {
     T.AbstractButton {
         id: button
         anchors.fill: parent
-        enabled: !root.saved
+        enabled: !root.saved && !root.busy
         hoverEnabled: true
         activeFocusOnTab: true
         padding: 0
@@ -41,6 +43,7 @@ Item {
         contentItem: Item {
             Ui.IconView {
                 anchors.centerIn: parent
+                opacity: root.busy ? 0.4 : 1
                 icon: "star"
                 size: AskCardMetrics.smallIcon
                 filled: root.saved

@@ -83,6 +83,7 @@ Write.WrapLayout {
                 visible: term.owner.learning
                 anchors.verticalCenter: parent.verticalCenter
                 saved: term.modelData.saved
+                busy: term.modelData.starring === true
                 onActivated: term.owner.star(term.modelData.english)
             }
         }

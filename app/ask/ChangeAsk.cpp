@@ -1,6 +1,7 @@
 #include "app/ask/ChangeAsk.h"
 
 #include "app/ask/Assign.h"
+#include "app/ui/LanguageWatch.h"
 #include "core/foundation/L.h"
 
 #include <QVariantMap>
@@ -25,6 +26,8 @@ ChangeAsk::ChangeAsk(int index, const QString& before, const QString& after, QOb
     for (auto signal :
          {&ChangeAsk::inputChanged, &ChangeAsk::turnsChanged, &ChangeAsk::pendingChanged, &ChangeAsk::roundsMaxChanged})
         connect(this, signal, this, &ChangeAsk::stateChanged);
+    // The default question and the placeholder are built in the interface language.
+    connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, &ChangeAsk::stateChanged);
 }
 
 QString ChangeAsk::anchorId(const QUuid& entry, int index)

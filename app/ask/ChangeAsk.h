@@ -43,7 +43,7 @@ class ChangeAsk : public QObject {
     Q_PROPERTY(bool added READ added NOTIFY addedChanged FINAL)
     Q_PROPERTY(QQuickItem* textView READ textView WRITE setTextView NOTIFY textViewChanged FINAL)
     // Derived from the fields above; announced with any of their changes.
-    Q_PROPERTY(QString defaultQuestion READ defaultQuestion CONSTANT FINAL)
+    Q_PROPERTY(QString defaultQuestion READ defaultQuestion NOTIFY stateChanged FINAL)
     Q_PROPERTY(QString placeholder READ placeholder NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool canSend READ canSend NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool limitReached READ limitReached NOTIFY stateChanged FINAL)

@@ -1,5 +1,7 @@
 #include "app/bubble/CaptureViewModel.h"
 
+#include "app/ui/LanguageWatch.h"
+
 #include "capture/TextAssembler.h"
 #include "core/foundation/L.h"
 #include "core/foundation/RawEnum.h"
@@ -61,6 +63,11 @@ CaptureViewModel::CaptureViewModel(const CaptureRequest& request, UserDefaults* 
       m_target(request.target), m_express(new ExpressModel(this)), m_grammar(new GrammarModel(defaults, this)),
       m_followup(new FollowupModel(this)), m_askActions(new AskCardActionsObject(this))
 {
+    // The captions, tips and notes are built in the interface language: they follow a change of it at once.
+    connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, [this] {
+        Q_EMIT sourceChanged();
+        Q_EMIT derivedChanged();
+    });
     // The display name of the application, never its identity: the guess's lists hold names.
     m_grammar->setScene(sceneForContext(request.source.app, request.source.host));
 }

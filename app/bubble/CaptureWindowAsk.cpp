@@ -48,6 +48,16 @@ AskRunner& CaptureWindowController::runner()
                 weak->m_host->showSnack(message, weak->currentFrame());
             }
         };
+        m_runner->announce = [weak](const SaveResult& result, const QString& message) {
+            if (weak && weak->m_host) {
+                weak->m_host->announceSave(result, message, weak->currentFrame());
+            }
+        };
+        m_runner->login = [weak] {
+            if (weak) {
+                weak->showLoginWindow();
+            }
+        };
         m_runner->follows = [weak](std::shared_ptr<AskEntry> entry, std::shared_ptr<AskEntry> previous) {
             if (weak) {
                 weak->attachFollowUp(std::move(entry), std::move(previous));

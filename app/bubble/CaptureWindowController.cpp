@@ -134,8 +134,12 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
     connect(m_model, &CaptureViewModel::isPinnedChanged, this, [this] { pinChanged(m_model->isPinned()); });
     connect(m_panel.get(), &QWindow::xChanged, this, &CaptureWindowController::panelMoved);
     connect(m_panel.get(), &QWindow::yChanged, this, &CaptureWindowController::panelMoved);
-    connect(qGuiApp, &QGuiApplication::screenAdded, this, &CaptureWindowController::screensChanged);
-    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &CaptureWindowController::screensChanged);
+    watchScreens(this, [this] { screensChanged(); });
+    // Activated again, the sidebar goes back to its edge.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            screensChanged();
+    });
 
     m_panel->setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(m_model)},
                                    {QStringLiteral("metrics"), QVariant::fromValue(m_metrics)}});
@@ -367,6 +371,13 @@ void CaptureWindowController::close()
     }
     if (m_host) {
         m_host->captureWindowDidClose(*this);
+    }
+}
+
+void CaptureWindowController::sessionChanged()
+{
+    if (!m_closed) {
+        refreshSignedOut();
     }
 }
 
@@ -1071,6 +1082,7 @@ void CaptureWindowController::pinChanged(bool pinned)
 
 void CaptureWindowController::screensChanged()
 {
+    dockSidebar();
     layoutBubble();
 }
 

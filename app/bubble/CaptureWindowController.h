@@ -130,6 +130,8 @@ public:
     void close();
     // After a successful sign-in: the wait ends and a translation that needed it starts.
     void signedIn();
+    // The session was stored or removed (a sign-out, an expired session): the sidebar's sign-in state follows at once.
+    void sessionChanged();
     // Outside clicks ignore the bubble until `duration` from now; within it they bring the bubble forward instead.
     void settleFor(std::chrono::milliseconds duration);
 
@@ -425,9 +427,8 @@ private:
     static QCoro::Task<> runSaveTerm(QPointer<CaptureWindowController> self, CaptureHost* host, QString text,
                                      std::optional<QString> translation, std::optional<QString> type,
                                      std::function<void()> done);
-    static QCoro::Task<> runGrammarCheck(QPointer<CaptureWindowController> self, CaptureHost* host, QString clipped,
-                                         WriteMode mode, WriteScene scene, int seq, QString key, QString trimmed,
-                                         QString normalized, bool crlf);
+    static QCoro::Task<> runGrammarCheck(QPointer<CaptureWindowController> self, CaptureHost* host,
+                                         GrammarRequest request, int seq);
     static QCoro::Task<FollowupReply> askFollowup(QPointer<CaptureWindowController> self, FollowupContext context,
                                                   QList<FollowupTurn> turns, QString question);
     void translationFailed(std::exception_ptr error);

@@ -45,10 +45,10 @@ QString unifiedBreaks(QString text)
 void CaptureWindowController::checkGrammar(bool force)
 {
     GrammarModel& card = *m_model->grammar();
-    const QString normalized = unifiedBreaks(m_model->text());
-    const QString trimmed = normalized.trimmed();
+    const std::optional<GrammarRequest> request =
+        card.request(m_model->text(), CaptureViewModel::nativeLanguageProvider()());
     // Every exit advances the request number, so that no answer of an earlier check lands afterwards.
-    if (trimmed.isEmpty() || m_closed || !m_host) {
+    if (!request || m_closed || !m_host) {
         card.advanceSeq();
         card.setPhase(GrammarModel::Phase::Idle);
         return;
@@ -58,29 +58,18 @@ void CaptureWindowController::checkGrammar(bool force)
         card.setPhase(GrammarModel::Phase::NeedLogin);
         return;
     }
-    const QString clipped = WriteService::clipText(trimmed);
-    WriteMode mode = card.mode();
-    if (mode == WriteMode::fix && NativeText::looksNative(clipped, CaptureViewModel::nativeLanguageProvider()())) {
-        mode = WriteMode::natural;
-    }
-    const WriteScene scene = card.scene();
-    const QString key = WriteService::cacheKey(clipped, mode, scene);
-    if (!force && key == card.resultKey() && card.phase() == GrammarModel::Phase::Done) {
+    if (!force && request->key == card.resultKey() && card.phase() == GrammarModel::Phase::Done) {
         return;
     }
     const int seq = card.advanceSeq();
-    const bool crlf = m_model->text().contains(QStringLiteral("\r\n"));
     card.setPhase(GrammarModel::Phase::Working);
     QPointer<CaptureWindowController> self(this);
     CaptureHost* host = m_host;
-    spawnOnMain(this, [self, host, clipped, mode, scene, seq, key, trimmed, normalized, crlf] {
-        return runGrammarCheck(self, host, clipped, mode, scene, seq, key, trimmed, normalized, crlf);
-    });
+    spawnOnMain(this, [self, host, request = *request, seq] { return runGrammarCheck(self, host, request, seq); });
 }
 
 QCoro::Task<> CaptureWindowController::runGrammarCheck(QPointer<CaptureWindowController> self, CaptureHost* host,
-                                                       QString clipped, WriteMode mode, WriteScene scene, int seq,
-                                                       QString key, QString trimmed, QString normalized, bool crlf)
+                                                       GrammarRequest request, int seq)
 {
     if (!self) {
         co_return;
@@ -89,7 +78,7 @@ QCoro::Task<> CaptureWindowController::runGrammarCheck(QPointer<CaptureWindowCon
     std::exception_ptr failure;
     WriteResult result;
     try {
-        result = co_await writer.write(clipped, mode, scene);
+        result = co_await writer.write(request.clipped, request.mode, request.scene);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -107,16 +96,11 @@ QCoro::Task<> CaptureWindowController::runGrammarCheck(QPointer<CaptureWindowCon
         }
         co_return;
     }
-    card.check()->apply(result, trimmed, mode);
-    card.setResultKey(key);
-    card.setEdges(whitespaceEdges(normalized));
-    card.setCrlf(crlf);
-    if (!card.check()->isEnglish() && card.mode() == WriteMode::fix) {
-        card.setMode(WriteMode::natural);
-    }
-    card.setPhase(GrammarModel::Phase::Done);
+    const QString language = result.language;
+    const qsizetype changes = result.changes.size();
+    card.showResult(request, std::move(result));
     Log::info(QStringLiteral("bubble.grammar"),
-              QStringLiteral("%1 %2 %3 changes").arg(rawValue(mode), result.language).arg(result.changes.size()));
+              QStringLiteral("%1 %2 %3 changes").arg(rawValue(request.mode), language).arg(changes));
     self->scheduleLayout();
 }
 

@@ -1,5 +1,6 @@
 #include "app/cards/FollowupModel.h"
 
+#include "app/ui/LanguageWatch.h"
 #include "core/api/ApiError.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/Errors.h"
@@ -46,7 +47,11 @@ QString text(const char* key, const L::Args& args = {})
 
 } // namespace
 
-FollowupModel::FollowupModel(QObject* parent) : QObject(parent), m_view(std::make_unique<ViewState>()) {}
+FollowupModel::FollowupModel(QObject* parent) : QObject(parent), m_view(std::make_unique<ViewState>())
+{
+    // The status line is built in the interface language.
+    connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, &FollowupModel::viewChanged);
+}
 
 FollowupModel::~FollowupModel() = default;
 

@@ -2,6 +2,8 @@
 
 #include "core/foundation/RawEnum.h"
 #include "core/foundation/TextHelpers.h"
+#include "core/language/NativeText.h"
+#include "core/writing/WriteService.h"
 #include "core/writing/WritingRecord.h"
 
 namespace vantrop {
@@ -129,6 +131,34 @@ void GrammarModel::showResult(WriteResult result, QString text, WriteMode mode, 
     setPhase(Phase::Done);
 }
 
+std::optional<GrammarRequest> GrammarModel::request(const QString& text, const std::optional<QString>& native) const
+{
+    GrammarRequest request;
+    request.unified = text;
+    request.unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    request.text = trimmed(request.unified);
+    if (request.text.isEmpty())
+        return std::nullopt;
+    request.clipped = WriteService::clipText(request.text);
+    request.mode =
+        m_mode == WriteMode::fix && NativeText::looksNative(request.clipped, native) ? WriteMode::natural : m_mode;
+    request.scene = m_scene;
+    request.key = WriteService::cacheKey(request.clipped, request.mode, request.scene);
+    request.crlf = text.contains(QStringLiteral("\r\n"));
+    return request;
+}
+
+void GrammarModel::showResult(const GrammarRequest& request, WriteResult result)
+{
+    m_check->apply(std::move(result), request.text, request.mode);
+    m_resultKey = request.key;
+    m_edges = whitespaceEdges(request.unified);
+    m_crlf = request.crlf;
+    if (!m_check->isEnglish() && m_mode == WriteMode::fix)
+        setMode(WriteMode::natural);
+    setPhase(Phase::Done);
+}
+
 std::optional<QString> GrammarModel::handBackText() const
 {
     const std::optional<QString> body = m_check->finalText();
@@ -167,9 +197,13 @@ std::optional<QString> GrammarRecordCache::record(const GrammarModel& grammar, c
     const QString key = grammar.resultKey() + QLatin1Char('|') + output;
     if (m_key == key && m_json)
         return m_json;
+    if (m_id.isEmpty() || m_resultKey != grammar.resultKey()) {
+        m_id = uuidV7String();
+        m_resultKey = grammar.resultKey();
+    }
     const WriteResultModel& check = *grammar.check();
     m_json = makeRecordJSON(*check.result(), check.undoneChanges(), draft, output, check.resultMode(), grammar.scene(),
-                            source.app, source.host, uuidV7String());
+                            source.app, source.host, m_id);
     m_key = key;
     return m_json;
 }

@@ -33,6 +33,19 @@ struct WhitespaceEdges {
 // white space only is all lead).
 WhitespaceEdges whitespaceEdges(QStringView text);
 
+// One check of a grammar card's text: what is sent, and what its result is shown with.
+struct GrammarRequest {
+    QString unified; // the user's text with "\r\n" made "\n"
+    QString text;    // unified without the white space at its ends: what is checked
+    QString clipped; // the part of text that is sent (WriteService::clipText)
+    WriteMode mode = WriteMode::fix;
+    WriteScene scene = WriteScene::general;
+    QString key;       // WriteService::cacheKey of clipped, mode and scene
+    bool crlf = false; // the user's text broke its lines with "\r\n"
+
+    bool operator==(const GrammarRequest&) const = default;
+};
+
 // Main thread only. The owner (the capture window, an ask-feed entry) numbers its checks with advanceSeq(), applies
 // only the answer whose number is still seq(), and sets the phase.
 class GrammarModel : public QObject {
@@ -91,6 +104,11 @@ public:
     // mode, scene and text as sent, joined by "|"), the edges and the line-break style of the user's text, phase
     // Done.
     void showResult(WriteResult result, QString text, WriteMode mode, QString key, WhitespaceEdges edges, bool crlf);
+    // The check of `text` in the card's mode and scene; fix is asked as natural for a text in the native language.
+    // None for a text of white space only.
+    std::optional<GrammarRequest> request(const QString& text, const std::optional<QString>& native) const;
+    // The result of `request`, shown as above; a result that is not English turns the card's fix mode into natural.
+    void showResult(const GrammarRequest& request, WriteResult result);
     // The text handed back for the user's text: the edges around check()'s final text, all line breaks "\r\n" when
     // the user's text had such; none unless hasResult() and there is a final text.
     std::optional<QString> handBackText() const;
@@ -131,7 +149,9 @@ private:
 // keeps and sentence saves send the same record (and the same "id").
 class GrammarRecordCache {
 public:
-    // None when the card has no result.
+    // None when the card has no result. One record per result: a changed output (an undo, a restore) rebuilds the
+    // text under the same id, so that keeping again updates the record instead of adding one; a new result gets a
+    // new id.
     std::optional<QString> record(const GrammarModel& grammar, const QString& draft, const QString& output,
                                   const CaptureSource& source);
 
@@ -141,6 +161,8 @@ public:
 private:
     QString m_key;
     std::optional<QString> m_json;
+    QString m_resultKey; // the result m_id belongs to
+    QString m_id;
 };
 
 } // namespace vantrop

@@ -49,6 +49,8 @@ SavedToastController::SavedToastController(const SavedEntry& entry, const QRectF
         connect(root, &QQuickItem::implicitWidthChanged, this, &SavedToastController::scheduleResize);
         connect(root, &QQuickItem::implicitHeightChanged, this, &SavedToastController::scheduleResize);
     }
+    // A change of the screens (a new resolution, a panel of the desktop) places the toast again.
+    watchScreens(this, [this] { scheduleResize(); });
 
     QPointer<SavedToastController> self(this);
     m_model->setHooks({

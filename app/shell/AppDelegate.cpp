@@ -548,6 +548,11 @@ bool AppDelegate::screensAsleep() const
 void AppDelegate::sessionChanged()
 {
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
+    // A copy: a window may close meanwhile.
+    const QList<QPointer<CaptureWindowController>> captureWindows = m_captureWindows;
+    for (const QPointer<CaptureWindowController>& window : captureWindows)
+        if (window)
+            window->sessionChanged();
     if (m_windows.signedInChanged)
         m_windows.signedInChanged();
 }
@@ -650,13 +655,15 @@ QCoro::Task<> AppDelegate::checkDataOwner(AppSettings snapshot)
 void AppDelegate::clearLocalData()
 {
     // What a sign-out leaves behind for the same account must not survive another account's sign-in: the queue,
-    // the recent saves and every cache of answers.
+    // the recent saves, every cache of answers, the feed, the page's storage and the writing box's draft.
     m_queue->clear();
     m_recent->clear();
     m_categoryCache->invalidate();
     clearServiceCaches();
     m_askFeed->reset();
     clearPanelStorage();
+    if (m_writeBox)
+        m_writeBox->clearDraft();
 }
 
 QCoro::Task<> AppDelegate::syncAtStart(AppSettings snapshot)

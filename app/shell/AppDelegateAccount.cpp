@@ -68,13 +68,9 @@ QCoro::Task<std::optional<QString>> AppDelegate::deleteAccount(AccountDeletion d
 
 void AppDelegate::clearAccountTraces()
 {
-    // The sign-out's local steps, then everything a later account must not find: the queue, the recent saves, the
-    // feed with its undo, the category and answer caches, the page's storage and the writing box's draft.
+    // The sign-out's local steps, then everything a later account must not find (clearLocalData).
     closeSavedToast();
-    m_askFeed->reset();
     clearLocalData();
-    if (m_writeBox)
-        m_writeBox->clearDraft();
 }
 
 } // namespace vantrop

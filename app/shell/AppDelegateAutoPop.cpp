@@ -30,6 +30,8 @@ void AppDelegate::startAutoPop()
     services.write = shared.write;
     services.copyText = shared.copyText;
     services.snack = shared.snack;
+    services.announce = shared.announce;
+    services.login = shared.login;
     services.noteOwnWrite = shared.noteOwnWrite;
     services.grammarNotes = shared.grammarNotes;
     services.saveTerm = shared.saveTerm;

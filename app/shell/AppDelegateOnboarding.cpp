@@ -10,6 +10,7 @@
 
 #include "app/ui/Notifier.h"
 #include "capture/HotkeyGesture.h"
+#include "core/api/ApiClient.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/ClientInfo.h"
 #include "core/foundation/FirstLanguage.h"
@@ -78,6 +79,9 @@ void AppDelegate::chooseLanguages(const FirstLanguage& language)
     clearServiceCaches(); // answers in the former native language are not shown again
     sendPanelSettings();
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
+    // The choice reaches the server now, not at the next round.
+    if (m_api->isSignedIn())
+        spawnOnMain(this, [this] { return syncNow(SyncTrigger::manual); });
 }
 
 void AppDelegate::skipLanguageChoice()

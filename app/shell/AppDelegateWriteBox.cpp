@@ -33,6 +33,9 @@ WriteBoxServices AppDelegate::writeServices()
     };
     services.copyText = [this](const QString& text) { copyOwnText(text); };
     services.snack = [this](const QString& message, const QRectF& near) { showSnack(message, near); };
+    services.announce = [this](const SaveResult& result, const QString& message, const QRectF& near) {
+        announceSave(result, message, near);
+    };
     services.login = [this] { showLoginWindow(std::nullopt); };
     services.noteOwnWrite = [this] {
         if (m_watcher)

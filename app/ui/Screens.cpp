@@ -15,6 +15,21 @@ QRectF flipRect(const QRectF& rect, qreal firstScreenHeight)
     return QRectF(rect.x(), firstScreenHeight - rect.bottom(), rect.width(), rect.height());
 }
 
+void watchScreens(QObject* context, std::function<void()> changed)
+{
+    const auto watch = [context, changed](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, context, changed);
+        QObject::connect(screen, &QScreen::availableGeometryChanged, context, changed);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, context, [watch, changed](QScreen* screen) {
+        watch(screen);
+        changed();
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, context, changed);
+}
+
 QScreen* screenContaining(QPointF point)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();

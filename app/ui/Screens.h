@@ -4,6 +4,9 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <functional>
+
+class QObject;
 class QScreen;
 
 namespace vantrop {
@@ -22,5 +25,8 @@ QRectF usableFrame(QScreen* screen);
 QRectF pointerInTopLeft();
 // flipRect with the height of the first screen (0 without screens).
 QRectF flipRect(const QRectF& rect);
+// Calls `changed` while `context` lives whenever a screen is added or removed, or the geometry or usable area of any
+// screen (also one added later) changes.
+void watchScreens(QObject* context, std::function<void()> changed);
 
 } // namespace vantrop

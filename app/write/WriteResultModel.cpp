@@ -1,5 +1,6 @@
 #include "app/write/WriteResultModel.h"
 
+#include "app/ui/LanguageWatch.h"
 #include "core/api/ApiError.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/JSONParser.h"
@@ -84,6 +85,8 @@ WriteResultModel::WriteResultModel(UserDefaults* defaults, QObject* parent) : QO
           &WriteResultModel::starringChanged, &WriteResultModel::savedSentencesChanged,
           &WriteResultModel::savingSentencesChanged, &WriteResultModel::whyOpenChanged})
         connect(this, signal, this, &WriteResultModel::changed);
+    connect(this, &WriteResultModel::resultChanged, this, &WriteResultModel::noticeChanged);
+    connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, &WriteResultModel::noticeChanged);
 }
 
 WriteResultModel::~WriteResultModel() = default;
@@ -354,7 +357,7 @@ bool WriteResultModel::isKeepable(int change) const
 
 // ---- actions ----
 
-void WriteResultModel::star(int change, SaveTerm save, Snack snack)
+void WriteResultModel::star(int change, SaveTerm save, Snack snack, Announce announce)
 {
     if (!m_result || change < 0 || change >= m_result->changes.size() || m_starred.contains(change) ||
         m_starring.contains(change))
@@ -366,14 +369,16 @@ void WriteResultModel::star(int change, SaveTerm save, Snack snack)
     const QString before = trimmed(c.from);
     m_starring.insert(change);
     Q_EMIT starringChanged();
-    spawnOnMain(runStar(change, term, before, std::move(save), std::move(snack)));
+    spawnOnMain(runStar(change, term, before, std::move(save), std::move(snack), std::move(announce)));
 }
 
-QCoro::Task<> WriteResultModel::runStar(int change, QString term, QString before, SaveTerm save, Snack snack)
+QCoro::Task<> WriteResultModel::runStar(int change, QString term, QString before, SaveTerm save, Snack snack,
+                                        Announce announce)
 {
     QPointer<WriteResultModel> self(this);
     const quint64 generation = m_generation;
     std::optional<QString> message;
+    std::optional<SaveResult> result;
     try {
         auto pending = save(term, before);
         const SaveResult saved = co_await std::move(pending);
@@ -382,6 +387,7 @@ QCoro::Task<> WriteResultModel::runStar(int change, QString term, QString before
         m_starring.remove(change);
         m_starred.insert(change);
         Q_EMIT starredChanged();
+        result = saved;
         message = L::text(saved.queued ? QStringLiteral("snack.queued") : QStringLiteral("snack.savedTerm"),
                           {{QStringLiteral("term"), term}});
     } catch (const CancellationError&) {
@@ -397,7 +403,9 @@ QCoro::Task<> WriteResultModel::runStar(int change, QString term, QString before
                           {{QStringLiteral("error"), api ? api->message() : L::text(QStringLiteral("error.unknown"))}});
     }
     Q_EMIT starringChanged();
-    if (message && snack)
+    if (message && result && announce)
+        announce(*result, *message);
+    else if (message && snack)
         snack(*message);
 }
 

@@ -48,7 +48,7 @@ class WriteResultModel : public QObject {
     Q_PROPERTY(QString language READ language NOTIFY resultChanged FINAL)
     Q_PROPERTY(bool hasDiff READ hasDiff NOTIFY resultChanged FINAL)
     Q_PROPERTY(bool isClean READ isClean NOTIFY resultChanged FINAL)
-    Q_PROPERTY(QString notice READ noticeText NOTIFY resultChanged FINAL)
+    Q_PROPERTY(QString notice READ noticeText NOTIFY noticeChanged FINAL)
     // Every change: {index, from, to, kind, note, severity, group (-1 for none), outputStart and outputEnd (its range
     // in the corrected text, -1 for none), codes}.
     Q_PROPERTY(QVariantList changes READ changeItems NOTIFY resultChanged FINAL)
@@ -81,6 +81,8 @@ public:
     // The library save of a starred change: (term, before) → its SaveResult, failing with the save's error.
     using SaveTerm = std::function<QCoro::Task<SaveResult>(QString term, QString before)>;
     using Snack = std::function<void(QString text)>;
+    // A save's confirmation with its result (the saved toast where the caller offers one).
+    using Announce = std::function<void(SaveResult result, QString text)>;
     // The writing record to send; none stops the keep or save.
     using RecordProvider = std::function<std::optional<JSONValue>()>;
     // The change-question messages of the change indexes about to be kept.
@@ -176,7 +178,8 @@ public:
     // ---- actions ----
     // Saves the change's trimmed corrected wording to the library; the snack says saved, queued or failed.
     // Nothing without a result, for an unknown, starred or starring change, or an empty wording.
-    void star(int change, SaveTerm save, Snack snack);
+    // A failure's message goes to snack; the confirmation to announce when it is set, else to snack.
+    void star(int change, SaveTerm save, Snack snack, Announce announce = {});
     // Keeps those of the changes that are neither kept nor being kept, through source.distill with 1-based
     // numbers; completion gets the outcome. Nothing (no completion) when none is left or record() gives none.
     // `source` must outlive the request.
@@ -191,6 +194,7 @@ public:
 
 Q_SIGNALS:
     void resultChanged();
+    void noticeChanged(); // with the result, and with the interface language
     void segmentsChanged();
     void revertedChanged();
     void keptChanged();
@@ -220,7 +224,7 @@ private:
     QVariantList sectionItems() const;
     QVariantList keepRemainingItems() const;
 
-    QCoro::Task<> runStar(int change, QString term, QString before, SaveTerm save, Snack snack);
+    QCoro::Task<> runStar(int change, QString term, QString before, SaveTerm save, Snack snack, Announce announce);
     QCoro::Task<> runKeep(QList<int> chosen, JSONValue record, QList<GrammarMessage> messages,
                           GrammarNotesSource* source, KeepCompletion completion);
     QCoro::Task<> runSaveSentence(int group, JSONValue record, QString sentence, QString corrected, QList<int> ordinals,

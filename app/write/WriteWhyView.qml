@@ -114,8 +114,10 @@ ColumnLayout {
         PlainTextButton {
             visible: why.keeps && list.keepRemaining.length > 0
             enabled: !list.keepBusy
+            // "Keep all" only when it keeps every change the header counts.
             text: list.keepBusy ? Ui.L.text("check.keeping")
-                                : Ui.L.text("check.keepAll", {n: list.keepRemaining.length})
+                                : Ui.L.text(list.keepRemaining.length === list.count ? "check.keepAll" : "check.keepSome",
+                                            {n: list.keepRemaining.length})
             tip: Ui.L.text("check.keepAll.tip")
             color: Ui.Palette.accent
             pixelSize: WriteMetrics.keepAllText

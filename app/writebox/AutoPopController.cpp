@@ -618,6 +618,14 @@ void AutoPopController::showSnack(const QString& text, const QRectF& near)
         m_services.snack(text, near);
 }
 
+void AutoPopController::announceSave(const SaveResult& result, const QString& text, const QRectF& near)
+{
+    if (m_services.announce)
+        m_services.announce(result, text, near);
+    else
+        showSnack(text, near);
+}
+
 std::optional<QString> AutoPopController::correctedText() const
 {
     if (!m_model->resultIsCurrent())
@@ -668,15 +676,17 @@ QCoro::Task<> AutoPopController::runAccept(QString text, platform::FieldReader::
     }
     QCoro::Task<bool> selecting = fields->select(segment.range, field);
     const bool selected = co_await std::move(selecting);
-    bool canWrite = selected;
-    if (!selected && wholeField) {
-        // Select-all and paste act on whatever has the focus: only into the same field, still holding the
-        // checked text at its range, in the target that is still active.
+    bool canWrite = false;
+    if (selected || wholeField) {
+        // The paste (and a select-all) act on whatever has the focus: only into the same field, still holding the
+        // checked text at its range, in the target that is still active; a select-all only when that text is the
+        // whole field.
         const platform::FieldReader::Outcome again = fields->read(app);
         canWrite = again.kind == platform::FieldReader::Kind::field && again.field && again.field->element &&
                    field.element && again.field->element->sameAs(*field.element) &&
                    again.field->text.mid(segment.range.location, segment.range.length) == segment.text &&
-                   again.field->text.size() == segment.range.length && windows->activeWindow() == app.window;
+                   (selected || again.field->text.size() == segment.range.length) &&
+                   windows->activeWindow() == app.window;
     }
     bool pasted = false;
     if (canWrite && pasteBack && services.clipboard) {
@@ -820,7 +830,9 @@ QCoro::Task<> AutoPopController::runQuickSave(QString text, QRectF frame)
     if (!self)
         co_return;
     if (result) {
-        showSnack(L::text(result->queued ? QStringLiteral("snack.queued") : QStringLiteral("snack.quickSaved")), frame);
+        announceSave(*result,
+                     L::text(result->queued ? QStringLiteral("snack.queued") : QStringLiteral("snack.quickSaved")),
+                     frame);
         co_return;
     }
     if (reason.isEmpty())
@@ -853,6 +865,8 @@ void AutoPopController::keep(QList<int> changes)
                 return;
             if (const std::optional<QString> message = outcome.message())
                 weak->showSnack(*message, weak->cardFrame());
+            if (outcome.needsLogin() && weak->m_services.login)
+                weak->m_services.login();
         });
 }
 
@@ -860,10 +874,16 @@ void AutoPopController::star(int change)
 {
     const QPointer<AutoPopController> weak(this);
     WriteResultModel::SaveTerm save = m_services.saveTerm;
-    m_model->check()->star(change, std::move(save), [weak](QString text) {
-        if (weak)
-            weak->showSnack(text, weak->cardFrame());
-    });
+    m_model->check()->star(
+        change, std::move(save),
+        [weak](QString text) {
+            if (weak)
+                weak->showSnack(text, weak->cardFrame());
+        },
+        [weak](SaveResult result, QString text) {
+            if (weak)
+                weak->announceSave(result, text, weak->cardFrame());
+        });
 }
 
 } // namespace vantrop

@@ -50,6 +50,9 @@ struct AutoPopServices {
     std::function<QCoro::Task<WriteResult>(QString, WriteMode, WriteScene)> write;
     std::function<void(const QString&)> copyText; // an own write: the watcher is told
     std::function<void(const QString&, const QRectF&)> snack;
+    // A save's confirmation with its result (the saved toast in the learning mode); empty: snack.
+    std::function<void(const SaveResult&, const QString&, const QRectF&)> announce;
+    std::function<void()> login; // opens the sign-in window
     std::function<void()> noteOwnWrite;
     std::function<void(const QString&, const platform::RunningApplication&, QPointF)> expandInto;
     std::function<void(const QString&, std::optional<QString>)> analyze;
@@ -138,6 +141,7 @@ private:
     void place();
     QRectF cardFrame() const;
     void showSnack(const QString& text, const QRectF& near);
+    void announceSave(const SaveResult& result, const QString& text, const QRectF& near);
     std::optional<QString> correctedText() const;
     QString failureText(std::exception_ptr error) const;
     bool isLearning() const;

@@ -581,10 +581,12 @@ void WriteBoxController::keep(QList<int> changes)
         std::move(changes), [check, scene, app] { return check->recordJSON(scene, app); },
         [](const QList<int>&) { return QList<GrammarMessage>(); }, *source,
         [self](KeepOutcome outcome) {
-            if (!self || !self->m_open || !self->m_services.snack)
+            if (!self || !self->m_open)
                 return;
-            if (const std::optional<QString> message = outcome.message())
+            if (const std::optional<QString> message = outcome.message(); message && self->m_services.snack)
                 self->m_services.snack(*message, self->panelFrame());
+            if (outcome.needsLogin() && self->m_services.login)
+                self->m_services.login();
         });
 }
 
@@ -593,10 +595,20 @@ void WriteBoxController::star(int change)
     if (!m_services.saveTerm)
         return;
     QPointer<WriteBoxController> self(this);
-    m_model->check()->star(change, m_services.saveTerm, [self](QString text) {
-        if (self && self->m_services.snack)
-            self->m_services.snack(text, self->panelFrame());
-    });
+    m_model->check()->star(
+        change, m_services.saveTerm,
+        [self](QString text) {
+            if (self && self->m_services.snack)
+                self->m_services.snack(text, self->panelFrame());
+        },
+        [self](SaveResult result, QString text) {
+            if (!self)
+                return;
+            if (self->m_services.announce)
+                self->m_services.announce(result, text, self->panelFrame());
+            else if (self->m_services.snack)
+                self->m_services.snack(text, self->panelFrame());
+        });
 }
 
 void WriteBoxController::networkChanged(bool online)

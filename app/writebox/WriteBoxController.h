@@ -46,6 +46,8 @@ struct WriteBoxServices {
     std::function<void(const QString&)> copyText;
     // A transient message near a rectangle (global logical).
     std::function<void(const QString&, const QRectF&)> snack;
+    // A save's confirmation with its result (the saved toast in the learning mode); empty: snack.
+    std::function<void(const SaveResult&, const QString&, const QRectF&)> announce;
     // Opens the sign-in window.
     std::function<void()> login;
     // The latest clipboard change is the application's own.

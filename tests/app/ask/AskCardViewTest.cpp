@@ -313,6 +313,32 @@ protected:
         return view;
     }
 
+    // The card fits its window, and every text shown lies inside the card, whole.
+    static void expectNothingClipped(QQuickView& view, const QString& caption)
+    {
+        QQuickItem* root = view.rootObject();
+        ASSERT_TRUE(root);
+        const QRectF bounds(0, 0, root->width(), root->height());
+        EXPECT_LE(root->height(), view.height() + 0.5) << caption.toStdString();
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (!item->isVisible() || item->opacity() == 0)
+                return;
+            if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) {
+                const QRectF area = item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
+                EXPECT_TRUE(bounds.adjusted(-0.5, -0.5, 0.5, 0.5).contains(area))
+                    << caption.toStdString() << ": \"" << item->property("text").toString().toStdString()
+                    << "\" reaches out of the card";
+                EXPECT_FALSE(item->property("truncated").toBool() &&
+                             item->property("elide").toInt() == 0 /* Text.ElideNone */)
+                    << caption.toStdString() << ": \"" << item->property("text").toString().toStdString()
+                    << "\" is cut";
+            }
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(root);
+    }
+
     void renderSheet(const QString& name, const std::vector<Shot>& shots)
     {
         const QString folder = vantrop::test::snapshotFolder();
@@ -325,8 +351,17 @@ protected:
                 const EntryPtr entry = shot.make();
                 auto view = show(entry, {{QStringLiteral("liveInput"), false}});
                 ASSERT_TRUE(view) << shot.caption.toStdString();
+                expectNothingClipped(*view, shot.caption);
                 pictures.append({shot.caption, view->grabWindow()});
             }
+            // Every state of a card is a picture of its own: no two shots of one card ("card: state") look the same.
+            const auto card = [](const QString& caption) { return caption.section(QStringLiteral(": "), 0, 0); };
+            for (qsizetype i = 0; i < pictures.size(); ++i)
+                for (qsizetype j = i + 1; j < pictures.size(); ++j)
+                    if (card(pictures[i].caption) == card(pictures[j].caption)) {
+                        EXPECT_NE(pictures[i].picture, pictures[j].picture)
+                            << pictures[i].caption.toStdString() << " and " << pictures[j].caption.toStdString();
+                    }
             UsageModeState::shared().set(QStringLiteral("learning"));
             const bool dark = isDark(appearance);
             const QImage picture = test::sheet(pictures, dark ? QColor(0x16, 0x1a, 0x21) : Qt::white,

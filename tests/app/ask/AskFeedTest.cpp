@@ -147,6 +147,33 @@ TEST_F(AskFeedTest, ClearAndUndo)
     }
 }
 
+// Each clear's undo lasts its own five seconds: the expiry of an earlier clear, undone or replaced, leaves a later
+// clear's undo in place.
+TEST_F(AskFeedTest, AnEarlierClearsExpiryLeavesALaterClearsUndo)
+{
+    struct Case {
+        const char* name;
+        std::function<void(AskFeedTest&)> between; // after the first clear, before the second
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"the first clear undone", [](AskFeedTest& t) { t.feed.undoClear(); }},
+             {"an entry added", [](AskFeedTest& t) { t.feed.add(entry(QStringLiteral("later"))); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        feed.reset();
+        timers.items->clear();
+        fill(2);
+        feed.clear(&sidebar);
+        c.between(*this);
+        feed.clear(&sidebar);
+        ASSERT_EQ(timers.items->size(), 2u);
+        timers.items->front().work(); // the first clear's five seconds are over
+        EXPECT_TRUE(feed.hasUndo());
+        timers.items->back().work();
+        EXPECT_FALSE(feed.hasUndo());
+    }
+}
+
 TEST_F(AskFeedTest, ClearingAnEmptyFeedOffersNoUndo)
 {
     QSignalSpy undo(&feed, &AskFeed::undoChanged);

@@ -75,6 +75,7 @@ public: // the arrangements of the case tables reach into the fixture
         WriteResultModel::resetKeepHintForTests();
         runner.host = &host;
         runner.snack = [this](QString message) { snacks.append(message); };
+        runner.login = [this] { ++logins; };
         entry = makeGrammarEntry();
         thread = entry->changeAsk(0);
         notices = NotificationCenter::defaultCenter().addObserver(QStringLiteral("VantropGrammarNotesChanged"),
@@ -148,6 +149,7 @@ public: // the arrangements of the case tables reach into the fixture
     AskRunner::Entry entry;
     ChangeAsk* thread = nullptr;
     QStringList snacks;
+    int logins = 0; // the sign-in window opened
     test::LogCapture log;
     NotificationCenter::ObserverId notices = 0;
     int noticesSeen = 0;
@@ -429,22 +431,31 @@ TEST_F(AskRunnerChangeAsksTest, AFailedAddSaysWhyAndCanBeTriedAgain)
 {
     struct Case {
         const char* name;
-        FakeTransport::Answer answer;
+        std::optional<FakeTransport::Answer> answer; // none: the session is gone
         QString message;
+        int logins;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"offline", FakeTransport::failure(), text("check.keep.offline")},
-             {"refused", FakeTransport::error(400, QStringLiteral("BAD"), "No"), text("check.keep.failed")},
+             {"offline", FakeTransport::failure(), text("check.keep.offline"), 0},
+             {"refused", FakeTransport::error(400, QStringLiteral("BAD"), "No"), text("check.keep.failed"), 0},
+             {"without a session", std::nullopt, text("app.needLogin"), 1},
          }) {
         SCOPED_TRACE(c.name);
         freshKeptThread();
+        logins = 0;
         const QString id = entry->changeAsks()->recordIds().value(0);
-        transport().enqueue(messagesPath(id), c.answer);
+        const std::optional<Session> session = host.server.sessions->load();
+        if (c.answer)
+            transport().enqueue(messagesPath(id), *c.answer);
+        else
+            host.server.sessions->clear();
         addToNotes(thread);
         EXPECT_EQ(snacks, QStringList{c.message});
+        EXPECT_EQ(logins, c.logins);
         EXPECT_FALSE(thread->added());
         EXPECT_EQ(thread->savedTurns(), 1);
         snacks.clear();
+        host.server.sessions->save(*session);
         transport().enqueue(messagesPath(id), FakeTransport::ok(JSONObject{}));
         addToNotes(thread);
         EXPECT_TRUE(thread->added());

@@ -143,6 +143,7 @@ protected:
         runner.host = &host;
         runner.nativeLanguage = [] { return std::optional<QString>(QStringLiteral("ja")); };
         runner.snack = [this](QString message) { snacks.append(message); };
+        runner.login = [this] { ++logins; };
     }
     ~AskRunnerSavesTest() override
     {
@@ -191,6 +192,7 @@ protected:
     FakeAskHost host;
     AskRunner runner;
     QStringList snacks;
+    int logins = 0; // the sign-in window opened
 };
 
 // ---- the gate ----
@@ -393,55 +395,70 @@ TEST_F(AskRunnerSavesTest, EachSaveShowsItsMessageAndMarksOnlyWhenSavedOrQueued)
              {"all refused with the service's message", Op::saveAll, failing(QStringLiteral("Question too long")),
               failed("snack.saveFailed", QStringLiteral("Question too long")), false},
          }) {
-        SCOPED_TRACE(c.name);
-        resetHost();
-        host.saves.push_back(c.script);
-        AskRunner::Entry entry;
-        std::function<bool()> marked;
-        switch (c.op) {
-        case Op::translation:
-            entry = translationEntry();
-            runner.saveTranslation(entry);
-            marked = [&] { return entry->savedToLibrary(); };
-            break;
-        case Op::quick:
-            entry = translationEntry();
-            runner.quickSave(entry);
-            marked = [&] { return entry->quickSaved(); };
-            break;
-        case Op::starBest:
-            entry = howToSayEntry();
-            runner.starBest(entry);
-            marked = [&] { return entry->express()->bestSaved(); };
-            break;
-        case Op::starLine:
-            entry = howToSayEntry();
-            runner.starLine(entry, entry->express()->alternatives().first().id);
-            marked = [&] { return entry->express()->alternatives().first().saved; };
-            break;
-        case Op::starWay:
-            entry = answerEntry();
-            runner.starWay(entry, entry->ways().first());
-            marked = [&] { return entry->savedWays().contains(QStringLiteral("I'm afraid I can't make it")); };
-            break;
-        case Op::starTerm:
-            entry = answerEntry();
-            runner.starTerm(entry, entry->more()->terms.first());
-            marked = [&] { return entry->savedTerms().contains(QStringLiteral("decline")); };
-            break;
-        case Op::saveAll:
-            entry = answerEntry();
-            runner.saveAll(entry);
-            marked = [&] { return entry->savedAll(); };
-            break;
+        // Where the window offers the saved toast, a success's confirmation goes there with its result; a failure
+        // is only its message.
+        for (const bool announcing : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (announcing ? ", announced" : ""));
+            resetHost();
+            QList<std::pair<SaveResult, QString>> announced;
+            runner.announce = nullptr;
+            if (announcing)
+                runner.announce = [&](SaveResult result, QString message) { announced.append({result, message}); };
+            host.saves.push_back(c.script);
+            AskRunner::Entry entry;
+            std::function<bool()> marked;
+            switch (c.op) {
+            case Op::translation:
+                entry = translationEntry();
+                runner.saveTranslation(entry);
+                marked = [&] { return entry->savedToLibrary(); };
+                break;
+            case Op::quick:
+                entry = translationEntry();
+                runner.quickSave(entry);
+                marked = [&] { return entry->quickSaved(); };
+                break;
+            case Op::starBest:
+                entry = howToSayEntry();
+                runner.starBest(entry);
+                marked = [&] { return entry->express()->bestSaved(); };
+                break;
+            case Op::starLine:
+                entry = howToSayEntry();
+                runner.starLine(entry, entry->express()->alternatives().first().id);
+                marked = [&] { return entry->express()->alternatives().first().saved; };
+                break;
+            case Op::starWay:
+                entry = answerEntry();
+                runner.starWay(entry, entry->ways().first());
+                marked = [&] { return entry->savedWays().contains(QStringLiteral("I'm afraid I can't make it")); };
+                break;
+            case Op::starTerm:
+                entry = answerEntry();
+                runner.starTerm(entry, entry->more()->terms.first());
+                marked = [&] { return entry->savedTerms().contains(QStringLiteral("decline")); };
+                break;
+            case Op::saveAll:
+                entry = answerEntry();
+                runner.saveAll(entry);
+                marked = [&] { return entry->savedAll(); };
+                break;
+            }
+            EXPECT_TRUE(entry->saving() || entry->starring());
+            settle(entry);
+            const bool toAnnounce = announcing && c.marked;
+            EXPECT_EQ(snacks, c.message.isEmpty() || toAnnounce ? QStringList() : QStringList{c.message});
+            ASSERT_EQ(announced.size(), toAnnounce ? 1 : 0);
+            if (toAnnounce) {
+                EXPECT_EQ(announced.first().second, c.message);
+                EXPECT_EQ(announced.first().first.queued, c.script.result.queued);
+            }
+            EXPECT_EQ(marked(), c.marked);
+            EXPECT_FALSE(entry->saving());
+            EXPECT_FALSE(entry->starring());
         }
-        EXPECT_TRUE(entry->saving() || entry->starring());
-        settle(entry);
-        EXPECT_EQ(snacks, c.message.isEmpty() ? QStringList() : QStringList{c.message});
-        EXPECT_EQ(marked(), c.marked);
-        EXPECT_FALSE(entry->saving());
-        EXPECT_FALSE(entry->starring());
     }
+    runner.announce = nullptr;
 }
 
 TEST_F(AskRunnerSavesTest, StarsSendTheirTextTranslationAndType)
@@ -495,28 +512,78 @@ TEST_F(AskRunnerSavesTest, StarringALineOfNeitherListDoesNothing)
     EXPECT_TRUE(host.savesAsked.empty());
 }
 
-TEST_F(AskRunnerSavesTest, OneStarRequestPerEntryAtATime)
+// A double click on one star sends one request; a star on another item of the same card while the first saves is
+// sent too, and each item shows its own request in flight.
+TEST_F(AskRunnerSavesTest, OneStarRequestPerItemAtATime)
 {
-    const AskRunner::Entry entry = howToSayEntry();
-    OneShot<> gate = holdNextSave();
-    // A quick double click, then a click on another line while the first star is still saving.
-    runner.starBest(entry);
-    runner.starBest(entry);
-    runner.starLine(entry, entry->express()->alternatives().first().id);
-    test::drainEvents();
-    EXPECT_EQ(host.savesAsked.size(), 1u);
-    EXPECT_TRUE(entry->starring());
+    using Star = std::function<void(AskRunner&, const AskRunner::Entry&)>;
+    using Entry = AskRunner::Entry;
+    struct Case {
+        const char* name;
+        std::function<Entry()> make;
+        Star first, second;
+        std::function<QStringList(const Entry&)> items; // the two items' keys
+        std::function<bool(const AskEntry&)> bothSaved;
+    };
+    const auto line = [](const Entry& e, int i) { return e->express()->alternatives().at(i); };
+    const auto way = [](const char* english) {
+        return AskEntry::starItem(AskEntry::StarKind::way, QString::fromUtf8(english));
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"the best, then a line", [] { return howToSayEntry(); },
+              [](AskRunner&r, const Entry&e) { r.starBest(e); },
+              [line](AskRunner&r, const Entry&e) { r.starLine(e, line(e, 0).id); },
+              [line](const Entry&e) {
+                  return QStringList{AskEntry::starItem(AskEntry::StarKind::best), line(e, 0).idText()};
+              },
+              [](const AskEntry&e) { return e.express()->bestSaved() && e.express()->alternatives().at(0).saved; }},
+             {"two lines", [] { return howToSayEntry(); },
+              [line](AskRunner&r, const Entry&e) { r.starLine(e, line(e, 0).id); },
+              [line](AskRunner&r, const Entry&e) { r.starLine(e, line(e, 1).id); },
+              [line](const Entry&e) {
+                  return QStringList{line(e, 0).idText(), line(e, 1).idText()};
+              },
+              [](const AskEntry&e) {
+                  return e.express()->alternatives().at(0).saved && e.express()->alternatives().at(1).saved;
+              }},
+             {"two ways", [] { return answerEntry(); },
+              [](AskRunner&r, const Entry&e) { r.starWay(e, e->ways().at(0)); },
+              [](AskRunner&r, const Entry&e) { r.starWay(e, e->ways().at(1)); },
+              [way](const Entry&) {
+                  return QStringList{way("I'm afraid I can't make it"), way("Unfortunately I have other plans")};
+              },
+              [](const AskEntry&e) { return e.savedWays().size() == 2; }},
+             {"a way, then a term", [] { return answerEntry(); },
+              [](AskRunner&r, const Entry&e) { r.starWay(e, e->ways().at(0)); },
+              [](AskRunner&r, const Entry&e) { r.starTerm(e, e->more()->terms.first()); },
+              [way](const Entry&) {
+                  return QStringList{way("I'm afraid I can't make it"),
+                                     AskEntry::starItem(AskEntry::StarKind::term, QStringLiteral("decline"))};
+              },
+              [](const AskEntry&e) { return e.savedWays().size() == 1 && e.savedTerms().size() == 1; }},
+         }) {
+        SCOPED_TRACE(c.name);
+        resetHost();
+        const Entry entry = c.make();
+        const QStringList items = c.items(entry);
+        OneShot<> firstGate = holdNextSave();
+        OneShot<> secondGate = holdNextSave();
+        c.first(runner, entry);
+        c.first(runner, entry); // a double click
+        test::drainEvents();
+        c.second(runner, entry);
+        test::drainEvents();
+        EXPECT_EQ(host.savesAsked.size(), 2u);
+        EXPECT_EQ(entry->starringItems(), items);
 
-    gate.setValue();
-    settle(entry);
-    EXPECT_TRUE(entry->express()->bestSaved());
-    EXPECT_EQ(snacks.size(), 1);
-    // Once it is done, the other line can be starred.
-    host.saves.push_back(SaveScript::succeeds());
-    runner.starLine(entry, entry->express()->alternatives().first().id);
-    settle(entry);
-    EXPECT_EQ(host.savesAsked.size(), 2u);
-    EXPECT_TRUE(entry->express()->alternatives().first().saved);
+        firstGate.setValue();
+        test::runUntil([&] { return !entry->isStarring(items.at(0)); });
+        EXPECT_EQ(entry->starringItems(), QStringList{items.at(1)}) << "the other item is still saving";
+        secondGate.setValue();
+        settle(entry);
+        EXPECT_TRUE(c.bothSaved(*entry));
+        EXPECT_EQ(snacks.size(), 2);
+    }
 }
 
 TEST_F(AskRunnerSavesTest, SavingIsSharedByTranslationQuickAndAllButNotByStars)
@@ -720,15 +787,17 @@ TEST_F(AskRunnerSavesTest, KeepOutcomesAndFailures)
               },
               {text("check.keep.failed")},
               {}},
-             {"without a session", [](FakeAskHost& h) { h.server.sessions->clear(); }, {text("check.keep.failed")}, {}},
+             {"without a session", [](FakeAskHost& h) { h.server.sessions->clear(); }, {text("app.needLogin")}, {}},
          }) {
         SCOPED_TRACE(c.name);
         resetHost();
+        logins = 0;
         WriteResultModel::resetKeepHintForTests();
         const AskRunner::Entry entry = grammarEntry();
         c.script(host);
         keep(entry, {0, 1});
         EXPECT_EQ(snacks, c.snacks);
+        EXPECT_EQ(logins, c.snacks == QStringList{text("app.needLogin")} ? 1 : 0) << "the sign-in window";
         EXPECT_EQ(entry->changeAsks()->recordIds().keys(), c.recordIdsKept.keys());
         host.server.sessions->save(Session{QStringLiteral("access-1"), QStringLiteral("refresh-1"), SessionUser{}});
     }

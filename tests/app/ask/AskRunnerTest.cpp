@@ -669,6 +669,67 @@ TEST_F(AskRunnerTest, ALateGrammarResultAndItsMeaningChangeNothing)
     EXPECT_TRUE(log.lines(QStringLiteral("ask.grammar")).isEmpty());
 }
 
+// A reply that arrives after the entry was started again (as another card) is dropped: every stage of the translation,
+// how-to-say and answer chains.
+TEST_F(AskRunnerTest, ALateReplyForARestartedEntryChangesNothing)
+{
+    struct Case {
+        const char* name;
+        AskCard card;
+        QString path;
+        QList<FakeTransport::Answer> held; // in the order the chain asks
+        AskCard restart;
+        std::function<bool(const AskEntry&)> landed; // the late reply reached the entry
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"translation",
+              AskCard::translation(),
+              translatePath,
+              {translated(QStringLiteral("古い"))},
+              AskCard::answer(),
+              [](const AskEntry& e) { return e.translation() == QStringLiteral("古い"); }},
+             {"how to say",
+              AskCard::howToSay(QStringLiteral("see you")),
+              expressPath,
+              {expressMore(QStringLiteral("Later")), expressBest(QStringLiteral("See you soon."))},
+              AskCard::translation(),
+              [](const AskEntry& e) { return e.express()->hasBest(); }},
+             {"answer",
+              AskCard::answer(),
+              askPath,
+              {askMore({QStringLiteral("Old way")}), askBest(QStringLiteral("Old answer."), QStringLiteral("Old"))},
+              AskCard::translation(),
+              [](const AskEntry& e) { return e.best().has_value() || e.more().has_value(); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        QList<FakeTransport::Release> releases;
+        for (const FakeTransport::Answer& answer : c.held)
+            releases.append(transport().hold(c.path, answer));
+        const AskRunner::Entry e = entry(QStringLiteral("see you"), AskOrigin::typed, c.card);
+        runner.start(e, c.card);
+        ASSERT_TRUE(test::runUntil([&] { return requests(c.path).size() == c.held.size(); }));
+
+        // Started again as another card, which finishes first.
+        if (c.restart == AskCard::answer()) {
+            transport().enqueue(askPath, askMore({}));
+            transport().enqueue(askPath, askBest(QStringLiteral("New answer."), QStringLiteral("New")));
+        } else {
+            transport().enqueue(translatePath, translated(QStringLiteral("新しい")));
+        }
+        runner.start(e, c.restart);
+        ASSERT_TRUE(settled(e));
+        test::drainEvents();
+        // The first run's replies, the second stage first and then the first.
+        for (qsizetype i = releases.size() - 1; i >= 0; --i) {
+            releases[i]();
+            test::drainEvents();
+        }
+        EXPECT_FALSE(c.landed(*e));
+        EXPECT_EQ(e->phase(), AskPhase::done());
+        host.clearCaches();
+    }
+}
+
 TEST_F(AskRunnerTest, FollowupQuestionsGoToTheirEndpoint)
 {
     struct Case {

@@ -300,6 +300,36 @@ TEST_F(CaptureWindowSidebarTest, TheSidebarIsFittedToItsScreenAgainHalfASecondAf
     window.close();
 }
 
+// The sidebar goes back to its edge whenever the screens change (a monitor's resolution or usable area, not only a
+// monitor added or removed) and when the application is activated again.
+TEST_F(CaptureWindowSidebarTest, TheSidebarIsDockedAgainWhenAScreenChangesOrTheApplicationIsActivated)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QScreen*)> change;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a new resolution", [](QScreen* s) { Q_EMIT s->geometryChanged(s->geometry()); }},
+             {"a new usable area", [](QScreen* s) { Q_EMIT s->availableGeometryChanged(s->availableGeometry()); }},
+             {"activated again", [](QScreen*) { Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        CaptureWindowController& window = bubble();
+        window.expand(MainTab::ask);
+        ASSERT_TRUE(shown(window.sidebarWindow()));
+        advance(500ms);
+        QScreen* screen = window.dockScreen();
+        ASSERT_TRUE(test::spinUntil([&] { return window.sidebarWindow()->geometry() == docked(screen); }, 3s));
+        window.sidebarWindow()->setGeometry(QRect(10, 10, 300, 300)); // moved off its edge
+        ASSERT_TRUE(test::spinUntil([&] { return window.sidebarWindow()->geometry().width() < 440; }, 3s));
+        c.change(screen);
+        EXPECT_TRUE(test::spinUntil([&] { return window.sidebarWindow()->geometry() == docked(screen); }, 3s))
+            << "at " << window.sidebarWindow()->geometry().x() << "," << window.sidebarWindow()->geometry().y();
+        window.close();
+        test::drainEvents();
+    }
+}
+
 TEST_F(CaptureWindowSidebarTest, TheAskInputIsFocusedOnceItIsThereWithinTwelveTries)
 {
     struct Case {

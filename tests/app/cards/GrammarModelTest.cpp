@@ -1,6 +1,7 @@
 #include "app/cards/GrammarModel.h"
 
 #include "core/foundation/JSONParser.h"
+#include "core/writing/WriteService.h"
 
 #include <QSignalSpy>
 
@@ -81,6 +82,60 @@ TEST(GrammarModel, ShowsAResultAndHandsItBackInTheUsersShape)
     EXPECT_EQ(forwarded.count(), before + 1);
 }
 
+// The one set of steps of a check, for the bubble and the ask feed alike: what a text sends, and the card a result
+// leaves.
+TEST(GrammarModel, ARequestAndItsResult)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        WriteMode cardMode;
+        std::optional<GrammarRequest> request;
+    };
+    const auto made = [](QString unified, QString text, WriteMode mode, bool crlf) {
+        GrammarRequest r;
+        r.unified = std::move(unified);
+        r.text = std::move(text);
+        r.clipped = r.text;
+        r.mode = mode;
+        r.scene = WriteScene::email;
+        r.key = WriteService::cacheKey(r.clipped, mode, WriteScene::email);
+        r.crlf = crlf;
+        return r;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"English", QStringLiteral("  I has an apple.\r\nIt is red.\r\n"), WriteMode::fix,
+              made(QStringLiteral("  I has an apple.\nIt is red.\n"), QStringLiteral("I has an apple.\nIt is red."),
+                   WriteMode::fix, true)},
+             {"native text asks fix as natural", QStringLiteral("りんごを食べた"), WriteMode::fix,
+              made(QStringLiteral("りんごを食べた"), QStringLiteral("りんごを食べた"), WriteMode::natural, false)},
+             {"another mode stays", QStringLiteral("りんごを食べた"), WriteMode::formal,
+              made(QStringLiteral("りんごを食べた"), QStringLiteral("りんごを食べた"), WriteMode::formal, false)},
+             {"white space only", QStringLiteral(" \r\n\t"), WriteMode::fix, std::nullopt},
+         }) {
+        SCOPED_TRACE(c.name);
+        GrammarModel grammar;
+        grammar.setMode(c.cardMode);
+        grammar.setScene(WriteScene::email);
+        const std::optional<GrammarRequest> request = grammar.request(c.text, QStringLiteral("ja"));
+        EXPECT_EQ(request, c.request);
+        if (!request)
+            continue;
+        WriteResult result = appleResult();
+        result.language = request->mode == WriteMode::fix ? QStringLiteral("en") : QStringLiteral("ja");
+        grammar.showResult(*request, result);
+        EXPECT_TRUE(grammar.hasResult());
+        EXPECT_EQ(grammar.resultKey(), request->key);
+        EXPECT_EQ(grammar.crlf(), request->crlf);
+        EXPECT_EQ(grammar.edges(), whitespaceEdges(request->unified));
+        EXPECT_EQ(grammar.check()->resultMode(), request->mode);
+        // A result that is not English turns the card's fix into natural; another mode stays.
+        EXPECT_EQ(grammar.mode(), c.cardMode == WriteMode::fix && result.language != QStringLiteral("en")
+                                      ? WriteMode::natural
+                                      : c.cardMode);
+    }
+}
+
 TEST(GrammarModel, TextViewsLeaveWhenDestroyed)
 {
     GrammarModel grammar;
@@ -94,7 +149,7 @@ TEST(GrammarModel, TextViewsLeaveWhenDestroyed)
     EXPECT_EQ(grammar.textViews(), QList<QObject*>{&second});
 }
 
-TEST(GrammarModel, RecordCacheKeepsOneRecordPerResultAndOutput)
+TEST(GrammarModel, RecordCacheKeepsOneRecordPerResult)
 {
     GrammarModel grammar;
     GrammarRecordCache cache;
@@ -112,16 +167,23 @@ TEST(GrammarModel, RecordCacheKeepsOneRecordPerResultAndOutput)
     EXPECT_EQ(record.member("host")->stringValue().value_or(QString()), QStringLiteral("mail.test"));
     EXPECT_EQ(record.member("mode")->stringValue().value_or(QString()), QStringLiteral("fix"));
 
-    // An undo changes the final text: a new record with a new identifier.
+    // An undo changes the final text: the record is built again under the same identifier, so that a keep after it
+    // updates the one record of this result.
+    const auto idOf = [](const JSONValue& value) { return value.member("id")->stringValue().value_or(QString()); };
     grammar.check()->toggleUndo(0);
     const QString undone = *grammar.check()->finalText();
     ASSERT_NE(undone, output);
     const std::optional<QString> second = cache.record(grammar, sent, undone, source);
     ASSERT_TRUE(second);
     const JSONValue again = JSONParser::parse(*second);
-    EXPECT_NE(again.member("id")->stringValue().value_or(QString()),
-              record.member("id")->stringValue().value_or(QString()));
+    EXPECT_EQ(idOf(again), idOf(record));
     EXPECT_EQ(again.member("output")->stringValue().value_or(QString()), undone);
+
+    // A new result is a new record.
+    grammar.showResult(appleResult(), sent, WriteMode::natural, QStringLiteral("natural|general|") + sent, {}, false);
+    const std::optional<QString> third = cache.record(grammar, sent, *grammar.check()->finalText(), source);
+    ASSERT_TRUE(third);
+    EXPECT_NE(idOf(JSONParser::parse(*third)), idOf(record));
 }
 
 } // namespace

@@ -195,5 +195,41 @@ TEST(SavedToastDesktop, APressOnAControlActsOnItAndNeverReachesTheWindowBelow)
     }
 }
 
+// A change of the screens (a new resolution, a new usable area) places an open toast again beside its text.
+TEST(SavedToastDesktop, FollowsAChangeOfTheScreens)
+{
+    QQmlEngine engine;
+    prepareEngine(engine);
+    test::FakeCategoryHost host;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRectF usable = usableFrame(screen);
+    const QRectF source(usable.center().x(), usable.top() + 200, 120, 20);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a new resolution", [screen] { Q_EMIT screen->geometryChanged(screen->geometry()); }},
+             {"a new usable area", [screen] { Q_EMIT screen->availableGeometryChanged(screen->availableGeometry()); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        SavedToastController toast(SavedEntry{QUuid::createUuid(), QStringLiteral("a word"), {}}, source, host, engine,
+                                   {{}, [] { return true; }});
+        toast.show();
+        ASSERT_TRUE(test::spinUntil([&] { return toast.panel()->isExposed(); }, 5s));
+        const WId id = toast.panel()->winId();
+        ASSERT_TRUE(test::spinUntil([&] { return onScreen(id).size() == toast.panel()->size(); }, 3s));
+        const QPoint placed = onScreen(id).topLeft();
+        // Somewhere else, as the X server shows it: the window manager has done the move before the change.
+        toast.panel()->setPosition(placed + QPoint(-150, 120));
+        ASSERT_TRUE(test::spinUntil([&] { return onScreen(id).topLeft() != placed; }, 3s));
+        c.change();
+        EXPECT_TRUE(test::spinUntil([&] { return onScreen(id).topLeft() == placed; }, 3s))
+            << onScreen(id).x() << "," << onScreen(id).y();
+        toast.close();
+    }
+}
+
 } // namespace
 } // namespace vantrop

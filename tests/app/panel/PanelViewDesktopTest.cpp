@@ -222,6 +222,7 @@ TEST(PanelViewDesktop, OpensOnlyTheUsersHttpLinksAndNoWindows)
         {"the user presses Return on an https link", "", "https", "https://example.org/page", true},
         {"the user clicks a mail link", "", "mail", ""},
         {"a script opens a window with an http page", "window.open('http://example.org/w'); true", "", ""},
+        {"a script clicks an https link itself", "document.getElementById('https').click(); true", "", ""},
         {"a script navigates away", "location.href = 'https://example.org/s'; true", "", ""},
         {"a sub-frame loads a page of the panel",
          "var i = document.createElement('iframe'); i.src = 'index.html';"

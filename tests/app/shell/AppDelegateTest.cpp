@@ -4,6 +4,7 @@
 #include "app/ask/AskFeed.h"
 
 #include "core/api/Session.h"
+#include "core/foundation/FirstLanguage.h"
 #include "core/foundation/JsonFile.h"
 #include "core/foundation/L.h"
 #include "core/library/RecentSaves.h"
@@ -57,6 +58,131 @@ TEST_F(AppDelegateTest, NothingOfThePreviousAccountReachesTheNewOneBeforeTheOwne
     EXPECT_TRUE(transport->requests(u"/api/v1/entries"_qs).isEmpty());
     for (const auto& request : transport->requests(u"/api/v1/me/preferences"_qs))
         EXPECT_NE(request.method, HTTPMethod::put) << "a push of the other account's preferences";
+}
+
+// The network coming back after it was down starts one round, which flushes and syncs the preferences; the monitor's
+// first report, a report of the same state, and any report while signed out start none.
+TEST_F(AppDelegateTest, TheNetworkComingBackStartsOneRound)
+{
+    struct Case {
+        const char* name;
+        bool signedIn;
+        QList<bool> reports;
+        int rounds;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"down, then up", true, {false, true}, 1},
+             {"down, up, down, up", true, {false, true, false, true}, 2},
+             {"up only", true, {true, true}, 0},
+             {"down only", true, {false, false}, 0},
+             {"signed out", false, {false, true}, 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        renew();
+        transport = std::make_shared<test::FakeTransport>();
+        secrets->item.reset();
+        if (c.signedIn)
+            startSignedInAsOwner();
+        else
+            start(std::nullopt);
+        // Whatever the system's own monitor reported so far, the network is up now.
+        delegate->networkChanged(true);
+        settle();
+        const qsizetype pulls = transport->requests(u"/api/v1/me/preferences"_qs).size();
+        const qsizetype before = transport->requests().size();
+        for (int i = 0; i < c.rounds; ++i)
+            transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(JSONObject{})));
+        delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
+        if (c.rounds > 0)
+            transport->enqueue(u"/api/v1/entries"_qs, test::FakeTransport::ok());
+        for (const bool up : c.reports) {
+            delegate->networkChanged(up);
+            settle();
+        }
+        EXPECT_EQ(transport->requests(u"/api/v1/me/preferences"_qs).size() - pulls, c.rounds);
+        EXPECT_EQ(delegate->queue().count(), c.rounds > 0 ? 0 : 1) << "the queue is flushed";
+        if (c.rounds == 0) {
+            EXPECT_EQ(transport->requests().size(), before);
+        }
+    }
+}
+
+// The first-run language choice reaches the server at once while signed in (a round pushes both language keys);
+// signed out it waits in the settings for the next sign-in.
+TEST_F(AppDelegateTest, TheFirstRunLanguageChoiceIsPushedAtOnceWhileSignedIn)
+{
+    for (const bool signedIn : {true, false}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        renew();
+        transport = std::make_shared<test::FakeTransport>();
+        secrets->item.reset();
+        if (signedIn)
+            startSignedInAsOwner();
+        else
+            start(std::nullopt);
+        for (int i = 0; i < 3; ++i)
+            transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(JSONObject{})));
+        FirstLanguage choice(u"en"_qs);
+        choice.explanation = u"ja"_qs;
+        delegate->chooseLanguages(choice);
+        settle();
+        QList<test::FakeTransport::Recorded> pushes;
+        for (const auto& request : transport->requests(u"/api/v1/me/preferences"_qs))
+            if (request.method != HTTPMethod::get)
+                pushes.append(request);
+        ASSERT_EQ(pushes.size(), signedIn ? 1 : 0);
+        if (signedIn) {
+            EXPECT_TRUE(pushes.first().json().text().contains(u"nativeLanguage"_qs))
+                << pushes.first().json().text().toStdString();
+            EXPECT_FALSE(delegate->settings().settings().languagesToPush);
+        } else {
+            EXPECT_TRUE(delegate->settings().settings().languagesToPush);
+        }
+    }
+}
+
+// After a registration, or a first sign-in, the usage mode is asked for when the server holds none; a later sign-in,
+// or an account that has a mode, asks nothing.
+TEST_F(AppDelegateTest, TheUsageModeIsAskedAfterARegistrationWhenTheServerHasNone)
+{
+    struct Case {
+        const char* name;
+        const char* event;
+        bool firstRunDone;
+        bool serverHasMode;
+        bool asked;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"registration", "auth.register", true, false, true},
+             {"registration, the server has a mode", "auth.register", true, true, false},
+             {"first sign-in", "auth.password", false, false, true},
+             {"a later sign-in", "auth.password", true, false, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        renew();
+        transport = std::make_shared<test::FakeTransport>();
+        secrets->item.reset();
+        JSONObject settings;
+        settings.setValue(JSONValue(c.firstRunDone), u"firstRunDone"_qs);
+        start(std::nullopt, settings);
+        int asked = 0;
+        delegate->windows().showUsageMode = [&asked] { ++asked; };
+        const QString id = userA.toString(QUuid::WithoutBraces).toLower();
+        transport->enqueue(
+            u"/api/v1/auth/login"_qs,
+            test::FakeTransport::ok(JSONValue::object(
+                {{u"accessToken"_qs, u"a1"_qs},
+                 {u"refreshToken"_qs, u"r1"_qs},
+                 {u"user"_qs, JSONValue::object({{u"id"_qs, id}, {u"email"_qs, u"a@example.com"_qs}})}})));
+        JSONObject pulled;
+        if (c.serverHasMode)
+            pulled.setValue(JSONValue(u"{\"usageMode\":\"work\"}"_qs), u"preferences"_qs);
+        transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(pulled)));
+        test::waitFor(delegate->api().login(u"a@example.com"_qs, u"pw"_qs));
+        delegate->didSignIn(QString::fromLatin1(c.event), ServerChoice::prod, u"a@example.com"_qs);
+        settle();
+        EXPECT_EQ(asked, c.asked ? 1 : 0);
+    }
 }
 
 TEST_F(AppDelegateTest, FlushReportsSentAndDroppedByReason)

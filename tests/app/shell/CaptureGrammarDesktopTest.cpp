@@ -131,9 +131,9 @@ TEST_F(CaptureGrammarDesktopTest, KeepingAChangeSendsTheWritingRecord)
 {
     DesktopHelper helper;
     ASSERT_NO_FATAL_FAILURE(checkGrammarInHelper(helper));
-    // "Keep all" with the number of changes that can be kept.
-    const QString keepAll = L::text(QStringLiteral("check.keepAll"), {{QStringLiteral("n"), QString()}}).trimmed();
-    const std::optional<AccessibleObject> keep = control(keepAll);
+    // The keep control keeps the two errors of the three changes the list counts: "Keep 2", not "Keep all".
+    const std::optional<AccessibleObject> keep =
+        control(L::text(QStringLiteral("check.keepSome"), {{QStringLiteral("n"), QStringLiteral("2")}}));
     ASSERT_TRUE(keep) << dump();
     ASSERT_TRUE(keep->doDefaultAction());
     // The changes are distilled into grammar points, then the record is stored with them.

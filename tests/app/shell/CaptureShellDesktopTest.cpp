@@ -1,5 +1,6 @@
 // The delegate's captures over scripted services and in-memory desktop fakes, with real bubble windows in the desktop
 // session: a sign-in reaching the bubble that waits for it, and what a selection copy may read.
+#include "app/ask/SidebarState.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
 #include "capture/ClipboardCapture.h"
@@ -82,6 +83,45 @@ TEST_F(CaptureShellDesktopTest, SigningInResumesTheBubbleThatWaitedForIt)
     ASSERT_TRUE(test::runUntil([&] { return bubble.model().state() == BubbleState::Translated; }, 5s));
     EXPECT_EQ(bubble.model().translation(), QStringLiteral("Die Sitzung ist am Freitag"));
     EXPECT_EQ(transport->requests(translatePath).size(), 1);
+}
+
+// An open sidebar shows its sign-in banner as soon as the session goes, whether the user signed out or the session
+// ended by itself, without waiting for a change of tab.
+TEST_F(CaptureShellDesktopTest, TheOpenSidebarShowsTheSignInBannerAsSoonAsTheSessionGoes)
+{
+    struct Case {
+        const char* name;
+        std::function<void(AppDelegate&)> end;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"signed out", [](AppDelegate& d) { d.signOut(); }},
+             {"the session ended", [](AppDelegate& d) { d.api().signOut(); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        transport = std::make_shared<FakeTransport>(); // nothing left of the case before
+        start();
+        transport->enqueue(QStringLiteral("/api/v1/auth/login"),
+                           FakeTransport::ok(JSONValue::object(
+                               {{QStringLiteral("accessToken"), "a1"}, {QStringLiteral("refreshToken"), "r1"}})));
+        for (int i = 0; i < 20; ++i) // what the sign-in syncs, and the sign-out's own request
+            transport->enqueue(FakeTransport::ok(JSONValue(JSONObject{})));
+        test::waitFor(delegate->api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
+        delegate->didSignIn(QStringLiteral("auth.password"), ServerChoice::local, QStringLiteral("reader@example.com"));
+        test::drainEvents(20);
+        delegate->showMainWindow();
+        test::drainEvents(20);
+        const QList<CaptureWindowController*> windows = delegate->findChildren<CaptureWindowController*>();
+        ASSERT_EQ(windows.size(), 1);
+        CaptureWindowController& sidebar = *windows.front();
+        ASSERT_EQ(sidebar.mode(), CaptureWindowController::Mode::sidebar);
+        EXPECT_FALSE(sidebar.sidebarState().signedOut());
+
+        c.end(*delegate);
+        test::drainEvents(20);
+        EXPECT_TRUE(sidebar.sidebarState().signedOut());
+        delegate.reset();
+        test::drainEvents(20);
+    }
 }
 
 // The selection copy of a text the other application marks as concealed: its text is never read, and the clipboard

@@ -760,6 +760,50 @@ Rectangle {
     EXPECT_TRUE(test::runUntil([&] { return root->height() < open; })) << root->height() << " of " << open;
 }
 
+// The keep control counts with the header: "all" only when it keeps every change the header counts, else the number
+// it keeps.
+TEST_F(WriteViewsTest, TheKeepControlSaysAllOnlyWhenItKeepsEveryCountedChange)
+{
+    const QString view = QStringLiteral(R"(import QtQuick
+import Vantrop.Write
+Item {
+    required property WriteResultModel check
+    width: 420
+    height: why.implicitHeight
+    WriteWhyView { id: why; width: 420; check: parent.check; keeps: true }
+}
+)");
+    struct Case {
+        const char* name;
+        const char* thirdSeverity;
+        bool undoFirst;
+        const char* key;
+        int n;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"three errors", "error", false, "check.keepAll", 3},
+             {"two errors and a style note", "suggestion", false, "check.keepSome", 2},
+             {"one of three undone", "error", true, "check.keepSome", 2},
+         }) {
+        SCOPED_TRACE(c.name);
+        WriteResult r = twoSentences();
+        r.changes[2].severity = QString::fromLatin1(c.thirdSeverity);
+        WriteResultModel model(&defaults);
+        model.setWhyOpen(true);
+        model.apply(r, utf8("I has a apple. He are happy."), WriteMode::fix);
+        if (c.undoFirst)
+            model.toggleUndo(0);
+        auto shown = views.show(view, {{QStringLiteral("check"), QVariant::fromValue(&model)}});
+        ASSERT_TRUE(shown);
+        test::drainEvents();
+        auto* list = shown->rootObject()->findChild<WhyList*>();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->count(), 3) << "the header counts every change shown";
+        const QString label = L::text(QString::fromLatin1(c.key), {{QStringLiteral("n"), QString::number(c.n)}});
+        EXPECT_TRUE(test::control(shown->rootObject(), label)) << label.toStdString();
+    }
+}
+
 TEST_F(WriteViewsTest, AChipReportsItsModeAndTheSelectedOneIsMarked)
 {
     struct Case {

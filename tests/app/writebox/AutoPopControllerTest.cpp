@@ -11,6 +11,7 @@
 #include "core/foundation/Errors.h"
 #include "core/foundation/L.h"
 #include "core/foundation/SettingsStore.h"
+#include "core/writing/GrammarNotesClient.h"
 #include "platform/x11/KeyCodes.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/FakeActiveWindowWatch.h"
@@ -21,6 +22,7 @@
 #include "support/FakeKeyboard.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/SignedInApi.h"
 
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -501,6 +503,33 @@ TEST_F(AutoPopControllerTest, AcceptWritesOnlyIntoTheCheckedField)
     };
     const std::vector<Case> cases{
         {"selected: paste", {}, true, {}, paste, "snack.replaced"},
+        {"one line of a longer text, selected: paste",
+         QString(601, QLatin1Char('x')) + QStringLiteral("\n") + sentence,
+         true,
+         {},
+         paste,
+         "snack.replaced"},
+        {"selected, focus moved to another field",
+         {},
+         true,
+         [](AutoPopControllerTest& t) { t.type(sentence, t.newElement()); },
+         {},
+         "writeBox.auto.copied"},
+        {"selected, its text changed meanwhile",
+         {},
+         true,
+         [](AutoPopControllerTest& t) { t.type(QStringLiteral("I have a apple.")); },
+         {},
+         "writeBox.auto.copied"},
+        {"selected, another application active",
+         {},
+         true,
+         [](AutoPopControllerTest& t) {
+             t.windows->apps.erase(7);
+             t.windows->active = 8;
+         },
+         {},
+         "writeBox.auto.copied"},
         {"whole field that refuses the selection: select-all", {}, false, {}, selectAllAndPaste, "snack.replaced"},
         {"whole field, focus moved to another field",
          {},
@@ -698,6 +727,57 @@ TEST_F(AutoPopControllerTest, QuickSaveOncePerResultAndAgainAfterAFailure)
     EXPECT_EQ(quickSaves[1], corrected);
 }
 
+// A save's confirmation goes with its result to the announcement (the saved toast); a failure is only its message.
+TEST_F(AutoPopControllerTest, ASavesConfirmationIsAnnouncedAndAFailureIsOnlyItsMessage)
+{
+    struct Case {
+        const char* name;
+        bool star; // else the quick save
+        bool fails;
+        QString message;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"quick save", false, false, L::text(QStringLiteral("snack.quickSaved"))},
+             {"quick save refused", false, true,
+              L::text(QStringLiteral("snack.quickSaveFailed"), {{QStringLiteral("error"), QStringLiteral("full")}})},
+             {"star", true, false, L::text(QStringLiteral("snack.savedTerm"), {{QStringLiteral("term"), u"have"_qs}})},
+             {"star refused", true, true,
+              L::text(QStringLiteral("snack.saveFailed"), {{QStringLiteral("error"), QStringLiteral("full")}})},
+         }) {
+        SCOPED_TRACE(c.name);
+        UsageModeState::shared().set(UsageModes::learning);
+        QStringList announced;
+        AutoPopServices s = services();
+        s.saveTerm = [this](QString term, QString) {
+            quickSaves.append(term);
+            auto reply = std::make_shared<OneShot<SaveResult>>();
+            saveReplies.push_back(reply);
+            return savedOf(reply);
+        };
+        s.announce = [&announced](const SaveResult&, const QString& message, const QRectF&) {
+            announced.append(message);
+        };
+        controller = std::make_unique<AutoPopController>(std::move(s), engine);
+        requests.clear();
+        snacks.clear();
+        saveReplies.clear();
+        showCard();
+        if (c.star)
+            controller->star(0);
+        else
+            controller->quickSave();
+        ASSERT_EQ(saveReplies.size(), 1u);
+        if (c.fails)
+            saveReplies[0]->setException(std::make_exception_ptr(ApiError(QStringLiteral("full"), 500)));
+        else
+            saveReplies[0]->setValue(SaveResult{false, std::nullopt});
+        test::drainEvents();
+        EXPECT_EQ(announced, c.fails ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(snacks, c.fails ? QStringList{c.message} : QStringList());
+        controller.reset();
+    }
+}
+
 TEST_F(AutoPopControllerTest, ExpandAnalyzeAndCopy)
 {
     start();
@@ -737,6 +817,70 @@ TEST_F(AutoPopControllerTest, KeepOnlyInTheLearningMode)
     EXPECT_TRUE(controller->model().keepsLibrary());
     controller->keep({0});
     EXPECT_EQ(sources, 1);
+}
+
+// A keep without a session says so and opens the sign-in window; a signed-in keep opens nothing.
+TEST_F(AutoPopControllerTest, AKeepWithoutASessionAsksToSignIn)
+{
+    for (const bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        test::SignedInApi server;
+        if (!signedIn)
+            server.sessions->clear();
+        server.transport->enqueue(ApiClient::apiPrefix + QStringLiteral("/ai/grammar-distill"),
+                                  test::FakeTransport::error(400, QStringLiteral("BAD")));
+        GrammarNotesClient notes(server.api);
+        int logins = 0;
+        UsageModeState::shared().set(UsageModes::learning);
+        AutoPopServices s = services();
+        s.grammarNotes = [&notes]() -> GrammarNotesSource* { return &notes; };
+        s.login = [&logins] { ++logins; };
+        controller = std::make_unique<AutoPopController>(std::move(s), engine);
+        requests.clear();
+        snacks.clear();
+        showCard();
+        controller->keep({0});
+        test::runUntil([&] { return controller->model().check()->keeping().isEmpty(); });
+        test::drainEvents();
+        EXPECT_EQ(snacks, QStringList{L::text(signedIn ? QStringLiteral("check.keep.failed")
+                                                       : QStringLiteral("app.needLogin"))});
+        EXPECT_EQ(logins, signedIn ? 0 : 1);
+        controller.reset();
+    }
+}
+
+// Moving to another application forgets the identities of processes whose windows are all gone; one still open stays.
+TEST_F(AutoPopControllerTest, ANewFrontApplicationForgetsTheIdentitiesOfClosedOnes)
+{
+    struct Case {
+        const char* name;
+        bool editorOpen; // the first application's window still exists
+        std::set<qint64> kept;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"closed", false, {4343}},
+             {"still open", true, {4242, 4343}},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::set<quint32> alive{7, 8};
+        AutoPopServices s = services();
+        auto identities = std::make_shared<AppIdentities>(AppIdentities::Hooks{
+            [] { return QStringList(); }, [](const QString&) { return std::nullopt; },
+            [](qint64) { return std::nullopt; }, [&alive](quint32 window, qint64) { return alive.contains(window); }});
+        s.identities = identities;
+        controller = std::make_unique<AutoPopController>(std::move(s), engine);
+        windows->active = 7;
+        type(QStringLiteral("Hello"));
+        poll();
+        ASSERT_EQ(identities->cachedProcesses(), std::set<qint64>{4242});
+        if (!c.editorOpen)
+            alive.erase(7);
+        windows->active = 8;
+        poll();
+        EXPECT_EQ(identities->cachedProcesses(), c.kept);
+        controller.reset();
+    }
+    windows->active = 7;
 }
 
 TEST_F(AutoPopControllerTest, WaitsForTheActiveWindowWhileNoAllowedApplicationIsInFront)

@@ -5,8 +5,10 @@
 #include "app/ui/UsageModeState.h"
 #include "core/api/ApiError.h"
 #include "core/foundation/Errors.h"
+#include "core/writing/GrammarNotesClient.h"
 #include "core/writing/WriteSceneGuess.h"
 #include "support/LogCapture.h"
+#include "support/SignedInApi.h"
 
 #include <gtest/gtest.h>
 
@@ -472,6 +474,33 @@ TEST(WriteBoxController, KeepOnlyInTheLearningModeWhileOpen)
         EXPECT_EQ(box.notesAsked(), c.asked);
     }
     UsageModeState::shared().set(QStringLiteral("learning"));
+}
+
+// A keep without a session says so and opens the sign-in window; a signed-in keep opens nothing.
+TEST(WriteBoxController, AKeepWithoutASessionAsksToSignIn)
+{
+    for (const bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        UsageModeState::shared().set(QStringLiteral("learning"));
+        test::SignedInApi server;
+        if (!signedIn)
+            server.sessions->clear();
+        server.transport->enqueue(ApiClient::apiPrefix + QStringLiteral("/ai/grammar-distill"),
+                                  test::FakeTransport::error(400, QStringLiteral("BAD")));
+        GrammarNotesClient notes(server.api);
+        WriteBoxFixture box;
+        box.useNotes(&notes);
+        box.open();
+        box.type(QStringLiteral("i has a apple"));
+        box.elapse();
+        box.reply(0, fixResult(QStringLiteral("I have an apple")));
+        box.controller->keep({0});
+        test::runUntil([&] { return box.model().check()->keeping().isEmpty(); });
+        box.settle();
+        EXPECT_EQ(box.snacks(), QStringList{L::text(signedIn ? QStringLiteral("check.keep.failed")
+                                                             : QStringLiteral("app.needLogin"))});
+        EXPECT_EQ(box.logins(), signedIn ? 0 : 1);
+    }
 }
 
 } // namespace

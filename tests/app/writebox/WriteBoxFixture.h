@@ -71,9 +71,9 @@ public:
         services.copyText = [copied = m_copied](const QString& text) { copied->append(text); };
         services.snack = [snacks = m_snacks](const QString& text, const QRectF&) { snacks->append(text); };
         services.login = [logins = m_logins] { ++*logins; };
-        services.grammarNotes = [asked = m_notesAsked]() -> GrammarNotesSource* {
+        services.grammarNotes = [asked = m_notesAsked, notes = m_notes]() -> GrammarNotesSource* {
             ++*asked;
-            return nullptr;
+            return *notes;
         };
         services.pasteInto = [pasted = m_pasted, outcome = m_pasteOutcome](QString text,
                                                                            platform::RunningApplication target) {
@@ -111,6 +111,8 @@ public:
     int logins() const { return *m_logins; }
     // How often a keep asked for the grammar-notes client.
     int notesAsked() const { return *m_notesAsked; }
+    // The grammar-notes client a keep gets from now on (none until set).
+    void useNotes(GrammarNotesSource* notes) { *m_notes = notes; }
     FakeClickMonitor* clicks() const { return *m_clicks; }
     void setOnline(bool online)
     {
@@ -202,6 +204,7 @@ private:
     std::shared_ptr<PasteOutcome> m_pasteOutcome = std::make_shared<PasteOutcome>(PasteOutcome::pasted);
     std::shared_ptr<int> m_logins = std::make_shared<int>(0);
     std::shared_ptr<int> m_notesAsked = std::make_shared<int>(0);
+    std::shared_ptr<GrammarNotesSource*> m_notes = std::make_shared<GrammarNotesSource*>(nullptr);
     std::shared_ptr<FakeClickMonitor*> m_clicks = std::make_shared<FakeClickMonitor*>(nullptr);
     std::shared_ptr<bool> m_online;
 };
