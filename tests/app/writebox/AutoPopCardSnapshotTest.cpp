@@ -120,9 +120,11 @@ TEST(AutoPopCardSnapshots, TheCardLightAndDark)
             windows->apps[7] = {QStringLiteral("Mousepad"), QStringLiteral("mousepad"), 4242, 7};
             windows->active = 7;
             fields->caret = QRect(200, 200, 2, 18);
+            // The field is seen once before its last character arrives: only text the user changed is asked about.
+            const auto element = std::make_shared<FieldReader::Element>();
+            const QString before = state.typed.chopped(1);
             fields->outcome = {FieldReader::Kind::field,
-                               FieldReader::Field{std::make_shared<FieldReader::Element>(), state.typed,
-                                                  FieldReader::Range{state.typed.size(), 0}}};
+                               FieldReader::Field{element, before, FieldReader::Range{before.size(), 0}}};
             test::ManualClock clock;
             AutoPopServices services;
             services.settings = &settings;
@@ -139,6 +141,10 @@ TEST(AutoPopCardSnapshots, TheCardLightAndDark)
             services.clock = clock.monotonic();
             services.startTimer = false;
             AutoPopController controller(std::move(services), engine);
+            controller.tick();
+            test::drainEvents();
+            fields->outcome = {FieldReader::Kind::field,
+                               FieldReader::Field{element, state.typed, FieldReader::Range{state.typed.size(), 0}}};
             for (int i = 0; i < 3; ++i) {
                 controller.tick();
                 test::drainEvents();

@@ -512,13 +512,19 @@ TEST_F(AutoPopControllerTest, AcceptWritesOnlyIntoTheCheckedField)
         {"selected, focus moved to another field",
          {},
          true,
-         [](AutoPopControllerTest& t) { t.type(sentence, t.newElement()); },
+         [](AutoPopControllerTest& t) {
+             t.element = t.newElement();
+             t.show(sentence, sentence.size());
+         },
          {},
          "writeBox.auto.copied"},
         {"selected, its text changed meanwhile",
          {},
          true,
-         [](AutoPopControllerTest& t) { t.type(QStringLiteral("I have a apple.")); },
+         [](AutoPopControllerTest& t) {
+             const QString changed = QStringLiteral("I have a apple.");
+             t.show(changed, changed.size());
+         },
          {},
          "writeBox.auto.copied"},
         {"selected, another application active",
