@@ -147,6 +147,8 @@ TEST_F(CaptureSidebarDesktopTest, TrayOpenDocksTheSidebarAtTheRightOfThePointers
     ASSERT_TRUE(appWindows().empty()) << windowList();
 
     ASSERT_NO_FATAL_FAILURE(chooseOpenFromTray(secondMonitor.center()));
+    if (IsSkipped())
+        return; // no tray in this session
     const std::optional<X11Desktop::Window> sidebar = waitForSidebar();
     ASSERT_TRUE(sidebar) << windowList() << appLog().toStdString();
     // Docked to the right edge of the second monitor (the tray's panel is on the first), as high as the monitor.
@@ -169,6 +171,8 @@ TEST_F(CaptureSidebarDesktopTest, TrayOpenDocksTheSidebarAtTheRightOfThePointers
 
     // Opening again brings the same sidebar forward: still one.
     ASSERT_NO_FATAL_FAILURE(chooseOpenFromTray(firstMonitor.center()));
+    if (IsSkipped())
+        return; // no tray in this session
     spinFor(1s);
     int sidebars = 0;
     for (const X11Desktop::Window& window : appWindows())
