@@ -409,6 +409,7 @@ void AutoPopController::track(const platform::FieldReader::Field& field)
     const std::optional<AutoPopRules::Segment> segment = AutoPopRules::segment(field.text, field.selection);
     if (!segment) {
         resetFollowing();
+        m_field = field; // an empty field typed into is text the user changed
         return;
     }
     const bool sameElement = m_field && m_field->element && field.element && m_field->element->sameAs(*field.element);

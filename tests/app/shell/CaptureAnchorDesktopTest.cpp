@@ -38,6 +38,9 @@ protected:
                 return true;
             },
             10s);
+        // The bubble takes the focus once it is shown; the user turns back to the text only after that.
+        if (bubble)
+            spinUntil([&] { return desktop.focusedWindow() && desktop.focusedWindow()->id == bubble->id; }, 5s);
         return bubble;
     }
 
@@ -70,7 +73,8 @@ TEST_F(CaptureAnchorDesktopTest, EachBubbleOfAGtkEditorStandsBesideItsSelection)
         int line;
         const char* word;
     };
-    for (const Case& c : {Case{0, "harbour"}, Case{3, "village"}, Case{1, "ferry"}}) {
+    // A word inside a line, a word that begins its line, and one further up again.
+    for (const Case& c : {Case{0, "harbour"}, Case{2, "Tickets"}, Case{1, "ferry"}}) {
         SCOPED_TRACE(c.word);
         const QString word = QString::fromUtf8(c.word);
         int start = 0;

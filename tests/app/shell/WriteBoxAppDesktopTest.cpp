@@ -37,6 +37,7 @@ protected:
         helper.setText(field, QString());
         helper.focus(field);
         ASSERT_TRUE(spinUntil([&] { return activeWindow() == helper.windowId(); }, 5s));
+        spinFor(700ms); // the user starts typing once the field is seen empty
     }
 
     quint32 activeWindow() { return windows->activeWindow(); }

@@ -59,9 +59,9 @@ TEST(AutoPopCardDesktop, NeverTakesTheFocusAndHoldsItsKeysOnlyWhileShown)
     const auto fields = std::make_shared<test::FakeFieldReader>();
     const QRect line = helper.geometry("line");
     fields->caret = QRect(line.left() + 40, line.top(), 2, line.height());
-    fields->outcome = {FieldReader::Kind::field,
-                       FieldReader::Field{std::make_shared<FieldReader::Element>(), QStringLiteral("I has a apple."),
-                                          FieldReader::Range{14, 0}}};
+    // The line is seen empty, then typed into: only text the user changed is asked about.
+    const auto element = std::make_shared<FieldReader::Element>();
+    fields->outcome = {FieldReader::Kind::field, FieldReader::Field{element, QString(), FieldReader::Range{0, 0}}};
 
     QQmlEngine engine;
     prepareEngine(engine);
@@ -85,6 +85,9 @@ TEST(AutoPopCardDesktop, NeverTakesTheFocusAndHoldsItsKeysOnlyWhileShown)
     keys.ungrab(test::DesktopKeys::tab, 0);
 
     // Polls of the real timer: the sentence stands still, is asked about and its card shows.
+    test::spinFor(700ms);
+    fields->outcome = {FieldReader::Kind::field,
+                       FieldReader::Field{element, QStringLiteral("I has a apple."), FieldReader::Range{14, 0}}};
     ASSERT_TRUE(spinUntil([&] { return controller.cardVisible(); }, 5s));
     QWindow* card = controller.cardWindow();
     EXPECT_TRUE(qobject_cast<CardPanel*>(card)) << card->metaObject()->className();
@@ -162,8 +165,11 @@ TEST(AutoPopDesktop, TabWritesTheCorrectionBackAndAPasswordIsNeverSent)
     EXPECT_TRUE(asked.isEmpty()) << "a password field's text is never sent";
     EXPECT_FALSE(controller.cardVisible());
 
-    helper.setText("line", QStringLiteral("I has a apple."));
+    // Only what the user types is sent: the line is focused empty, then typed into.
+    helper.setText("line", QString());
     helper.focus("line");
+    test::spinFor(700ms);
+    helper.command("type " + test::DesktopHelper::encode(QStringLiteral("I has a apple.")));
     ASSERT_TRUE(spinUntil([&] { return controller.cardVisible(); }, 5s));
     EXPECT_EQ(asked, QStringList{QStringLiteral("I has a apple.")});
     EXPECT_EQ(windows->activeWindow(), helper.windowId());
