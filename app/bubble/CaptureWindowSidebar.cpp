@@ -13,6 +13,7 @@
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/SettingsStore.h"
+#include "platform/x11/DesktopWindows.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -24,13 +25,37 @@ namespace vantrop {
 
 namespace {
 
-// The frame of a sidebar docked on `screen`: its usable area's right edge, full usable height.
-QRect dockedFrame(QScreen* screen)
+// The frame of a sidebar docked on `screen`: its usable area's right edge, full usable height, its top moved below
+// the windows kept above others (panels, trays) that cover it there without reserving that edge of the screen, so
+// the title's controls stay in reach. `own` is the sidebar's window, left out.
+QRect dockedFrame(QScreen* screen, quint32 own)
 {
     const QRectF usable = usableFrame(screen);
-    return QRect(int(std::lround(usable.right() - CaptureWindowController::sidebarWidth)),
-                 int(std::lround(usable.top())), CaptureWindowController::sidebarWidth,
-                 int(std::lround(usable.height())));
+    QRect frame(int(std::lround(usable.right() - CaptureWindowController::sidebarWidth)),
+                int(std::lround(usable.top())), CaptureWindowController::sidebarWidth,
+                int(std::lround(usable.height())));
+    if (!screen) {
+        return frame;
+    }
+    // The server's pixels are Qt's logical ones times the ratio, which Qt on X11 applies alike to every screen.
+    const qreal ratio = screen->devicePixelRatio();
+    QList<QRect> covers;
+    for (const QRect& native : platform::windowsKeptAbove(own)) {
+        covers.append(QRectF(native.x() / ratio, native.y() / ratio, native.width() / ratio, native.height() / ratio)
+                          .toAlignedRect());
+    }
+    const int half = frame.top() + frame.height() / 2;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRect& cover : covers) {
+            // Only a strip over the top edge; a window covering most of the column is not moved away from.
+            if (cover.intersects(frame) && cover.top() <= frame.top() && cover.bottom() < half) {
+                frame.setTop(cover.bottom() + 1);
+                moved = true;
+            }
+        }
+    }
+    return frame;
 }
 
 } // namespace
@@ -85,7 +110,7 @@ void CaptureWindowController::openSidebarWindow(QScreen* screen, MainTab tab)
         makeSidebarWindow();
     }
     m_dockScreen = screen;
-    m_sidebar->setGeometry(dockedFrame(screen));
+    m_sidebar->setGeometry(dockedFrame(screen, quint32(m_sidebar->winId())));
     selectTab(tab);
     showSidebar();
 }
@@ -178,7 +203,7 @@ void CaptureWindowController::dockSidebar()
         screen = QGuiApplication::primaryScreen();
     }
     if (screen) {
-        m_sidebar->setGeometry(dockedFrame(screen));
+        m_sidebar->setGeometry(dockedFrame(screen, quint32(m_sidebar->winId())));
     }
 }
 

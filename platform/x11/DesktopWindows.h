@@ -1,6 +1,8 @@
 // The windows of other applications on the X11 desktop, through the window manager's EWMH properties.
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
 
@@ -32,6 +34,11 @@ public:
     // Asks the window manager to activate the window; false when the request could not be sent.
     virtual bool activate(quint32 window) = 0;
 };
+
+// The frames (root coordinates, the server's pixels) of the viewable windows of _NET_CLIENT_LIST the window manager
+// keeps above normal ones (_NET_WM_STATE_ABOVE, or the dock type of panels and trays), leaving out `except`; empty
+// without X11. Main thread only; bounded round trips on Qt's connection.
+QList<QRect> windowsKeptAbove(quint32 except);
 
 // The X11 implementation on Qt's connection; calls answer 0, std::nullopt or false without X11.
 std::unique_ptr<DesktopWindows> makeX11DesktopWindows();

@@ -92,7 +92,62 @@ public:
     }
 };
 
+// The atoms of a window's ATOM list property.
+QList<quint32> atoms(xcb_connection_t* c, quint32 window, xcb_atom_t name)
+{
+    QList<quint32> list;
+    const auto reply = property(c, window, name, XCB_ATOM_ATOM);
+    if (!reply || reply->format != 32)
+        return list;
+    const auto* values = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    for (int i = 0; i < count; ++i)
+        list.append(values[i]);
+    return list;
+}
+
 } // namespace
+
+QList<QRect> windowsKeptAbove(quint32 except)
+{
+    QList<QRect> frames;
+    xcb_connection_t* c = connection();
+    if (!c)
+        return frames;
+    const xcb_window_t root = x11::rootWindow();
+    const auto clients = property(c, root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    if (!clients || clients->format != 32)
+        return frames;
+    const xcb_atom_t above = atom("_NET_WM_STATE_ABOVE");
+    const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+    const auto* ids = static_cast<const quint32*>(xcb_get_property_value(clients.get()));
+    const int count = xcb_get_property_value_length(clients.get()) / 4;
+    for (int i = 0; i < count; ++i) {
+        const quint32 id = ids[i];
+        if (id == except)
+            continue;
+        if (!atoms(c, id, atom("_NET_WM_STATE")).contains(above) &&
+            !atoms(c, id, atom("_NET_WM_WINDOW_TYPE")).contains(dock))
+            continue;
+        xcb_generic_error_t* error = nullptr; // a window gone meanwhile is no error on Qt's queue
+        const Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), &error));
+        const Reply<xcb_generic_error_t> noAttributes(error);
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        error = nullptr;
+        const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), &error));
+        const Reply<xcb_generic_error_t> noGeometry(error);
+        error = nullptr;
+        const Reply<xcb_translate_coordinates_reply_t> origin(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root, 0, 0), &error));
+        const Reply<xcb_generic_error_t> noOrigin(error);
+        if (!geometry || !origin)
+            continue;
+        frames.append(QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height));
+    }
+    return frames;
+}
 
 std::unique_ptr<DesktopWindows> makeX11DesktopWindows()
 {

@@ -11,12 +11,14 @@
 #include "core/api/ApiClient.h"
 #include "core/foundation/L.h"
 #include "support/Spin.h"
+#include "support/e2e/X11Desktop.h"
 #include "tests/app/bubble/CaptureWindowFixture.h"
 #include "tests/app/bubble/FakeCaptureHost.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -34,11 +36,19 @@ CaptureRequest typed(const QString& text)
     return r;
 }
 
-// The frame a sidebar docked on `screen` has: the usable area's right edge, its whole height, 440 wide.
+// The frame a sidebar docked on `screen` has: the usable area's right edge, its whole height, 440 wide, below the
+// session's tray where that panel (kept above, reserving nothing) covers the column.
 QRect docked(QScreen* screen)
 {
     const QRectF usable = usableFrame(screen);
-    return QRect(qRound(usable.right()) - 440, qRound(usable.top()), 440, qRound(usable.height()));
+    QRect frame(qRound(usable.right()) - 440, qRound(usable.top()), 440, qRound(usable.height()));
+    test::X11Desktop desktop;
+    for (const auto& tray : desktop.windows(test::X11Desktop::Query::ofClass(QStringLiteral("trayer")))) {
+        if (tray.geometry.intersects(frame) && tray.geometry.top() <= frame.top()) {
+            frame.setTop(tray.geometry.bottom() + 1);
+        }
+    }
+    return frame;
 }
 
 class CaptureWindowSidebarTest : public test::CaptureWindowFixture {
@@ -104,6 +114,49 @@ TEST_F(CaptureWindowSidebarTest, ExpandDocksAtTheRightEdgeOfTheBubblesMonitor)
             << "the sidebar did not take the focus";
         window.close();
         EXPECT_FALSE(window.sidebarWindow()->isVisible());
+    }
+}
+
+// A panel kept above every window across the top of the first monitor, reserving nothing: the sidebar docks below
+// it, so its title's controls are not covered; one beside the sidebar's column leaves it at the top.
+TEST_F(CaptureWindowSidebarTest, TheSidebarsTitleStaysClearOfAPanelKeptAboveThatReservesNothing)
+{
+    QScreen* screen = QGuiApplication::screens().first();
+    const QRect usable = usableFrame(screen).toRect();
+    struct Case {
+        const char* name;
+        QRect cover;
+        int top; // the sidebar's top edge in the server's pixels
+    };
+    const QRect across(usable.left(), usable.top(), usable.width(), 40);
+    const QRect beside(usable.left(), usable.top(), usable.width() - 600, 40);
+    for (const Case& c : {Case{"across the top edge", across, across.bottom() + 1},
+                          Case{"beside the sidebar's column", beside, docked(screen).top()}}) {
+        SCOPED_TRACE(c.name);
+        QWindow panel;
+        panel.setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        panel.setGeometry(c.cover);
+        panel.show();
+        test::X11Desktop desktop;
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                const auto shownPanel = desktop.window(quint32(panel.winId()));
+                return shownPanel && shownPanel->viewable && shownPanel->geometry == c.cover;
+            },
+            5s));
+
+        CaptureWindowController& window =
+            bubble(QStringLiteral("Hello there"), QRectF(usable.left() + 200, 300, 100, 18));
+        window.expand(MainTab::ask);
+        ASSERT_TRUE(shown(window.sidebarWindow()));
+        const auto sidebar = [&] { return desktop.window(quint32(window.sidebarWindow()->winId())); };
+        EXPECT_TRUE(test::spinUntil([&] { return sidebar() && sidebar()->geometry.top() == c.top; }, 3s))
+            << "the sidebar's top is at " << (sidebar() ? sidebar()->geometry.top() : -1);
+        ASSERT_TRUE(sidebar());
+        EXPECT_FALSE(sidebar()->geometry.intersects(c.cover)) << "the panel covers the sidebar's title";
+        EXPECT_EQ(sidebar()->geometry.right(), usable.right());
+        EXPECT_EQ(sidebar()->geometry.bottom(), usable.bottom());
+        window.close();
     }
 }
 
