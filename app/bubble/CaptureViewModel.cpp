@@ -202,6 +202,14 @@ void CaptureViewModel::setKeepsLibrary(bool keeps)
     }
 }
 
+void CaptureViewModel::setSignedIn(bool signedIn)
+{
+    if (assign(m_signedIn, signedIn)) {
+        Q_EMIT signedInChanged();
+        Q_EMIT derivedChanged();
+    }
+}
+
 void CaptureViewModel::setExpress(bool express)
 {
     if (assign(m_isExpress, express)) {
@@ -284,11 +292,14 @@ bool CaptureViewModel::canSave() const
 
 bool CaptureViewModel::saveEnabled() const
 {
-    return canSave() && m_normalizedText.size() <= saveLimit && !m_isSaving;
+    return canSave() && m_signedIn && m_normalizedText.size() <= saveLimit && !m_isSaving;
 }
 
 QString CaptureViewModel::saveTip() const
 {
+    if (!m_signedIn) {
+        return localized("app.needLogin");
+    }
     return localized(m_normalizedText.size() <= saveLimit ? "bubble.save.tip" : "bubble.save.tooLong");
 }
 
@@ -299,11 +310,14 @@ bool CaptureViewModel::canCopyEnglish() const
 
 bool CaptureViewModel::quickSaveEnabled() const
 {
-    return showsResultActions() && m_normalizedText.size() <= quickSaveLimit && !m_isSaving;
+    return showsResultActions() && m_signedIn && m_normalizedText.size() <= quickSaveLimit && !m_isSaving;
 }
 
 QString CaptureViewModel::quickSaveTip() const
 {
+    if (!m_signedIn) {
+        return localized("app.needLogin");
+    }
     return localized(m_normalizedText.size() <= quickSaveLimit ? "bubble.quickSave.tip" : "bubble.quickSave.tooLong");
 }
 

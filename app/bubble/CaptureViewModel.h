@@ -47,6 +47,8 @@ class CaptureViewModel : public QObject {
     Q_PROPERTY(bool opensSystemSettings READ opensSystemSettings NOTIFY opensSystemSettingsChanged FINAL)
     Q_PROPERTY(vantrop::Bubble::Tab tab READ tab NOTIFY tabChanged FINAL)
     Q_PROPERTY(bool keepsLibrary READ keepsLibrary NOTIFY keepsLibraryChanged FINAL)
+    // A session is open: saving is offered only then.
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged FINAL)
     Q_PROPERTY(bool isExpress READ isExpress NOTIFY isExpressChanged FINAL)
     Q_PROPERTY(bool showToGrammar READ showToGrammar NOTIFY showToGrammarChanged FINAL)
     Q_PROPERTY(bool quick READ quick CONSTANT FINAL)
@@ -130,6 +132,8 @@ public:
     void setTab(BubbleTab tab);
     bool keepsLibrary() const { return m_keepsLibrary; }
     void setKeepsLibrary(bool keeps);
+    bool signedIn() const { return m_signedIn; }
+    void setSignedIn(bool signedIn);
     bool isExpress() const { return m_isExpress; }
     void setExpress(bool express);
     bool showToGrammar() const { return m_showToGrammar; }
@@ -225,6 +229,7 @@ Q_SIGNALS:
     void opensSystemSettingsChanged();
     void tabChanged();
     void keepsLibraryChanged();
+    void signedInChanged();
     void isExpressChanged();
     void showToGrammarChanged();
     void derivedChanged();
@@ -251,6 +256,7 @@ private:
     std::optional<QString> m_termType;
     BubbleTab m_tab;
     bool m_keepsLibrary = true;
+    bool m_signedIn = true;
     bool m_isExpress = false;
     bool m_showToGrammar = false;
     bool m_quick = false;

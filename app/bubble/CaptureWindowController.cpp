@@ -83,6 +83,7 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
         engine = m_ownEngine.get();
     }
     m_model->setKeepsLibrary(UsageModeState::shared().isLearning());
+    refreshSignedOut();
     connect(&UsageModeState::shared(), &UsageModeState::modeChanged, this, &CaptureWindowController::usageModeChanged);
     QPointer<CaptureWindowController> observer(this);
     m_notesObserver = NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(vantrop::grammarNotesChanged),

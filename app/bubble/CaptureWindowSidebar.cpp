@@ -335,6 +335,7 @@ void CaptureWindowController::refreshSignedOut()
     if (m_sidebarState->signedOut() != signedOut) {
         m_sidebarState->setSignedOut(signedOut);
     }
+    m_model->setSignedIn(!signedOut);
 }
 
 void CaptureWindowController::loadFromSidebar()

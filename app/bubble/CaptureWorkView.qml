@@ -527,7 +527,8 @@ Column {
 
         // The notes.
         Note {
-            visible: !root.viewModel.quick && root.viewModel.canSave && !root.viewModel.saveEnabled && !root.viewModel.isSaving
+            visible: !root.viewModel.quick && root.viewModel.canSave && root.viewModel.signedIn && !root.viewModel.saveEnabled
+                     && !root.viewModel.isSaving
             text: Ui.L.text("bubble.tooLong")
         }
         Note {

@@ -553,6 +553,8 @@ void AppDelegate::sessionChanged()
     for (const QPointer<CaptureWindowController>& window : captureWindows)
         if (window)
             window->sessionChanged();
+    if (m_writeBox)
+        m_writeBox->sessionChanged();
     if (m_windows.signedInChanged)
         m_windows.signedInChanged();
 }

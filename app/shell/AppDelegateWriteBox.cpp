@@ -37,6 +37,7 @@ WriteBoxServices AppDelegate::writeServices()
         announceSave(result, message, near);
     };
     services.login = [this] { showLoginWindow(std::nullopt); };
+    services.signedIn = [this] { return m_api->isSignedIn(); };
     services.noteOwnWrite = [this] {
         if (m_watcher)
             m_watcher->noteOwnWrite();

@@ -65,6 +65,7 @@ WriteBoxController::WriteBoxController(WriteBoxServices services, QQmlEngine& en
                 &WriteBoxController::networkChanged);
     }
     m_online = m_services.online();
+    sessionChanged();
 
     QPointer<WriteBoxController> self(this);
     m_actions->submit = [self] {
@@ -609,6 +610,11 @@ void WriteBoxController::star(int change)
             else if (self->m_services.snack)
                 self->m_services.snack(text, self->panelFrame());
         });
+}
+
+void WriteBoxController::sessionChanged()
+{
+    m_model->setSignedIn(!m_services.signedIn || m_services.signedIn());
 }
 
 void WriteBoxController::networkChanged(bool online)

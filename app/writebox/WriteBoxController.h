@@ -50,6 +50,8 @@ struct WriteBoxServices {
     std::function<void(const SaveResult&, const QString&, const QRectF&)> announce;
     // Opens the sign-in window.
     std::function<void()> login;
+    // Whether a session is open now; empty: always. The controller re-reads it on sessionChanged().
+    std::function<bool()> signedIn;
     // The latest clipboard change is the application's own.
     std::function<void()> noteOwnWrite;
     // The grammar-notes client that keeps changes; none stops a keep.
@@ -126,6 +128,8 @@ public:
     void star(int change);
     // The network's reachability changed.
     void networkChanged(bool online);
+    // A sign-in, a sign-out or the end of the session.
+    void sessionChanged();
 
 private:
     void scheduleCheck();

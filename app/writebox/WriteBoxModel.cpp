@@ -102,6 +102,11 @@ void WriteBoxModel::setQuickSaved(bool saved)
     assign(this, m_quickSaved, saved, &WriteBoxModel::quickSavedChanged);
 }
 
+void WriteBoxModel::setSignedIn(bool signedIn)
+{
+    assign(this, m_signedIn, signedIn, &WriteBoxModel::signedInChanged);
+}
+
 void WriteBoxModel::setPendingSubmit(bool pending)
 {
     assign(this, m_pendingSubmit, pending, &WriteBoxModel::pendingSubmitChanged);

@@ -42,6 +42,8 @@ class WriteBoxModel : public QObject {
     Q_PROPERTY(bool quickSaved READ quickSaved NOTIFY quickSavedChanged FINAL)
     Q_PROPERTY(bool pendingSubmit READ pendingSubmit NOTIFY pendingSubmitChanged FINAL)
     Q_PROPERTY(bool keepsLibrary READ keepsLibrary NOTIFY keepsLibraryChanged FINAL)
+    // A session is open: saving is offered only then.
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged FINAL)
     Q_PROPERTY(bool hasText READ hasText NOTIFY committedTextChanged FINAL)
     Q_PROPERTY(bool resultIsCurrent READ resultIsCurrent NOTIFY currentChanged FINAL)
     // textScriptMix of the committed text.
@@ -94,6 +96,8 @@ public:
     void setPendingSubmit(bool pending);
     bool keepsLibrary() const { return m_keepsLibrary; }
     void setKeepsLibrary(bool keeps);
+    bool signedIn() const { return m_signedIn; }
+    void setSignedIn(bool signedIn);
 
     // The committed text trimmed of white space and line breaks.
     QString trimmedText() const;
@@ -128,6 +132,7 @@ Q_SIGNALS:
     void quickSavedChanged();
     void pendingSubmitChanged();
     void keepsLibraryChanged();
+    void signedInChanged();
     // resultIsCurrent may have changed.
     void currentChanged();
     // After every change of a published property, the check model's included.
@@ -151,6 +156,7 @@ private:
     bool m_quickSaved = false;
     bool m_pendingSubmit = false;
     bool m_keepsLibrary = true;
+    bool m_signedIn = true;
     int m_inputs = 0;
 };
 

@@ -324,7 +324,7 @@ Rectangle {
             scrolls: true
             asks: false
             keeps: root.model.keepsLibrary
-            stars: root.model.keepsLibrary
+            stars: root.model.keepsLibrary && root.model.signedIn
             asksSentences: false
             savesSentences: false
             onKeep: changes => root.actions.doKeep(changes)
@@ -448,7 +448,7 @@ Rectangle {
                     text: root.model.quickSaved ? Ui.L.text("writeBox.auto.quickSaved")
                                                 : Ui.L.text("action.quickSave")
                     tip: Ui.L.text("writeBox.auto.quickSave.tip")
-                    usable: root.ready && !root.model.quickSaved
+                    usable: root.ready && !root.model.quickSaved && root.model.signedIn
                     onClicked: root.actions.doQuickSave()
                 }
                 Cards.CardTipButton {

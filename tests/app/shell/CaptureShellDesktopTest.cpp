@@ -3,7 +3,11 @@
 #include "app/ask/SidebarState.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/ui/FloatingPanel.h"
+#include "app/ui/UsageModeState.h"
+#include "app/writebox/WriteBoxController.h"
 #include "capture/ClipboardCapture.h"
+#include "core/foundation/AppSettings.h"
 #include "core/foundation/JsonFile.h"
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
@@ -15,9 +19,11 @@
 #include "support/FakeNotificationBus.h"
 #include "support/FakeSecretStore.h"
 #include "support/FakeTransport.h"
+#include "support/ViewChecks.h"
 
 #include "ShellTestOptions.h"
 
+#include <QQuickItem>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,6 +40,24 @@ const QString translatePath = QStringLiteral("/api/v1/translate");
 class CaptureShellDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override { L::setLanguage(L::englishTag); }
+
+    // A sign-in's reply; entries for a path go before any that match every path, as the first match answers.
+    void allowSignIn()
+    {
+        transport->enqueue(QStringLiteral("/api/v1/auth/login"),
+                           FakeTransport::ok(JSONValue::object(
+                               {{QStringLiteral("accessToken"), "a1"}, {QStringLiteral("refreshToken"), "r1"}})));
+    }
+
+    // Signs in through the delegate (allowSignIn first), with replies for what the sign-in syncs.
+    void signIn()
+    {
+        for (int i = 0; i < 20; ++i)
+            transport->enqueue(FakeTransport::ok(JSONValue(JSONObject{})));
+        test::waitFor(delegate->api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
+        delegate->didSignIn(QStringLiteral("auth.password"), ServerChoice::local, QStringLiteral("reader@example.com"));
+        test::drainEvents(20);
+    }
 
     void start()
     {
@@ -119,6 +143,59 @@ TEST_F(CaptureShellDesktopTest, TheOpenSidebarShowsTheSignInBannerAsSoonAsTheSes
         c.end(*delegate);
         test::drainEvents(20);
         EXPECT_TRUE(sidebar.sidebarState().signedOut());
+        delegate.reset();
+        test::drainEvents(20);
+    }
+}
+
+// The open bubble and the open writing box stop offering the saves as soon as the session goes, and offer them again
+// after a sign-in.
+TEST_F(CaptureShellDesktopTest, TheOpenBubbleAndWritingBoxOfferSavesOnlyWhileSignedIn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(AppDelegate&)> end;
+    };
+    UsageModeState::shared().set(UsageModes::learning);
+    for (const Case& c : std::initializer_list<Case>{
+             {"signed out", [](AppDelegate& d) { d.signOut(); }},
+             {"the session ended", [](AppDelegate& d) { d.api().signOut(); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        transport = std::make_shared<FakeTransport>(); // nothing left of the case before
+        clipboard->setText(QStringLiteral("The meeting is on Friday"));
+        start();
+        allowSignIn();
+        allowSignIn();
+        transport->enqueue(translatePath,
+                           FakeTransport::ok(JSONValue::object(
+                               {{QStringLiteral("translated"), QStringLiteral("Die Sitzung ist am Freitag")},
+                                {QStringLiteral("termType"), QStringLiteral("phrase")}})));
+        signIn();
+        delegate->captureClipboard(false);
+        const QList<CaptureWindowController*> bubbles = delegate->findChildren<CaptureWindowController*>();
+        ASSERT_EQ(bubbles.size(), 1);
+        CaptureWindowController& bubble = *bubbles.front();
+        ASSERT_TRUE(test::runUntil([&] { return bubble.model().state() == BubbleState::Translated; }, 5s));
+        delegate->openWriteBox(true);
+        ASSERT_NE(delegate->writeBox(), nullptr);
+        const WriteBoxModel& box = delegate->writeBox()->model();
+
+        const auto offered = [&](const char* key) {
+            QQuickItem* item = test::control(bubble.panel().rootObject(), L::text(QString::fromLatin1(key)));
+            return item && item->isEnabled();
+        };
+        const auto expectSaves = [&](bool on) {
+            test::drainEvents(20);
+            EXPECT_EQ(offered("action.saveToLibrary"), on);
+            EXPECT_EQ(offered("action.quickSave"), on);
+            EXPECT_EQ(box.signedIn(), on);
+        };
+        expectSaves(true);
+        c.end(*delegate);
+        expectSaves(false);
+        signIn();
+        expectSaves(true);
         delegate.reset();
         test::drainEvents(20);
     }

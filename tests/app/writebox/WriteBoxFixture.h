@@ -89,6 +89,7 @@ public:
         };
         services.pointer = [] { return QPointF(400, 400); };
         services.online = [online = m_online] { return *online; };
+        services.signedIn = [signedIn = m_signedIn] { return *signedIn; };
         controller = std::make_unique<WriteBoxController>(std::move(services), views.engine());
     }
 
@@ -118,6 +119,13 @@ public:
     {
         *m_online = online;
         controller->networkChanged(online);
+    }
+
+    // Opens or ends the session, as the application tells the box.
+    void setSignedIn(bool signedIn)
+    {
+        *m_signedIn = signedIn;
+        controller->sessionChanged();
     }
 
     static platform::RunningApplication editor()
@@ -207,6 +215,7 @@ private:
     std::shared_ptr<GrammarNotesSource*> m_notes = std::make_shared<GrammarNotesSource*>(nullptr);
     std::shared_ptr<FakeClickMonitor*> m_clicks = std::make_shared<FakeClickMonitor*>(nullptr);
     std::shared_ptr<bool> m_online;
+    std::shared_ptr<bool> m_signedIn = std::make_shared<bool>(true);
 };
 
 } // namespace vantrop::test

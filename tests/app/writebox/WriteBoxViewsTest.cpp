@@ -5,6 +5,7 @@
 #include "app/writebox/WriteBoxActions.h"
 #include "app/writebox/WriteBoxModel.h"
 #include "core/api/ApiError.h"
+#include "core/foundation/AppSettings.h"
 #include "core/foundation/Errors.h"
 #include "core/foundation/RawEnum.h"
 
@@ -286,6 +287,45 @@ TEST_F(WriteBoxViewsTest, CardButtonsReportTheirGestures)
         calls.clear();
         test::press(view->rootObject(), L::text(QString::fromLatin1(key)));
         EXPECT_TRUE(calls.isEmpty());
+    }
+}
+
+// A change's star saves to the library, which needs a session: it goes as soon as the session does, whether the
+// result came before or after, and comes back with a sign-in.
+TEST_F(WriteBoxViewsTest, TheStarIsOfferedOnlyWhileSignedIn)
+{
+    struct Case {
+        const char* name;
+        bool outBeforeResult;
+    };
+    for (const Case& c :
+         std::initializer_list<Case>{{"signed out over a result", false}, {"a result while signed out", true}}) {
+        SCOPED_TRACE(c.name);
+        UsageModeState::shared().set(UsageModes::learning);
+        WriteBoxFixture box;
+        box.open();
+        if (c.outBeforeResult)
+            box.setSignedIn(false);
+        box.type(utf8(typed));
+        box.elapse();
+        WriteResult result = appleResult();
+        result.changes[0].severity = QStringLiteral("translation");
+        box.reply(0, result);
+        ASSERT_EQ(box.model().phase(), WriteBoxModel::Result);
+        box.model().check()->setWhyOpen(true);
+        box.settle();
+        QQuickItem* root = box.controller->window()->contentItem()->childItems().value(0);
+        ASSERT_NE(root, nullptr);
+        const QString star = L::text(u"action.saveToLibrary"_qs);
+        if (!c.outBeforeResult) {
+            EXPECT_NE(test::control(root, star), nullptr);
+            box.setSignedIn(false);
+            box.settle();
+        }
+        EXPECT_EQ(test::control(root, star), nullptr);
+        box.setSignedIn(true);
+        box.settle();
+        EXPECT_NE(test::control(root, star), nullptr);
     }
 }
 
