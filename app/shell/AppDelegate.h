@@ -36,6 +36,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -428,7 +429,18 @@ private:
     void startCapture();
     void startHotkeys();
     void startSpeech();
-    void logWhenDrawn(CaptureWindowController& window, QElapsedTimer since, std::optional<double> copyMs);
+    // The marks of one capture on its way to the first frame (ns since the request was in hand).
+    struct DrawTrace {
+        QElapsedTimer since;
+        qint64 closedNs = 0;
+        qint64 builtNs = 0;
+        qint64 presentedNs = 0;
+        std::atomic<int> step{0}; // 1: the answer is in the model, 2: a sync took it, 3: that frame was swapped
+        std::atomic<qint64> answerNs{0};
+        std::atomic<qint64> syncNs{0};
+        std::atomic<qint64> drawnNs{0};
+    };
+    void logWhenDrawn(CaptureWindowController& window, std::shared_ptr<DrawTrace> trace, std::optional<double> copyMs);
     void stopCapture();
     std::optional<platform::RunningApplication> otherFrontApplication();
     // A new capture window for the request, appended to the list (not shown yet).
