@@ -58,6 +58,7 @@ struct Capture {
     double shownMs = 0;
     std::optional<double> copyMs;
     double totalMs = 0;
+    QByteArray steps; // the log line's shares of `shown`, as it has them
 };
 
 // The application's log lines so far.
@@ -152,6 +153,8 @@ std::optional<Capture> capture(DesktopKeys& keys, DesktopHelper& helper, const v
             found.totalMs = double(sinceRelease.nsecsElapsed()) / 1e6;
             found.shownMs = figure(lines[i], "shown").value_or(0);
             found.copyMs = figure(lines[i], "copy");
+            if (const qsizetype at = lines[i].indexOf(" close="); at >= 0)
+                found.steps = lines[i].mid(at + 1).trimmed();
             vantrop::test::spinFor(200ms); // the next capture closes this bubble
             return found;
         }
@@ -245,6 +248,8 @@ void print(const char* name, const Capture& c)
 {
     std::printf("  %-8s shown %7.1f ms   copy %7.1f ms   total from the key's release %7.1f ms\n", name, c.shownMs,
                 c.copyMs.value_or(0), c.totalMs);
+    if (!c.steps.isEmpty())
+        std::printf("           of shown: %s\n", c.steps.constData());
 }
 
 struct Figures {

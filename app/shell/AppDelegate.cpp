@@ -61,6 +61,7 @@
 
 #include <QCoroFuture>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 
 #include <cstdio>

@@ -46,6 +46,7 @@
 
 class QMessageBox;
 class QWidget;
+class QQmlComponent;
 class QQmlEngine;
 
 namespace vantrop {
@@ -403,6 +404,9 @@ private:
     void startDesktop();
     void installWindows();
     QQmlEngine& engine();
+    // Builds the engine and compiles `view` in the background, once: what a window about to be shown needs, begun
+    // while its input is still on its way (the copy of the selection, the capture of the screens).
+    void warmView(const QUrl& view);
     void showLoginWindow(std::optional<QString> resetEmail) override;
     void showSignOutWindow(std::optional<SignOut::Step> step);
     void showUsageModeWindow();
@@ -485,7 +489,8 @@ private:
     std::vector<std::pair<EventSource<>*, EventSubscription>> m_subscriptions;
     EventSubscription m_languageSubscription;
     EventSubscription m_droppedSubscription;
-    std::unique_ptr<QQmlEngine> m_engine; // shared by every window
+    std::unique_ptr<QQmlEngine> m_engine;                    // shared by every window
+    std::vector<std::unique_ptr<QQmlComponent>> m_warmViews; // keep the views compiled by warmView() in the cache
     QPointer<LoginWindowController> m_loginWindow;
     QPointer<SignOutWindowController> m_signOutWindow;
     QPointer<UsageModeWindowController> m_usageModeWindow;

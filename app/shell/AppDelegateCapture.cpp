@@ -228,7 +228,10 @@ QCoro::Task<> AppDelegate::captureSelection()
                                                            *m_keyboard, *m_clipboard, *m_pasteBack);
         QElapsedTimer copying;
         copying.start();
-        copy.emplace(co_await SelectionCopy::copy(std::move(keys)));
+        QCoro::Task<SelectionCopy> pending = SelectionCopy::copy(std::move(keys));
+        // The copy's keys are out: while the application answers them, the bubble's view is made ready.
+        warmView(CaptureWindowSetup::standard().view);
+        copy.emplace(co_await std::move(pending));
         if (!self)
             co_return;
         m_copyMs = double(copying.nsecsElapsed()) / 1e6;
