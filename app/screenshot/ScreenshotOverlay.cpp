@@ -82,7 +82,7 @@ ScreenshotOverlay::ScreenshotOverlay(platform::ScreenFrame frame, QQmlEngine& en
     m_window->setResizeMode(QQuickView::SizeRootObjectToView);
     m_window->setCursor(Qt::CrossCursor);
     m_window->setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(m_model)}});
-    m_window->setSource(view());
+    m_window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Screenshot/OverlayView.qml")));
     for (const QQmlError& error : m_window->errors()) {
         qWarning("screenshot overlay: %s", qPrintable(error.toString()));
     }

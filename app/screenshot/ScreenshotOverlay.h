@@ -8,7 +8,6 @@
 
 #include <QObject>
 #include <QRect>
-#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -25,9 +24,6 @@ namespace vantrop {
 class ScreenshotOverlay : public QObject {
     Q_OBJECT
 public:
-    // The QML view every overlay shows.
-    static QUrl view() { return QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Screenshot/OverlayView.qml")); }
-
     struct Hooks {
         std::function<void(ShotGesture)> onGesture; // a mark finished (on release)
         std::function<void()> onCancel;             // Escape or a right press

@@ -404,8 +404,8 @@ private:
     void startDesktop();
     void installWindows();
     QQmlEngine& engine();
-    // Builds the engine and compiles `view` in the background, once: what a window about to be shown needs, begun
-    // while its input is still on its way (the copy of the selection, the capture of the screens).
+    // Builds the engine and compiles `view` on the loader's thread, once: what the window about to be shown needs,
+    // begun while its input is still on its way (the copy of the selection).
     void warmView(const QUrl& view);
     void showLoginWindow(std::optional<QString> resetEmail) override;
     void showSignOutWindow(std::optional<SignOut::Step> step);

@@ -4,7 +4,6 @@
 
 #include "app/bubble/CaptureWindowController.h"
 #include "app/onboarding/PermissionGuideController.h"
-#include "app/screenshot/ScreenshotOverlay.h"
 #include "app/screenshot/ScreenshotSession.h"
 
 #include "capture/HotkeyGesture.h"
@@ -101,7 +100,6 @@ void AppDelegate::startScreenshot(int minimumDelayMs, CaptureWindowController* r
             app = name;
     const int delay = closeUnpinnedBubbles() ? std::max(minimumDelayMs, bubbleFadeDelayMs) : minimumDelayMs;
     m_screenshot = new ScreenshotSession(words(), app, engine(), m_options.capture.screenshot, this);
-    warmView(ScreenshotOverlay::view()); // compiled while the screens are captured
     if (const std::optional<HotkeyGesture> key = HotkeyGesture::parse(m_settings->settings().screenshotHotkey))
         m_screenshotKeys = std::make_unique<ScreenshotKeyWatch>(*key, [this] { startScreenshot(0, nullptr); });
     QPointer<ScreenshotSession> session = m_screenshot;
