@@ -5,8 +5,12 @@
 //   copy      the simulated copy's share (Ctrl+C to the clipboard changing and settling), from the same log line
 //   total     from the hot key's release (XTest, this process) to that log line appearing (read every 1 ms)
 // The first capture of each launch is the first bubble after start-up (the view is built then); the others are
-// the bubbles that follow. Prints every capture, the medians and the goals (shown: median at most 30 ms, the first
-// bubble at most 150 ms). Run it inside scripts/with-desktop.sh:
+// the bubbles that follow. Each launch count runs twice: started as the autostart entry starts it (`--login-item`,
+// no window open before the first capture) and started by hand (the sidebar opens first). The anchor, in the same
+// run, is this program started again as a bare QML application that shows the same text in a plain window, timed
+// the same way (from the text in hand to the first frame swapped; its first window builds its engine). Prints the
+// machine's load, every capture, the medians, their ratios to the anchor's and the goals (shown: median at most
+// 30 ms, the first bubble at most 150 ms). Run it inside scripts/with-desktop.sh:
 //
 //   scripts/with-desktop.sh build/bench/BubbleBench [--launches N] [--captures N] [PROGRAM]
 #include "LaunchBench.h"
@@ -27,9 +31,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -46,6 +58,7 @@ struct Capture {
     double shownMs = 0;
     std::optional<double> copyMs;
     double totalMs = 0;
+    QByteArray steps; // the log line's shares of `shown`, as it has them
 };
 
 // The application's log lines so far.
@@ -140,6 +153,8 @@ std::optional<Capture> capture(DesktopKeys& keys, DesktopHelper& helper, const v
             found.totalMs = double(sinceRelease.nsecsElapsed()) / 1e6;
             found.shownMs = figure(lines[i], "shown").value_or(0);
             found.copyMs = figure(lines[i], "copy");
+            if (const qsizetype at = lines[i].indexOf(" close="); at >= 0)
+                found.steps = lines[i].mid(at + 1).trimmed();
             vantrop::test::spinFor(200ms); // the next capture closes this bubble
             return found;
         }
@@ -148,10 +163,134 @@ std::optional<Capture> capture(DesktopKeys& keys, DesktopHelper& helper, const v
     return std::nullopt;
 }
 
+// The machine's load averages (1, 5 and 15 minutes) as /proc/loadavg has them.
+QByteArray loadAverages()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() >= 3 ? fields[0] + ' ' + fields[1] + ' ' + fields[2] : QByteArray("unknown");
+}
+
+// The anchor, run in a process of its own: a bare QML window showing `runs` texts one after the other like the
+// captures, each timed from the text in hand to its first frame swapped; the first builds the engine. Prints one
+// figure (ms) a line.
+int runAnchor(int runs)
+{
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); // as the application draws
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQmlComponent> component;
+    for (int i = 0; i < runs; ++i) {
+        vantrop::test::spinFor(i == 0 ? 1000ms : 350ms); // as the captures are spaced
+        QElapsedTimer since;
+        since.start();
+        if (!engine) {
+            engine = std::make_unique<QQmlEngine>();
+            component = std::make_unique<QQmlComponent>(engine.get());
+            component->setData("import QtQuick\n"
+                               "Window { flags: Qt.Tool | Qt.FramelessWindowHint; width: 320; height: 90\n"
+                               "  property alias text: label.text\n"
+                               "  Rectangle { anchors.fill: parent; radius: 12; color: \"#fafafa\"\n"
+                               "    Text { id: label; anchors.fill: parent; anchors.margins: 14;\n"
+                               "           wrapMode: Text.Wrap; font.pixelSize: 15 } } }\n",
+                               QUrl(QStringLiteral("anchor.qml")));
+        }
+        const QString word = QStringLiteral("word%1").arg(i);
+        std::unique_ptr<QObject> object(component->createWithInitialProperties(
+            {{QStringLiteral("text"), word + QStringLiteral(" in a sentence")}}));
+        auto* window = qobject_cast<QQuickWindow*>(object.get());
+        if (!window) {
+            std::fprintf(stderr, "BubbleBench: the anchor's window was not built\n");
+            return 1;
+        }
+        std::atomic<qint64> drawnNs{0};
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [&] {
+                qint64 none = 0;
+                drawnNs.compare_exchange_strong(none, since.nsecsElapsed());
+            },
+            Qt::DirectConnection);
+        window->setPosition(300, 200);
+        window->show();
+        if (!vantrop::test::spinUntil([&] { return drawnNs.load() != 0; }, 10s)) {
+            std::fprintf(stderr, "BubbleBench: the anchor's window drew no frame within 10 s\n");
+            return 1;
+        }
+        std::printf("%.3f\n", double(drawnNs.load()) / 1e6);
+        std::fflush(stdout);
+        vantrop::test::spinFor(200ms);
+    }
+    return 0;
+}
+
+// The anchor's figures for one start: the first window, then the others.
+std::optional<std::vector<double>> anchorRun(int runs)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--anchor"), QString::number(runs)});
+    if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s", child.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    std::vector<double> figures;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty())
+            figures.push_back(line.toDouble());
+    if (int(figures.size()) != runs)
+        return std::nullopt;
+    return figures;
+}
+
 void print(const char* name, const Capture& c)
 {
     std::printf("  %-8s shown %7.1f ms   copy %7.1f ms   total from the key's release %7.1f ms\n", name, c.shownMs,
                 c.copyMs.value_or(0), c.totalMs);
+    if (!c.steps.isEmpty())
+        std::printf("           of shown: %s\n", c.steps.constData());
+}
+
+struct Figures {
+    std::vector<Capture> firsts;
+    std::vector<Capture> following;
+};
+
+double medianOf(const std::vector<Capture>& captures, double (*member)(const Capture&))
+{
+    std::vector<double> values;
+    for (const Capture& c : captures)
+        values.push_back(member(c));
+    return median(values);
+}
+
+double shownOf(const Capture& c)
+{
+    return c.shownMs;
+}
+double copyOf(const Capture& c)
+{
+    return c.copyMs.value_or(0);
+}
+double totalOf(const Capture& c)
+{
+    return c.totalMs;
+}
+
+void printMedians(const char* start, const Figures& figures, double anchorFirst, double anchorNext)
+{
+    const double firstShown = medianOf(figures.firsts, shownOf);
+    const double nextShown = medianOf(figures.following, shownOf);
+    std::printf("  %s\n", start);
+    std::printf("    first bubble after start-up  shown %7.1f ms (goal at most 150 ms: %s; %.2fx the anchor's first "
+                "window)   copy %7.1f ms   total %7.1f ms\n",
+                firstShown, firstShown <= 150 ? "met" : "MISSED", firstShown / anchorFirst,
+                medianOf(figures.firsts, copyOf), medianOf(figures.firsts, totalOf));
+    std::printf("    later bubbles                shown %7.1f ms (goal at most 30 ms: %s; %.2fx the anchor's later "
+                "windows)   copy %7.1f ms   total %7.1f ms\n",
+                nextShown, nextShown <= 30 ? "met" : "MISSED", nextShown / anchorNext,
+                medianOf(figures.following, copyOf), medianOf(figures.following, totalOf));
 }
 
 } // namespace
@@ -159,6 +298,8 @@ void print(const char* name, const Capture& c)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv); // the helper is driven with an event loop running
+    if (argc == 3 && QByteArray(argv[1]) == "--anchor")
+        return runAnchor(std::max(2, QByteArray(argv[2]).toInt()));
     const std::optional<LaunchOptions> options = launchOptions("BubbleBench", "--captures", {5, 15});
     if (!options)
         return 2;
@@ -170,65 +311,77 @@ int main(int argc, char** argv)
         DesktopKeys keys;
         DesktopHelper helper;
         helper.show(QPoint(300, 400));
+        std::printf("load before: %s\n", loadAverages().constData());
 
-        std::vector<Capture> firsts;
-        std::vector<Capture> following;
+        struct Start {
+            const char* name;
+            QStringList arguments;
+            Figures figures;
+        };
+        std::vector<Start> starts{{"started as the login item (--login-item)", {QStringLiteral("--login-item")}, {}},
+                                  {"started by hand (the sidebar opens first)", {}, {}}};
+        std::vector<double> anchorFirsts;
+        std::vector<double> anchorFollowing;
+        int index = 0;
         for (int launch = 0; launch < options->launches; ++launch) {
-            auto home = std::make_shared<vantrop::test::AppHome>();
-            if (!writeSettings(*home, *owner)) {
-                std::fprintf(stderr, "BubbleBench: cannot write the settings\n");
-                return 1;
-            }
-            AppProcess vantrop(options->program, {}, home);
-            vantrop.setEnvironment(QStringLiteral("VANTROP_API_URL"), standIn.baseURL().toString());
-            vantrop.start();
-            // The hot keys are registered before the start-up's sync round begins; probing earlier could take the
-            // key from under the registration.
-            const auto started = [&] {
-                for (const QByteArray& line : logLines(*home))
-                    if (line.contains(" INFO sync.round start"))
-                        return true;
-                return false;
-            };
-            if (!vantrop::test::spinUntil(started, 30s) || !holdsClipboardKey(keys)) {
-                std::fprintf(stderr, "BubbleBench: %s took no hot key within 30 s\n%s", qPrintable(options->program),
-                             vantrop.standardError().right(2000).constData());
-                return 1;
-            }
-            vantrop::test::spinFor(1s); // the start-up's own requests are done
-            std::printf("launch %d\n", launch + 1);
-            for (int i = 0; i < options->runs; ++i) {
-                const std::optional<Capture> c = capture(keys, helper, *home, launch * options->runs + i);
-                if (!c) {
-                    std::fprintf(stderr, "BubbleBench: capture %d of launch %d drew no bubble within 10 s\n", i + 1,
-                                 launch + 1);
+            for (Start& start : starts) {
+                auto home = std::make_shared<vantrop::test::AppHome>();
+                if (!writeSettings(*home, *owner)) {
+                    std::fprintf(stderr, "BubbleBench: cannot write the settings\n");
                     return 1;
                 }
-                print(i == 0 ? "first" : "next", *c);
-                (i == 0 ? firsts : following).push_back(*c);
+                AppProcess vantrop(options->program, start.arguments, home);
+                vantrop.setEnvironment(QStringLiteral("VANTROP_API_URL"), standIn.baseURL().toString());
+                vantrop.start();
+                // The hot keys are registered before the start-up's sync round begins; probing earlier could take
+                // the key from under the registration.
+                const auto started = [&] {
+                    for (const QByteArray& line : logLines(*home))
+                        if (line.contains(" INFO sync.round start"))
+                            return true;
+                    return false;
+                };
+                if (!vantrop::test::spinUntil(started, 30s) || !holdsClipboardKey(keys)) {
+                    std::fprintf(stderr, "BubbleBench: %s took no hot key within 30 s\n%s",
+                                 qPrintable(options->program), vantrop.standardError().right(2000).constData());
+                    return 1;
+                }
+                vantrop::test::spinFor(1s); // the start-up's own requests are done
+                std::printf("launch %d, %s\n", launch + 1, start.name);
+                for (int i = 0; i < options->runs; ++i) {
+                    const std::optional<Capture> c = capture(keys, helper, *home, index++);
+                    if (!c) {
+                        std::fprintf(stderr, "BubbleBench: capture %d of launch %d drew no bubble within 10 s\n", i + 1,
+                                     launch + 1);
+                        return 1;
+                    }
+                    print(i == 0 ? "first" : "next", *c);
+                    (i == 0 ? start.figures.firsts : start.figures.following).push_back(*c);
+                }
+                vantrop.stop();
             }
-            vantrop.stop();
+            const std::optional<std::vector<double>> anchor = anchorRun(options->runs);
+            if (!anchor) {
+                std::fprintf(stderr, "BubbleBench: the anchor did not run\n");
+                return 1;
+            }
+            std::printf("launch %d, the anchor (a bare QML window with the same text)\n  first %7.1f ms   next",
+                        launch + 1, anchor->front());
+            anchorFirsts.push_back(anchor->front());
+            for (size_t i = 1; i < anchor->size(); ++i) {
+                std::printf(" %.1f", (*anchor)[i]);
+                anchorFollowing.push_back((*anchor)[i]);
+            }
+            std::printf(" ms\n");
         }
 
-        auto medianOf = [](const std::vector<Capture>& captures, auto member) {
-            std::vector<double> values;
-            for (const Capture& c : captures)
-                values.push_back(member(c));
-            return median(values);
-        };
-        const double firstShown = medianOf(firsts, [](const Capture& c) { return c.shownMs; });
-        const double nextShown = medianOf(following, [](const Capture& c) { return c.shownMs; });
-        std::printf("\nmedians over %d launches\n", options->launches);
-        std::printf("  first bubble after start-up  shown %7.1f ms (goal at most 150 ms: %s)   copy %7.1f ms   "
-                    "total %7.1f ms\n",
-                    firstShown, firstShown <= 150 ? "met" : "MISSED",
-                    medianOf(firsts, [](const Capture& c) { return c.copyMs.value_or(0); }),
-                    medianOf(firsts, [](const Capture& c) { return c.totalMs; }));
-        std::printf("  later bubbles                shown %7.1f ms (goal at most 30 ms: %s)   copy %7.1f ms   "
-                    "total %7.1f ms\n",
-                    nextShown, nextShown <= 30 ? "met" : "MISSED",
-                    medianOf(following, [](const Capture& c) { return c.copyMs.value_or(0); }),
-                    medianOf(following, [](const Capture& c) { return c.totalMs; }));
+        const double anchorFirst = median(anchorFirsts);
+        const double anchorNext = median(anchorFollowing);
+        std::printf("\nmedians over %d launches of each start; load after: %s\n", options->launches,
+                    loadAverages().constData());
+        std::printf("  the anchor: first window %7.1f ms, later windows %7.1f ms\n", anchorFirst, anchorNext);
+        for (const Start& start : starts)
+            printMedians(start.name, start.figures, anchorFirst, anchorNext);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "BubbleBench: %s\n", error.what());

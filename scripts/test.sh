@@ -55,20 +55,9 @@ echo "== unit tests (g++)"
 ctest --test-dir build -L unit --output-on-failure -j "$(nproc)" | tee "$logs/unit" || status=1
 count "$logs/unit"
 
-echo "== unit tests (g++) again in one process: what one test leaves behind must not harm the next"
-if (cd build/tests && ./vantrop_unit_tests --gtest_brief=1 >"$logs/one" 2>&1); then
-    passed=$((passed + 1))
-    echo "   ok: $(grep -E '^\[  PASSED  \]' "$logs/one")"
-else
-    grep -E -A8 '^\[  FAILED  \]|Failure$' "$logs/one" | head -60
-    tail -5 "$logs/one"
-    failed=$((failed + 1))
-    status=1
-fi
-
 # The stages below need different things (a desktop session, a keyring, only the offscreen platform, the sanitizer
-# build), so they run side by side, each into a log of its own that is printed whole, in this order, when all end.
-# Each leaves its exit status in <log>.rc.
+# build) and none of the others' results, so they run side by side, each into a log of its own that is printed whole,
+# in this order, when all end. Each leaves its exit status in <log>.rc.
 stages=()
 stage() {
     local name=$1
@@ -77,6 +66,19 @@ stage() {
     ("$@" >"$logs/$name" 2>&1 && echo 0 >"$logs/$name.rc" || echo $? >"$logs/$name.rc") &
 }
 half=$(( $(nproc) / 2 > 1 ? $(nproc) / 2 : 1 ))
+
+one_process_stage() {
+    echo "== unit tests (g++) again in one process: what one test leaves behind must not harm the next"
+    if (cd build/tests && ./vantrop_unit_tests --gtest_brief=1 >"$logs/one" 2>&1); then
+        echo "   ok: $(grep -E '^\[  PASSED  \]' "$logs/one")"
+    else
+        grep -E -A8 '^\[  FAILED  \]|Failure$' "$logs/one" | head -60
+        tail -5 "$logs/one"
+        echo "   FAILED: the unit tests in one process"
+        return 1
+    fi
+}
+stage one-process one_process_stage
 
 desktop_stage() {
     # A test that fails is run once more: a few depend on the window manager's focus timing on a loaded machine. The
@@ -136,7 +138,7 @@ flakes=()
 for name in "${stages[@]}"; do
     cat "$logs/$name"
     [ "$(cat "$logs/$name.rc" 2>/dev/null || echo 1)" = 0 ] || status=1
-    if [ "$name" = fuzz ]; then
+    if [ "$name" = fuzz ] || [ "$name" = one-process ]; then
         passed=$((passed + $(grep -cE '^   ok: ' "$logs/fuzz" || true)))
         failed=$((failed + $(grep -cE '^   FAILED: ' "$logs/fuzz" || true)))
         continue

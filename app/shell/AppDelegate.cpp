@@ -66,6 +66,7 @@
 
 #include <QCoroFuture>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 
 #include <cstdio>

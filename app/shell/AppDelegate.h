@@ -37,6 +37,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -46,6 +47,7 @@
 
 class QMessageBox;
 class QWidget;
+class QQmlComponent;
 class QQmlEngine;
 
 namespace vantrop {
@@ -409,6 +411,9 @@ private:
     void startDesktop();
     void installWindows();
     QQmlEngine& engine();
+    // Builds the engine and compiles `view` on the loader's thread, once: what the window about to be shown needs,
+    // begun while its input is still on its way (the copy of the selection).
+    void warmView(const QUrl& view);
     void showLoginWindow(std::optional<QString> resetEmail) override;
     void showSignOutWindow(std::optional<SignOut::Step> step);
     void showUsageModeWindow();
@@ -437,7 +442,18 @@ private:
     void startCapture();
     void startHotkeys();
     void startSpeech();
-    void logWhenDrawn(CaptureWindowController& window, QElapsedTimer since, std::optional<double> copyMs);
+    // The marks of one capture on its way to the first frame (ns since the request was in hand).
+    struct DrawTrace {
+        QElapsedTimer since;
+        qint64 closedNs = 0;
+        qint64 builtNs = 0;
+        qint64 presentedNs = 0;
+        std::atomic<int> step{0}; // 1: the answer is in the model, 2: a sync took it, 3: that frame was swapped
+        std::atomic<qint64> answerNs{0};
+        std::atomic<qint64> syncNs{0};
+        std::atomic<qint64> drawnNs{0};
+    };
+    void logWhenDrawn(CaptureWindowController& window, std::shared_ptr<DrawTrace> trace, std::optional<double> copyMs);
     void stopCapture();
     std::optional<platform::RunningApplication> otherFrontApplication();
     // A new capture window for the request, appended to the list (not shown yet).
@@ -496,7 +512,8 @@ private:
     std::vector<std::pair<EventSource<>*, EventSubscription>> m_subscriptions;
     EventSubscription m_languageSubscription;
     EventSubscription m_droppedSubscription;
-    std::unique_ptr<QQmlEngine> m_engine; // shared by every window
+    std::unique_ptr<QQmlEngine> m_engine;                    // shared by every window
+    std::vector<std::unique_ptr<QQmlComponent>> m_warmViews; // keep the views compiled by warmView() in the cache
     QPointer<LoginWindowController> m_loginWindow;
     QPointer<SignOutWindowController> m_signOutWindow;
     QPointer<UsageModeWindowController> m_usageModeWindow;

@@ -224,7 +224,10 @@ QCoro::Task<> AppDelegate::captureSelection()
                                                            *m_keyboard, *m_clipboard, *m_pasteBack);
         QElapsedTimer copying;
         copying.start();
-        copy.emplace(co_await SelectionCopy::copy(std::move(keys)));
+        QCoro::Task<SelectionCopy> pending = SelectionCopy::copy(std::move(keys));
+        // The copy's keys are out: while the application answers them, the bubble's view is made ready.
+        warmView(CaptureWindowSetup::standard().view);
+        copy.emplace(co_await std::move(pending));
         if (!self)
             co_return;
         m_copyMs = double(copying.nsecsElapsed()) / 1e6;
@@ -414,35 +417,36 @@ void AppDelegate::stopCapture()
 
 void AppDelegate::showCaptureWindow(const CaptureRequest& request, const QRectF& anchor)
 {
-    QElapsedTimer since;
-    since.start();
+    auto trace = std::make_shared<DrawTrace>();
+    trace->since.start();
     closeUnpinnedBubbles();
+    trace->closedNs = trace->since.nsecsElapsed();
     CaptureWindowController* window = makeCaptureWindow(request);
     window->setAnchor(anchor);
-    logWhenDrawn(*window, since, std::exchange(m_copyMs, std::nullopt));
+    trace->builtNs = trace->since.nsecsElapsed();
+    logWhenDrawn(*window, trace, std::exchange(m_copyMs, std::nullopt));
     window->present(true);
     window->startWork();
+    trace->presentedNs = trace->since.nsecsElapsed();
     if (m_api->isSignedIn())
         spawnOnMain(this,
                     [this]() -> QCoro::Task<> { co_await syncIfDue(SyncTrigger::activate, std::chrono::seconds(30)); });
 }
 
 // Logs "bubble.drawn" once the first frame that shows the window's answer (or its input or notice) is on screen: the
-// time since the request was in hand, and the simulated copy's when there was one.
-void AppDelegate::logWhenDrawn(CaptureWindowController& window, QElapsedTimer since, std::optional<double> copyMs)
+// time since the request was in hand, the simulated copy's when there was one, and the steps' shares in between:
+// close (the bubbles before it closed), build (the window and its view made), present (shown and its work started),
+// answer (until the answer is in the model), sync (until the scene graph took it) and draw (until that frame was
+// swapped).
+void AppDelegate::logWhenDrawn(CaptureWindowController& window, std::shared_ptr<DrawTrace> progress,
+                               std::optional<double> copyMs)
 {
-    struct Progress {
-        QElapsedTimer since;
-        std::atomic<int> step{0}; // 1: the answer is in the model, 2: a sync took it, 3: that frame was swapped
-        std::atomic<qint64> drawnNs{0};
-    };
-    auto progress = std::make_shared<Progress>();
-    progress->since = since;
     CaptureViewModel* model = &window.model();
     FloatingPanel* panel = &window.panel();
     auto ready = [progress, model] {
-        if (model->state() != BubbleState::Translating && progress->step.load() == 0)
-            progress->step.store(1);
+        int expected = 0;
+        if (model->state() != BubbleState::Translating && progress->step.compare_exchange_strong(expected, 1))
+            progress->answerNs.store(progress->since.nsecsElapsed());
     };
     ready();
     connect(model, &CaptureViewModel::stateChanged, panel, ready);
@@ -451,13 +455,13 @@ void AppDelegate::logWhenDrawn(CaptureWindowController& window, QElapsedTimer si
         panel, &QQuickWindow::beforeSynchronizing, panel,
         [progress] {
             int expected = 1;
-            progress->step.compare_exchange_strong(expected, 2);
+            if (progress->step.compare_exchange_strong(expected, 2))
+                progress->syncNs.store(progress->since.nsecsElapsed());
         },
         Qt::DirectConnection);
-    QPointer<QQuickWindow> weakPanel(panel);
     connect(
         panel, &QQuickWindow::frameSwapped, panel,
-        [progress, copyMs, weakPanel] {
+        [progress, copyMs] {
             int expected = 2;
             if (!progress->step.compare_exchange_strong(expected, 3))
                 return;
@@ -465,10 +469,19 @@ void AppDelegate::logWhenDrawn(CaptureWindowController& window, QElapsedTimer si
             QMetaObject::invokeMethod(
                 qApp,
                 [progress, copyMs] {
-                    QString message =
-                        QStringLiteral("shown=%1ms").arg(double(progress->drawnNs.load()) / 1e6, 0, 'f', 1);
+                    const auto ms = [](qint64 ns) { return QString::number(double(ns) / 1e6, 'f', 1); };
+                    // The answer may be in hand before the window was shown (a notice): its share is then none.
+                    const qint64 presented = progress->presentedNs;
+                    const qint64 answer = std::max(progress->answerNs.load(), presented);
+                    const qint64 sync = std::max(progress->syncNs.load(), answer);
+                    const qint64 drawn = progress->drawnNs.load();
+                    QString message = QStringLiteral("shown=%1ms").arg(ms(drawn));
                     if (copyMs)
                         message += QStringLiteral(" copy=%1ms").arg(*copyMs, 0, 'f', 1);
+                    message += QStringLiteral(" close=%1ms build=%2ms present=%3ms answer=%4ms sync=%5ms draw=%6ms")
+                                   .arg(ms(progress->closedNs), ms(progress->builtNs - progress->closedNs),
+                                        ms(presented - progress->builtNs), ms(answer - presented), ms(sync - answer),
+                                        ms(drawn - sync));
                     Log::info(QStringLiteral("bubble.drawn"), message);
                 },
                 Qt::QueuedConnection);

@@ -10,6 +10,7 @@
 #include "app/ui/UiModule.h"
 #include "core/account/DesktopSignIn.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
 
 namespace vantrop {
@@ -22,6 +23,16 @@ QQmlEngine& AppDelegate::engine()
         prepareEngine(*m_engine);
     }
     return *m_engine;
+}
+
+void AppDelegate::warmView(const QUrl& view)
+{
+    for (const std::unique_ptr<QQmlComponent>& warm : m_warmViews)
+        if (warm->url() == view)
+            return;
+    // Compiled on the loader's thread while the caller waits for something else; kept so that the window that
+    // shows it finds it in the engine's cache.
+    m_warmViews.push_back(std::make_unique<QQmlComponent>(&engine(), view, QQmlComponent::Asynchronous));
 }
 
 DesktopSignIn& AppDelegate::browserSignIn()

@@ -2,6 +2,8 @@
 // hot keys pressed with XTest, the bubble read back through X11 and AT-SPI, the requests in the stand-in's log.
 #include "CaptureSession.h"
 
+#include <QRegularExpression>
+
 using namespace vantrop;
 using namespace vantrop::test;
 using namespace std::chrono_literals;
@@ -50,6 +52,50 @@ TEST_F(CaptureDesktopTest, TheHotKeyTranslatesTheSelectionBesideTheFieldAndPutsT
     EXPECT_TRUE(test::spinUntil([&] { return helper.clipboardData(QStringLiteral("text/plain")) == previousText; }, 3s))
         << helper.clipboardData(QStringLiteral("text/plain")).value_or("(none)").toStdString();
     EXPECT_TRUE(appLog().contains("INFO capture.selection copied"));
+}
+
+// The bubble's log line splits the time to its first frame into the steps on the way, for the first bubble after a
+// login start (the view compiled while the copy runs) and a later one: each share is there, none is negative, and
+// together they make the time shown.
+TEST_F(CaptureDesktopTest, EachBubbleLogsWhereItsTimeWent)
+{
+    signIn();
+    launch();
+    test::DesktopHelper helper;
+    const QStringList steps{QStringLiteral("close"),  QStringLiteral("build"), QStringLiteral("present"),
+                            QStringLiteral("answer"), QStringLiteral("sync"),  QStringLiteral("draw")};
+    const auto drawnLines = [&] {
+        QList<QByteArray> lines;
+        for (const QByteArray& line : appLog().split('\n'))
+            if (line.contains(" INFO bubble.drawn "))
+                lines.append(line);
+        return lines;
+    };
+    for (const QString& word : {QStringLiteral("plane"), QStringLiteral("train")}) {
+        SCOPED_TRACE(word.toStdString());
+        const qsizetype before = drawnLines().size();
+        prepare(helper, QStringLiteral("The ") + word + QStringLiteral(" will leave soon"), 4, int(word.size()));
+        pressHotkey('1');
+        ASSERT_TRUE(test::spinUntil([&] { return drawnLines().size() > before; }, 10s)) << appLog().toStdString();
+        const QString line = QString::fromUtf8(drawnLines().at(before));
+        const auto figure = [&](const QString& name) -> std::optional<double> {
+            const QRegularExpressionMatch match =
+                QRegularExpression(QStringLiteral(" %1=(-?[0-9.]+)ms").arg(name)).match(line);
+            if (!match.hasMatch())
+                return std::nullopt;
+            return match.captured(1).toDouble();
+        };
+        const std::optional<double> shown = figure(QStringLiteral("shown"));
+        ASSERT_TRUE(shown) << line.toStdString();
+        double sum = 0;
+        for (const QString& step : steps) {
+            const std::optional<double> share = figure(step);
+            ASSERT_TRUE(share) << step.toStdString() << " in " << line.toStdString();
+            EXPECT_GE(*share, 0) << step.toStdString() << " in " << line.toStdString();
+            sum += *share;
+        }
+        EXPECT_NEAR(sum, *shown, 0.05 * double(steps.size()) + 0.05) << line.toStdString();
+    }
 }
 
 TEST_F(CaptureDesktopTest, APasswordFieldIsNeverCopied)
