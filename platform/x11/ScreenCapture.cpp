@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -36,10 +37,14 @@ using namespace std::chrono_literals;
 constexpr auto unmapBound = 1000ms;
 // Nor longer than this for the focus to come back to the window that had it.
 constexpr auto refocusBound = 2000ms;
+// After the focus is back the window manager may still move it about for a moment (its own focus of a window mapped
+// again, then ours): a loss of focus this soon after is the capture's too.
+constexpr auto settleBound = 150ms;
 
-// The windows a capture has unmapped, until they are mapped again and the focus is back (main thread).
+// The windows a capture has unmapped, until they are mapped again, the focus is back and has settled (main thread).
 struct CaptureState {
     QSet<const QWindow*> hidden;
+    quint64 generation = 0; // advanced by each capture; a settle timer clears only its own capture's set
 };
 CaptureState capture;
 
@@ -161,6 +166,7 @@ QCoro::Task<std::vector<ScreenFrame>> captureScreens()
     std::vector<QPointer<QWindow>> hidden;
     std::vector<xcb_window_t> ids;
     const QPointer<QWindow> focused = QGuiApplication::focusWindow();
+    const quint64 generation = ++capture.generation;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (window->isVisible() && window->handle() != nullptr) {
             hidden.emplace_back(window);
@@ -214,7 +220,11 @@ QCoro::Task<std::vector<ScreenFrame>> captureScreens()
             co_await QCoro::sleepFor(10ms);
         }
     }
-    capture.hidden.clear();
+    QTimer::singleShot(settleBound, QCoreApplication::instance(), [generation] {
+        if (capture.generation == generation) {
+            capture.hidden.clear();
+        }
+    });
     if (failure) {
         throw ScreenCaptureError(failure->toStdString());
     }
