@@ -298,7 +298,7 @@ ColumnLayout {
                                             Layout.minimumWidth: Math.min(implicitWidth, WriteMetrics.changeTextMinWidth)
                                             Layout.alignment: Qt.AlignBaseline
                                             text: entry.item.changeText
-                                            textFormat: Text.StyledText // markup: ours, WhyList escapes the changed words
+                                            textFormat: Text.StyledText // markup: our own, around words WhyList has escaped
                                             color: Ui.Palette.text
                                             wrapMode: Text.WordWrap
                                             font.family: Ui.Theme.fontFamily
