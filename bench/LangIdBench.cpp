@@ -2,13 +2,17 @@
 // text classifier) against CLD2 hinted with the native language, per language and in total, the short mixed texts
 // (60-99 characters) apart, the open-set top-1 accuracy, the time per text by length band and among all languages, in
 // one run and again with each recogniser timed alone in a child process (`--alone=ours` or `--alone=cld2` runs one of
-// those), and the memory a day's worth of texts leaves behind, each recogniser alone in a child process
-// (`--memory=ours` or `--memory=cld2` runs one of those alone).
+// those), and the memory a day's worth of texts leaves behind, each recogniser alone in a child process: one user's
+// day, the texts of one native language and English through the text classifier (`--memory=ours:LANGUAGE` or
+// `--memory=cld2:LANGUAGE` runs one), for every language, and every language's texts and the open set at once
+// (`--memory=ours` or `--memory=cld2`).
 //
 // The texts come from scripts/make-langid-eval.py (not in the repository): the test half by default,
-// `--half=tune` for the tuning half; `--accuracy` judges the texts and stops; `--misses=KIND:LANGUAGE` lists the texts
-// of one kind and language that ours judged wrong, with the English probability (KIND: native, english, mixed, short
-// (mixed of 60-99 characters) or phrase; or open, for the texts whose top language among all is wrong).
+// `--half=tune` for the tuning half; `--accuracy` judges the texts and stops; `--memory` prints the memory figures
+// and stops; `--misses=KIND:LANGUAGE` lists the texts of one kind and language that ours judged wrong, with the
+// English probability (KIND: native, english, mixed, short (mixed of 60-99 characters), mixed-all and short-all (the
+// same without the rule that both parts have words of their own) or phrase; or open, for the texts whose top language
+// among all is wrong).
 // `VANTROP_LANGID_EVAL` names their folder (default $XDG_CACHE_HOME/vantrop/langid-eval, or
 // ~/.cache/vantrop/langid-eval).
 #include "core/language/TextKindClassifier.h"
@@ -53,6 +57,7 @@ struct Language {
     QString tag;
     CLD2::Language hint = CLD2::UNKNOWN_LANGUAGE;
     std::vector<Text> native, phrase, mixed;
+    std::vector<Text> mixedAll; // mixed texts whether or not both parts have words of their own
 };
 
 struct EvalSet {
@@ -109,7 +114,7 @@ bool load(const QString& path, EvalSet& out)
         }
         auto [at, added] = index.try_emplace(tag, out.languages.size());
         if (added)
-            out.languages.push_back({tag, cldLanguage(tag), {}, {}, {}});
+            out.languages.push_back({tag, cldLanguage(tag), {}, {}, {}, {}});
         Language& language = out.languages[at->second];
         Text t{text, fields[2], tag, language.hint};
         if (kind == "native")
@@ -118,6 +123,8 @@ bool load(const QString& path, EvalSet& out)
             language.phrase.push_back(t);
         else if (kind == "mixed")
             language.mixed.push_back(t);
+        else if (kind == "mixed-all")
+            language.mixedAll.push_back(t);
     }
     return !out.languages.empty() && !out.english.empty();
 }
@@ -189,8 +196,8 @@ bool isShortMixed(const Text& t)
     return t.text.size() >= kShortMixedFrom && t.text.size() <= kShortMixedTo;
 }
 
-struct Row {
-    Share native[2], english[2], mixed[2], shortMixed[2], phrase[2], open[2]; // [ours, cld2]
+struct Row { // each [ours, cld2]
+    Share native[2], english[2], mixed[2], shortMixed[2], mixedAll[2], shortMixedAll[2], phrase[2], open[2];
 };
 
 template <typename Pick> Share total(const std::map<QString, Row>& rows, Pick pick)
@@ -206,11 +213,14 @@ template <typename Pick> Share total(const std::map<QString, Row>& rows, Pick pi
 
 void printRow(const char* name, const Row& r)
 {
-    std::printf("%-6s %5d  %6.2f %6.2f   %6.2f %6.2f   %6.2f %6.2f   %4d %6.2f %6.2f   %6.2f %6.2f   %6.2f %6.2f\n",
+    std::printf("%-6s %5d  %6.2f %6.2f   %6.2f %6.2f   %6.2f %6.2f   %4d %6.2f %6.2f   %4d %6.2f %6.2f   %4d %6.2f "
+                "%6.2f   %6.2f %6.2f   %6.2f %6.2f\n",
                 name, r.native[0].all, r.native[0].percent(), r.native[1].percent(), r.english[0].percent(),
                 r.english[1].percent(), r.mixed[0].percent(), r.mixed[1].percent(), r.shortMixed[0].all,
-                r.shortMixed[0].percent(), r.shortMixed[1].percent(), r.phrase[0].percent(), r.phrase[1].percent(),
-                r.open[0].percent(), r.open[1].percent());
+                r.shortMixed[0].percent(), r.shortMixed[1].percent(), r.mixedAll[0].all, r.mixedAll[0].percent(),
+                r.mixedAll[1].percent(), r.shortMixedAll[0].all, r.shortMixedAll[0].percent(),
+                r.shortMixedAll[1].percent(), r.phrase[0].percent(), r.phrase[1].percent(), r.open[0].percent(),
+                r.open[1].percent());
 }
 
 struct Goal {
@@ -252,6 +262,16 @@ int printAccuracy(const EvalSet& set)
                 row.shortMixed[1].add(cld);
             }
         }
+        for (const Text& t : l.mixedAll) {
+            const bool ours = oursKind(t) == TextKind::mixed;
+            const bool cld = cldKind(t) == TextKind::mixed;
+            row.mixedAll[0].add(ours);
+            row.mixedAll[1].add(cld);
+            if (isShortMixed(t)) {
+                row.shortMixedAll[0].add(ours);
+                row.shortMixedAll[1].add(cld);
+            }
+        }
         for (const Text& t : l.phrase) {
             row.phrase[0].add(oursKind(t) != TextKind::english);
             row.phrase[1].add(cldKind(t) != TextKind::english);
@@ -259,8 +279,9 @@ int printAccuracy(const EvalSet& set)
     }
 
     std::printf("%zu English texts; per native language, %% of texts judged right (ours, cld2):\n", set.english.size());
-    std::printf("%-6s %5s  %-13s   %-13s   %-13s   %-18s   %-13s   %-13s\n", "lang", "texts", "native", "english",
-                "mixed", "mixed 60-99", "phrase!=en", "open top-1");
+    std::printf("%-6s %5s  %-13s   %-13s   %-13s   %-18s   %-18s   %-18s   %-13s   %-13s\n", "lang", "texts", "native",
+                "english", "mixed", "mixed 60-99", "mixed-all", "mixed-all 60-99", "phrase!=en", "open top-1");
+    std::printf("(mixed: both parts have three words of their own; mixed-all: every native text joined to English)\n");
     for (const auto& [tag, row] : rows)
         printRow(tag.toLatin1().constData(), row);
     Row all;
@@ -269,6 +290,8 @@ int printAccuracy(const EvalSet& set)
         all.english[w] = total(rows, [w](const Row& r) -> const Share& { return r.english[w]; });
         all.mixed[w] = total(rows, [w](const Row& r) -> const Share& { return r.mixed[w]; });
         all.shortMixed[w] = total(rows, [w](const Row& r) -> const Share& { return r.shortMixed[w]; });
+        all.mixedAll[w] = total(rows, [w](const Row& r) -> const Share& { return r.mixedAll[w]; });
+        all.shortMixedAll[w] = total(rows, [w](const Row& r) -> const Share& { return r.shortMixedAll[w]; });
         all.phrase[w] = total(rows, [w](const Row& r) -> const Share& { return r.phrase[w]; });
         all.open[w] = total(rows, [w](const Row& r) -> const Share& { return r.open[w]; });
     }
@@ -281,6 +304,8 @@ int printAccuracy(const EvalSet& set)
         {"pure English judged english", 98.5, [](const Row& r) -> const Share& { return r.english[0]; }},
         {"mixed judged mixed", 95.0, [](const Row& r) -> const Share& { return r.mixed[0]; }},
         {"mixed of 60-99 judged mixed", 95.0, [](const Row& r) -> const Share& { return r.shortMixed[0]; }},
+        {"mixed-all judged mixed", 95.0, [](const Row& r) -> const Share& { return r.mixedAll[0]; }},
+        {"mixed-all of 60-99 judged mixed", 95.0, [](const Row& r) -> const Share& { return r.shortMixedAll[0]; }},
         {"native phrase not english", 97.0, [](const Row& r) -> const Share& { return r.phrase[0]; }},
     };
     int missed = 0;
@@ -288,7 +313,7 @@ int printAccuracy(const EvalSet& set)
     for (const Goal& g : goals) {
         QStringList below;
         for (const auto& [tag, row] : rows) {
-            if (g.pick(row).percent() < g.atLeast)
+            if (g.pick(row).all > 0 && g.pick(row).percent() < g.atLeast)
                 below.append(QStringLiteral("%1 %2").arg(tag).arg(g.pick(row).percent(), 0, 'f', 2));
         }
         missed += below.isEmpty() ? 0 : 1;
@@ -402,8 +427,10 @@ void printMisses(const EvalSet& set, const QString& spec)
     for (const Language& l : set.languages) {
         if (l.tag != tag)
             continue;
-        const bool shortMixed = kind == QLatin1String("short");
+        const bool shortMixed = kind == QLatin1String("short") || kind == QLatin1String("short-all");
+        const bool all = kind == QLatin1String("mixed-all") || kind == QLatin1String("short-all");
         std::vector<Text> texts = kind == QLatin1String("native")                ? l.native
+                                  : all                                          ? l.mixedAll
                                   : kind == QLatin1String("mixed") || shortMixed ? l.mixed
                                                                                  : l.phrase;
         if (shortMixed)
@@ -416,7 +443,7 @@ void printMisses(const EvalSet& set, const QString& spec)
         for (const Text& t : texts) {
             const TextKind got = oursKind(t);
             const bool right = kind == QLatin1String("phrase") ? got != TextKind::english
-                               : shortMixed                    ? got == TextKind::mixed
+                               : shortMixed || all             ? got == TextKind::mixed
                                                                : vantrop::rawLatin1(got) == kind.toLatin1();
             if (right)
                 continue;
@@ -431,47 +458,70 @@ void printMisses(const EvalSet& set, const QString& spec)
     }
 }
 
-// Resident memory of this process in KiB: private (anonymous) and all (with the pages of mapped files, such as the
-// word lists and CLD2's tables, which the system shares between processes and may drop at any time).
+// Resident memory of this process in KiB: private (anonymous), the pages of mapped files (such as the word lists and
+// CLD2's tables, which count as resident as long as they are in), and the proportional set size (shared pages divided
+// among the processes that map them).
 struct Resident {
-    long privateKiB = 0;
-    long allKiB = 0;
+    long anonKiB = 0;
+    long fileKiB = 0;
+    long pssKiB = 0;
 };
 Resident resident()
 {
     Resident r;
+    const auto field = [](const QByteArray& text, const char* name) {
+        for (const QByteArray& line : text.split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 2 && fields[0] == name)
+                return fields[1].toLong();
+        }
+        return 0L;
+    };
     QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return r;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 2 && fields[0] == "RssAnon:")
-            r.privateKiB = fields[1].toLong();
-        else if (fields.size() >= 2 && fields[0] == "VmRSS:")
-            r.allKiB = fields[1].toLong();
+    if (status.open(QIODevice::ReadOnly)) {
+        const QByteArray text = status.readAll();
+        r.anonKiB = field(text, "RssAnon:");
+        r.fileKiB = field(text, "RssFile:") + field(text, "RssShmem:");
     }
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (rollup.open(QIODevice::ReadOnly))
+        r.pssKiB = field(rollup.readAll(), "Pss:");
     return r;
 }
 
-// A day's worth of texts for one contender, alone in this process: every text of the set judged for its language
-// and among all languages, five times over, and long texts pasted in now and then (up to 200 000 characters), on four
-// threads as a pool would. Prints how much the resident memory grew from after the first text.
+// A day's worth of texts for one contender, alone in this process, five times over with long texts pasted in now and
+// then (up to 200 000 characters), on four threads as a pool would: with a language (`who` "ours:LANGUAGE"), one
+// user's day, the texts of that language and the English ones judged for it through the text classifier, the one call
+// the application makes; without, every text of the set judged for its language and among all languages. Prints how
+// much the resident memory grew from after the first text.
 int memoryChild(const EvalSet& set, const QString& who)
 {
-    const bool ours = who == QLatin1String("ours");
+    const bool ours = who.section(u':', 0, 0) == QLatin1String("ours");
+    const QString only = who.section(u':', 1, 1);
     std::vector<Text> texts;
     for (const Language& l : set.languages) {
+        if (!only.isEmpty() && l.tag != only)
+            continue;
         texts.insert(texts.end(), l.native.begin(), l.native.end());
         texts.insert(texts.end(), l.mixed.begin(), l.mixed.end());
+        texts.insert(texts.end(), l.mixedAll.begin(), l.mixedAll.end());
         texts.insert(texts.end(), l.phrase.begin(), l.phrase.end());
+        if (!only.isEmpty()) {
+            for (const QString& e : set.english)
+                texts.push_back({e, e.toUtf8(), l.tag, l.hint});
+        }
     }
+    if (texts.empty())
+        return 2;
     const auto judge = [&](const Text& t) {
         if (ours) {
             benchmark::DoNotOptimize(oursKind(t));
-            benchmark::DoNotOptimize(oursTop(t.text));
+            if (only.isEmpty())
+                benchmark::DoNotOptimize(oursTop(t.text));
         } else {
             benchmark::DoNotOptimize(cldKind(t));
-            benchmark::DoNotOptimize(cldTop(t.utf8));
+            if (only.isEmpty())
+                benchmark::DoNotOptimize(cldTop(t.utf8));
         }
     };
     judge(texts.front()); // loads what the contender loads once
@@ -496,25 +546,73 @@ int memoryChild(const EvalSet& set, const QString& who)
     for (std::thread& t : threads)
         t.join();
     const Resident after = resident();
-    std::printf("grew-kib %ld %ld\n", after.privateKiB - before.privateKiB, after.allKiB - before.allKiB);
+    std::printf("grew-kib %ld %ld %ld\n", after.anonKiB - before.anonKiB, after.fileKiB - before.fileKiB,
+                after.pssKiB - before.pssKiB);
     return 0;
 }
 
-// Runs the memory child of one contender: its growth in MiB, private and all; negative where it failed.
-std::pair<double, double> memoryGrowth(const char* self, const char* who)
+// The growth of one memory child in MiB; negative where it failed.
+struct Growth {
+    double anon = -1;
+    double file = -1;
+    double pss = -1;
+
+    bool ok() const { return anon >= -0.5; }
+    double resident() const { return anon + file; }
+};
+
+Growth memoryGrowth(const char* self, const QString& half, const QString& who)
 {
-    const std::string command = std::string("'") + self + "' --memory=" + who;
+    const std::string command =
+        std::string("'") + self + "' --half=" + half.toStdString() + " --memory=" + who.toStdString();
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
-        return {-1, -1};
-    long grewPrivate = -1;
-    long grewAll = -1;
+        return {};
+    long anon = 0, file = 0, pss = 0;
+    bool read = false;
     char line[256];
     while (std::fgets(line, sizeof line, pipe) != nullptr)
-        std::sscanf(line, "grew-kib %ld %ld", &grewPrivate, &grewAll);
-    if (pclose(pipe) != 0 || grewPrivate < 0)
-        return {-1, -1};
-    return {double(grewPrivate) / 1024, double(grewAll) / 1024};
+        read = read || std::sscanf(line, "grew-kib %ld %ld %ld", &anon, &file, &pss) == 3;
+    if (pclose(pipe) != 0 || !read)
+        return {};
+    return {double(anon) / 1024, double(file) / 1024, double(pss) / 1024};
+}
+
+// Prints the memory figures, ours and CLD2's each in children of their own; returns whether the goal holds: a user's
+// day (every language in turn) leaves at most kMemoryGoalMiB more resident memory, mapped pages counted.
+bool printMemory(const char* self, const QString& half, const EvalSet& set)
+{
+    constexpr double kMemoryGoalMiB = 8;
+    std::printf("memory after a day's texts, each contender alone in its own process (MiB grown: resident = private + "
+                "mapped pages; pss):\n");
+    std::printf("  one user's day (the texts of one language and English, through the text classifier):\n");
+    double worst = 0;
+    QString worstTag;
+    bool failed = false;
+    for (const Language& l : set.languages) {
+        const Growth ours = memoryGrowth(self, half, QStringLiteral("ours:") + l.tag);
+        const Growth cld = memoryGrowth(self, half, QStringLiteral("cld2:") + l.tag);
+        failed = failed || !ours.ok() || !cld.ok();
+        std::printf("    %-4s ours resident %+6.1f (private %+5.1f, mapped %+5.1f) pss %+6.1f | cld2 resident %+5.1f "
+                    "(private %+5.1f, mapped %+5.1f) pss %+5.1f\n",
+                    l.tag.toLatin1().constData(), ours.resident(), ours.anon, ours.file, ours.pss, cld.resident(),
+                    cld.anon, cld.file, cld.pss);
+        if (ours.ok() && ours.resident() >= worst) {
+            worst = ours.resident();
+            worstTag = l.tag;
+        }
+    }
+    const bool met = !failed && worst <= kMemoryGoalMiB;
+    std::printf("  one user's day, the most of any language: ours resident %+.1f MiB (%s) (goal at most +%.0f MiB) "
+                "%s\n",
+                worst, worstTag.toLatin1().constData(), kMemoryGoalMiB, met ? "met" : "MISSED");
+    const Growth ours = memoryGrowth(self, half, QStringLiteral("ours"));
+    const Growth cld = memoryGrowth(self, half, QStringLiteral("cld2"));
+    std::printf("  every language's texts and the open set in one process (no user's day; every word list is read): "
+                "ours resident %+.1f (private %+.1f, mapped %+.1f) pss %+.1f | cld2 resident %+.1f (private %+.1f, "
+                "mapped %+.1f) pss %+.1f\n",
+                ours.resident(), ours.anon, ours.file, ours.pss, cld.resident(), cld.anon, cld.file, cld.pss);
+    return met;
 }
 
 // Times one contender alone in a child process (`--alone=ours|cld2`): its time per text, by benchmark name.
@@ -553,6 +651,7 @@ int main(int argc, char** argv)
     QString memory;
     QString alone;
     bool accuracyOnly = false;
+    bool memoryOnly = false;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--half=", 7) == 0)
@@ -565,6 +664,8 @@ int main(int argc, char** argv)
             alone = QString::fromLatin1(argv[i] + 8);
         else if (std::strcmp(argv[i], "--accuracy") == 0)
             accuracyOnly = true;
+        else if (std::strcmp(argv[i], "--memory") == 0)
+            memoryOnly = true;
         else
             rest.push_back(argv[i]);
     }
@@ -593,6 +694,9 @@ int main(int argc, char** argv)
     }
     if (!memory.isEmpty())
         return memoryChild(set, memory);
+    const QByteArray self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toLocal8Bit();
+    if (memoryOnly)
+        return printMemory(self.constData(), half, set) ? 0 : 1;
     // Alone: only the benchmarks of one contender in this process (a filter given after it wins).
     static std::string filter;
     if (!alone.isEmpty()) {
@@ -601,7 +705,6 @@ int main(int argc, char** argv)
         restCount = int(rest.size());
     }
     int missed = 0;
-    const QByteArray self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toLocal8Bit();
     if (alone.isEmpty()) {
         std::printf("evaluation set: %s\n", path.toLocal8Bit().constData());
         missed = printAccuracy(set);
@@ -609,14 +712,7 @@ int main(int argc, char** argv)
             return missed == 0 ? 0 : 1;
         std::printf("first call (profile load): %.2f ms (goal < 20 ms)\n", firstMs);
         missed += firstMs < 20.0 ? 0 : 1;
-        // Each contender alone in a child process of its own.
-        const auto [oursGrew, oursGrewAll] = memoryGrowth(self.constData(), "ours");
-        const auto [cldGrew, cldGrewAll] = memoryGrowth(self.constData(), "cld2");
-        const bool memoryMet = oursGrew >= 0 && oursGrew <= 8;
-        std::printf("memory after a day's texts, each alone in its own process: private ours +%.1f MiB, cld2 +%.1f MiB "
-                    "(goal at most +8 MiB) %s; with the pages of mapped tables, ours +%.1f MiB, cld2 +%.1f MiB\n",
-                    oursGrew, cldGrew, memoryMet ? "met" : "MISSED", oursGrewAll, cldGrewAll);
-        missed += memoryMet ? 0 : 1;
+        missed += printMemory(self.constData(), half, set) ? 0 : 1;
     }
 
     fillBands(set);

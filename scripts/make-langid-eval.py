@@ -12,8 +12,9 @@ Output in the cache folder, one text a line, tab-separated "kind<TAB>language<TA
   langid-test.tsv   the test half (the benchmark reads it; tuning never looks at it)
 Kinds: "native" (a whole native string), "english" (a whole English string, language "en"), "phrase" (2-4 words
 cut from a native string of the same half), "mixed" (an English and a native string of similar length joined; in the
-tuning half also short ones of 60-99 characters, one English and one native clause). Both parts of a mixed text are in
-their language, by the same rule in both halves (see in_its_language).
+tuning half also short ones of 60-99 characters, one English and one native clause), "mixed-all" (every native string
+joined so, whether or not its parts pass the rule below). Both parts of a "mixed" text are in their language, by the
+same rule in both halves (see in_its_language).
 
 Usage: make-langid-eval.py [CACHE_DIR]   (default $XDG_CACHE_HOME/vantrop/langid-eval, or ~/.cache/...)
 Needs root (or sudo) for apt-get update into the private lists folder; needs gettext (msgunfmt) and dpkg-deb.
@@ -352,6 +353,16 @@ def main(argv):
                 used.add(lo)
                 e = pool[lo]
                 split[half].append(("mixed", language, f"{e} {t}" if rng.random() < 0.5 else f"{t} {e}"))
+            # The same without the rule that both parts be in their language: a native part may be mostly names or
+            # an English clause left untranslated, as in what people write. Paired by the same nearest length.
+            pool_all = sorted(english_halves[half], key=len)
+            used_all = set()
+            all_rng = random.Random(f"{SEED}:{language}:{half}:all")
+            for t in texts:
+                lo = min(range(len(pool_all)), key=lambda i: (i in used_all, abs(len(pool_all[i]) - len(t)), i))
+                used_all.add(lo)
+                e = pool_all[lo]
+                split[half].append(("mixed-all", language, f"{e} {t}" if all_rng.random() < 0.5 else f"{t} {e}"))
             if half == "tune":  # for tuning the judgement of short mixed texts; the test half keeps its own kinds
                 short_rng = random.Random(f"{SEED}:{language}:{half}:short")
                 short = short_mixed(texts, english_halves[half], sources[language], short_rng)

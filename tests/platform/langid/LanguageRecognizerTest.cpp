@@ -130,6 +130,45 @@ TEST(LanguageRecognizer, OneClauseInEachLanguageIsMixed)
     }
 }
 
+TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
+{
+    // A native question with an English message pasted after it, in title case and with no mark between, or with an
+    // English clause left as it was, is mixed; a native sentence that names English products, a title of several
+    // capitalised words among them, at its start or end, stays native, and an English one that does stays English.
+    struct Case {
+        const char* native;
+        const char* text;
+        double englishAbove;
+        double englishBelow;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"da", "Jeg forstår ikke den her besked Storage Almost Full Manage Your Plan", 0.15, 0.85},
+             {"nb", "Denne feilen dukker opp hele tiden Unable To Reach Sync Server", 0.15, 0.85},
+             {"de", "Diese Fehlermeldung kommt ständig Unable To Reach Sync Server", 0.15, 0.85},
+             {"fi", "Tämä virhe tulee jatkuvasti Unable To Reach Sync Server", 0.15, 0.85},
+             {"pt", "Escolha uma pasta primeiro Quick Export Of Selected Photos", 0.15, 0.85},
+             {"nb", "Hva mener de med this feature is not available in your region", 0.15, 0.85},
+             {"da", "Hvad betyder det her please confirm your email address", 0.15, 0.85},
+             {"hu", "Már kétszer újratelepítettem a programot, the menu bar is still missing", 0.15, 0.85},
+             {"vi", "Tôi đã thử khởi động lại máy nhiều lần, the keyboard still does not respond", 0.15, 0.85},
+             {"it", "Mi è arrivato questo messaggio da PayPal, your account has been limited", 0.15, 0.85},
+             {"da", "Jeg bruger Microsoft Visual Studio Code til arbejdet hver dag", -1, 0.15},
+             {"de", "Ich habe gestern Microsoft Flight Simulator Deluxe Edition gekauft", -1, 0.15},
+             {"pt", "Eu uso o Google Chrome Remote Desktop para acessar o escritório", -1, 0.15},
+             {"nl", "Waarom crasht de Personal Finance Tracker Pro steeds", -1, 0.15},
+             {"fr", "Automatic Photo Backup Service ne marche plus", -1, 0.15},
+             {"de", "Remote Desktop Connection Manager startet bei mir nicht mehr richtig", -1, 0.15},
+             {"pt", "Ainda não consegui abrir o Secure File Transfer Client", -1, 0.15},
+             {"tr", "Dün akşam Netflix hesabımın şifresini değiştirdim ama giremiyorum.", -1, 0.15},
+             {"de", "Can you send me the link to the Zoom meeting? I cannot find it anymore.", 0.85, 2},
+         }) {
+        SCOPED_TRACE(c.text);
+        const double english = englishShare(c.text, c.native);
+        EXPECT_GT(english, c.englishAbove);
+        EXPECT_LT(english, c.englishBelow);
+    }
+}
+
 TEST(LanguageRecognizer, ShortTextsOfEitherLanguage)
 {
     // Short English texts whose letters look French or Italian or whose words are common words of the other language
