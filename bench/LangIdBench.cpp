@@ -551,6 +551,16 @@ int memoryChild(const EvalSet& set, const QString& who)
     return 0;
 }
 
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+std::string loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() >= 3 ? (fields[0] + ' ' + fields[1] + ' ' + fields[2]).toStdString() : "unknown";
+}
+
 // The growth of one memory child in MiB; negative where it failed.
 struct Growth {
     double anon = -1;
@@ -584,7 +594,9 @@ bool printMemory(const char* self, const QString& half, const EvalSet& set)
 {
     constexpr double kMemoryGoalMiB = 8;
     std::printf("memory after a day's texts, each contender alone in its own process (MiB grown: resident = private + "
-                "mapped pages; pss):\n");
+                "mapped pages; pss, of which pages this process has read too count half: `--memory` alone reads none), "
+                "load average %s:\n",
+                loadAverage().c_str());
     std::printf("  one user's day (the texts of one language and English, through the text classifier):\n");
     double worst = 0;
     QString worstTag;
@@ -706,7 +718,7 @@ int main(int argc, char** argv)
     }
     int missed = 0;
     if (alone.isEmpty()) {
-        std::printf("evaluation set: %s\n", path.toLocal8Bit().constData());
+        std::printf("evaluation set: %s, load average %s\n", path.toLocal8Bit().constData(), loadAverage().c_str());
         missed = printAccuracy(set);
         if (accuracyOnly)
             return missed == 0 ? 0 : 1;
@@ -746,7 +758,8 @@ int main(int argc, char** argv)
     for (const char* who : {"ours", "cld2", "cld2", "ours"})
         keepFaster(std::strcmp(who, "ours") == 0 ? oursAlone : cldAlone, timeAlone(self.constData(), half, who));
     std::printf("time per text (bands: ours through the text classifier, cld2 hinted; open: the top language among "
-                "all, cld2 unhinted), in one run | each alone in its own process:\n");
+                "all, cld2 unhinted), in one run | each alone in its own process; load average %s:\n",
+                loadAverage().c_str());
     int slower = 0;
     for (const Band& b : bands()) {
         const std::string ours = std::string("Ours/") + b.name;
@@ -769,6 +782,6 @@ int main(int argc, char** argv)
                     b.name, b.texts.size(), oursTogether * 1e6, cldTogether * 1e6, together, oursApart * 1e6,
                     cldApart * 1e6, apart, goal, met ? "met" : "MISSED");
     }
-    std::printf("goals missed: %d\n", missed + slower);
+    std::printf("load average at the end: %s\ngoals missed: %d\n", loadAverage().c_str(), missed + slower);
     return 0;
 }
