@@ -1,5 +1,5 @@
-// The application's session store against each Secret Service a user may keep it in: gnome-keyring and KeePassXC
-// (tests/support/SecretProviders.h runs them in the session of scripts/with-keyring.sh).
+// The application's session store against each Secret Service a user may keep it in: gnome-keyring, KeePassXC and
+// KWallet (tests/support/SecretProviders.h runs them in the session of scripts/with-keyring.sh).
 #include "core/api/KeychainSessionStore.h"
 
 #include "support/LogCapture.h"
@@ -49,10 +49,6 @@ protected:
         if (const QString why = provider->unavailable(); !why.isEmpty())
             GTEST_SKIP() << provider->name() << ": " << why.toStdString();
         started = provider->start();
-        if (!started && !provider->blocked().isEmpty()) {
-            provider->stop();
-            GTEST_SKIP() << provider->name() << ": " << provider->blocked().toStdString();
-        }
         ASSERT_TRUE(started) << provider->name() << " did not come up";
     }
     void TearDown() override
@@ -137,6 +133,23 @@ TEST_P(KeychainSessionStoreProviders, ASignOutWhileLockedLandsOnceUnlocked)
     ASSERT_TRUE(provider->unlock());
     EXPECT_TRUE(eventually([&] { return !stored(); }));
     EXPECT_FALSE(store()->load());
+}
+
+// Every encrypted session agrees on its key with the service, whatever numbers each end draws (a public value with
+// its top bit set or shorter than the prime, a shared secret with a leading zero byte, each drawn in 1 of 2 to 1 of
+// 256 sessions): every read of 600, each over a session of its own, gives the secret written.
+TEST_P(KeychainSessionStoreProviders, EverySessionAgreesOnItsKeyWithTheService)
+{
+    const std::unique_ptr<platform::SecretStore> secrets = platform::makeSecretServiceStore();
+    const QByteArray secret = "agreed";
+    ASSERT_EQ(secrets->store(service, QStringLiteral("default"), secret), SecretStatus::success);
+    int failed = 0;
+    for (int i = 0; i < 600; ++i) {
+        const platform::SecretLookup read = secrets->lookup(service, QStringLiteral("default"));
+        if (read.status != SecretStatus::success || read.secret != secret)
+            ++failed;
+    }
+    EXPECT_EQ(failed, 0) << "reads of 600 failed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, KeychainSessionStoreProviders,
