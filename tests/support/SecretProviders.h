@@ -82,18 +82,6 @@ protected:
                qdbus_cast<QDBusVariant>(reply.arguments().at(0)).variant().toBool();
     }
 
-    // The Secret Service's own Lock of the default collection (no prompt for a lock).
-    static bool lockThroughService()
-    {
-        const QString collection = defaultCollection();
-        if (collection.isEmpty())
-            return false;
-        const QDBusMessage reply = callSecrets(
-            QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
-            QStringLiteral("Lock"), {QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(collection)})});
-        return reply.type() == QDBusMessage::ReplyMessage && waitUntil([] { return defaultCollectionLocked(); });
-    }
-
     template <class Done> static bool waitUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
         using namespace std::chrono_literals;
@@ -267,8 +255,8 @@ private:
 // KWallet's daemon with its Secret Service API on, over the wallet "kdewallet" that the daemon's PAM entry makes and
 // opens with a password hash (no dialog), as at the user's login. A wallet made while the daemon runs becomes a
 // collection at its next start. The service reports the collection locked until a client unlocks it through the
-// service, which asks for nothing while the wallet is open: started and unlocked mean the wallet is open. Locked
-// through the service (which closes the wallet); unlocked through the PAM entry again.
+// service, which asks for nothing while the wallet is open: started and unlocked mean the wallet is open. Locked by
+// closing the wallet; unlocked through the PAM entry again.
 class KWalletProvider final : public SecretProvider {
 public:
     const char* name() const override { return "KWallet"; }
@@ -298,7 +286,13 @@ public:
         KeyringSession::start();
     }
 
-    bool lock() override { return lockThroughService() && !walletOpen(); }
+    // The daemon's own close, as its wallet manager's: the service reports the collection locked then.
+    bool lock() override
+    {
+        return callDaemon(QStringLiteral("close"), {QStringLiteral("kdewallet"), true}).type() ==
+                   QDBusMessage::ReplyMessage &&
+               waitUntil([] { return !walletOpen() && defaultCollectionLocked(); });
+    }
     bool unlock() override { return openWallet() && waitUntil(walletOpen); }
 
 private:
