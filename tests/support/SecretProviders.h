@@ -25,6 +25,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -35,8 +36,23 @@ class SecretProvider {
 public:
     enum class Kind { gnomeKeyring, keepassxc, kwallet };
 
+    static constexpr std::array<Kind, 3> kinds{Kind::gnomeKeyring, Kind::keepassxc, Kind::kwallet};
+
     virtual ~SecretProvider() = default;
     static std::unique_ptr<SecretProvider> make(Kind kind);
+    // The kind as a part of a test's name.
+    static const char* testName(Kind kind)
+    {
+        switch (kind) {
+        case Kind::gnomeKeyring:
+            return "GnomeKeyring";
+        case Kind::keepassxc:
+            return "KeePassXC";
+        case Kind::kwallet:
+            return "KWallet";
+        }
+        return "";
+    }
 
     virtual const char* name() const = 0;
     // Why the provider cannot run in this session; empty when it can.
