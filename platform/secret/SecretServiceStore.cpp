@@ -11,6 +11,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QMap>
+#include <QSet>
 
 #include <gcrypt.h>
 
@@ -383,7 +384,9 @@ public:
     // KWallet's service reports a collection locked until a client unlocks it through the service, also while the
     // daemon has its wallet open (opened at login by its PAM module, or by the user in another application). Such a
     // collection is unlocked: the service's prompt then opens nothing and asks for no password. A collection whose
-    // wallet is closed is left locked, since its prompt would ask for the password.
+    // wallet is closed is left locked, since its prompt would ask for the password. A daemon set to confirm each
+    // application's access asks the user instead: that unlock is waited for briefly and, unanswered, not tried again
+    // until the wallet has been closed and opened again, so its questions never pile up.
     void unlockOpenWallets()
     {
         SecretStatus status = SecretStatus::success;
@@ -401,18 +404,37 @@ public:
             const QString wallet = qdbus_cast<QDBusVariant>(label->arguments().at(0)).variant().toString();
             const auto open =
                 callAt(daemon, QStringLiteral("/modules/kwalletd5"), "org.kde.KWallet", "isOpen", {wallet}, status);
-            if (!open || open->arguments().isEmpty() || !open->arguments().at(0).toBool())
+            const QString key = owner + collection.path();
+            if (!open || open->arguments().isEmpty() || !open->arguments().at(0).toBool()) {
+                unlockAsked(key, false); // asked again once the wallet is opened again
+                continue;
+            }
+            if (unlockAsked(key))
                 continue;
             const auto unlocked = call(QLatin1String(servicePath), serviceInterface, "Unlock",
                                        {QVariant::fromValue(QList<QDBusObjectPath>{collection})}, status);
             if (!unlocked || unlocked->arguments().size() != 2)
                 continue;
             const auto prompt = qdbus_cast<QDBusObjectPath>(unlocked->arguments().at(1));
-            if (!noPath(prompt))
-                completePrompt(
+            if (!noPath(prompt) &&
+                !completePrompt(
                     prompt, [&](SecretStatus& step) { return !collectionLocked(collection, step).value_or(true); },
-                    status);
+                    status, std::chrono::seconds(2)))
+                unlockAsked(key, true);
         }
+    }
+
+    // Whether the unlock of `key` went unanswered while its wallet stayed open; `asked` records or forgets that.
+    static bool unlockAsked(const QString& key, std::optional<bool> asked = std::nullopt)
+    {
+        static std::mutex mutex;
+        static QSet<QString> keys;
+        const std::lock_guard lock(mutex);
+        if (asked == true)
+            keys.insert(key);
+        else if (asked == false)
+            keys.remove(key);
+        return keys.contains(key);
     }
 
     QList<QDBusObjectPath> collections(SecretStatus& status)
@@ -506,14 +528,20 @@ public:
     // Goes on with a prompt that a service asks for every creation and deletion, also in an unlocked collection
     // (KeePassXC, which shows nothing then unless the user asked it to confirm), and waits within the bound until
     // `done` holds. On failure the prompt is dismissed: the status says why.
-    template <class Done> bool completePrompt(const QDBusObjectPath& prompt, Done done, SecretStatus& status)
+    template <class Done>
+    bool completePrompt(const QDBusObjectPath& prompt, Done done, SecretStatus& status,
+                        std::chrono::milliseconds limit = std::chrono::milliseconds::max())
     {
+        const auto deadline = limit >= std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           m_deadline - std::chrono::steady_clock::now())
+                                  ? m_deadline
+                                  : std::chrono::steady_clock::now() + limit;
         if (!call(prompt.path(), "org.freedesktop.Secret.Prompt", "Prompt", {QString()}, status))
             return false;
         for (;;) {
             if (done(status))
                 return true;
-            if (status != SecretStatus::success || std::chrono::steady_clock::now() >= m_deadline) {
+            if (status != SecretStatus::success || std::chrono::steady_clock::now() >= deadline) {
                 if (status == SecretStatus::success)
                     status = SecretStatus::timedOut;
                 dismiss(prompt);

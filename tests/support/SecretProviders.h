@@ -275,6 +275,9 @@ private:
 // closing the wallet; unlocked through the PAM entry again.
 class KWalletProvider final : public SecretProvider {
 public:
+    // confirmAccess: the daemon asks the user before an application may use an open wallet ("Prompt on Open").
+    explicit KWalletProvider(bool confirmAccess = false) : m_confirmAccess(confirmAccess) {}
+
     const char* name() const override { return "KWallet"; }
     QString unavailable() const override
     {
@@ -312,17 +315,18 @@ public:
     bool unlock() override { return openWallet() && waitUntil(walletOpen); }
 
 private:
+    bool m_confirmAccess;
     QProcess m_process;
 
-    static bool writeConfig()
+    bool writeConfig() const
     {
         // The daemon's own configuration folder (the tests' QStandardPaths may be in test mode).
         const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
         QDir().mkpath(folder);
         QFile file(folder + QStringLiteral("/kwalletrc"));
-        const QByteArray text = "[Wallet]\nEnabled=true\nFirst Use=false\nUse One Wallet=true\n"
-                                "Default Wallet=kdewallet\nClose When Idle=false\nPrompt on Open=false\n"
-                                "[org.freedesktop.secrets]\napiEnabled=true\n";
+        const QByteArray text = QByteArray("[Wallet]\nEnabled=true\nFirst Use=false\nUse One Wallet=true\n"
+                                           "Default Wallet=kdewallet\nClose When Idle=false\nPrompt on Open=") +
+                                (m_confirmAccess ? "true" : "false") + "\n[org.freedesktop.secrets]\napiEnabled=true\n";
         return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
     }
 
