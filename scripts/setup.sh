@@ -14,8 +14,9 @@ packages=(
     rapidjson-dev nlohmann-json3-dev libsimdjson-dev libcpp-httplib-dev
     libsystemd-dev iproute2
     libgcrypt20-dev libglib2.0-dev gnome-keyring dbus dbus-bin dbus-x11
-    # The session store is tested against the Secret Services of KeePassXC and KWallet too.
-    keepassxc libkf5wallet-bin
+    # The session store is tested against the Secret Services of KeePassXC and KWallet too (KWallet's needs the
+    # QCA plugins for its encrypted sessions).
+    keepassxc libkf5wallet-bin libqca-qt5-2-plugins
     python3 python3-langdetect libcld2-dev
     chromium
     libhunspell-dev hunspell-en-us

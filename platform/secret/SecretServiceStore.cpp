@@ -11,6 +11,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QMap>
+#include <QSet>
 
 #include <gcrypt.h>
 
@@ -189,35 +190,51 @@ public:
         const Mpi generator(gcry_mpi_set_ui(nullptr, 2));
         const unsigned int bits = gcry_mpi_get_nbits(m_prime.get());
         m_private.reset(gcry_mpi_snew(bits));
-        gcry_mpi_randomize(m_private.get(), bits, GCRY_STRONG_RANDOM);
-        gcry_mpi_clear_highbit(m_private.get(), bits - 1);
         const Mpi publicValue(gcry_mpi_new(bits));
-        gcry_mpi_powm(publicValue.get(), generator.get(), m_private.get(), m_prime.get());
-        m_public = print(publicValue.get());
+        // Sent as long as the prime, which some services (KWallet's) require; they also read it as a signed number,
+        // so a value with its top bit set would be negative there: such a value is drawn again (half of them).
+        do {
+            gcry_mpi_randomize(m_private.get(), bits, GCRY_STRONG_RANDOM);
+            gcry_mpi_clear_highbit(m_private.get(), bits - 1);
+            gcry_mpi_powm(publicValue.get(), generator.get(), m_private.get(), m_prime.get());
+        } while (gcry_mpi_get_nbits(publicValue.get()) >= bits);
+        m_public = print(publicValue.get(), groupPrime.size());
         return !m_public.isEmpty();
     }
 
     QByteArray publicValue() const { return m_public; }
 
-    // The AES key from the service's public value; false for a value outside 1 < y < p - 1.
-    bool agree(const QByteArray& peerBytes)
+    enum class Agreement { agreed, again, refused };
+
+    // The AES key from the service's public value; refused for a value outside 1 < y < p - 1. A shared secret whose
+    // first byte is zero is not used (again): services differ on whether that byte enters the key derivation
+    // (gnome-keyring and KeePassXC keep it, KWallet's drops it), so the session is opened anew with other numbers.
+    Agreement agree(const QByteArray& peerBytes)
     {
-        if (peerBytes.isEmpty() || peerBytes.size() > static_cast<qsizetype>(groupPrime.size()))
-            return false;
-        const Mpi peer = scan(reinterpret_cast<const unsigned char*>(peerBytes.constData()),
-                              static_cast<std::size_t>(peerBytes.size()));
+        // A leading zero byte is a sign byte of a service that writes signed numbers (KWallet's).
+        const qsizetype zeros =
+            std::find_if(peerBytes.begin(), peerBytes.end(), [](char c) { return c != 0; }) - peerBytes.begin();
+        const QByteArray value = peerBytes.mid(zeros);
+        if (value.isEmpty() || value.size() > static_cast<qsizetype>(groupPrime.size()))
+            return Agreement::refused;
+        const Mpi peer =
+            scan(reinterpret_cast<const unsigned char*>(value.constData()), static_cast<std::size_t>(value.size()));
         if (!peer)
-            return false;
+            return Agreement::refused;
         const Mpi limit(gcry_mpi_new(0));
         gcry_mpi_sub_ui(limit.get(), m_prime.get(), 1);
         if (gcry_mpi_cmp_ui(peer.get(), 1) <= 0 || gcry_mpi_cmp(peer.get(), limit.get()) >= 0)
-            return false;
+            return Agreement::refused;
         const Mpi shared(gcry_mpi_snew(gcry_mpi_get_nbits(m_prime.get())));
         gcry_mpi_powm(shared.get(), peer.get(), m_private.get(), m_prime.get());
         QByteArray secret = print(shared.get(), groupPrime.size());
+        if (secret.isEmpty() || secret.front() == '\0') {
+            wipe(secret);
+            return Agreement::again;
+        }
         m_key = hkdf(secret, keySize);
         wipe(secret);
-        return m_key.size() == static_cast<qsizetype>(keySize);
+        return m_key.size() == static_cast<qsizetype>(keySize) ? Agreement::agreed : Agreement::refused;
     }
 
     // (initialisation vector, cipher text) of the padded plain text.
@@ -319,17 +336,17 @@ public:
     }
     Exchange(const Exchange&) = delete;
     Exchange& operator=(const Exchange&) = delete;
-    ~Exchange()
-    {
-        if (!noPath(m_session))
-            m_bus.send(QDBusMessage::createMethodCall(QLatin1String(secretsName), m_session.path(),
-                                                      QStringLiteral("org.freedesktop.Secret.Session"),
-                                                      QStringLiteral("Close")));
-    }
+    ~Exchange() { closeSession(); }
 
     // The reply, or the status of its failure.
     std::optional<QDBusMessage> call(const QString& path, const char* interface, const char* method,
                                      const QVariantList& arguments, SecretStatus& status)
+    {
+        return callAt(QLatin1String(secretsName), path, interface, method, arguments, status);
+    }
+
+    std::optional<QDBusMessage> callAt(const QString& destination, const QString& path, const char* interface,
+                                       const char* method, const QVariantList& arguments, SecretStatus& status)
     {
         if (!m_bus.isConnected()) {
             status = SecretStatus::notAvailable;
@@ -341,8 +358,8 @@ public:
             status = SecretStatus::timedOut;
             return std::nullopt;
         }
-        QDBusMessage message = QDBusMessage::createMethodCall(QLatin1String(secretsName), path,
-                                                              QLatin1String(interface), QLatin1String(method));
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(destination, path, QLatin1String(interface), QLatin1String(method));
         message.setArguments(arguments);
         message.setInteractiveAuthorizationAllowed(false);
         const QDBusMessage reply = m_bus.call(message, QDBus::Block, static_cast<int>(left.count()));
@@ -357,20 +374,93 @@ public:
     // (KeePassXC) answer a search over a locked collection with an unlock dialog of their own.
     bool everyCollectionLocked(SecretStatus& status)
     {
+        const QList<QDBusObjectPath> listed = collections(status);
+        for (const QDBusObjectPath& collection : listed)
+            if (!collectionLocked(collection, status).value_or(false))
+                return false;
+        return !listed.isEmpty();
+    }
+
+    // KWallet's service reports a collection locked until a client unlocks it through the service, also while the
+    // daemon has its wallet open (opened at login by its PAM module, or by the user in another application). Such a
+    // collection is unlocked: the service's prompt then opens nothing and asks for no password. A collection whose
+    // wallet is closed is left locked, since its prompt would ask for the password. A daemon set to confirm each
+    // application's access asks the user instead: that unlock is waited for briefly and, unanswered, not tried again
+    // until the wallet has been closed and opened again, so its questions never pile up.
+    void unlockOpenWallets()
+    {
+        SecretStatus status = SecretStatus::success;
+        const QString daemon = QStringLiteral("org.kde.kwalletd5");
+        const QString owner = ownerOf(daemon, status);
+        if (owner.isEmpty() || owner != ownerOf(QLatin1String(secretsName), status))
+            return;
+        for (const QDBusObjectPath& collection : collections(status)) {
+            if (!collectionLocked(collection, status).value_or(false))
+                continue;
+            const auto label = call(collection.path(), "org.freedesktop.DBus.Properties", "Get",
+                                    {QLatin1String(collectionInterface), QStringLiteral("Label")}, status);
+            if (!label || label->arguments().isEmpty())
+                continue;
+            const QString wallet = qdbus_cast<QDBusVariant>(label->arguments().at(0)).variant().toString();
+            const auto open =
+                callAt(daemon, QStringLiteral("/modules/kwalletd5"), "org.kde.KWallet", "isOpen", {wallet}, status);
+            const QString key = owner + collection.path();
+            if (!open || open->arguments().isEmpty() || !open->arguments().at(0).toBool()) {
+                unlockAsked(key, false); // asked again once the wallet is opened again
+                continue;
+            }
+            if (unlockAsked(key))
+                continue;
+            const auto unlocked = call(QLatin1String(servicePath), serviceInterface, "Unlock",
+                                       {QVariant::fromValue(QList<QDBusObjectPath>{collection})}, status);
+            if (!unlocked || unlocked->arguments().size() != 2)
+                continue;
+            const auto prompt = qdbus_cast<QDBusObjectPath>(unlocked->arguments().at(1));
+            if (!noPath(prompt) &&
+                !completePrompt(
+                    prompt, [&](SecretStatus& step) { return !collectionLocked(collection, step).value_or(true); },
+                    status, std::chrono::seconds(2)))
+                unlockAsked(key, true);
+        }
+    }
+
+    // Whether the unlock of `key` went unanswered while its wallet stayed open; `asked` records or forgets that.
+    static bool unlockAsked(const QString& key, std::optional<bool> asked = std::nullopt)
+    {
+        static std::mutex mutex;
+        static QSet<QString> keys;
+        const std::lock_guard lock(mutex);
+        if (asked == true)
+            keys.insert(key);
+        else if (asked == false)
+            keys.remove(key);
+        return keys.contains(key);
+    }
+
+    QList<QDBusObjectPath> collections(SecretStatus& status)
+    {
         const auto listed = call(QLatin1String(servicePath), "org.freedesktop.DBus.Properties", "Get",
                                  {QLatin1String(serviceInterface), QStringLiteral("Collections")}, status);
         if (!listed || listed->arguments().isEmpty())
-            return false;
-        const auto collections =
-            qdbus_cast<QList<QDBusObjectPath>>(qdbus_cast<QDBusVariant>(listed->arguments().at(0)).variant());
-        for (const QDBusObjectPath& collection : collections) {
-            const auto locked = call(collection.path(), "org.freedesktop.DBus.Properties", "Get",
-                                     {QLatin1String(collectionInterface), QStringLiteral("Locked")}, status);
-            if (!locked || locked->arguments().isEmpty() ||
-                !qdbus_cast<QDBusVariant>(locked->arguments().at(0)).variant().toBool())
-                return false;
-        }
-        return !collections.isEmpty();
+            return {};
+        return qdbus_cast<QList<QDBusObjectPath>>(qdbus_cast<QDBusVariant>(listed->arguments().at(0)).variant());
+    }
+
+    std::optional<bool> collectionLocked(const QDBusObjectPath& collection, SecretStatus& status)
+    {
+        const auto locked = call(collection.path(), "org.freedesktop.DBus.Properties", "Get",
+                                 {QLatin1String(collectionInterface), QStringLiteral("Locked")}, status);
+        if (!locked || locked->arguments().isEmpty())
+            return std::nullopt;
+        return qdbus_cast<QDBusVariant>(locked->arguments().at(0)).variant().toBool();
+    }
+
+    // The unique name owning `name` on the bus, empty when none does.
+    QString ownerOf(const QString& name, SecretStatus& status)
+    {
+        const auto owner = callAt(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                  "org.freedesktop.DBus", "GetNameOwner", {name}, status);
+        return owner && !owner->arguments().isEmpty() ? owner->arguments().at(0).toString() : QString();
     }
 
     // Searches without unlocking: (unlocked items, locked items).
@@ -395,24 +485,35 @@ public:
     // Opens the encrypted session; a service without the algorithm answers failed.
     bool openSession(SecretStatus& status)
     {
-        if (!m_transport.begin()) {
-            status = SecretStatus::failed;
-            return false;
+        // A session whose numbers the ends could read differently is closed and another opened (1 in 256 each).
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            closeSession();
+            if (!m_transport.begin()) {
+                status = SecretStatus::failed;
+                return false;
+            }
+            const auto reply =
+                call(QLatin1String(servicePath), serviceInterface, "OpenSession",
+                     {QLatin1String(algorithm), QVariant::fromValue(QDBusVariant(m_transport.publicValue()))}, status);
+            if (!reply)
+                return false;
+            const QVariantList out = reply->arguments();
+            if (out.size() == 2)
+                m_session = qdbus_cast<QDBusObjectPath>(out.at(1));
+            if (out.size() != 2 || noPath(m_session))
+                break;
+            switch (m_transport.agree(qdbus_cast<QDBusVariant>(out.at(0)).variant().toByteArray())) {
+            case Transport::Agreement::agreed:
+                return true;
+            case Transport::Agreement::again:
+                continue;
+            case Transport::Agreement::refused:
+                break;
+            }
+            break;
         }
-        const auto reply =
-            call(QLatin1String(servicePath), serviceInterface, "OpenSession",
-                 {QLatin1String(algorithm), QVariant::fromValue(QDBusVariant(m_transport.publicValue()))}, status);
-        if (!reply)
-            return false;
-        const QVariantList out = reply->arguments();
-        if (out.size() == 2)
-            m_session = qdbus_cast<QDBusObjectPath>(out.at(1));
-        if (out.size() != 2 || noPath(m_session) ||
-            !m_transport.agree(qdbus_cast<QDBusVariant>(out.at(0)).variant().toByteArray())) {
-            status = SecretStatus::failed;
-            return false;
-        }
-        return true;
+        status = SecretStatus::failed;
+        return false;
     }
 
     // A prompt the service asked for is never shown: it is dismissed.
@@ -427,14 +528,20 @@ public:
     // Goes on with a prompt that a service asks for every creation and deletion, also in an unlocked collection
     // (KeePassXC, which shows nothing then unless the user asked it to confirm), and waits within the bound until
     // `done` holds. On failure the prompt is dismissed: the status says why.
-    template <class Done> bool completePrompt(const QDBusObjectPath& prompt, Done done, SecretStatus& status)
+    template <class Done>
+    bool completePrompt(const QDBusObjectPath& prompt, Done done, SecretStatus& status,
+                        std::chrono::milliseconds limit = std::chrono::milliseconds::max())
     {
+        const auto deadline = limit >= std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           m_deadline - std::chrono::steady_clock::now())
+                                  ? m_deadline
+                                  : std::chrono::steady_clock::now() + limit;
         if (!call(prompt.path(), "org.freedesktop.Secret.Prompt", "Prompt", {QString()}, status))
             return false;
         for (;;) {
             if (done(status))
                 return true;
-            if (status != SecretStatus::success || std::chrono::steady_clock::now() >= m_deadline) {
+            if (status != SecretStatus::success || std::chrono::steady_clock::now() >= deadline) {
                 if (status == SecretStatus::success)
                     status = SecretStatus::timedOut;
                 dismiss(prompt);
@@ -448,6 +555,15 @@ public:
     QDBusObjectPath session() const { return m_session; }
 
 private:
+    void closeSession()
+    {
+        if (!noPath(m_session))
+            m_bus.send(QDBusMessage::createMethodCall(QLatin1String(secretsName), m_session.path(),
+                                                      QStringLiteral("org.freedesktop.Secret.Session"),
+                                                      QStringLiteral("Close")));
+        m_session = QDBusObjectPath();
+    }
+
     QDBusConnection m_bus;
     std::chrono::steady_clock::time_point m_deadline;
     Transport m_transport;
@@ -458,11 +574,13 @@ class SecretServiceStore final : public SecretStore {
 public:
     explicit SecretServiceStore(std::chrono::milliseconds bound) : m_bound(bound) {}
 
-    // Only unlocked items give their secret; when only locked ones match, the answer is locked (never a prompt).
+    // Only unlocked items give their secret; when only locked ones match, the answer is locked (never a password
+    // prompt).
     SecretLookup lookup(const QString& service, const QString& account) override
     {
         Exchange exchange(m_bound);
         SecretStatus status = SecretStatus::success;
+        exchange.unlockOpenWallets();
         if (exchange.everyCollectionLocked(status))
             return {SecretStatus::locked, std::nullopt};
         const auto items = exchange.search(service, account, status);
@@ -498,6 +616,7 @@ public:
     {
         Exchange exchange(m_bound);
         SecretStatus status = SecretStatus::success;
+        exchange.unlockOpenWallets();
         const auto alias = exchange.call(QLatin1String(servicePath), serviceInterface, "ReadAlias",
                                          {QStringLiteral("default")}, status);
         if (!alias)
@@ -556,6 +675,7 @@ public:
     {
         Exchange exchange(m_bound);
         SecretStatus status = SecretStatus::success;
+        exchange.unlockOpenWallets();
         if (exchange.everyCollectionLocked(status))
             return SecretStatus::locked;
         const auto items = exchange.search(service, account, status);

@@ -10,6 +10,10 @@ namespace {
 const QString secretsName = QStringLiteral("org.freedesktop.secrets");
 const QString servicePath = QStringLiteral("/org/freedesktop/secrets");
 const QString serviceInterface = QStringLiteral("org.freedesktop.Secret.Service");
+// KWallet's daemon: its Secret Service announces nothing when the daemon opens a wallet.
+const QString walletName = QStringLiteral("org.kde.kwalletd5");
+const QString walletPath = QStringLiteral("/modules/kwalletd5");
+const QString walletInterface = QStringLiteral("org.kde.KWallet");
 
 } // namespace
 
@@ -25,6 +29,8 @@ SecretServiceWatch::SecretServiceWatch(QObject* parent) : QObject(parent)
     // Any object of the service (collections announce Locked here); an empty path matches every path.
     bus.connect(secretsName, QString(), QStringLiteral("org.freedesktop.DBus.Properties"),
                 QStringLiteral("PropertiesChanged"), this, SLOT(collectionChanged()));
+    bus.connect(walletName, walletPath, walletInterface, QStringLiteral("walletOpened"), this,
+                SLOT(collectionChanged()));
 }
 
 SecretServiceWatch::~SecretServiceWatch()
@@ -37,6 +43,8 @@ SecretServiceWatch::~SecretServiceWatch()
                        SLOT(collectionChanged()));
     bus.disconnect(secretsName, QString(), QStringLiteral("org.freedesktop.DBus.Properties"),
                    QStringLiteral("PropertiesChanged"), this, SLOT(collectionChanged()));
+    bus.disconnect(walletName, walletPath, walletInterface, QStringLiteral("walletOpened"), this,
+                   SLOT(collectionChanged()));
 }
 
 void SecretServiceWatch::collectionChanged()

@@ -8,8 +8,8 @@ class QDBusServiceWatcher;
 namespace vantrop::platform {
 
 // Main thread only. changed() when a Secret Service takes the name on the session bus, when it announces a collection
-// made or changed (gnome-keyring and KeePassXC announce a lock and an unlock so), or when a property of one of its
-// objects changed. Nothing without a session bus.
+// made or changed (gnome-keyring and KeePassXC announce a lock and an unlock so), when a property of one of its
+// objects changed, or when KWallet's daemon opened a wallet. Nothing without a session bus.
 class SecretServiceWatch : public QObject {
     Q_OBJECT
 public:

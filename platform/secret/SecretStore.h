@@ -17,7 +17,7 @@ enum class SecretStatus : int {
     itemNotFound = -25300,
     notAvailable = -25291, // no Secret Service to ask (no session bus, or no service on it), or no default collection
     timedOut = -25315,     // the service gave no answer within the bound (hung or stopped)
-    locked = -25308,       // the item or the default collection is locked; no call ever raises an unlock prompt
+    locked = -25308,       // the item or the default collection is locked; no call ever asks for its password
     failed = -2070,        // the service answered with another error
 };
 
@@ -27,8 +27,9 @@ struct SecretLookup {
 };
 
 // One generic secret per (service, account). Every call blocks its thread until the service answers or the store's
-// time bound has passed; none throws. A locked collection is never unlocked: lookup answers locked when only locked
-// items match, store when the default collection is locked, clear when matching items stay in a locked one.
+// time bound has passed; none throws. A locked collection is never unlocked with a password prompt (only KWallet's
+// whose wallet the daemon has open, which asks for none): lookup answers locked when only locked items match, store
+// when the default collection is locked, clear when matching items stay in a locked one.
 class SecretStore {
 public:
     virtual ~SecretStore() = default;

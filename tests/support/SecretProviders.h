@@ -1,8 +1,8 @@
 // The Secret Services a user may keep secrets in, each run in the session of scripts/with-keyring.sh: its
 // gnome-keyring, KeePassXC's Secret Service integration over a database made here, and KWallet's daemon over a wallet
-// made here. Another one takes the service's
-// name while the session's gnome-keyring is stopped; gnome-keyring is started again when it ends. Each can lock its
-// default collection and unlock it again without a prompt, as the user would with the password.
+// made here. Another one takes the service's name while the session's gnome-keyring is stopped; gnome-keyring is
+// started again when it ends. Each can lock its default collection and unlock it again without a prompt, as the user
+// would with the password.
 //
 //     auto provider = test::SecretProvider::make(test::SecretProvider::Kind::keepassxc);
 //     if (const QString why = provider->unavailable(); !why.isEmpty())
@@ -25,6 +25,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -35,8 +36,23 @@ class SecretProvider {
 public:
     enum class Kind { gnomeKeyring, keepassxc, kwallet };
 
+    static constexpr std::array<Kind, 3> kinds{Kind::gnomeKeyring, Kind::keepassxc, Kind::kwallet};
+
     virtual ~SecretProvider() = default;
     static std::unique_ptr<SecretProvider> make(Kind kind);
+    // The kind as a part of a test's name.
+    static const char* testName(Kind kind)
+    {
+        switch (kind) {
+        case Kind::gnomeKeyring:
+            return "GnomeKeyring";
+        case Kind::keepassxc:
+            return "KeePassXC";
+        case Kind::kwallet:
+            return "KWallet";
+        }
+        return "";
+    }
 
     virtual const char* name() const = 0;
     // Why the provider cannot run in this session; empty when it can.
@@ -46,8 +62,6 @@ public:
     }
     // Runs it as the session's Secret Service, its default collection unlocked.
     virtual bool start() = 0;
-    // After a start that failed: why the provider cannot serve the tests here although it runs; empty otherwise.
-    virtual QString blocked() const { return {}; }
     // Ends it; the session's gnome-keyring runs again, unlocked.
     virtual void stop() = 0;
     virtual bool lock() = 0;
@@ -82,18 +96,6 @@ protected:
                         {QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked")});
         return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
                qdbus_cast<QDBusVariant>(reply.arguments().at(0)).variant().toBool();
-    }
-
-    // The Secret Service's own Lock of the default collection (no prompt for a lock).
-    static bool lockThroughService()
-    {
-        const QString collection = defaultCollection();
-        if (collection.isEmpty())
-            return false;
-        const QDBusMessage reply = callSecrets(
-            QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
-            QStringLiteral("Lock"), {QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(collection)})});
-        return reply.type() == QDBusMessage::ReplyMessage && waitUntil([] { return defaultCollectionLocked(); });
     }
 
     template <class Done> static bool waitUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20))
@@ -267,10 +269,15 @@ private:
 };
 
 // KWallet's daemon with its Secret Service API on, over the wallet "kdewallet" that the daemon's PAM entry makes and
-// opens with a password hash (no dialog). A wallet made while the daemon runs becomes a collection at its next
-// start. Locked through the service (which closes the wallet); unlocked through the PAM entry again.
+// opens with a password hash (no dialog), as at the user's login. A wallet made while the daemon runs becomes a
+// collection at its next start. The service reports the collection locked until a client unlocks it through the
+// service, which asks for nothing while the wallet is open: started and unlocked mean the wallet is open. Locked by
+// closing the wallet; unlocked through the PAM entry again.
 class KWalletProvider final : public SecretProvider {
 public:
+    // confirmAccess: the daemon asks the user before an application may use an open wallet ("Prompt on Open").
+    explicit KWalletProvider(bool confirmAccess = false) : m_confirmAccess(confirmAccess) {}
+
     const char* name() const override { return "KWallet"; }
     QString unavailable() const override
     {
@@ -282,23 +289,15 @@ public:
     {
         if (!KeyringSession::stop() || !writeConfig())
             return false;
-        if (!launch() || !waitUntil(openWallet))
+        if (!launch() || !unlock())
             return false;
         if (defaultCollection().isEmpty()) { // a wallet made just now
             end(m_process);
-            if (!launch() || !waitUntil(openWallet))
+            if (!launch() || !unlock())
                 return false;
         }
-        if (waitUntil([] { return !defaultCollection().isEmpty() && !defaultCollectionLocked(); },
-                      std::chrono::seconds(3)))
-            return true;
-        if (!defaultCollection().isEmpty())
-            m_blocked = QStringLiteral("the wallet that its PAM entry opened stays locked to its Secret Service; "
-                                       "unlocking it there needs the daemon's password dialog");
-        return false;
+        return !defaultCollection().isEmpty();
     }
-
-    QString blocked() const override { return m_blocked; }
 
     void stop() override
     {
@@ -306,25 +305,28 @@ public:
         KeyringSession::start();
     }
 
-    bool lock() override { return lockThroughService(); }
-    bool unlock() override
+    // The daemon's own close, as its wallet manager's: the service reports the collection locked then.
+    bool lock() override
     {
-        return openWallet() && waitUntil([] { return !defaultCollectionLocked(); });
+        return callDaemon(QStringLiteral("close"), {QStringLiteral("kdewallet"), true}).type() ==
+                   QDBusMessage::ReplyMessage &&
+               waitUntil([] { return !walletOpen() && defaultCollectionLocked(); });
     }
+    bool unlock() override { return openWallet() && waitUntil(walletOpen); }
 
 private:
+    bool m_confirmAccess;
     QProcess m_process;
-    QString m_blocked;
 
-    static bool writeConfig()
+    bool writeConfig() const
     {
         // The daemon's own configuration folder (the tests' QStandardPaths may be in test mode).
         const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
         QDir().mkpath(folder);
         QFile file(folder + QStringLiteral("/kwalletrc"));
-        const QByteArray text = "[Wallet]\nEnabled=true\nFirst Use=false\nUse One Wallet=true\n"
-                                "Default Wallet=kdewallet\nClose When Idle=false\nPrompt on Open=false\n"
-                                "[org.freedesktop.secrets]\napiEnabled=true\n";
+        const QByteArray text = QByteArray("[Wallet]\nEnabled=true\nFirst Use=false\nUse One Wallet=true\n"
+                                           "Default Wallet=kdewallet\nClose When Idle=false\nPrompt on Open=") +
+                                (m_confirmAccess ? "true" : "false") + "\n[org.freedesktop.secrets]\napiEnabled=true\n";
         return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
     }
 
@@ -343,17 +345,30 @@ private:
                });
     }
 
+    static QDBusMessage callDaemon(const QString& method, const QVariantList& arguments)
+    {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(QStringLiteral("org.kde.kwalletd5"), QStringLiteral("/modules/kwalletd5"),
+                                           QStringLiteral("org.kde.KWallet"), method);
+        message.setArguments(arguments);
+        return QDBusConnection::sessionBus().call(message, QDBus::Block, 10000);
+    }
+
     // The daemon's PAM entry: opens the wallet with the hash of the login password, making it when it is missing.
     static bool openWallet()
     {
         QByteArray hash(56, '\0');
         for (int i = 0; i < hash.size(); ++i)
             hash[i] = static_cast<char>(i * 37 + 11);
-        QDBusMessage message =
-            QDBusMessage::createMethodCall(QStringLiteral("org.kde.kwalletd5"), QStringLiteral("/modules/kwalletd5"),
-                                           QStringLiteral("org.kde.KWallet"), QStringLiteral("pamOpen"));
-        message.setArguments({QStringLiteral("kdewallet"), hash, 0});
-        return QDBusConnection::sessionBus().call(message, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
+        return callDaemon(QStringLiteral("pamOpen"), {QStringLiteral("kdewallet"), hash, 0}).type() ==
+               QDBusMessage::ReplyMessage;
+    }
+
+    static bool walletOpen()
+    {
+        const QDBusMessage reply = callDaemon(QStringLiteral("isOpen"), {QStringLiteral("kdewallet")});
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+               reply.arguments().at(0).toBool();
     }
 };
 

@@ -1,16 +1,15 @@
-// The application's session store against each Secret Service a user may keep it in: gnome-keyring and KeePassXC
-// (tests/support/SecretProviders.h runs them in the session of scripts/with-keyring.sh).
+// The application's session store against each Secret Service a user may keep it in: gnome-keyring, KeePassXC and
+// KWallet (tests/support/SecretProviders.h runs them in the session of scripts/with-keyring.sh).
 #include "core/api/KeychainSessionStore.h"
 
+#include "support/KeychainSamples.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
-#include "support/SecretProviders.h"
+#include "support/SecretProviderTest.h"
 
 #include <QUuid>
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 using namespace std::chrono_literals;
 using vantrop::platform::SecretStatus;
@@ -18,52 +17,20 @@ using vantrop::platform::SecretStatus;
 namespace vantrop {
 namespace {
 
-Session sessionOf(const char* token)
-{
-    Session session{QString::fromLatin1(token), QStringLiteral("refresh-") + QLatin1String(token), {}};
-    session.user.id = QUuid(QStringLiteral("6f1c2b7e-3a4d-4e5f-8a9b-0c1d2e3f4a5b"));
-    session.user.email = QStringLiteral("r\u00E9ader@example.com");
-    session.user.displayName = QStringLiteral("J\u00F6rg \U0001F600");
-    return session;
-}
-
-template <class Done> bool eventually(Done done)
-{
-    for (int i = 0; i < 300; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
-
-class KeychainSessionStoreProviders : public ::testing::TestWithParam<test::SecretProvider::Kind> {
+class KeychainSessionStoreProviders : public test::SecretProviderTest {
 protected:
-    std::unique_ptr<test::SecretProvider> provider = test::SecretProvider::make(GetParam());
     const QString service = QStringLiteral("app.vantrop.Vantrop.test-") + QUuid::createUuid().toString(QUuid::Id128);
     test::ManualClock clock;
-    bool started = false;
 
-    void SetUp() override
-    {
-        if (const QString why = provider->unavailable(); !why.isEmpty())
-            GTEST_SKIP() << provider->name() << ": " << why.toStdString();
-        started = provider->start();
-        if (!started && !provider->blocked().isEmpty()) {
-            provider->stop();
-            GTEST_SKIP() << provider->name() << ": " << provider->blocked().toStdString();
-        }
-        ASSERT_TRUE(started) << provider->name() << " did not come up";
-    }
     void TearDown() override
     {
-        if (!started)
-            return;
-        provider->unlock();
-        const std::unique_ptr<platform::SecretStore> secrets = platform::makeSecretServiceStore();
-        secrets->clear(service, QStringLiteral("default"));
-        secrets->clear(service, QStringLiteral("local"));
-        provider->stop();
+        if (started) {
+            provider->unlock();
+            const std::unique_ptr<platform::SecretStore> secrets = platform::makeSecretServiceStore();
+            secrets->clear(service, QStringLiteral("default"));
+            secrets->clear(service, QStringLiteral("local"));
+        }
+        SecretProviderTest::TearDown();
     }
 
     std::unique_ptr<KeychainSessionStore> store(const QString& account = QStringLiteral("default"))
@@ -81,20 +48,20 @@ protected:
 TEST_P(KeychainSessionStoreProviders, SavesReadsReplacesAndSignsOut)
 {
     test::LogCapture log;
-    store()->save(sessionOf("first"));
-    EXPECT_EQ(store()->load(), sessionOf("first"));
-    store()->save(sessionOf("second"));
-    store(QStringLiteral("local"))->save(sessionOf("other server"));
-    EXPECT_EQ(store()->load(), sessionOf("second"));
-    EXPECT_EQ(store(QStringLiteral("local"))->load(), sessionOf("other server"));
+    store()->save(test::keychainSession("first"));
+    EXPECT_EQ(store()->load(), test::keychainSession("first"));
+    store()->save(test::keychainSession("second"));
+    store(QStringLiteral("local"))->save(test::keychainSession("other server"));
+    EXPECT_EQ(store()->load(), test::keychainSession("second"));
+    EXPECT_EQ(store(QStringLiteral("local"))->load(), test::keychainSession("other server"));
 
     const auto signedIn = store();
-    ASSERT_EQ(signedIn->load(), sessionOf("second"));
+    ASSERT_EQ(signedIn->load(), test::keychainSession("second"));
     signedIn->clear();
     EXPECT_FALSE(signedIn->load());
     EXPECT_FALSE(store()->load());
     EXPECT_FALSE(stored());
-    EXPECT_EQ(store(QStringLiteral("local"))->load(), sessionOf("other server"));
+    EXPECT_EQ(store(QStringLiteral("local"))->load(), test::keychainSession("other server"));
     EXPECT_EQ(signedIn->keychainStatus(), SecretStatus::success);
     EXPECT_TRUE(log.lines().isEmpty()) << log.text().toStdString();
 }
@@ -103,7 +70,7 @@ TEST_P(KeychainSessionStoreProviders, SavesReadsReplacesAndSignsOut)
 // unlocked, and the session is read then.
 TEST_P(KeychainSessionStoreProviders, ALockedCollectionIsReportedAndTheSessionReadOnceUnlocked)
 {
-    store()->save(sessionOf("kept"));
+    store()->save(test::keychainSession("kept"));
     ASSERT_TRUE(provider->lock());
 
     const auto reader = store();
@@ -115,44 +82,49 @@ TEST_P(KeychainSessionStoreProviders, ALockedCollectionIsReportedAndTheSessionRe
               SecretStatus::locked);
     EXPECT_EQ(platform::makeSecretServiceStore()->clear(service, QStringLiteral("default")), SecretStatus::locked);
     const auto writer = store(QStringLiteral("local"));
-    writer->save(sessionOf("while locked"));
+    writer->save(test::keychainSession("while locked"));
     EXPECT_TRUE(writer->writesBehind());
 
     ASSERT_TRUE(provider->unlock());
     clock.advance(KeychainSessionStore::retryInterval);
-    EXPECT_EQ(reader->load(), sessionOf("kept"));
+    EXPECT_EQ(reader->load(), test::keychainSession("kept"));
     EXPECT_EQ(announced, 1);
-    EXPECT_TRUE(eventually([&] { return stored(QStringLiteral("local")) == sessionOf("while locked").encode(); }));
+    EXPECT_TRUE(test::eventually(
+        [&] { return stored(QStringLiteral("local")) == test::keychainSession("while locked").encode(); }));
 }
 
 // A sign-out that a locked collection refused removes the session once it is unlocked.
 TEST_P(KeychainSessionStoreProviders, ASignOutWhileLockedLandsOnceUnlocked)
 {
     const auto signedIn = store();
-    signedIn->save(sessionOf("old"));
+    signedIn->save(test::keychainSession("old"));
     ASSERT_TRUE(provider->lock());
     signedIn->clear();
     EXPECT_FALSE(signedIn->load());
     EXPECT_EQ(signedIn->keychainStatus(), SecretStatus::locked);
     ASSERT_TRUE(provider->unlock());
-    EXPECT_TRUE(eventually([&] { return !stored(); }));
+    EXPECT_TRUE(test::eventually([&] { return !stored(); }));
     EXPECT_FALSE(store()->load());
 }
 
-INSTANTIATE_TEST_SUITE_P(Services, KeychainSessionStoreProviders,
-                         ::testing::Values(test::SecretProvider::Kind::gnomeKeyring,
-                                           test::SecretProvider::Kind::keepassxc, test::SecretProvider::Kind::kwallet),
-                         [](const ::testing::TestParamInfo<test::SecretProvider::Kind>& info) {
-                             switch (info.param) {
-                             case test::SecretProvider::Kind::gnomeKeyring:
-                                 return std::string("GnomeKeyring");
-                             case test::SecretProvider::Kind::keepassxc:
-                                 return std::string("KeePassXC");
-                             case test::SecretProvider::Kind::kwallet:
-                                 return std::string("KWallet");
-                             }
-                             return std::string();
-                         });
+// Every encrypted session agrees on its key with the service, whatever numbers each end draws (a public value with
+// its top bit set or shorter than the prime, a shared secret with a leading zero byte, each drawn in 1 of 2 to 1 of
+// 256 sessions): every read of 600, each over a session of its own, gives the secret written.
+TEST_P(KeychainSessionStoreProviders, EverySessionAgreesOnItsKeyWithTheService)
+{
+    const std::unique_ptr<platform::SecretStore> secrets = platform::makeSecretServiceStore();
+    const QByteArray secret = "agreed";
+    ASSERT_EQ(secrets->store(service, QStringLiteral("default"), secret), SecretStatus::success);
+    int failed = 0;
+    for (int i = 0; i < 600; ++i) {
+        const platform::SecretLookup read = secrets->lookup(service, QStringLiteral("default"));
+        if (read.status != SecretStatus::success || read.secret != secret)
+            ++failed;
+    }
+    EXPECT_EQ(failed, 0) << "reads of 600 failed";
+}
+
+VANTROP_SECRET_PROVIDERS(KeychainSessionStoreProviders);
 
 } // namespace
 } // namespace vantrop

@@ -1,6 +1,7 @@
 // The application's session store against a real Secret Service (scripts/with-keyring.sh provides one).
 #include "core/api/KeychainSessionStore.h"
 
+#include "support/KeychainSamples.h"
 #include "support/KeyringSession.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
@@ -14,32 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 using namespace std::chrono_literals;
 using vantrop::platform::SecretStatus;
 
 namespace vantrop {
 namespace {
-
-Session sessionOf(const char* token)
-{
-    Session session{QString::fromLatin1(token), QStringLiteral("refresh-") + QLatin1String(token), {}};
-    session.user.id = QUuid(QStringLiteral("6f1c2b7e-3a4d-4e5f-8a9b-0c1d2e3f4a5b"));
-    session.user.email = QStringLiteral("a@b.c");
-    return session;
-}
-
-// Polls `done` until it holds or fifteen seconds have passed, for what a store's worker thread does.
-template <class Done> bool eventually(Done done)
-{
-    for (int i = 0; i < 300; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
 
 class KeychainSessionStoreService : public ::testing::Test {
 protected:
@@ -83,7 +63,7 @@ TEST_F(KeychainSessionStoreService, KeepsTheSessionForTheNextProcess)
 // At login the keyring may come up after the application.
 TEST_F(KeychainSessionStoreService, ALateKeyringIsReadWhenItComesUpAndTheSessionAnnounced)
 {
-    ASSERT_EQ(platform::makeSecretServiceStore()->store(service, account, sessionOf("late").encode()),
+    ASSERT_EQ(platform::makeSecretServiceStore()->store(service, account, test::keychainSession("late").encode()),
               SecretStatus::success);
     ASSERT_TRUE(test::KeyringSession::stop());
 
@@ -96,7 +76,7 @@ TEST_F(KeychainSessionStoreService, ALateKeyringIsReadWhenItComesUpAndTheSession
     ASSERT_TRUE(test::KeyringSession::start());
     EXPECT_FALSE(store.load()); // not before the retry interval
     clock.advance(KeychainSessionStore::retryInterval);
-    EXPECT_EQ(store.load(), sessionOf("late"));
+    EXPECT_EQ(store.load(), test::keychainSession("late"));
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(store.keychainStatus(), SecretStatus::success);
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.load OSStatus -25291")});
@@ -105,7 +85,7 @@ TEST_F(KeychainSessionStoreService, ALateKeyringIsReadWhenItComesUpAndTheSession
 // A locked keyring is not "signed out": it is reported, retried without a prompt and read once it is unlocked.
 TEST_F(KeychainSessionStoreService, ALockedKeyringIsReportedAndReadOnceUnlocked)
 {
-    ASSERT_EQ(platform::makeSecretServiceStore()->store(service, account, sessionOf("locked").encode()),
+    ASSERT_EQ(platform::makeSecretServiceStore()->store(service, account, test::keychainSession("locked").encode()),
               SecretStatus::success);
     ASSERT_TRUE(test::KeyringSession::lockDefaultCollection());
 
@@ -121,7 +101,7 @@ TEST_F(KeychainSessionStoreService, ALockedKeyringIsReportedAndReadOnceUnlocked)
 
     ASSERT_TRUE(test::KeyringSession::restart()); // unlocked with the login password
     clock.advance(KeychainSessionStore::retryInterval);
-    EXPECT_EQ(store.load(), sessionOf("locked"));
+    EXPECT_EQ(store.load(), test::keychainSession("locked"));
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.load OSStatus -25308")});
 }
@@ -138,13 +118,13 @@ TEST_F(KeychainSessionStoreService, ASignOutWhileLockedSticksForTheNextProcess)
     };
     {
         auto first = makeStore();
-        first->save(sessionOf("old"));
+        first->save(test::keychainSession("old"));
         ASSERT_TRUE(test::KeyringSession::lockDefaultCollection());
         first->clear();
         EXPECT_FALSE(first->load());
     }                                             // quits while the keyring is still locked
     ASSERT_TRUE(test::KeyringSession::restart()); // unlocked with the login password
-    ASSERT_EQ(stored(), sessionOf("old").encode());
+    ASSERT_EQ(stored(), test::keychainSession("old").encode());
     const QByteArray note = test::readBytes(signOutFile);
     EXPECT_FALSE(note.contains("old")) << note.toStdString();
 
@@ -162,19 +142,19 @@ TEST_F(KeychainSessionStoreService, WritesRefusedByALockedKeyringLandOnceUnlocke
     const QString signOutFile = data.filePath(QStringLiteral("signed-out.json"));
     KeychainSessionStore store(service, account, platform::makeSecretServiceStore(), clock.monotonic(), 200ms,
                                signOutFile);
-    store.save(sessionOf("old"));
+    store.save(test::keychainSession("old"));
     ASSERT_TRUE(test::KeyringSession::lockDefaultCollection());
     store.clear();
     EXPECT_FALSE(store.load());
     ASSERT_TRUE(test::KeyringSession::restart());
-    ASSERT_TRUE(eventually([&] { return !stored() && !QFile::exists(signOutFile); }));
+    ASSERT_TRUE(test::eventually([&] { return !stored() && !QFile::exists(signOutFile); }));
 
     ASSERT_TRUE(test::KeyringSession::lockDefaultCollection());
-    store.save(sessionOf("new"));
-    EXPECT_EQ(store.load(), sessionOf("new"));
+    store.save(test::keychainSession("new"));
+    EXPECT_EQ(store.load(), test::keychainSession("new"));
     ASSERT_TRUE(test::KeyringSession::restart());
-    ASSERT_TRUE(eventually([&] { return stored() == sessionOf("new").encode(); }));
-    EXPECT_EQ(KeychainSessionStore(service, account).load(), sessionOf("new"));
+    ASSERT_TRUE(test::eventually([&] { return stored() == test::keychainSession("new").encode(); }));
+    EXPECT_EQ(KeychainSessionStore(service, account).load(), test::keychainSession("new"));
 }
 
 // Without a default collection (a daemon still starting, or no keyring made yet) a write waits in memory and lands
@@ -183,12 +163,12 @@ TEST_F(KeychainSessionStoreService, WritesWithoutADefaultCollectionLandOnceThere
 {
     KeychainSessionStore store(service, account, platform::makeSecretServiceStore(), clock.monotonic(), 200ms);
     ASSERT_TRUE(test::KeyringSession::restartBare());
-    store.save(sessionOf("waiting"));
-    EXPECT_EQ(store.load(), sessionOf("waiting"));
-    ASSERT_TRUE(eventually([&] { return store.keychainStatus() == SecretStatus::notAvailable; }));
+    store.save(test::keychainSession("waiting"));
+    EXPECT_EQ(store.load(), test::keychainSession("waiting"));
+    ASSERT_TRUE(test::eventually([&] { return store.keychainStatus() == SecretStatus::notAvailable; }));
     ASSERT_TRUE(test::KeyringSession::restart());
-    ASSERT_TRUE(eventually([&] { return stored() == sessionOf("waiting").encode(); }));
-    EXPECT_TRUE(eventually([&] { return store.keychainStatus() == SecretStatus::success; }));
+    ASSERT_TRUE(test::eventually([&] { return stored() == test::keychainSession("waiting").encode(); }));
+    EXPECT_TRUE(test::eventually([&] { return store.keychainStatus() == SecretStatus::success; }));
 }
 
 // A stopped daemon stalls the caller for one bound; after that, loads answer from memory, writes go behind, and the
@@ -198,38 +178,38 @@ TEST_F(KeychainSessionStoreService, AStoppedKeyringStallsTheCallerOnceAndGetsThe
     constexpr auto bound = 2s;
     KeychainSessionStore store(service, account, platform::makeSecretServiceStore(bound), clock.monotonic(), 200ms);
     EXPECT_FALSE(store.load());
-    store.save(sessionOf("first"));
+    store.save(test::keychainSession("first"));
     {
         test::PausedKeyring paused;
         ASSERT_TRUE(paused.paused());
         QElapsedTimer timer;
         timer.start();
-        store.save(sessionOf("second")); // runs into the bound
+        store.save(test::keychainSession("second")); // runs into the bound
         EXPECT_GE(timer.elapsed(), 1900);
         EXPECT_TRUE(store.writesBehind());
 
         timer.restart();
         store.clear();
         EXPECT_FALSE(store.load());
-        store.save(sessionOf("third"));
-        EXPECT_EQ(store.load(), sessionOf("third"));
+        store.save(test::keychainSession("third"));
+        EXPECT_EQ(store.load(), test::keychainSession("third"));
         EXPECT_LT(timer.elapsed(), 1000);
         EXPECT_EQ(store.keychainStatus(), SecretStatus::timedOut);
     }
-    ASSERT_TRUE(eventually([&] { return stored() == sessionOf("third").encode(); }));
-    ASSERT_TRUE(eventually([&] { return store.keychainStatus() == SecretStatus::success; }));
+    ASSERT_TRUE(test::eventually([&] { return stored() == test::keychainSession("third").encode(); }));
+    ASSERT_TRUE(test::eventually([&] { return store.keychainStatus() == SecretStatus::success; }));
 
     QElapsedTimer timer;
     timer.start();
     store.clear();
     EXPECT_LT(timer.elapsed(), 1000);
-    ASSERT_TRUE(eventually([&] { return !stored(); }));
+    ASSERT_TRUE(test::eventually([&] { return !stored(); }));
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.save OSStatus -25315")});
 }
 
 TEST_F(KeychainSessionStoreService, AFirstReadOfAStoppedKeyringIsMadeAgainBehindTheCaller)
 {
-    ASSERT_EQ(platform::makeSecretServiceStore()->store(service, account, sessionOf("kept").encode()),
+    ASSERT_EQ(platform::makeSecretServiceStore()->store(service, account, test::keychainSession("kept").encode()),
               SecretStatus::success);
     KeychainSessionStore store(service, account, platform::makeSecretServiceStore(2s), clock.monotonic(), 200ms);
     int announced = 0;
@@ -244,7 +224,7 @@ TEST_F(KeychainSessionStoreService, AFirstReadOfAStoppedKeyringIsMadeAgainBehind
         EXPECT_FALSE(store.load());
         EXPECT_LT(timer.elapsed(), 1000);
     }
-    ASSERT_TRUE(eventually([&] { return store.load() == sessionOf("kept"); }));
+    ASSERT_TRUE(test::eventually([&] { return store.load() == test::keychainSession("kept"); }));
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("WARN session.load OSStatus -25315")});
 }
