@@ -1,5 +1,7 @@
 #include "app/cards/SavedToastModel.h"
 
+#include "app/ui/LanguageWatch.h"
+
 #include "core/api/ApiError.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/Errors.h"
@@ -15,18 +17,25 @@ namespace vantrop {
 
 namespace {
 
-QString failureText(std::exception_ptr error)
+// The text of a pack's key, read anew each time.
+std::function<QString()> said(QString key)
+{
+    return [key = std::move(key)] { return L::text(key); };
+}
+
+// The server's own message, else the pack's text for the failure.
+std::function<QString()> failureWords(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const ApiError& apiError) {
         if (!apiError.message().isEmpty())
-            return apiError.message();
-    } catch (const NeedLoginError& needLogin) {
-        return needLogin.localizedDescription();
+            return [message = apiError.message()] { return message; };
+    } catch (const NeedLoginError&) {
+        return [] { return NeedLoginError().localizedDescription(); };
     } catch (...) {
     }
-    return L::text(QStringLiteral("error.unknown"));
+    return said(QStringLiteral("error.unknown"));
 }
 
 QList<QUuid> idsOf(const QList<CategoryRef>& refs)
@@ -41,9 +50,11 @@ QList<QUuid> idsOf(const QList<CategoryRef>& refs)
 } // namespace
 
 SavedToastModel::SavedToastModel(const SavedEntry& entry, CategoryHost& host, QObject* parent)
-    : QObject(parent), m_entryId(entry.id), m_host(host), m_categories(entry.categories),
-      m_message(Categories::savedToastText(entry.categories))
-{}
+    : QObject(parent), m_entryId(entry.id), m_host(host), m_categories(entry.categories)
+{
+    setMessage([refs = entry.categories] { return Categories::savedToastText(refs); });
+    connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, &SavedToastModel::retell);
+}
 
 QVariantList SavedToastModel::choiceItems() const
 {
@@ -75,8 +86,8 @@ QCoro::Task<> SavedToastModel::loadPicker()
     if (m_busy)
         co_return;
     QPointer<SavedToastModel> self(this);
-    enter(Mode::Picker, L::text(QStringLiteral("categories.picker.title")), L::text(QStringLiteral("common.loading")));
-    setPrimaryTitle(L::text(QStringLiteral("categories.picker.done")));
+    enter(Mode::Picker, said(QStringLiteral("categories.picker.title")), said(QStringLiteral("common.loading")));
+    setPrimaryTitle(said(QStringLiteral("categories.picker.done")));
     setBusy(true);
     QList<CategoryRow> rows;
     try {
@@ -88,7 +99,7 @@ QCoro::Task<> SavedToastModel::loadPicker()
         if (m_mode == Mode::Picker) {
             // Done would send an empty list and erase the entry's categories: the button retries the load instead.
             setPickerState(false, true);
-            setPrimaryTitle(L::text(QStringLiteral("common.retry")));
+            setPrimaryTitle(said(QStringLiteral("common.retry")));
         }
         showError(std::current_exception());
         co_return;
@@ -98,7 +109,7 @@ QCoro::Task<> SavedToastModel::loadPicker()
     setBusy(false);
     if (m_mode != Mode::Picker)
         co_return;
-    setPanelNote(std::nullopt);
+    setPanelNote({});
     changed();
     const QList<QUuid> ids = idsOf(m_categories);
     QList<SavedToastChoice> choices;
@@ -115,9 +126,8 @@ QCoro::Task<> SavedToastModel::askSuggestion()
     if (m_busy)
         co_return;
     QPointer<SavedToastModel> self(this);
-    enter(Mode::Suggest, L::text(QStringLiteral("categories.ai.title")),
-          L::text(QStringLiteral("categories.ai.thinking")));
-    setPrimaryTitle(L::text(QStringLiteral("categories.ai.put")));
+    enter(Mode::Suggest, said(QStringLiteral("categories.ai.title")), said(QStringLiteral("categories.ai.thinking")));
+    setPrimaryTitle(said(QStringLiteral("categories.ai.put")));
     setShowsPrimary(false);
     changed();
     setSuggestFailed(false);
@@ -134,7 +144,7 @@ QCoro::Task<> SavedToastModel::askSuggestion()
         setBusy(false);
         setSuggestFailed(true);
         showError(std::current_exception());
-        setPrimaryTitle(L::text(QStringLiteral("common.retry")));
+        setPrimaryTitle(said(QStringLiteral("common.retry")));
         setShowsPrimary(true);
         changed();
         co_return;
@@ -152,8 +162,8 @@ QCoro::Task<> SavedToastModel::askSuggestion()
     const QList<QUuid> known = byId.keys();
     const QList<QUuid> picked = Categories::pickCandidates(suggestion ? suggestion->candidates : QList<QUuid>(),
                                                            QSet<QUuid>(known.cbegin(), known.cend()));
-    setPanelNote(L::text(picked.isEmpty() ? QStringLiteral("categories.ai.noneFits")
-                                          : QStringLiteral("categories.ai.pickHint")));
+    setPanelNote(
+        said(picked.isEmpty() ? QStringLiteral("categories.ai.noneFits") : QStringLiteral("categories.ai.pickHint")));
     changed();
     QList<SavedToastChoice> choices;
     for (const QUuid& id : picked) {
@@ -224,8 +234,9 @@ QCoro::Task<> SavedToastModel::assign()
             if (chosen.contains(ref.id))
                 shown.append(ref);
         }
-        setMessage(L::text(QStringLiteral("categories.putInto"),
-                           {{QStringLiteral("path"), Categories::displayPath(shown.isEmpty() ? refs : shown)}}));
+        setMessage([path = Categories::displayPath(shown.isEmpty() ? refs : shown)] {
+            return L::text(QStringLiteral("categories.putInto"), {{QStringLiteral("path"), path}});
+        });
         changed();
         backToLine();
     } else {
@@ -262,7 +273,7 @@ void SavedToastModel::toggle(const QString& choiceId)
     choices[index].ticked = !choices[index].ticked;
     setChoices(std::move(choices));
     changed();
-    setError(std::nullopt);
+    setError({});
     changed();
 }
 
@@ -271,21 +282,21 @@ void SavedToastModel::backToLine()
     setMode(Mode::Line);
     setChoices({});
     changed();
-    setError(std::nullopt);
+    setError({});
     changed();
-    setPanelNote(std::nullopt);
+    setPanelNote({});
     changed();
     setPickerState(false, false);
 }
 
-void SavedToastModel::enter(Mode mode, const QString& title, const QString& note)
+void SavedToastModel::enter(Mode mode, Words title, Words note)
 {
-    setPanelTitle(title);
-    setPanelNote(note);
+    setPanelTitle(std::move(title));
+    setPanelNote(std::move(note));
     changed();
     setChoices({});
     changed();
-    setError(std::nullopt);
+    setError({});
     changed();
     setShowsPrimary(true);
     changed();
@@ -295,10 +306,10 @@ void SavedToastModel::enter(Mode mode, const QString& title, const QString& note
 
 void SavedToastModel::showError(std::exception_ptr error)
 {
-    setError(failureText(error));
+    setError(failureWords(error));
     changed();
     if (m_choices.isEmpty()) {
-        setPanelNote(std::nullopt);
+        setPanelNote({});
         changed();
     }
 }
@@ -317,11 +328,23 @@ void SavedToastModel::setCategories(QList<CategoryRef> categories)
     Q_EMIT categoriesChanged();
 }
 
-void SavedToastModel::setMessage(QString message)
+void SavedToastModel::retell()
 {
-    if (m_message == message)
+    setMessage(m_messageWords);
+    setPanelTitle(m_panelTitleWords);
+    setPanelNote(m_panelNoteWords);
+    setError(m_errorWords);
+    setPrimaryTitle(m_primaryTitleWords);
+    changed();
+}
+
+void SavedToastModel::setMessage(Words message)
+{
+    m_messageWords = std::move(message);
+    QString text = m_messageWords ? m_messageWords() : QString();
+    if (m_message == text)
         return;
-    m_message = std::move(message);
+    m_message = std::move(text);
     Q_EMIT messageChanged();
 }
 
@@ -338,19 +361,23 @@ void SavedToastModel::setMode(Mode mode)
         m_hooks.onModeChange(mode);
 }
 
-void SavedToastModel::setPanelTitle(QString title)
+void SavedToastModel::setPanelTitle(Words title)
 {
-    if (m_panelTitle == title)
+    m_panelTitleWords = std::move(title);
+    QString text = m_panelTitleWords ? m_panelTitleWords() : QString();
+    if (m_panelTitle == text)
         return;
-    m_panelTitle = std::move(title);
+    m_panelTitle = std::move(text);
     Q_EMIT panelTitleChanged();
 }
 
-void SavedToastModel::setPanelNote(std::optional<QString> note)
+void SavedToastModel::setPanelNote(Words note)
 {
-    if (m_panelNote == note)
+    m_panelNoteWords = std::move(note);
+    std::optional<QString> text = m_panelNoteWords ? std::optional<QString>(m_panelNoteWords()) : std::nullopt;
+    if (m_panelNote == text)
         return;
-    m_panelNote = std::move(note);
+    m_panelNote = std::move(text);
     Q_EMIT panelNoteChanged();
 }
 
@@ -363,11 +390,13 @@ void SavedToastModel::setChoices(QList<SavedToastChoice> choices)
     updateCanConfirm();
 }
 
-void SavedToastModel::setError(std::optional<QString> error)
+void SavedToastModel::setError(Words error)
 {
-    if (m_error == error)
+    m_errorWords = std::move(error);
+    std::optional<QString> text = m_errorWords ? std::optional<QString>(m_errorWords()) : std::nullopt;
+    if (m_error == text)
         return;
-    m_error = std::move(error);
+    m_error = std::move(text);
     Q_EMIT errorChanged();
 }
 
@@ -380,11 +409,13 @@ void SavedToastModel::setBusy(bool busy)
     updateCanConfirm();
 }
 
-void SavedToastModel::setPrimaryTitle(QString title)
+void SavedToastModel::setPrimaryTitle(Words title)
 {
-    if (m_primaryTitle == title)
+    m_primaryTitleWords = std::move(title);
+    QString text = m_primaryTitleWords ? m_primaryTitleWords() : QString();
+    if (m_primaryTitle == text)
         return;
-    m_primaryTitle = std::move(title);
+    m_primaryTitle = std::move(text);
     Q_EMIT primaryTitleChanged();
 }
 

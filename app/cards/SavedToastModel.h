@@ -124,19 +124,23 @@ Q_SIGNALS:
     void canConfirmChanged();
 
 private:
-    void enter(Mode mode, const QString& title, const QString& note);
+    // A text of the toast, built again in the interface language after each change of it.
+    using Words = std::function<QString()>;
+
+    void enter(Mode mode, Words title, Words note);
     void showError(std::exception_ptr error);
     void changed();
+    void retell(); // every text again, in the interface language
 
     void setCategories(QList<CategoryRef> categories);
-    void setMessage(QString message);
+    void setMessage(Words message);
     void setMode(Mode mode);
-    void setPanelTitle(QString title);
-    void setPanelNote(std::optional<QString> note);
+    void setPanelTitle(Words title);
+    void setPanelNote(Words note); // empty: none
     void setChoices(QList<SavedToastChoice> choices);
-    void setError(std::optional<QString> error);
+    void setError(Words error); // empty: none
     void setBusy(bool busy);
-    void setPrimaryTitle(QString title);
+    void setPrimaryTitle(Words title);
     void setShowsPrimary(bool shows);
     void setSuggestFailed(bool failed);
     void setPickerState(bool loaded, bool failed);
@@ -145,13 +149,18 @@ private:
     const QUuid m_entryId;
     CategoryHost& m_host;
     QList<CategoryRef> m_categories;
+    Words m_messageWords;
     QString m_message;
     Mode m_mode = Mode::Line;
+    Words m_panelTitleWords;
     QString m_panelTitle;
+    Words m_panelNoteWords;
     std::optional<QString> m_panelNote;
     QList<SavedToastChoice> m_choices;
+    Words m_errorWords;
     std::optional<QString> m_error;
     bool m_busy = false;
+    Words m_primaryTitleWords;
     QString m_primaryTitle;
     bool m_showsPrimary = true;
     bool m_suggestFailed = false;

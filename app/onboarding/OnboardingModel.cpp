@@ -1,4 +1,5 @@
 #include "app/onboarding/OnboardingModel.h"
+#include "app/ui/LanguageWatch.h"
 
 #include "capture/HotkeyGesture.h"
 #include "core/foundation/L.h"
@@ -37,6 +38,8 @@ OnboardingModel::OnboardingModel(OnboardingHost& host, OnboardingSystem system, 
     for (auto signal :
          {&OnboardingModel::stepChanged, &OnboardingModel::languageChanged, &OnboardingModel::permissionsChanged})
         connect(this, signal, this, &OnboardingModel::drawChanged);
+    // Past the language step the texts are in the interface language, which may change meanwhile.
+    connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, &OnboardingModel::drawChanged);
     QPointer<OnboardingModel> self(this);
     m_signIn = m_host.makeSignIn(
         m_host.lastEmail().value_or(QString()),

@@ -1,5 +1,6 @@
 #include "app/settings/HelpModel.h"
 
+#include "app/ui/LanguageWatch.h"
 #include "core/account/SignInRules.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
@@ -23,6 +24,7 @@ HelpModel::HelpModel(HelpHost& host, HelpHooks hooks, QObject* parent)
             Q_EMIT copiedChanged();
         }
     });
+    connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, [this] { setNote(m_noteKey); });
 }
 
 QString HelpModel::supportAddress() const
@@ -55,7 +57,7 @@ void HelpModel::mailOpened(bool opened)
     }
     Log::warn(QStringLiteral("help.noMailApp"));
     copy(); // the note says so; no snack over it
-    setNote(L::text(QStringLiteral("help.noMailApp")));
+    setNote(QStringLiteral("help.noMailApp"));
 }
 
 void HelpModel::copyAddress()
@@ -85,8 +87,10 @@ void HelpModel::close()
         m_onClose();
 }
 
-void HelpModel::setNote(std::optional<QString> note)
+void HelpModel::setNote(std::optional<QString> key)
 {
+    std::optional<QString> note = key ? std::optional<QString>(L::text(*key)) : std::nullopt;
+    m_noteKey = std::move(key);
     if (note == m_note)
         return;
     m_note = std::move(note);

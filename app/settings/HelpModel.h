@@ -60,8 +60,9 @@ public:
     Q_INVOKABLE void openFAQ();
     Q_INVOKABLE void close();
 
-    // Sets the note (none removes it) and asks for a resize when it changed.
-    void setNote(std::optional<QString> note);
+    // Sets the note by its text's key (none removes it), in the interface language again after each change of it,
+    // and asks for a resize when it changed.
+    void setNote(std::optional<QString> key);
 
 Q_SIGNALS:
     void copiedChanged();
@@ -75,6 +76,7 @@ private:
     HelpHooks m_hooks;
     bool m_copied = false;
     bool m_mailing = false;
+    std::optional<QString> m_noteKey;
     std::optional<QString> m_note;
     std::function<void()> m_onResize;
     std::function<void()> m_onClose;

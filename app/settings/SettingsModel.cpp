@@ -104,11 +104,21 @@ SettingsModel::~SettingsModel()
         m_browser->request_stop();
 }
 
+SettingsModel::Words SettingsModel::given(std::optional<QString> text)
+{
+    if (!text)
+        return {};
+    return [text = std::move(*text)] { return text; };
+}
+
 void SettingsModel::languageDidChange()
 {
     Q_EMIT languagesChanged();
     Q_EMIT hotkeyStatusChanged();
     Q_EMIT sendCodeChanged();
+    Q_EMIT switchesChanged();
+    Q_EMIT explanationChanged();
+    Q_EMIT deleteChanged();
     if (m_hooks.onLanguageChange)
         m_hooks.onLanguageChange();
 }
@@ -263,7 +273,9 @@ void SettingsModel::setNativeLanguage(const QString& tag)
     if (name.isEmpty())
         name = L::nativeName(tag);
     m_nativeLanguage = tag;
-    m_nativeChanged = L::text(QStringLiteral("settings.language.native.changed"), {{QStringLiteral("lang"), name}});
+    m_nativeChanged = [name] {
+        return L::text(QStringLiteral("settings.language.native.changed"), {{QStringLiteral("lang"), name}});
+    };
     Q_EMIT languagesChanged();
     QPointer<SettingsModel> self(this);
     spawnOnMain(this, [self, tag] { return self->runNative(tag); });
@@ -361,7 +373,7 @@ void SettingsModel::setLaunchAtLogin(bool on)
     const bool worked = m_host.setLaunchAtLogin(on);
     // The state the system reports, whatever was asked.
     m_launchAtLogin = m_host.launchAtLogin();
-    m_launchAtLoginProblem = worked ? QString() : L::text(QStringLiteral("settings.launchAtLogin.failed"));
+    m_launchAtLoginProblem = worked ? Words() : [] { return L::text(QStringLiteral("settings.launchAtLogin.failed")); };
     Q_EMIT switchesChanged();
 }
 
@@ -455,7 +467,7 @@ void SettingsModel::setDimension(const QString& key, bool on)
 
 void SettingsModel::saveExplanation()
 {
-    m_syncNote = L::text(QStringLiteral("settings.syncing"));
+    m_syncNote = [] { return L::text(QStringLiteral("settings.syncing")); };
     Q_EMIT explanationChanged();
     QPointer<SettingsModel> self(this);
     spawnOnMain(this, [self] { return self->runExplanation(); });
@@ -477,7 +489,9 @@ QCoro::Task<> SettingsModel::runExplanation()
     const bool pushed = co_await std::move(push);
     if (!self)
         co_return;
-    m_syncNote = L::text(pushed ? QStringLiteral("settings.synced") : QStringLiteral("settings.syncFailed"));
+    m_syncNote = [key = pushed ? QStringLiteral("settings.synced") : QStringLiteral("settings.syncFailed")] {
+        return L::text(key);
+    };
     Q_EMIT explanationChanged();
 }
 
@@ -615,7 +629,7 @@ void SettingsModel::startRecording(int kind)
         return;
     endRecording();
     m_recording = field;
-    setProblem(*field, std::nullopt);
+    setProblem(*field, {});
     m_host.pauseHotkeys(true);
     if (m_hooks.makeRecorder) {
         m_recorder = m_hooks.makeRecorder(*this);
@@ -641,10 +655,10 @@ void SettingsModel::endRecording()
     Q_EMIT hotkeyStatusChanged();
 }
 
-void SettingsModel::setProblem(Kind kind, std::optional<QString> problem)
+void SettingsModel::setProblem(Kind kind, Words problem)
 {
     if (problem)
-        m_hotkeyProblem[kind] = *problem;
+        m_hotkeyProblem[kind] = std::move(problem);
     else
         m_hotkeyProblem.erase(kind);
     ++m_hotkeyRevision;
@@ -663,7 +677,7 @@ void SettingsModel::recordKey(std::optional<quint32> keyCode, quint64 flags)
     }
     if (plain && field == Kind::quickTranslate && (keyCode == deleteKey || keyCode == forwardDeleteKey)) {
         endRecording();
-        setProblem(field, m_host.setQuickTranslateHotkey(std::nullopt));
+        setProblem(field, given(m_host.setQuickTranslateHotkey(std::nullopt)));
         refresh();
         return;
     }
@@ -672,7 +686,7 @@ void SettingsModel::recordKey(std::optional<quint32> keyCode, quint64 flags)
         gesture = HotkeyGesture::fromEvent(static_cast<quint16>(*keyCode), flags);
     endRecording();
     if (!gesture) {
-        setProblem(field, L::text(QStringLiteral("settings.hotkey.invalid")));
+        setProblem(field, [] { return L::text(QStringLiteral("settings.hotkey.invalid")); });
         return;
     }
     const AppSettings s = m_host.settings().settings();
@@ -681,13 +695,13 @@ void SettingsModel::recordKey(std::optional<quint32> keyCode, quint64 flags)
             continue;
         const std::optional<HotkeyGesture> stored = HotkeyGesture::parse(storedHotkey(s, other));
         if (stored && *stored == *gesture) {
-            setProblem(field, L::text(QStringLiteral("settings.hotkey.duplicate")));
+            setProblem(field, [] { return L::text(QStringLiteral("settings.hotkey.duplicate")); });
             return;
         }
     }
     const std::optional<QString> problem =
         field == Kind::quickTranslate ? m_host.setQuickTranslateHotkey(*gesture) : m_host.setHotkey(*gesture, field);
-    setProblem(field, problem);
+    setProblem(field, given(problem));
     refresh();
 }
 
@@ -697,7 +711,7 @@ QVariantMap SettingsModel::hotkeyStatus(int kind) const
     if (!field)
         return {};
     if (const auto problem = m_hotkeyProblem.find(*field); problem != m_hotkeyProblem.end())
-        return status(problem->second, Status::Problem);
+        return status(problem->second(), Status::Problem);
     if (*field == Kind::quickTranslate) {
         if (m_recording == Kind::quickTranslate)
             return status(L::text(QStringLiteral("settings.hotkey.recording.clear")), Status::Note);
@@ -722,7 +736,7 @@ void SettingsModel::openDeleteBox()
     const int opening = ++m_deleteOpening;
     m_deleteOpen = true;
     m_deleteWay = DeleteWay::None;
-    m_deleteError.reset();
+    m_deleteError = {};
     Q_EMIT deleteChanged();
     QPointer<SettingsModel> self(this);
     spawnOnMain(this, [self, opening] { return self->runOpenDelete(opening); });
@@ -743,7 +757,9 @@ QCoro::Task<> SettingsModel::runOpenDelete(int opening)
         if (const std::optional<Session> session = m_host.api().currentSession())
             email = session->user.email;
     }
-    m_deleteCodeLabel = L::text(QStringLiteral("settings.delete.codeLabel"), {{QStringLiteral("email"), email}});
+    m_deleteCodeLabel = [email] {
+        return L::text(QStringLiteral("settings.delete.codeLabel"), {{QStringLiteral("email"), email}});
+    };
     m_deleteProviders = choice.providers;
     switch (choice.confirmation) {
     case DeleteConfirmation::password:
@@ -769,7 +785,7 @@ void SettingsModel::resetDeleteBox()
     }
     m_deletePassword.clear();
     m_deleteCode.clear();
-    m_deleteError.reset();
+    m_deleteError = {};
     m_codeSent = false;
     m_codeResendAt = QDateTime();
     m_deleteOpen = false;
@@ -784,7 +800,7 @@ void SettingsModel::setDeletePassword(const QString& password)
     if (password == m_deletePassword)
         return;
     m_deletePassword = password;
-    m_deleteError.reset();
+    m_deleteError = {};
     Q_EMIT deleteChanged();
 }
 
@@ -803,7 +819,7 @@ void SettingsModel::codeEdited()
     if (cleaned != m_deleteCode)
         m_deleteCode = cleaned;
     else
-        m_deleteError.reset();
+        m_deleteError = {};
 }
 
 bool SettingsModel::canConfirmDelete() const
@@ -831,7 +847,7 @@ bool SettingsModel::confirmDelete()
     QPointer<SettingsModel> self(this);
     // Marked at once, so a second press cannot start another deletion before the task begins.
     m_deleting = true;
-    m_deleteError.reset();
+    m_deleteError = {};
     Q_EMIT deleteChanged();
     spawnOnMain(this, [self, deletion] { return self->runDelete(deletion); });
     return true;
@@ -841,7 +857,7 @@ QCoro::Task<> SettingsModel::runDelete(AccountDeletion deletion)
 {
     QPointer<SettingsModel> self(this);
     m_deleting = true;
-    m_deleteError.reset();
+    m_deleteError = {};
     Q_EMIT deleteChanged();
     QCoro::Task<std::optional<QString>> request = m_host.deleteAccount(std::move(deletion));
     const std::optional<QString> failure = co_await std::move(request);
@@ -849,7 +865,7 @@ QCoro::Task<> SettingsModel::runDelete(AccountDeletion deletion)
         co_return;
     m_deleting = false;
     if (failure) {
-        m_deleteError = failure;
+        m_deleteError = given(failure);
         Q_EMIT deleteChanged();
         co_return;
     }
@@ -863,7 +879,7 @@ void SettingsModel::deleteWithProvider(const QString& provider)
     if (m_deleting)
         return;
     m_deleting = true;
-    m_deleteError.reset();
+    m_deleteError = {};
     m_waitingForBrowser = true;
     Q_EMIT deleteChanged();
     if (m_browser)
@@ -878,16 +894,16 @@ QCoro::Task<> SettingsModel::runProvider(QString provider, std::stop_token stop)
 {
     QPointer<SettingsModel> self(this);
     std::optional<ExternalProof> proof;
-    std::optional<QString> failure;
+    Words failure;
     try {
         QCoro::Task<std::optional<ExternalProof>> signIn = m_host.browserSignIn().signIn(provider, false, stop);
         proof = co_await std::move(signIn);
     } catch (const CancellationError&) {
     } catch (const ApiError& error) {
-        failure = SignInRules::deleteMessage(error);
+        failure = [error] { return SignInRules::deleteMessage(error); };
     } catch (const std::exception& error) {
         Log::error(QStringLiteral("settings.delete.browserFailed"), error);
-        failure = L::text(QStringLiteral("settings.delete.failed"));
+        failure = [] { return L::text(QStringLiteral("settings.delete.failed")); };
     }
     if (!self)
         co_return;
@@ -933,7 +949,7 @@ void SettingsModel::sendDeleteCode()
     if (!sendCodeEnabled())
         return;
     m_sendingCode = true;
-    m_deleteError.reset();
+    m_deleteError = {};
     Q_EMIT deleteChanged();
     Q_EMIT sendCodeChanged();
     QPointer<SettingsModel> self(this);
@@ -954,7 +970,7 @@ QCoro::Task<> SettingsModel::runSendCode()
         m_codeResendAt = QDateTime::fromMSecsSinceEpoch(
             std::chrono::duration_cast<std::chrono::milliseconds>((now() + wait).time_since_epoch()).count(), Qt::UTC);
     } else {
-        m_deleteError = std::get<QString>(answer);
+        m_deleteError = given(std::get<QString>(answer));
     }
     Q_EMIT deleteChanged();
     Q_EMIT sendCodeChanged();

@@ -168,7 +168,7 @@ public:
     QVariantList uiLanguages() const;
     QVariantList natives() const;
     QVariantList nativeChoices() const;
-    QString nativeChanged() const { return m_nativeChanged.value_or(QString()); }
+    QString nativeChanged() const { return told(m_nativeChanged); }
     QString speechVoice() const { return m_speechVoice; }
     QVariantList voices() const;
     bool signingOut() const { return m_signingOut; }
@@ -193,16 +193,16 @@ public:
     QString detail() const { return m_detail; }
     QStringList dimensions() const;
     QVariantList explainDimensions() const;
-    QString syncNote() const { return m_syncNote.value_or(QString()); }
+    QString syncNote() const { return told(m_syncNote); }
     bool launchAtLogin() const { return m_launchAtLogin; }
-    QString launchAtLoginProblem() const { return m_launchAtLoginProblem; }
+    QString launchAtLoginProblem() const { return told(m_launchAtLoginProblem); }
     bool sidebarOnTop() const { return m_sidebarOnTop; }
     int theme() const { return static_cast<int>(m_theme); }
 
     bool deleteOpen() const { return m_deleteOpen; }
     DeleteWay deleteWay() const { return m_deleteWay; }
     QStringList deleteProviders() const { return m_deleteProviders; }
-    QString deleteCodeLabel() const { return m_deleteCodeLabel; }
+    QString deleteCodeLabel() const { return told(m_deleteCodeLabel); }
     QString deletePassword() const { return m_deletePassword; }
     void setDeletePassword(const QString& password);
     QString deleteCode() const { return m_deleteCode; }
@@ -211,7 +211,7 @@ public:
     bool sendingCode() const { return m_sendingCode; }
     bool codeSent() const { return m_codeSent; }
     QDateTime codeResendAt() const { return m_codeResendAt; }
-    QString deleteError() const { return m_deleteError.value_or(QString()); }
+    QString deleteError() const { return told(m_deleteError); }
     bool waitingForBrowser() const { return m_waitingForBrowser; }
     bool canConfirmDelete() const;
     QString sendCodeLabel() const;
@@ -286,6 +286,11 @@ Q_SIGNALS:
     void sectionChanged();
 
 private:
+    // A text of the form, built again in the interface language each time it is read; empty: none.
+    using Words = std::function<QString()>;
+    static QString told(const Words& words) { return words ? words() : QString(); }
+    static Words given(std::optional<QString> text); // a text as it came (the host's), or none
+
     struct LanguageOptionRow {
         QString tag;
         QString name;
@@ -304,7 +309,7 @@ private:
     QCoro::Task<> runSendCode();
     void saveExplanation();
     void updateAutoApps();
-    void setProblem(Kind kind, std::optional<QString> problem);
+    void setProblem(Kind kind, Words problem);
     void codeEdited();
     void languageDidChange();
     void updateSendCodeTimer();
@@ -323,7 +328,7 @@ private:
     QString m_uiLanguage = QStringLiteral("auto");
     QString m_nativeLanguage;
     QList<LanguageOptionRow> m_natives;
-    std::optional<QString> m_nativeChanged;
+    Words m_nativeChanged;
     QString m_speechVoice = QStringLiteral("female-us-ava");
     bool m_signingOut = false;
     AutoPopMode m_autoPop = AutoPopMode::off;
@@ -338,33 +343,33 @@ private:
     AppSettings m_autoSettings;
     std::optional<std::pair<QString, AutoPopMode>> m_autoAppsFor;
     bool m_accessibility = false;
-    std::map<Kind, QString> m_hotkeyProblem;
+    std::map<Kind, Words> m_hotkeyProblem;
     std::optional<Kind> m_recording;
     std::unique_ptr<HotkeyRecorder> m_recorder;
     int m_hotkeyRevision = 0;
     bool m_copyCopy = true;
     QString m_detail = QStringLiteral("medium");
     QStringList m_dimensions;
-    std::optional<QString> m_syncNote;
+    Words m_syncNote;
     bool m_screenRecording = false;
     bool m_notifications = false;
     bool m_notificationSettings = false;
     bool m_launchAtLogin = false;
-    QString m_launchAtLoginProblem;
+    Words m_launchAtLoginProblem;
     bool m_sidebarOnTop = false;
     ThemeChoice m_theme = ThemeChoice::system;
 
     bool m_deleteOpen = false;
     DeleteWay m_deleteWay = DeleteWay::None;
     QStringList m_deleteProviders;
-    QString m_deleteCodeLabel;
+    Words m_deleteCodeLabel;
     QString m_deletePassword;
     QString m_deleteCode;
     bool m_deleting = false;
     bool m_sendingCode = false;
     bool m_codeSent = false;
     QDateTime m_codeResendAt; // invalid: the distant past
-    std::optional<QString> m_deleteError;
+    Words m_deleteError;
     bool m_waitingForBrowser = false;
     int m_deleteOpening = 0;
     std::unique_ptr<std::stop_source> m_browser; // the running provider confirmation

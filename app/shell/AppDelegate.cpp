@@ -556,6 +556,8 @@ void AppDelegate::sessionChanged()
             window->sessionChanged();
     if (m_writeBox)
         m_writeBox->sessionChanged();
+    if (m_autoPop)
+        m_autoPop->sessionChanged();
     if (m_windows.signedInChanged)
         m_windows.signedInChanged();
 }

@@ -32,6 +32,7 @@ void AppDelegate::startAutoPop()
     services.snack = shared.snack;
     services.announce = shared.announce;
     services.login = shared.login;
+    services.signedIn = shared.signedIn;
     services.noteOwnWrite = shared.noteOwnWrite;
     services.grammarNotes = shared.grammarNotes;
     services.saveTerm = shared.saveTerm;

@@ -85,6 +85,7 @@ AutoPopController::AutoPopController(AutoPopServices services, std::function<QQm
     m_model = new WriteBoxModel(nullptr, this);
     m_model->check()->setRemembersWhy(false);
     m_model->setKeepsLibrary(isLearning());
+    sessionChanged();
     m_actions = new WriteBoxActions(this);
     const QPointer<AutoPopController> weak(this);
     m_actions->submit = [weak] {
@@ -299,6 +300,11 @@ void AutoPopController::resetFollowing()
     m_asked.reset();
     m_segmentEdited = false;
     ++m_requestSeq;
+}
+
+void AutoPopController::sessionChanged()
+{
+    m_model->setSignedIn(!m_services.signedIn || m_services.signedIn());
 }
 
 void AutoPopController::reset()

@@ -53,6 +53,8 @@ struct AutoPopServices {
     // A save's confirmation with its result (the saved toast in the learning mode); empty: snack.
     std::function<void(const SaveResult&, const QString&, const QRectF&)> announce;
     std::function<void()> login; // opens the sign-in window
+    // Whether a session is open now; empty: always. The controller re-reads it on sessionChanged().
+    std::function<bool()> signedIn;
     std::function<void()> noteOwnWrite;
     std::function<void(const QString&, const platform::RunningApplication&, QPointF)> expandInto;
     std::function<void(const QString&, std::optional<QString>)> analyze;
@@ -97,6 +99,7 @@ public:
     std::optional<QString> problem() const; // the status menu's line
     void setKeysPaused(bool paused);        // while the settings window records a hot key
     void reset();                           // sign-out and deletion: the card hidden, the field forgotten
+    void sessionChanged();                  // a sign-in, a sign-out or the end of the session
     QWindow* cardWindow() const;            // tests; none before the first card
 
     // ---- the poll and the card's actions (public for tests and the card) ----

@@ -66,6 +66,21 @@ public:
         return view;
     }
 
+    // A shown view and the objects its properties point at, which live as long as the view and go after it.
+    struct Kept {
+        std::shared_ptr<void> objects;
+        std::unique_ptr<QQuickView> view;
+    };
+    // show() over `objects`, kept with the view; the view is null (and the test failed) on QML errors.
+    std::shared_ptr<Kept> showOver(std::shared_ptr<void> objects, const QString& qml,
+                                   const QVariantMap& properties = {})
+    {
+        auto kept = std::make_shared<Kept>();
+        kept->objects = std::move(objects);
+        kept->view = show(qml, properties);
+        return kept;
+    }
+
 private:
     QQmlEngine m_engine;
     QTemporaryDir m_dir;

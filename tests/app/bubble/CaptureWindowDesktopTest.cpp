@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 
 namespace vantrop {
@@ -653,6 +655,49 @@ TEST_F(CaptureWindowDesktopTest, TheBubbleStandsBesideItsTextInsideTheUsableArea
         EXPECT_EQ(screenContaining(frame.center()), screens.at(c.screen));
         window.close();
     }
+}
+
+// A new resolution of its monitor (xrandr on the session's X server) lays the open bubble out again inside what is
+// left of that monitor, beside its text.
+TEST_F(CaptureWindowDesktopTest, TheBubbleIsLaidOutAgainWhenItsMonitorChangesResolution)
+{
+    QScreen* second = screenContaining(QPointF(1920 + 10, 10));
+    ASSERT_TRUE(second && second->geometry() == QRect(1920, 0, 1920, 1080)) << "the session's right monitor";
+    const QString output = second->name();
+    const auto setMode = [&](const QString& mode, const QSize& size) {
+        // A query first: only a full probe of the outputs lists the modes that the dummy driver offers.
+        QProcess query;
+        query.start(QStringLiteral("xrandr"), {QStringLiteral("--query")});
+        query.waitForFinished(5000);
+        return QProcess::execute(QStringLiteral("xrandr"),
+                                 {QStringLiteral("--output"), output, QStringLiteral("--mode"), mode}) == 0 &&
+               test::spinUntil([&] { return second->geometry().size() == size; }, 5s);
+    };
+    struct Restore {
+        std::function<bool()> back;
+        ~Restore() { EXPECT_TRUE(back()); }
+    } restore{[&] { return setMode(QStringLiteral("1920x1080"), QSize(1920, 1080)); }};
+
+    // A text near the right edge of the monitor, which the new resolution moves in.
+    const QRectF anchor(QPointF(1920 + 1100, usableFrame(second).top() + 200), QSizeF(100, 18));
+    host.server.transport->enqueue(translatePath, translated(QStringLiteral("neben dem Text")));
+    CaptureWindowController& window = open(captured(QStringLiteral("a text near the right edge")), anchor);
+    ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
+    ASSERT_TRUE(test::spinUntil([&] { return window.panel().isExposed(); }, 5s));
+    test::spinFor(500ms); // laid out for the result, nothing left to measure
+    const QRectF before(window.panel().geometry());
+    ASSERT_FALSE(before.intersects(anchor)) << "beside the text";
+
+    ASSERT_TRUE(setMode(QStringLiteral("1280x1024"), QSize(1280, 1024)));
+    const QRectF usable = usableFrame(second);
+    ASSERT_GT(before.right(), usable.right()) << "the bubble's place is gone";
+    EXPECT_TRUE(test::spinUntil([&] { return usable.contains(QRectF(window.panel().geometry())); }, 3s))
+        << window.panel().geometry().x() << "," << window.panel().geometry().y() << " "
+        << window.panel().geometry().width() << "x" << window.panel().geometry().height();
+    const QRectF after(window.panel().geometry());
+    EXPECT_FALSE(after.intersects(anchor)) << "beside the text";
+    EXPECT_EQ(screenContaining(after.center()), second);
+    window.close();
 }
 
 // Without a compositing manager a translucent window shows black wherever nothing is drawn: the bubble is cut to its

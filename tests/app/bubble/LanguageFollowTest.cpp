@@ -4,6 +4,13 @@
 #include "app/ask/AskOriginRow.h"
 #include "app/ask/ChangeAsk.h"
 #include "app/bubble/CaptureViewModel.h"
+#include "app/cards/FakeCategoryHost.h"
+#include "app/cards/SavedToastModel.h"
+#include "app/onboarding/OnboardingModel.h"
+#include "app/onboarding/OnboardingTestHost.h"
+#include "app/settings/HelpModel.h"
+#include "app/settings/SettingsModel.h"
+#include "app/settings/SettingsTestHost.h"
 #include "app/write/WriteResultModel.h"
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
@@ -15,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace vantrop {
 namespace {
@@ -87,6 +95,188 @@ TEST_F(LanguageFollowTest, ModelTextsFollowTheInterfaceLanguage)
         test::drainEvents();
         EXPECT_GT(notified.count(), 0);
         const QString japanese = property.read(model.get()).toString();
+        EXPECT_NE(japanese, english) << japanese.toStdString();
+    }
+}
+
+// A model over a host that lives as long as the model: the aliasing pointer keeps both.
+template <typename Host, typename Model> struct Hosted {
+    Host host;
+    std::unique_ptr<Model> model;
+};
+
+template <typename Host, typename Model, typename Make>
+std::shared_ptr<QObject> hosted(Make make, std::function<void(Host&, Model&)> drive)
+{
+    auto both = std::make_shared<Hosted<Host, Model>>();
+    both->model = make(both->host);
+    drive(both->host, *both->model);
+    test::drainEvents();
+    return std::shared_ptr<QObject>(both, both->model.get());
+}
+
+std::shared_ptr<QObject> toast(std::function<void(test::FakeCategoryHost&, SavedToastModel&)> drive)
+{
+    return hosted<test::FakeCategoryHost, SavedToastModel>(
+        [](test::FakeCategoryHost& host) {
+            const SavedEntry entry{QUuid::createUuid(),
+                                   QStringLiteral("rain check"),
+                                   {CategoryRef{QUuid::createUuid(), QStringLiteral("Idioms")}}};
+            return std::make_unique<SavedToastModel>(entry, host);
+        },
+        std::move(drive));
+}
+
+std::shared_ptr<QObject> settings(std::function<void(test::SettingsTestHost&, SettingsModel&)> drive)
+{
+    return hosted<test::SettingsTestHost, SettingsModel>(
+        [](test::SettingsTestHost& host) {
+            SettingsModel::Hooks hooks;
+            hooks.makeRecorder = [](SettingsModel&) { return std::unique_ptr<HotkeyRecorder>(); };
+            host.scriptLanguages();
+            host.signIn(QStringLiteral("ann@example.com"));
+            auto model = std::make_unique<SettingsModel>(host, std::move(hooks));
+            test::drainEvents();
+            return model;
+        },
+        std::move(drive));
+}
+
+class SilentHelpHost : public HelpHost {
+public:
+    FeedbackDiagnostics diagnostics() override { return {}; }
+    void copyText(const QString&) override {}
+    void openUrl(const QUrl&) override {}
+    void showSnack(const QString&, const QRectF&) override {}
+};
+
+// The texts of the saved toast, the settings, the help and the onboarding windows that their models build.
+TEST_F(LanguageFollowTest, WindowTextsFollowTheInterfaceLanguage)
+{
+    using Kind = platform::HotkeyCenter::Kind;
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<QObject>()> make;
+        const char* property;                  // its change signal must fire
+        std::function<QString(QObject&)> read; // empty: the property itself
+    };
+    const auto picker = [] {
+        return toast([](test::FakeCategoryHost& host, SavedToastModel& model) {
+            host.gate.emplace(); // the list never comes: the picker stays loading
+            model.openPicker();
+        });
+    };
+    const auto failedPicker = [] {
+        return toast([](test::FakeCategoryHost& host, SavedToastModel& model) {
+            host.rowsError = std::make_exception_ptr(std::runtime_error("no list"));
+            model.openPicker();
+        });
+    };
+    const auto suggestion = [] {
+        return toast([](test::FakeCategoryHost&, SavedToastModel& model) { model.suggest(); });
+    };
+    const auto put = [] {
+        return toast([](test::FakeCategoryHost& host, SavedToastModel& model) {
+            const QUuid id = QUuid::createUuid();
+            host.rows = {CategoryRow{id, QStringLiteral("Travel"), QStringLiteral("Travel"), 1}};
+            host.suggestion = CategorySuggestion{QUuid(), {id}, false};
+            model.suggest();
+            test::drainEvents();
+            model.toggle(id.toString(QUuid::WithoutBraces));
+            model.confirm();
+        });
+    };
+    const auto recorded = [](Kind kind) {
+        return [kind] {
+            return settings([kind](test::SettingsTestHost&, SettingsModel& model) {
+                model.startRecording(int(kind));
+                model.recordKey(std::nullopt, 0); // no key: an invalid gesture
+            });
+        };
+    };
+    const auto status = [](Kind kind) {
+        return [kind](QObject& model) {
+            return static_cast<SettingsModel&>(model).hotkeyStatus(int(kind)).value(QStringLiteral("text")).toString();
+        };
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"the toast's line", picker, "message", {}},
+             {"the picker's title", picker, "panelTitle", {}},
+             {"the picker's note", picker, "panelNote", {}},
+             {"the picker's button", picker, "primaryTitle", {}},
+             {"the picker's failure", failedPicker, "error", {}},
+             {"the picker's retry", failedPicker, "primaryTitle", {}},
+             {"the suggestion's title", suggestion, "panelTitle", {}},
+             {"the suggestion's note", suggestion, "panelNote", {}},
+             {"the line after a suggestion", put, "message", {}},
+             {"the native language's note",
+              [] {
+                  return settings(
+                      [](test::SettingsTestHost&, SettingsModel& model) { model.setNativeLanguage(u"fr"_qs); });
+              },
+              "nativeChanged",
+              {}},
+             {"the login item's problem",
+              [] {
+                  return settings([](test::SettingsTestHost& host, SettingsModel& model) {
+                      host.loginItemWorks = false;
+                      model.setLaunchAtLogin(true);
+                  });
+              },
+              "launchAtLoginProblem",
+              {}},
+             {"the explanation's sync note",
+              [] {
+                  return settings([](test::SettingsTestHost&, SettingsModel& model) {
+                      model.setDimension(u"collocations"_qs, true);
+                  });
+              },
+              "syncNote",
+              {}},
+             {"the deletion's code label",
+              [] { return settings([](test::SettingsTestHost&, SettingsModel& model) { model.openDeleteBox(); }); },
+              "deleteCodeLabel",
+              {}},
+             {"a recorded key's problem", recorded(Kind::screenshot), "hotkeyRevision", status(Kind::screenshot)},
+             {"the help's note",
+              [] {
+                  auto both = std::make_shared<std::pair<SilentHelpHost, std::unique_ptr<HelpModel>>>();
+                  both->second = std::make_unique<HelpModel>(both->first, HelpHooks{[](const QUrl&) { return false; }});
+                  both->second->mailSupport();
+                  EXPECT_TRUE(test::runUntil([&] { return both->second->hasNote(); }));
+                  return std::shared_ptr<QObject>(both, both->second.get());
+              },
+              "note",
+              {}},
+             {"the onboarding's title",
+              [] {
+                  auto both = std::make_shared<std::pair<test::OnboardingTestHost, test::FakeSystem>>();
+                  auto* model = new OnboardingModel(both->first, both->second.system());
+                  model->setStep(OnboardingModel::Step::Welcome);
+                  test::drainEvents();
+                  // The host goes after the model.
+                  return std::shared_ptr<QObject>(model, [both](QObject* object) { delete object; });
+              },
+              "windowTitle",
+              {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        L::setLanguage(L::englishTag);
+        test::drainEvents();
+        const std::shared_ptr<QObject> model = c.make();
+        const QMetaObject* meta = model->metaObject();
+        const int index = meta->indexOfProperty(c.property);
+        ASSERT_GE(index, 0);
+        const QMetaProperty property = meta->property(index);
+        ASSERT_TRUE(property.hasNotifySignal());
+        const auto read = [&] { return c.read ? c.read(*model) : property.read(model.get()).toString(); };
+        const QString english = read();
+        ASSERT_FALSE(english.isEmpty());
+        QSignalSpy notified(model.get(), property.notifySignal());
+        L::setLanguage(QStringLiteral("ja"));
+        test::drainEvents();
+        EXPECT_GT(notified.count(), 0);
+        const QString japanese = read();
         EXPECT_NE(japanese, english) << japanese.toStdString();
     }
 }

@@ -13,6 +13,7 @@
 #include "support/FakeSecretStore.h"
 #include "support/FakeTransport.h"
 #include "support/ManualClock.h"
+#include "support/SnackText.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -26,6 +27,7 @@ namespace vantrop {
 namespace {
 
 using test::FakeTransport;
+using test::snackText;
 
 const QUuid user = QUuid::fromString(QStringLiteral("11111111-1111-4111-8111-111111111111"));
 const QString entriesPath = QStringLiteral("/api/v1/entries");
@@ -59,17 +61,6 @@ FakeTransport::Answer categoriesReply(int count)
         list.push_back(JSONValue::object({{QStringLiteral("id"), lower(uuid(100 + i))},
                                           {QStringLiteral("name"), QStringLiteral("Category %1").arg(i)}}));
     return FakeTransport::ok(JSONValue(list));
-}
-
-// The text of the snack pill on screen, or none.
-std::optional<QString> snackText()
-{
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        auto* view = qobject_cast<QQuickView*>(window);
-        if (view && view->isVisible() && (view->flags() & Qt::WindowType_Mask) == Qt::ToolTip && view->rootObject())
-            return view->rootObject()->property("text").toString();
-    }
-    return std::nullopt;
 }
 
 // A signed-in delegate without the desktop parts over a scripted transport.

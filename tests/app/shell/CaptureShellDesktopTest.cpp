@@ -5,6 +5,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/UsageModeState.h"
+#include "app/writebox/AutoPopController.h"
 #include "app/writebox/WriteBoxController.h"
 #include "capture/ClipboardCapture.h"
 #include "core/foundation/AppSettings.h"
@@ -148,9 +149,9 @@ TEST_F(CaptureShellDesktopTest, TheOpenSidebarShowsTheSignInBannerAsSoonAsTheSes
     }
 }
 
-// The open bubble and the open writing box stop offering the saves as soon as the session goes, and offer them again
-// after a sign-in.
-TEST_F(CaptureShellDesktopTest, TheOpenBubbleAndWritingBoxOfferSavesOnlyWhileSignedIn)
+// The open bubble, the open writing box and the auto pop-up's card stop offering the saves as soon as the session
+// goes, and offer them again after a sign-in.
+TEST_F(CaptureShellDesktopTest, TheOpenBubbleWritingBoxAndCardOfferSavesOnlyWhileSignedIn)
 {
     struct Case {
         const char* name;
@@ -180,6 +181,8 @@ TEST_F(CaptureShellDesktopTest, TheOpenBubbleAndWritingBoxOfferSavesOnlyWhileSig
         delegate->openWriteBox(true);
         ASSERT_NE(delegate->writeBox(), nullptr);
         const WriteBoxModel& box = delegate->writeBox()->model();
+        ASSERT_NE(delegate->autoPop(), nullptr);
+        const WriteBoxModel& card = delegate->autoPop()->model();
 
         const auto offered = [&](const char* key) {
             QQuickItem* item = test::control(bubble.panel().rootObject(), L::text(QString::fromLatin1(key)));
@@ -190,6 +193,7 @@ TEST_F(CaptureShellDesktopTest, TheOpenBubbleAndWritingBoxOfferSavesOnlyWhileSig
             EXPECT_EQ(offered("action.saveToLibrary"), on);
             EXPECT_EQ(offered("action.quickSave"), on);
             EXPECT_EQ(box.signedIn(), on);
+            EXPECT_EQ(card.signedIn(), on);
         };
         expectSaves(true);
         c.end(*delegate);

@@ -46,9 +46,44 @@ struct Shown {
     QQuickWindow* window = nullptr;
 };
 
-Shown keepView(std::shared_ptr<void> keep, QQuickView* view)
+// The snippet shown over the objects its properties point at.
+Shown showOver(test::QuickViews& views, std::shared_ptr<void> objects, const QString& qml,
+               const QVariantMap& properties)
 {
-    return {std::move(keep), view};
+    const std::shared_ptr<test::QuickViews::Kept> kept = views.showOver(std::move(objects), qml, properties);
+    return {kept, kept->view.get()};
+}
+
+// The bubble of the model, drawn with the metrics of a card of `lines` lines.
+Shown showBubble(test::QuickViews& views, std::shared_ptr<CaptureViewModel> model, int lines)
+{
+    CaptureViewModel* shown = model.get();
+    return showOver(views, std::move(model), QStringLiteral("import Vantrop.Bubble\nBubbleView {}"),
+                    {{QStringLiteral("viewModel"), QVariant::fromValue(shown)},
+                     {QStringLiteral("metrics"), QVariant::fromValue(BubbleMetrics::make(lines, 1440, 900))}});
+}
+
+// The saved toast of an entry filed under `filed`, over a category host that `prepare` scripts, its picker asked for.
+Shown showToastPicker(test::QuickViews& views, QList<CategoryRef> filed,
+                      const std::function<void(test::FakeCategoryHost&)>& prepare)
+{
+    struct Toast {
+        test::FakeCategoryHost host;
+        std::unique_ptr<SavedToastModel> model;
+    };
+    auto toast = std::make_shared<Toast>();
+    prepare(toast->host);
+    toast->model = std::make_unique<SavedToastModel>(
+        SavedEntry{QUuid::createUuid(), QStringLiteral("a word"), std::move(filed)}, toast->host);
+    SavedToastModel* model = toast->model.get();
+    const Shown shown = showOver(views, toast,
+                                 QStringLiteral("import QtQuick\nimport Vantrop.Cards\nItem {\n"
+                                                "    required property SavedToastModel toast\n"
+                                                "    width: view.implicitWidth\n    height: view.implicitHeight\n"
+                                                "    SavedToastView { id: view; toast: parent.toast }\n}"),
+                                 {{QStringLiteral("toast"), QVariant::fromValue(model)}});
+    test::waitFor(model->loadPicker());
+    return shown;
 }
 
 WriteChange hostileChange(const QString& hostile)
@@ -90,13 +125,7 @@ std::vector<Surface> surfaces()
              auto model = std::make_shared<CaptureViewModel>(request);
              model->setTranslation(hostile);
              model->setState(BubbleState::Translated);
-             auto view =
-                 views.show(QStringLiteral("import Vantrop.Bubble\nBubbleView {}"),
-                            {{QStringLiteral("viewModel"), QVariant::fromValue(model.get())},
-                             {QStringLiteral("metrics"), QVariant::fromValue(BubbleMetrics::make(40, 1440, 900))}});
-             QQuickView* window = view.get();
-             return keepView(std::make_shared<std::pair<decltype(model), decltype(view)>>(model, std::move(view)),
-                             window);
+             return showBubble(views, std::move(model), 40);
          }},
         {"bubble: an error with an unknown code",
          [](test::QuickViews& views, const QString& hostile) {
@@ -107,13 +136,7 @@ std::vector<Surface> surfaces()
              auto model = std::make_shared<CaptureViewModel>(request);
              model->setError(ApiError(hostile, 400).message());
              model->setState(BubbleState::Failed);
-             auto view =
-                 views.show(QStringLiteral("import Vantrop.Bubble\nBubbleView {}"),
-                            {{QStringLiteral("viewModel"), QVariant::fromValue(model.get())},
-                             {QStringLiteral("metrics"), QVariant::fromValue(BubbleMetrics::make(5, 1440, 900))}});
-             QQuickView* window = view.get();
-             return keepView(std::make_shared<std::pair<decltype(model), decltype(view)>>(model, std::move(view)),
-                             window);
+             return showBubble(views, std::move(model), 5);
          }},
         {"the express card: the question, the ways and the note",
          [](test::QuickViews& views, const QString& hostile) {
@@ -121,155 +144,121 @@ std::vector<Surface> surfaces()
              model->begin(ExpressBest{QStringLiteral("zh"), hostile, hostile, hostile, QStringLiteral("sentence")},
                           QStringLiteral("请"));
              model->applyMore(ExpressMore{{{hostile, hostile}}, {{hostile, hostile}}, hostile});
-             auto view = views.show(QStringLiteral("import QtQuick\nimport Vantrop.Cards\nItem {\n"
-                                                   "    required property ExpressModel express\n    width: 360\n"
-                                                   "    height: card.implicitHeight\n    ExpressCardView { id: card; "
-                                                   "width: 360; express: parent.express; keepsLibrary: true }\n}"),
-                                    {{QStringLiteral("express"), QVariant::fromValue(model.get())}});
-             QQuickView* window = view.get();
-             return keepView(std::make_shared<std::pair<decltype(model), decltype(view)>>(model, std::move(view)),
-                             window);
+             ExpressModel* express = model.get();
+             return showOver(views, std::move(model),
+                             QStringLiteral("import QtQuick\nimport Vantrop.Cards\nItem {\n"
+                                            "    required property ExpressModel express\n    width: 360\n"
+                                            "    height: card.implicitHeight\n    ExpressCardView { id: card; "
+                                            "width: 360; express: parent.express; keepsLibrary: true }\n}"),
+                             {{QStringLiteral("express"), QVariant::fromValue(express)}});
          }},
         {"the saved toast and its picker: category names",
          [](test::QuickViews& views, const QString& hostile) {
-             struct Kept {
-                 test::FakeCategoryHost host;
-                 std::unique_ptr<SavedToastModel> model;
-                 std::unique_ptr<QQuickView> view;
-             };
-             auto kept = std::make_shared<Kept>();
              const QUuid id = QUuid::createUuid();
-             kept->host.rows = {{id, hostile, hostile, 1}};
-             kept->model = std::make_unique<SavedToastModel>(
-                 SavedEntry{QUuid::createUuid(), QStringLiteral("a word"), {{id, hostile}}}, kept->host);
-             kept->view = views.show(QStringLiteral("import QtQuick\nimport Vantrop.Cards\nItem {\n"
-                                                    "    required property SavedToastModel toast\n"
-                                                    "    width: view.implicitWidth\n    height: view.implicitHeight\n"
-                                                    "    SavedToastView { id: view; toast: parent.toast }\n}"),
-                                     {{QStringLiteral("toast"), QVariant::fromValue(kept->model.get())}});
-             test::waitFor(kept->model->loadPicker());
-             return Shown{kept, kept->view.get()};
+             return showToastPicker(views, {{id, hostile}}, [&](test::FakeCategoryHost& host) {
+                 host.rows = {{id, hostile, hostile, 1}};
+             });
          }},
         {"the saved toast: the error line",
          [](test::QuickViews& views, const QString& hostile) {
-             struct Kept {
-                 test::FakeCategoryHost host;
-                 std::unique_ptr<SavedToastModel> model;
-                 std::unique_ptr<QQuickView> view;
-             };
-             auto kept = std::make_shared<Kept>();
-             kept->host.rowsError = std::make_exception_ptr(ApiError(hostile, 400));
-             kept->model = std::make_unique<SavedToastModel>(
-                 SavedEntry{QUuid::createUuid(), QStringLiteral("a word"), {}}, kept->host);
-             kept->view = views.show(QStringLiteral("import QtQuick\nimport Vantrop.Cards\nItem {\n"
-                                                    "    required property SavedToastModel toast\n"
-                                                    "    width: view.implicitWidth\n    height: view.implicitHeight\n"
-                                                    "    SavedToastView { id: view; toast: parent.toast }\n}"),
-                                     {{QStringLiteral("toast"), QVariant::fromValue(kept->model.get())}});
-             test::waitFor(kept->model->loadPicker());
-             return Shown{kept, kept->view.get()};
+             return showToastPicker(views, {}, [&](test::FakeCategoryHost& host) {
+                 host.rowsError = std::make_exception_ptr(ApiError(hostile, 400));
+             });
          }},
         {"a snack",
          [](test::QuickViews& views, const QString& hostile) {
-             auto view = views.show(QStringLiteral("import Vantrop.Ui as Ui\nUi.SnackPill {}"),
-                                    {{QStringLiteral("text"), hostile}});
-             QQuickView* window = view.get();
-             return keepView(std::shared_ptr<QQuickView>(std::move(view)), window);
+             return showOver(views, nullptr, QStringLiteral("import Vantrop.Ui as Ui\nUi.SnackPill {}"),
+                             {{QStringLiteral("text"), hostile}});
          }},
         {"the notes' notice",
          [](test::QuickViews& views, const QString& hostile) {
-             auto view =
-                 views.show(QStringLiteral("import Vantrop.Notes\nNoticePill {}"), {{QStringLiteral("text"), hostile}});
-             QQuickView* window = view.get();
-             return keepView(std::shared_ptr<QQuickView>(std::move(view)), window);
+             return showOver(views, nullptr, QStringLiteral("import Vantrop.Notes\nNoticePill {}"),
+                             {{QStringLiteral("text"), hostile}});
          }},
         {"a grammar result, its changes and notes",
          [](test::QuickViews& views, const QString& hostile) {
-             struct Kept {
+             struct Check {
                  QTemporaryDir folder;
                  UserDefaults defaults{folder.filePath(QStringLiteral("flags.conf"))};
                  std::unique_ptr<WriteResultModel> model;
-                 std::unique_ptr<QQuickView> view;
              };
-             auto kept = std::make_shared<Kept>();
+             auto kept = std::make_shared<Check>();
              kept->model = std::make_unique<WriteResultModel>(&kept->defaults);
              kept->model->apply(hostileResult(hostile), QStringLiteral("x"), WriteMode::natural);
-             kept->view = views.show(QStringLiteral("import QtQuick\nimport Vantrop.Write\nColumn {\n"
-                                                    "    required property WriteResultModel check\n    width: 400\n"
-                                                    "    WriteResultView { width: 400; check: parent.check; "
-                                                    "showsMeaning: true }\n"
-                                                    "    WriteWhyView { width: 400; check: parent.check }\n}"),
-                                     {{QStringLiteral("check"), QVariant::fromValue(kept->model.get())}});
-             return Shown{kept, kept->view.get()};
+             WriteResultModel* check = kept->model.get();
+             return showOver(views, std::move(kept),
+                             QStringLiteral("import QtQuick\nimport Vantrop.Write\nColumn {\n"
+                                            "    required property WriteResultModel check\n    width: 400\n"
+                                            "    WriteResultView { width: 400; check: parent.check; "
+                                            "showsMeaning: true }\n"
+                                            "    WriteWhyView { width: 400; check: parent.check }\n}"),
+                             {{QStringLiteral("check"), QVariant::fromValue(check)}});
          }},
         {"an ask answer",
          [](test::QuickViews& views, const QString& hostile) {
-             struct Kept {
-                 test::EntryPtr entry;
-                 std::unique_ptr<QQuickView> view;
-             };
-             auto kept = std::make_shared<Kept>();
-             kept->entry = test::makeEntry(hostile, AskCard::answer());
-             kept->entry->setBest(AskBest{false, hostile, hostile, AskWay{hostile, hostile, hostile}});
+             const test::EntryPtr entry = test::makeEntry(hostile, AskCard::answer());
+             entry->setBest(AskBest{false, hostile, hostile, AskWay{hostile, hostile, hostile}});
              AskMore more;
              more.ways = {{hostile, hostile, hostile}};
              more.terms = {{hostile, hostile}};
              more.tip = hostile;
              more.detail = hostile;
-             kept->entry->setMore(more);
-             kept->entry->setPhase(AskPhase::done());
-             kept->view = views.show(QStringLiteral("import QtQuick\nimport Vantrop.Ask\nItem {\n"
-                                                    "    required property AskEntry entry\n    width: 380\n"
-                                                    "    height: card.implicitHeight\n"
-                                                    "    AskCardView { id: card; width: 380; entry: parent.entry }\n}"),
-                                     {{QStringLiteral("entry"), QVariant::fromValue(kept->entry.get())}});
-             return Shown{kept, kept->view.get()};
+             entry->setMore(more);
+             entry->setPhase(AskPhase::done());
+             return showOver(views, entry,
+                             QStringLiteral("import QtQuick\nimport Vantrop.Ask\nItem {\n"
+                                            "    required property AskEntry entry\n    width: 380\n"
+                                            "    height: card.implicitHeight\n"
+                                            "    AskCardView { id: card; width: 380; entry: parent.entry }\n}"),
+                             {{QStringLiteral("entry"), QVariant::fromValue(entry.get())}});
          }},
         {"the sign-in error",
          [](test::QuickViews& views, const QString& hostile) {
-             struct Kept {
+             struct Login {
                  test::StillHost host;
                  test::ManualClock clock;
                  std::unique_ptr<LoginModel> model;
-                 std::unique_ptr<QQuickView> view;
              };
-             auto kept = std::make_shared<Kept>();
+             auto kept = std::make_shared<Login>();
              kept->model = std::make_unique<LoginModel>(
                  kept->host, QString(), ServerChoice::prod, [] {}, LoginSetup{{}, kept->clock.monotonic(), {}});
-             kept->view = views.show(QStringLiteral("import Vantrop.Signin\nLoginView {}"),
-                                     {{QStringLiteral("model"), QVariant::fromValue(kept->model.get())}});
-             kept->model->setEmail(QStringLiteral("ada@example.com"));
-             kept->model->setPassword(QStringLiteral("secret"));
-             kept->host.transport->enqueue(FakeTransport::error(400, QStringLiteral("NEVER_SEEN_BEFORE"), hostile));
-             test::waitFor(kept->model->submitTask());
-             return Shown{kept, kept->view.get()};
+             LoginModel* model = kept->model.get();
+             test::StillHost& host = kept->host;
+             const Shown shown = showOver(views, std::move(kept), QStringLiteral("import Vantrop.Signin\nLoginView {}"),
+                                          {{QStringLiteral("model"), QVariant::fromValue(model)}});
+             model->setEmail(QStringLiteral("ada@example.com"));
+             model->setPassword(QStringLiteral("secret"));
+             host.transport->enqueue(FakeTransport::error(400, QStringLiteral("NEVER_SEEN_BEFORE"), hostile));
+             test::waitFor(model->submitTask());
+             return shown;
          }},
         {"the deletion box's error",
          [](test::QuickViews& views, const QString& hostile) {
-             struct Kept {
+             struct Settings {
                  test::SettingsTestHost host;
                  std::unique_ptr<SettingsModel> model;
-                 std::unique_ptr<QQuickView> view;
              };
-             auto kept = std::make_shared<Kept>();
+             auto kept = std::make_shared<Settings>();
              kept->host.signIn(QStringLiteral("ada@example.com"));
              kept->host.account = AccountInfo{QStringLiteral("ada@example.com"), std::nullopt, true, {}};
              kept->host.deleteAnswer = hostile;
              kept->host.transport->enqueue(
                  FakeTransport::ok(JSONValue::object({{QStringLiteral("languages"), JSONValue(JSONArray{})}})));
              kept->model = std::make_unique<SettingsModel>(kept->host);
-             kept->view =
-                 views.show(QStringLiteral("import QtQuick\nimport Vantrop.Settings\nItem {\n"
-                                           "    required property SettingsModel model\n    width: 520\n"
-                                           "    height: box.implicitHeight\n"
-                                           "    DeleteAccountBox { id: box; width: 520; model: parent.model }\n}"),
-                            {{QStringLiteral("model"), QVariant::fromValue(kept->model.get())}});
-             kept->model->openDeleteBox();
+             SettingsModel* model = kept->model.get();
+             const Shown shown =
+                 showOver(views, std::move(kept),
+                          QStringLiteral("import QtQuick\nimport Vantrop.Settings\nItem {\n"
+                                         "    required property SettingsModel model\n    width: 520\n"
+                                         "    height: box.implicitHeight\n"
+                                         "    DeleteAccountBox { id: box; width: 520; model: parent.model }\n}"),
+                          {{QStringLiteral("model"), QVariant::fromValue(model)}});
+             model->openDeleteBox();
              test::drainEvents();
-             kept->model->setDeletePassword(QStringLiteral("not it"));
-             kept->model->confirmDelete();
+             model->setDeletePassword(QStringLiteral("not it"));
+             model->confirmDelete();
              test::drainEvents();
-             return Shown{kept, kept->view.get()};
+             return shown;
          }},
         {"the writing box: typed text, the result and an error",
          [](test::QuickViews&, const QString& hostile) {
@@ -285,21 +274,20 @@ std::vector<Surface> surfaces()
          }},
         {"the auto pop-up card",
          [](test::QuickViews& views, const QString& hostile) {
-             struct Kept {
+             struct Card {
                  WriteBoxModel model;
                  WriteBoxActions actions;
-                 std::unique_ptr<QQuickView> view;
              };
-             auto kept = std::make_shared<Kept>();
+             auto kept = std::make_shared<Card>();
              kept->model.setTarget(hostile);
              kept->model.setKeepsLibrary(true);
              kept->model.check()->apply(hostileResult(hostile), QStringLiteral("x"), WriteMode::fix);
              kept->model.setCommittedText(QStringLiteral("x"));
              kept->model.setPhase(WriteBoxModel::Result);
-             kept->view = views.show(QStringLiteral("import Vantrop.Writebox\nWriteBoxView { card: true }"),
-                                     {{QStringLiteral("model"), QVariant::fromValue(&kept->model)},
-                                      {QStringLiteral("actions"), QVariant::fromValue(&kept->actions)}});
-             return Shown{kept, kept->view.get()};
+             const QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue(&kept->model)},
+                                          {QStringLiteral("actions"), QVariant::fromValue(&kept->actions)}};
+             return showOver(views, std::move(kept),
+                             QStringLiteral("import Vantrop.Writebox\nWriteBoxView { card: true }"), properties);
          }},
     };
 }

@@ -23,8 +23,11 @@
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/SignedInApi.h"
+#include "support/ViewChecks.h"
 
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
@@ -780,6 +783,54 @@ TEST_F(AutoPopControllerTest, ASavesConfirmationIsAnnouncedAndAFailureIsOnlyItsM
         test::drainEvents();
         EXPECT_EQ(announced, c.fails ? QStringList() : QStringList{c.message});
         EXPECT_EQ(snacks, c.fails ? QStringList{c.message} : QStringList());
+        controller.reset();
+    }
+}
+
+// The card's star and quick save need a session: they go as soon as the session does, whether the card came before
+// or after, and come back with a sign-in.
+TEST_F(AutoPopControllerTest, TheCardOffersSavesOnlyWhileSignedIn)
+{
+    struct Case {
+        const char* name;
+        bool outBeforeCard;
+    };
+    for (const Case& c :
+         std::initializer_list<Case>{{"signed out over a card", false}, {"a card while signed out", true}}) {
+        SCOPED_TRACE(c.name);
+        UsageModeState::shared().set(UsageModes::learning);
+        bool signedIn = !c.outBeforeCard;
+        AutoPopServices s = services();
+        s.signedIn = [&signedIn] { return signedIn; };
+        controller = std::make_unique<AutoPopController>(std::move(s), engine);
+        requests.clear();
+        type(sentence, newElement());
+        poll(3);
+        ASSERT_EQ(requests.size(), 1u);
+        WriteResult result = correction();
+        result.changes[0].severity = QStringLiteral("translation");
+        answer(0, result);
+        ASSERT_TRUE(controller->cardVisible());
+        controller->model().check()->setWhyOpen(true);
+        test::drainEvents();
+        auto* card = qobject_cast<QQuickView*>(controller->cardWindow());
+        ASSERT_NE(card, nullptr);
+        const auto offered = [&](const char* key) {
+            test::drainEvents();
+            QQuickItem* item = test::control(card->rootObject(), L::text(QString::fromLatin1(key)));
+            return item != nullptr && item->isEnabled();
+        };
+        const auto expectSaves = [&](bool on) {
+            EXPECT_EQ(offered("action.saveToLibrary"), on);
+            EXPECT_EQ(offered("action.quickSave"), on);
+        };
+        expectSaves(signedIn);
+        signedIn = false;
+        controller->sessionChanged();
+        expectSaves(false);
+        signedIn = true;
+        controller->sessionChanged();
+        expectSaves(true);
         controller.reset();
     }
 }
