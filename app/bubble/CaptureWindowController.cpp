@@ -1,7 +1,12 @@
 #include "app/bubble/CaptureWindowController.h"
+#include "app/bubble/AskCards.h"
+#include "app/bubble/AskFeedTab.h"
+#include "app/bubble/ExplainTab.h"
+#include "app/bubble/FollowupBox.h"
 
 #include "app/ask/SidebarState.h"
 #include "app/bubble/CaptureGrammar.h"
+#include "app/bubble/GrammarTab.h"
 #include "app/desktop/PasteboardWatcher.h"
 #include "app/notes/GrammarNotesModel.h"
 #include "app/ui/Appearance.h"
@@ -67,7 +72,10 @@ CaptureWindowSetup CaptureWindowSetup::standard()
 CaptureWindowController::CaptureWindowController(const CaptureRequest& request, CaptureHost& host,
                                                  CaptureWindowSetup setup, QObject* parent)
     : QObject(parent), m_host(&host), m_setup(std::move(setup)),
-      m_model(new CaptureViewModel(request, &host.defaults(), this)), m_sidebarState(new SidebarState(this))
+      m_model(new CaptureViewModel(request, &host.defaults(), this)), m_sidebarState(new SidebarState(this)),
+      m_grammarTab(std::make_unique<GrammarTab>(*this)), m_followups(std::make_unique<FollowupBox>(*this)),
+      m_askFeed(std::make_unique<AskFeedTab>(*this)), m_askCards(std::make_unique<AskCards>(*this)),
+      m_explainTab(std::make_unique<ExplainTab>(*this))
 {
     Q_ASSERT(isMainThread());
     if (!m_setup.schedule) {
@@ -84,17 +92,8 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
     }
     m_model->setKeepsLibrary(UsageModeState::shared().isLearning());
     refreshSignedOut();
-    connect(&UsageModeState::shared(), &UsageModeState::modeChanged, this, &CaptureWindowController::usageModeChanged);
-    QPointer<CaptureWindowController> observer(this);
-    m_notesObserver = NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(vantrop::grammarNotesChanged),
-                                                                      NotificationCenter::Queue::main,
-                                                                      [observer](const Notification&) {
-                                                                          if (observer) {
-                                                                              observer->grammarNotesChanged();
-                                                                          }
-                                                                      });
     m_model->setActions(bubbleActions());
-    wireFollowup();
+    followups().wireFollowup();
 
     m_panel = std::make_unique<FloatingPanel>(QRect(0, 0, int(m_metrics.width), 120), engine);
     m_panel->setTitle(localized("bubble.aria"));
@@ -163,7 +162,7 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
         connect(m_model->grammar(), signal, this, &CaptureWindowController::scheduleLayout);
     }
     connect(m_model->followup(), &FollowupModel::viewChanged, this, &CaptureWindowController::scheduleLayout);
-    connect(m_model, &CaptureViewModel::asksChanged, this, &CaptureWindowController::watchLastAsk);
+    connect(m_model, &CaptureViewModel::asksChanged, m_askFeed.get(), &AskFeedTab::watchLastAsk);
     connect(m_model, &CaptureViewModel::tabChanged, this, [this] {
         m_tabChangeQueued = true;
         m_setup.schedule(std::chrono::milliseconds(0), this, [this] {
@@ -175,7 +174,6 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
 
 CaptureWindowController::~CaptureWindowController()
 {
-    NotificationCenter::defaultCenter().removeObserver(m_notesObserver);
     stopClickWatch();
     if (m_panel) {
         m_panel->onEscape = nullptr;
@@ -185,6 +183,11 @@ CaptureWindowController::~CaptureWindowController()
         m_sidebar->onClose = nullptr;
         DockPolicy::shared().forget(m_sidebar.get());
     }
+}
+
+PanelView* CaptureWindowController::panelView() const
+{
+    return m_explainTab->panelView();
 }
 
 QRectF CaptureWindowController::currentFrame() const
@@ -271,8 +274,8 @@ void CaptureWindowController::startWork()
     if (m_model->tab() == BubbleTab::Grammar) {
         // A queued tab change checks the text and focuses the input itself.
         if (!m_tabChangeQueued && m_model->state() != BubbleState::Notice) {
-            checkGrammar(false);
-            focusGrammarInput(3);
+            grammarTab().checkGrammar(false);
+            grammarTab().focusGrammarInput(3);
         }
         return;
     }
@@ -293,9 +296,7 @@ void CaptureWindowController::load(const CaptureRequest& request)
         return;
     }
     if (m_mode == Mode::bubble || m_sidebarState->tab() == MainTab::explain) {
-        setGrammarReturn(std::nullopt);
-        m_explainRecord.reset();
-        m_explainFollowup.reset();
+        explainTab().forget();
         m_translatedText.clear();
         // A bubble on the grammar tab checks the new text instead of translating it.
         const bool grammarRun = m_mode == Mode::bubble && m_model->tab() == BubbleTab::Grammar;
@@ -309,15 +310,15 @@ void CaptureWindowController::load(const CaptureRequest& request)
         applied.grammar = grammarRun;
         m_model->apply(applied);
         if (m_mode == Mode::sidebar) {
-            loadExplain();
+            explainTab().loadExplain();
         } else if (grammarRun) {
-            checkGrammar(false);
+            grammarTab().checkGrammar(false);
         } else {
             translate();
         }
     } else {
         // On the sidebar's Ask (or notes) tab the request becomes an entry of the feed instead.
-        askFromCapture(request);
+        askFeed().askFromCapture(request);
     }
     if (m_mode == Mode::sidebar && (!m_sidebar || !m_sidebar->isActive())) {
         showSidebar();
@@ -330,9 +331,7 @@ void CaptureWindowController::reload(const CaptureRequest& request)
         return;
     }
     m_translatedText.clear();
-    setGrammarReturn(std::nullopt);
-    m_explainRecord.reset();
-    m_explainFollowup.reset();
+    explainTab().forget();
     m_model->apply(request);
     if (!request.grammar) {
         m_model->setTab(BubbleTab::Translate);
@@ -342,7 +341,7 @@ void CaptureWindowController::reload(const CaptureRequest& request)
         return;
     }
     if (m_sidebarState->tab() == MainTab::explain) {
-        loadExplain();
+        explainTab().loadExplain();
     } else {
         selectTab(MainTab::explain);
     }
@@ -389,17 +388,17 @@ void CaptureWindowController::signedIn()
     }
     m_awaitingLogin = false;
     refreshSignedOut();
-    if (m_panelView) {
-        m_panelView->send(QStringLiteral("loggedIn"), JSONValue(nullptr));
+    if (PanelView* panel = explainTab().panelView()) {
+        panel->send(QStringLiteral("loggedIn"), JSONValue(nullptr));
     }
-    runPendingAsk();
-    resumeAsksAfterLogin();
+    askFeed().runPendingAsk();
+    askFeed().resumeAsksAfterLogin();
     if (m_mode == Mode::sidebar) {
         return;
     }
     if (m_model->tab() == BubbleTab::Grammar) {
         if (m_model->grammar()->phase() == GrammarModel::Phase::NeedLogin) {
-            checkGrammar(false);
+            grammarTab().checkGrammar(false);
         }
         return;
     }
@@ -471,7 +470,7 @@ void CaptureWindowController::resignedKey()
 void CaptureWindowController::translate()
 {
     if (m_model->quick() && m_model->tab() == BubbleTab::Translate) {
-        askQuick();
+        askFeed().askQuick();
         return;
     }
     ++m_debounceSeq;
@@ -630,8 +629,8 @@ void CaptureWindowController::bubbleTabChanged()
     refreshMetrics();
     if (m_model->tab() == BubbleTab::Grammar) {
         ++m_debounceSeq;
-        checkGrammar(false);
-        focusGrammarInput(3);
+        grammarTab().checkGrammar(false);
+        grammarTab().focusGrammarInput(3);
     } else {
         const BubbleState state = m_model->state();
         if (!m_model->normalizedText().isEmpty() && state != BubbleState::Input && state != BubbleState::Notice &&
@@ -854,7 +853,7 @@ BubbleActions CaptureWindowController::bubbleActions()
     // A grammar result or the English of a native-language text is explained; anything else continues in the
     // sidebar as it is.
     actions.expand = [weak] {
-        if (!weak || weak->m_closed || weak->explainFromBubble()) {
+        if (!weak || weak->m_closed || weak->explainTab().explainFromBubble()) {
             return;
         }
         if (weak->m_mode == Mode::sidebar) {
@@ -863,7 +862,11 @@ BubbleActions CaptureWindowController::bubbleActions()
             weak->m_host->openInSidebar(*weak);
         }
     };
-    actions.maximize = alive(&CaptureWindowController::maximize);
+    actions.maximize = [weak] {
+        if (weak) {
+            weak->askFeed().maximize();
+        }
+    };
     actions.translate = alive(&CaptureWindowController::translate);
     actions.retry = alive(&CaptureWindowController::translate);
     actions.edited = alive(&CaptureWindowController::textEdited);
@@ -896,51 +899,63 @@ BubbleActions CaptureWindowController::bubbleActions()
     };
     actions.setScene = [weak](WriteScene scene) {
         if (weak) {
-            weak->setGrammarScene(scene);
+            weak->grammarTab().setGrammarScene(scene);
         }
     };
-    actions.grammar.run = alive(&CaptureWindowController::runGrammar);
+    actions.grammar.run = [weak] {
+        if (weak) {
+            weak->grammarTab().runGrammar();
+        }
+    };
     actions.grammar.retry = [weak] {
         if (weak) {
-            weak->checkGrammar(true);
+            weak->grammarTab().checkGrammar(true);
         }
     };
     actions.grammar.setMode = [weak](WriteMode mode) {
         if (weak) {
-            weak->setGrammarMode(mode);
+            weak->grammarTab().setGrammarMode(mode);
         }
     };
-    actions.grammar.copyBack = alive(&CaptureWindowController::copyGrammarBack);
-    actions.grammar.replace = alive(&CaptureWindowController::replaceGrammar);
+    actions.grammar.copyBack = [weak] {
+        if (weak) {
+            weak->grammarTab().copyGrammarBack();
+        }
+    };
+    actions.grammar.replace = [weak] {
+        if (weak) {
+            weak->grammarTab().replaceGrammar();
+        }
+    };
     actions.grammar.explain = [weak] {
         if (weak) {
-            weak->explainGrammar(0, true);
+            weak->explainTab().explainGrammar(0, true);
         }
     };
     actions.grammar.ask = [weak](int change) {
         if (weak) {
-            weak->askAboutChange(change);
+            weak->explainTab().askAboutChange(change);
         }
     };
     actions.grammar.askSentence = [weak](QList<int> changes) {
         if (weak) {
-            weak->askAboutChanges(std::move(changes));
+            weak->explainTab().askAboutChanges(std::move(changes));
         }
     };
     actions.grammar.keep = [weak](QList<int> indices) {
         if (weak) {
-            weak->keepChanges(std::move(indices));
+            weak->grammarTab().keepChanges(std::move(indices));
         }
     };
     actions.grammar.saveSentence = [weak](WriteGroup group) {
         if (weak) {
-            weak->saveSentence(group);
+            weak->grammarTab().saveSentence(group);
         }
     };
     actions.grammar.login = actions.login;
     actions.grammar.close = actions.close;
-    actions.followup = followupActions();
-    actions.ask = askCardActions();
+    actions.followup = followups().followupActions();
+    actions.ask = askCards().askCardActions();
     actions.express.speak = [weak](const QString& spoken) {
         if (weak && weak->m_host) {
             spawnOnMain(weak->m_host->speech().speak(spoken));

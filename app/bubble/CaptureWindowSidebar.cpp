@@ -1,7 +1,10 @@
 // The capture window's sidebar mode: entering and leaving it, the sidebar window, its tabs and its focus.
 #include "app/ask/AskFeed.h"
 #include "app/ask/SidebarState.h"
+#include "app/bubble/AskFeedTab.h"
 #include "app/bubble/CaptureWindowController.h"
+#include "app/bubble/ExplainTab.h"
+#include "app/bubble/GrammarTab.h"
 #include "app/notes/GrammarNotesModel.h"
 #include "app/ui/DockPolicy.h"
 #include "app/ui/FloatingPanel.h"
@@ -70,7 +73,7 @@ void CaptureWindowController::expand(MainTab tab)
         focusSidebarInput(focusAttempts);
         return;
     }
-    moveQuickAsksToFeed();
+    askFeed().moveQuickAsksToFeed();
     m_bubbleAnchor = m_anchor ? m_anchor : std::optional<QRectF>(QRectF(m_panel->geometry()));
     QScreen* screen = m_panel->isVisible() ? m_panel->screen() : nullptr;
     if (!screen) {
@@ -158,8 +161,8 @@ void CaptureWindowController::makeSidebarWindow()
         Log::warn(QStringLiteral("sidebar.view"), QStringLiteral("errors=%1").arg(m_sidebar->errors().size()));
     }
     // The explanation tab's page lives as long as the window, hidden while another tab is shown.
-    ensurePanelView();
-    placeSidebarContent();
+    explainTab().ensurePanelView();
+    explainTab().placeSidebarContent();
 }
 
 void CaptureWindowController::showSidebar()
@@ -223,15 +226,16 @@ void CaptureWindowController::selectTab(MainTab tab)
         refreshSignedOut();
         break;
     case MainTab::explain:
-        ensurePanelView();
+        explainTab().ensurePanelView();
         if (m_model->normalizedText().isEmpty()) {
-            clearPanel();
-        } else if (currentPanelLoad() != m_panelShows) {
-            loadExplain();
+            explainTab().clearPanel();
+        } else if (explainTab().currentPanelLoad() != explainTab().panelShows()) {
+            explainTab().loadExplain();
         }
         break;
     case MainTab::notes:
-        if (GrammarNotesModel* notes = m_notes ? m_notes : makeNotesModel()) {
+        if (GrammarNotesModel* notes =
+                explainTab().notesModel() ? explainTab().notesModel() : explainTab().makeNotesModel()) {
             spawnOnMain(notes, [notes] { return notes->load(); });
         }
         break;
@@ -265,7 +269,7 @@ void CaptureWindowController::focusSidebarInput(int attempts)
         }
         break;
     case MainTab::explain: {
-        QQuickItem* web = m_panelView ? m_panelView->webView() : nullptr;
+        QQuickItem* web = explainTab().panelView() ? explainTab().panelView()->webView() : nullptr;
         if (m_model->normalizedText().isEmpty() || m_sidebarState->panel().kind() != SidebarPanelState::Kind::panel ||
             !web) {
             m_sidebarState->requestFocus(); // the explanation tab focuses its input itself
@@ -309,17 +313,17 @@ void CaptureWindowController::collapse()
     m_anchor = m_bubbleAnchor ? *m_bubbleAnchor
                               : (m_setup.pointer ? QRectF(m_setup.pointer(), QSizeF(0, 18)) : pointerInTopLeft());
     // The bubble's own content comes back when the sidebar explained a text made from it.
-    if (const std::optional<GrammarReturn> saved = m_grammarReturn) {
-        restoreGrammarReturn();
+    if (const std::optional<ExplainTab::GrammarReturn> saved = explainTab().grammarReturn()) {
+        explainTab().restoreGrammarReturn();
         m_model->setTab(saved->grammar ? BubbleTab::Grammar : BubbleTab::Translate);
     }
-    m_explainRecord.reset();
-    m_explainFollowup.reset();
+    explainTab().setExplainRecord(std::nullopt);
+    explainTab().setExplainFollowup(std::nullopt);
     // The bubble's own work: its grammar check, or a translation of a text it has not translated yet.
     if (m_model->quick() && m_model->tab() == BubbleTab::Translate) {
-        returnQuickBubble();
+        askFeed().returnQuickBubble();
     } else if (m_model->tab() == BubbleTab::Grammar) {
-        checkGrammar(false);
+        grammarTab().checkGrammar(false);
     } else if (m_model->normalizedText().isEmpty()) {
         m_model->setState(BubbleState::Input);
     } else if (m_model->normalizedText() != m_translatedText || m_model->state() == BubbleState::Input ||
@@ -351,7 +355,7 @@ void CaptureWindowController::loadFromSidebar()
     if (state == BubbleState::Input || state == BubbleState::Notice) {
         m_model->setState(BubbleState::Translating);
     }
-    loadExplain();
+    explainTab().loadExplain();
     focusSidebarInput(focusAttempts);
 }
 
@@ -371,7 +375,11 @@ MainActions CaptureWindowController::mainActions()
             weak->userSelectedTab(tab);
         }
     };
-    actions.send = alive(&CaptureWindowController::sendAsk);
+    actions.send = [weak] {
+        if (weak) {
+            weak->askFeed().sendAsk();
+        }
+    };
     actions.paste = [weak] {
         if (weak && weak->m_host) {
             weak->load(weak->m_host->readClipboard());
@@ -390,8 +398,16 @@ MainActions CaptureWindowController::mainActions()
         }
     };
     actions.login = alive(&CaptureWindowController::showLoginWindow);
-    actions.clear = alive(&CaptureWindowController::clearFeed);
-    actions.undoClear = alive(&CaptureWindowController::undoClearFeed);
+    actions.clear = [weak] {
+        if (weak) {
+            weak->askFeed().clearFeed();
+        }
+    };
+    actions.undoClear = [weak] {
+        if (weak) {
+            weak->askFeed().undoClearFeed();
+        }
+    };
     return actions;
 }
 
