@@ -4,10 +4,12 @@
 #include "app/bubble/CaptureGrammar.h"
 
 #include "app/bubble/AskFeedTab.h"
+#include "app/bubble/BubbleController.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/bubble/ExplainTab.h"
 #include "app/bubble/FollowupBox.h"
 #include "app/bubble/GrammarTab.h"
+#include "app/bubble/SidebarController.h"
 
 #include "app/ask/AskCardActions.h"
 #include "app/ask/AskEntry.h"
@@ -205,7 +207,7 @@ void AskCards::makeStandalone(const std::shared_ptr<AskEntry>& entry, int turn)
         m_window.askFeed().autoPinOnSent(split);
         m_model->appendAsk(split);
         m_window.askFeed().runner().route(split);
-        m_window.refreshMetrics();
+        m_window.bubble().refreshMetrics();
         return;
     }
     m_window.askFeed().feedEntry(split);
@@ -218,11 +220,7 @@ void AskCards::prepareEntry(const std::shared_ptr<AskEntry>& entry)
 
 void AskCards::escapeFromCard()
 {
-    if (m_window.mode() == CaptureWindowController::Mode::sidebar) {
-        m_window.collapse();
-    } else {
-        m_window.close();
-    }
+    m_window.activeMode().escape();
 }
 
 FollowupActions AskCards::entryFollowupActions(const std::shared_ptr<AskEntry>& entry)

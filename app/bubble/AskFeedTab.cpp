@@ -3,8 +3,10 @@
 #include "app/bubble/AskFeedTab.h"
 
 #include "app/bubble/AskCards.h"
+#include "app/bubble/BubbleController.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/bubble/GrammarTab.h"
+#include "app/bubble/SidebarController.h"
 
 #include "app/ask/AskEntry.h"
 #include "app/ask/AskFeed.h"
@@ -44,7 +46,7 @@ AskFeedTab::AskFeedTab(CaptureWindowController& window)
 AskRunner& AskFeedTab::runner()
 {
     if (!m_runner) {
-        m_runner = new AskRunner(this);
+        m_runner = new AskRunner(&m_window);
         m_runner->host = m_host;
         m_runner->nativeLanguage = [] { return CaptureViewModel::nativeLanguageProvider()(); };
         QPointer<AskFeedTab> weak(this);
@@ -105,7 +107,7 @@ void AskFeedTab::feedEntry(const std::shared_ptr<AskEntry>& entry)
     }
     SidebarState& state = m_window.sidebarState();
     if (state.tab() != MainTab::ask) {
-        m_window.selectTab(MainTab::ask);
+        m_window.sidebar().selectTab(MainTab::ask);
     }
     state.setStick(true);
     state.setNewResult(false);
@@ -190,7 +192,7 @@ void AskFeedTab::autoPinOnSent(const std::shared_ptr<AskEntry>& entry)
 
 void AskFeedTab::askQuick()
 {
-    m_window.dropPendingEdit();
+    m_window.bubble().dropPendingEdit();
     if (m_window.isClosed() || !m_host || m_model->normalizedText().isEmpty()) {
         return;
     }
@@ -207,7 +209,7 @@ void AskFeedTab::askQuick()
     autoPinOnSent(entry);
     m_model->appendAsk(entry);
     runner().route(entry);
-    m_window.refreshMetrics();
+    m_window.bubble().refreshMetrics();
 }
 
 HandOverSource AskFeedTab::handOverSource()
@@ -265,9 +267,9 @@ void AskFeedTab::watchLastAsk()
 {
     disconnect(m_quickWatch);
     if (AskEntry* last = m_model->lastAsk()) {
-        m_quickWatch = connect(last, &AskEntry::changed, &m_window, &CaptureWindowController::scheduleLayout);
+        m_quickWatch = connect(last, &AskEntry::changed, &m_window.bubble(), &BubbleController::scheduleLayout);
     }
-    m_window.scheduleLayout();
+    m_window.bubble().scheduleLayout();
 }
 
 void AskFeedTab::returnQuickBubble()

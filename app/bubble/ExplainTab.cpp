@@ -4,9 +4,11 @@
 #include "app/ask/AskEntry.h"
 #include "app/ask/GrammarKeeping.h"
 #include "app/ask/SidebarState.h"
+#include "app/bubble/BubbleController.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/bubble/ExplainText.h"
 #include "app/bubble/GrammarTab.h"
+#include "app/bubble/SidebarController.h"
 #include "app/cards/ExpressModel.h"
 #include "app/cards/GrammarModel.h"
 #include "app/notes/GrammarNotesModel.h"
@@ -106,7 +108,7 @@ PanelView* ExplainTab::ensurePanelView()
 
 void ExplainTab::placeSidebarContent()
 {
-    QQuickItem* root = m_window.sidebarRoot();
+    QQuickItem* root = m_window.sidebar().sidebarRoot();
     if (!root) {
         return;
     }
@@ -169,7 +171,7 @@ void ExplainTab::restoreGrammarReturn()
     }
     const GrammarReturn saved = *m_grammarReturn;
     setGrammarReturn(std::nullopt);
-    m_window.setTranslatedText(QString());
+    m_window.bubble().setTranslatedText(QString());
     CaptureRequest request;
     request.start = BubbleState::Translating;
     request.text = saved.draft;
@@ -197,7 +199,7 @@ void ExplainTab::showExplanation()
         if (m_sidebarState->tab() == MainTab::explain) {
             loadExplain();
         } else {
-            m_window.selectTab(MainTab::explain);
+            m_window.sidebar().selectTab(MainTab::explain);
         }
         m_window.showSidebar();
         return;
@@ -251,7 +253,7 @@ void ExplainTab::explainEntry(const std::shared_ptr<AskEntry>& entry)
     }
     setGrammarReturn(std::nullopt);
     m_explainFollowup.reset();
-    m_window.setTranslatedText(QString());
+    m_window.bubble().setTranslatedText(QString());
     m_explainRecord = record;
     applyExplainText(*english, entry->source(), context, entry->target());
     showExplanation();
@@ -267,7 +269,7 @@ void ExplainTab::explainWord(const std::shared_ptr<AskEntry>& entry, const QStri
     const QString context = AskFlow::contextText(word, entry->englishWays(), asked);
     setGrammarReturn(std::nullopt);
     m_explainFollowup.reset();
-    m_window.setTranslatedText(QString());
+    m_window.bubble().setTranslatedText(QString());
     m_explainRecord.reset();
     applyExplainText(word, entry->source(), context, entry->target());
     showExplanation();
@@ -293,7 +295,7 @@ void ExplainTab::explainEntryChanges(const std::shared_ptr<AskEntry>& entry, QLi
     if (m_window.mode() == CaptureWindowController::Mode::sidebar && m_sidebarState->tab() == MainTab::explain &&
         m_panelShows && m_panelShows->grammar == record) {
         focusCorrections(numbers);
-        m_window.focusSidebarInput(CaptureWindowController::focusAttempts);
+        m_window.sidebar().focusSidebarInput(SidebarController::focusAttempts);
         return;
     }
     const std::optional<QString> context =
@@ -302,7 +304,7 @@ void ExplainTab::explainEntryChanges(const std::shared_ptr<AskEntry>& entry, QLi
             : std::optional<QString>(whatTheUserMeant(*english, TextAssembler::collapseWhitespace(entry->text())));
     setGrammarReturn(std::nullopt);
     m_explainFollowup.reset();
-    m_window.setTranslatedText(QString());
+    m_window.bubble().setTranslatedText(QString());
     m_explainRecord = record;
     applyExplainText(*english, entry->source(), context, entry->target());
     showExplanation();
@@ -348,7 +350,7 @@ void ExplainTab::explainGrammar(int focus, bool skipFocus, QList<int> indices)
     setGrammarReturn(GrammarReturn{m_model->text(), m_model->source(), true});
     m_explainRecord = record;
     m_explainFollowup.reset();
-    m_window.setTranslatedText(QString());
+    m_window.bubble().setTranslatedText(QString());
     applyExplainText(sentence, m_model->source(), context, m_model->target());
     m_window.expand(MainTab::explain);
     if (skipFocus) {
@@ -383,7 +385,7 @@ void ExplainTab::explainEnglish(const QString& english)
     setGrammarReturn(GrammarReturn{m_model->text(), m_model->source(), false});
     m_explainRecord.reset();
     m_explainFollowup.reset();
-    m_window.setTranslatedText(QString());
+    m_window.bubble().setTranslatedText(QString());
     applyExplainText(english, m_model->source(), context, m_model->target());
     m_window.expand(MainTab::explain);
 }
@@ -406,7 +408,7 @@ void ExplainTab::askAboutChanges(QList<int> indices)
     if (m_window.mode() == CaptureWindowController::Mode::sidebar && m_sidebarState->tab() == MainTab::explain &&
         m_grammarReturn && m_grammarReturn->grammar) {
         focusCorrections(numbers);
-        m_window.focusSidebarInput(CaptureWindowController::focusAttempts);
+        m_window.sidebar().focusSidebarInput(SidebarController::focusAttempts);
         return;
     }
     explainGrammar(numbers.front(), false, numbers.size() > 1 ? numbers : QList<int>{});
@@ -457,7 +459,7 @@ GrammarNotesModel* ExplainTab::makeNotesModel()
                 weak->m_window.showLoginWindow();
             }
         },
-        this);
+        &m_window);
     placeSidebarContent();
     return m_notes;
 }
@@ -483,7 +485,7 @@ void ExplainTab::usageModeChanged()
         if (weak && !weak->m_window.isClosed() && weak->m_window.mode() == CaptureWindowController::Mode::sidebar &&
             weak->m_window.sidebarWindow() && weak->m_window.sidebarWindow()->isVisible() &&
             weak->m_sidebarState->tab() == MainTab::notes) {
-            weak->m_window.selectTab(MainTab::ask);
+            weak->m_window.sidebar().selectTab(MainTab::ask);
         }
     });
 }

@@ -1,8 +1,10 @@
 // The grammar card of a capture window: its check, the write-back of its result, keeping and sentence saves.
 #include "app/bubble/GrammarTab.h"
 
+#include "app/bubble/BubbleController.h"
 #include "app/bubble/CaptureGrammar.h"
 #include "app/bubble/CaptureWindowController.h"
+#include "app/bubble/SidebarController.h"
 
 #include "app/cards/GrammarModel.h"
 #include "app/desktop/PasteboardWatcher.h"
@@ -106,7 +108,7 @@ QCoro::Task<> GrammarTab::runGrammarCheck(QPointer<GrammarTab> self, CaptureHost
     card.showResult(request, std::move(result));
     Log::info(QStringLiteral("bubble.grammar"),
               QStringLiteral("%1 %2 %3 changes").arg(rawValue(request.mode), language).arg(changes));
-    self->m_window.scheduleLayout();
+    self->m_window.bubble().scheduleLayout();
 }
 
 void GrammarTab::focusGrammarInput(int attempts)

@@ -748,12 +748,15 @@ TEST_F(CaptureWindowAskTest, CopiesShowTheirMessagesAndLeaveTheWindowOpen)
     };
     const QString sentence = QStringLiteral("Take the second left.");
     for (const Case& c : std::initializer_list<Case>{
-             {"a card's text", &window, [&](CaptureWindowController& w) { w.askCards().askCardActions().copy(sentence); },
-              text("snack.copied"), sentence},
-             {"an empty text", &window, [](CaptureWindowController& w) { w.askCards().askCardActions().copy(QString()); },
-              std::nullopt, QString()},
-             {"copy back in the sidebar", &window, [&](CaptureWindowController& w) { w.askCards().copyEntryBack(entry); },
-              text("snack.copiedEnglish"), QStringLiteral("I have an apple")},
+             {"a card's text", &window,
+              [&](CaptureWindowController& w) { w.askCards().askCardActions().copy(sentence); }, text("snack.copied"),
+              sentence},
+             {"an empty text", &window,
+              [](CaptureWindowController& w) { w.askCards().askCardActions().copy(QString()); }, std::nullopt,
+              QString()},
+             {"copy back in the sidebar", &window,
+              [&](CaptureWindowController& w) { w.askCards().copyEntryBack(entry); }, text("snack.copiedEnglish"),
+              QStringLiteral("I have an apple")},
              {"copy back in a bubble", &bubble, [&](CaptureWindowController& w) { w.askCards().copyEntryBack(entry); },
               text("snack.copiedEnglishBack"), QStringLiteral("I have an apple")},
          }) {

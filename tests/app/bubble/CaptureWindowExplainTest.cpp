@@ -216,7 +216,7 @@ TEST_F(CaptureWindowExplainTest, CollapsingAfterAnExplainedGrammarResultBringsTh
     ASSERT_EQ(window.model().text(), QStringLiteral("I have an apple"));
     const qsizetype checks = host.server.transport->requests(writePath).size();
 
-    window.collapse();
+    window.sidebar().collapse();
     EXPECT_EQ(window.mode(), CaptureWindowController::Mode::bubble);
     EXPECT_EQ(window.model().text(), QStringLiteral("i has a apple"));
     EXPECT_EQ(window.model().tab(), BubbleTab::Grammar);
@@ -404,10 +404,10 @@ TEST_F(CaptureWindowPanelTest, TheExplainTabLoadsThePageOnceForEachText)
     EXPECT_EQ(web->window(), window.sidebarWindow()) << "the web view is placed in the sidebar";
     EXPECT_TRUE(web->isVisible());
 
-    window.userSelectedTab(MainTab::ask);
+    window.sidebar().userSelectedTab(MainTab::ask);
     test::drainEvents();
     EXPECT_FALSE(web->isVisible()) << "hidden behind another tab";
-    window.userSelectedTab(MainTab::explain);
+    window.sidebar().userSelectedTab(MainTab::explain);
     test::drainEvents();
     EXPECT_TRUE(web->isVisible());
     EXPECT_EQ(events(window, "load").size(), 1) << "the same text is not loaded again";
@@ -418,7 +418,7 @@ TEST_F(CaptureWindowPanelTest, TheExplainTabLoadsThePageOnceForEachText)
     EXPECT_EQ(host.panelsMade, 1) << "one panel for the window's life";
 
     window.model().setText(QString(2100, QLatin1Char('z')));
-    window.loadFromSidebar();
+    window.sidebar().loadFromSidebar();
     EXPECT_EQ(window.sidebarState().note(),
               std::optional<QString>(
                   L::text(QStringLiteral("side.clipped"), {{QStringLiteral("max"), QStringLiteral("2000")}})));

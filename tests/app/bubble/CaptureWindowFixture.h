@@ -4,10 +4,12 @@
 
 #include "app/bubble/AskCards.h"
 #include "app/bubble/AskFeedTab.h"
+#include "app/bubble/BubbleController.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/bubble/ExplainTab.h"
 #include "app/bubble/FollowupBox.h"
 #include "app/bubble/GrammarTab.h"
+#include "app/bubble/SidebarController.h"
 #include "app/ui/UiModule.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/FakeClickMonitor.h"

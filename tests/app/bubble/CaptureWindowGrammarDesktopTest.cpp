@@ -267,7 +267,8 @@ TEST_F(CaptureWindowGrammarTest, OnlyTheLatestCheckLands)
         Phase phase;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"a second check", [](CaptureWindowController& w) { w.grammarTab().checkGrammar(true); }, true, Phase::Done},
+             {"a second check", [](CaptureWindowController& w) { w.grammarTab().checkGrammar(true); }, true,
+              Phase::Done},
              {"an emptied text",
               [](CaptureWindowController& w) {
                   w.model().setText(QStringLiteral(" \r\n "));
@@ -618,8 +619,9 @@ TEST_F(CaptureWindowGrammarTest, OnTheTranslateTabFollowUpsAskAboutTheTranslatio
     request.grammar = false;
     CaptureWindowController& window = open(request);
     ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
-    EXPECT_EQ(window.followups().followupContext(), (FollowupContext{FollowupKinds::translate, QStringLiteral("an apple"),
-                                                         QStringLiteral("Apfel"), QStringLiteral("general")}));
+    EXPECT_EQ(window.followups().followupContext(),
+              (FollowupContext{FollowupKinds::translate, QStringLiteral("an apple"), QStringLiteral("Apfel"),
+                               QStringLiteral("general")}));
     EXPECT_EQ(window.followups().firstFollowupQuestion(), text("followup.default.tone"));
     ASSERT_TRUE(settle([&] { return window.model().followup()->hasThread(); }));
     EXPECT_FALSE(window.model().followup()->canReplace()); // only a grammar result goes back

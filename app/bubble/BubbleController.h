@@ -1,0 +1,176 @@
+// The capture window as the bubble: the panel over the model, the translation and express requests, sizing and
+// placement beside the captured text, saves and copies, speech and the routes by which the bubble closes.
+#pragma once
+
+#include "app/bubble/BubbleActions.h"
+#include "app/bubble/BubbleMetrics.h"
+#include "app/bubble/CaptureMode.h"
+#include "platform/x11/ClickMonitor.h"
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QUuid>
+
+#include <qcorotask.h>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+class QQuickItem;
+
+namespace vantrop {
+
+class CaptureHost;
+class CaptureViewModel;
+class CaptureWindowController;
+class FloatingPanel;
+struct SaveResult;
+
+// Made by the window with its panel, not shown yet; lives as long as the window.
+class BubbleController : public QObject, public CaptureMode {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds fadeDuration{140};
+    static constexpr std::chrono::milliseconds editDebounce{600};
+    // How long the panel stays without focus before that counts as leaving it: a press inside it may take the
+    // focus away for a moment on a loaded desktop.
+    static constexpr std::chrono::milliseconds resignGrace{500};
+    static constexpr qreal placementMargin = 4;
+    static constexpr qreal screenSlack = 8; // the bubble stays this much lower than the usable height
+
+    explicit BubbleController(CaptureWindowController& window);
+    ~BubbleController() override;
+
+    // The panel on `engine` with the bubble's view, wired to this controller (once, by the window).
+    void makePanel(QQmlEngine& engine);
+
+    FloatingPanel& panel() { return *m_panel; }
+    const BubbleMetrics& metrics() const { return m_metrics; }
+
+    // The captured text's rectangle (global logical) the bubble is placed beside; none places it at the pointer.
+    void setAnchor(std::optional<QRectF> anchor) { m_anchor = anchor; }
+    const std::optional<QRectF>& anchor() const { return m_anchor; }
+
+    // Sizes and places the bubble and shows it: faded in over 0.14 s when animated and the desktop fades, else at
+    // once; then outside clicks are watched.
+    void present(bool animated = true);
+    // Starts the translation when the state is translating.
+    void startWork();
+    // Closing: the debounce cancelled, the click watch ended, the panel hidden.
+    void shut();
+    // Outside clicks ignore the bubble until `duration` from now; within it they bring the bubble forward instead.
+    void settleFor(std::chrono::milliseconds duration);
+    // Until then outside clicks bring the bubble forward instead of closing it.
+    std::chrono::steady_clock::time_point settlingUntil() const { return m_settlingUntil; }
+
+    // An outside click or the panel losing focus: closes the bubble unless it is pinned, waits for sign-in or is
+    // settling.
+    void dismissFromOutside();
+    // A button press at `point` (global logical): dismissFromOutside when it is outside the open bubble's frame and
+    // every other shown window of the application.
+    void mouseDownElsewhere(QPointF point);
+    // The panel lost the focus: dismissFromOutside once it has stayed without it for resignGrace.
+    void resignedKey();
+
+    // Translates the normalised text (or asks for phrasings of a short native-language text); a later request
+    // drops the answer of an earlier one.
+    void translate();
+    // The user edited the text: a native-language text waits for the user; another is translated 0.6 s after the
+    // last edit.
+    void textEdited();
+    // The tab changed: the translate tab translates a text it has not translated yet.
+    void bubbleTabChanged();
+    // Clears the express card and the express flags.
+    void resetExpress();
+    // Saves one further phrasing or key term of the express card, by its id (once).
+    void saveExpressLine(const QUuid& id);
+    // Saves the express card's best phrasing (once).
+    void saveExpressBest();
+    // Saves a term through the host; on success runs `done` and confirms the save ("snack.queued" or
+    // "snack.savedTerm"), on failure shows "snack.saveFailed".
+    void saveTerm(const QString& text, std::optional<QString> translation, std::optional<QString> type,
+                  std::function<void()> done);
+    // Saves the result (the best phrasing of an express answer) to the library.
+    void save();
+    // Saves the text as a note.
+    void quickSave();
+    // The gestures of the bubble, each holding this controller weakly.
+    BubbleActions bubbleActions();
+    // The text the shown translation was made from; empty when none or when the model holds another text now.
+    const QString& translatedText() const { return m_translatedText; }
+    void setTranslatedText(QString text) { m_translatedText = std::move(text); }
+    // Pending edits are dropped: an edit's translation that still waits is not sent.
+    void dropPendingEdit() { ++m_debounceSeq; }
+
+    // Recomputes the metrics for the text and the screen; re-renders the view when they changed.
+    void refreshMetrics();
+    // Lays the bubble out again on the next turn (once however often asked).
+    void scheduleLayout();
+    // Measures, squeezes and places the panel: beside the anchor, or keeping its top edge when free.
+    void layoutBubble();
+    // The fitting size after lowering sections until it fits in `available`; changes the metrics.
+    QSizeF squeeze(qreal width, qreal height, qreal available);
+    // The user moved the panel: the bubble keeps its place from now on.
+    void panelMoved();
+    // A pinned bubble stays on screen on every virtual desktop; an unpinned one only on its own.
+    void pinChanged(bool pinned);
+
+    // As the window's mode: the panel's frame; a new text translated (checked on the grammar tab); the reused
+    // window's work started; a translation or check that needed a session started; the sidebar opened on the
+    // bubble's screen (else the pointer's), the bubble's place kept; escape closes.
+    Kind kind() const override { return Kind::bubble; }
+    std::optional<QRectF> frame() const override;
+    void load(const CaptureRequest& request) override;
+    void resume() override;
+    void signedIn() override;
+    void expand(MainTab tab) override;
+    void escape() override;
+
+private:
+    static QCoro::Task<> runTranslation(QPointer<BubbleController> self, QString text, bool toEnglish, quint64 seq);
+    static QCoro::Task<> runExpress(QPointer<BubbleController> self, QString text, quint64 seq);
+    static QCoro::Task<> runSave(QPointer<BubbleController> self, CaptureHost* host, bool quick);
+    static QCoro::Task<> runSaveTerm(QPointer<BubbleController> self, CaptureHost* host, QString text,
+                                     std::optional<QString> translation, std::optional<QString> type,
+                                     std::function<void()> done);
+    void translationFailed(std::exception_ptr error);
+    void showSaveMessage(const QString& message, const SaveResult& result);
+    void applyMetrics();
+    QSizeF measure();
+    void startClickWatch();
+    void stopClickWatch();
+    void fadeIn();
+
+    CaptureWindowController& m_window;
+    CaptureHost* m_host;
+    CaptureViewModel* m_model;
+    std::unique_ptr<FloatingPanel> m_panel;
+    QQuickItem* m_root = nullptr;
+    BubbleMetrics m_metrics;
+    std::optional<QRectF> m_anchor;
+    bool m_placing = false;
+    std::unique_ptr<platform::ClickMonitor> m_clickMonitor; // made on the first present
+    bool m_watchingClicks = false;
+    quint64 m_requestSeq = 0;
+    QString m_translatedText;
+    bool m_tabChangeQueued = false; // a tab change waits for its next-turn reaction
+    quint64 m_resignSeq = 0;        // a pending resignation counts only while this is unchanged
+    quint64 m_debounceSeq = 0; // advanced by every schedule and cancel; a pending debounce of an older one is dropped
+    std::chrono::steady_clock::time_point m_settlingUntil{};
+    bool m_layoutQueued = false;
+    bool m_placed = false;    // the controller has placed the panel once
+    QList<QPoint> m_placedAt; // where it put the panel lately, oldest first
+    static constexpr qsizetype placementsKept = 4;
+};
+
+} // namespace vantrop
