@@ -62,8 +62,7 @@ QString localized(const char* key, const L::Args& args = {})
 
 BubbleController::BubbleController(CaptureWindowController& window)
     : m_window(window), m_host(window.host()), m_model(&window.model())
-{
-}
+{}
 
 void BubbleController::makePanel(QQmlEngine& engine)
 {
@@ -145,6 +144,11 @@ BubbleController::~BubbleController()
         m_panel->onEscape = nullptr;
         m_panel->onResignKey = nullptr;
     }
+}
+
+bool BubbleController::shown() const
+{
+    return &m_window.activeMode() == this;
 }
 
 std::optional<QRectF> BubbleController::frame() const
@@ -303,14 +307,13 @@ void BubbleController::settleFor(std::chrono::milliseconds duration)
 
 void BubbleController::dismissFromOutside()
 {
-    if (m_window.isClosed() || m_window.mode() != CaptureWindowController::Mode::bubble || m_model->isPinned() ||
-        m_window.awaitingLogin()) {
+    if (m_window.isClosed() || !shown() || m_model->isPinned() || m_window.awaitingLogin()) {
         return;
     }
     if (m_window.setup().clock() < m_settlingUntil) {
         QPointer<BubbleController> self(this);
         m_window.setup().schedule(std::chrono::milliseconds(0), this, [self] {
-            if (self && !self->m_window.isClosed() && self->m_window.mode() == CaptureWindowController::Mode::bubble) {
+            if (self && !self->m_window.isClosed() && self->shown()) {
                 self->m_panel->raise();
                 self->m_panel->requestActivate();
             }
@@ -322,7 +325,7 @@ void BubbleController::dismissFromOutside()
 
 void BubbleController::mouseDownElsewhere(QPointF point)
 {
-    if (m_window.isClosed() || m_window.mode() != CaptureWindowController::Mode::bubble || !m_panel->isVisible()) {
+    if (m_window.isClosed() || !shown() || !m_panel->isVisible()) {
         return;
     }
     // Half open like the screens: the pixel right of or below a frame is outside it.
@@ -345,7 +348,7 @@ void BubbleController::mouseDownElsewhere(QPointF point)
 
 void BubbleController::resignedKey()
 {
-    if (m_window.isClosed() || m_window.mode() != CaptureWindowController::Mode::bubble) {
+    if (m_window.isClosed() || !shown()) {
         return;
     }
     const quint64 seq = ++m_resignSeq;
@@ -485,8 +488,7 @@ void BubbleController::translationFailed(std::exception_ptr error)
 
 void BubbleController::textEdited()
 {
-    if (m_window.isClosed() || m_window.mode() != CaptureWindowController::Mode::bubble || m_model->quick() ||
-        m_model->tab() != BubbleTab::Translate) {
+    if (m_window.isClosed() || !shown() || m_model->quick() || m_model->tab() != BubbleTab::Translate) {
         return;
     }
     const BubbleState state = m_model->state();
@@ -514,7 +516,7 @@ void BubbleController::textEdited()
 
 void BubbleController::bubbleTabChanged()
 {
-    if (m_window.isClosed() || m_window.mode() != CaptureWindowController::Mode::bubble) {
+    if (m_window.isClosed() || !shown()) {
         return;
     }
     refreshMetrics();
@@ -643,7 +645,7 @@ QCoro::Task<> BubbleController::runSave(QPointer<BubbleController> self, Capture
 void BubbleController::showSaveMessage(const QString& message, const SaveResult& result)
 {
     const QRectF anchor = m_window.currentFrame();
-    if (!m_model->isPinned() && m_window.mode() == CaptureWindowController::Mode::bubble) {
+    if (!m_model->isPinned() && shown()) {
         m_window.close();
     }
     if (m_host) {
@@ -908,7 +910,7 @@ void BubbleController::scheduleLayout()
 
 void BubbleController::layoutBubble()
 {
-    if (m_window.isClosed() || m_window.mode() != CaptureWindowController::Mode::bubble) {
+    if (m_window.isClosed() || !shown()) {
         return;
     }
     QScreen* screen = m_anchor ? screenContaining(m_anchor->bottomLeft()) : m_panel->screen();

@@ -128,6 +128,8 @@ public:
     // As the window's mode: the panel's frame; a new text translated (checked on the grammar tab); the reused
     // window's work started; a translation or check that needed a session started; the sidebar opened on the
     // bubble's screen (else the pointer's), the bubble's place kept; escape closes.
+    // Whether this is the mode the window shows now.
+    bool shown() const;
     Kind kind() const override { return Kind::bubble; }
     std::optional<QRectF> frame() const override;
     void load(const CaptureRequest& request) override;

@@ -77,6 +77,11 @@ SidebarController::~SidebarController()
     }
 }
 
+bool SidebarController::shown() const
+{
+    return &m_window.activeMode() == this;
+}
+
 std::optional<QRectF> SidebarController::frame() const
 {
     return m_sidebar ? std::optional<QRectF>(QRectF(m_sidebar->geometry())) : std::nullopt;
@@ -209,7 +214,7 @@ void SidebarController::showSidebar()
     if (!m_sidebar) {
         return;
     }
-    if (m_window.mode() == CaptureWindowController::Mode::sidebar) {
+    if (shown()) {
         const bool onTop = m_host && m_host->settings().settings().sidebarOnTop;
         m_sidebar->setOnTop(onTop);
         if (onTop) {
@@ -233,8 +238,7 @@ void SidebarController::showSidebar()
 
 void SidebarController::dockSidebar()
 {
-    if (m_window.mode() != CaptureWindowController::Mode::sidebar || m_window.isClosed() || !m_sidebar ||
-        !m_sidebar->isVisible()) {
+    if (!shown() || m_window.isClosed() || !m_sidebar || !m_sidebar->isVisible()) {
         return;
     }
     QScreen* screen =
@@ -284,8 +288,7 @@ void SidebarController::selectTab(MainTab tab)
 
 void SidebarController::userSelectedTab(MainTab tab)
 {
-    if (m_window.mode() != CaptureWindowController::Mode::sidebar || m_window.isClosed() ||
-        (tab == MainTab::notes && !UsageModeState::shared().isLearning())) {
+    if (!shown() || m_window.isClosed() || (tab == MainTab::notes && !UsageModeState::shared().isLearning())) {
         return;
     }
     if (tab != m_sidebarState->tab()) {
@@ -296,7 +299,7 @@ void SidebarController::userSelectedTab(MainTab tab)
 
 void SidebarController::focusSidebarInput(int attempts)
 {
-    if (m_window.mode() != CaptureWindowController::Mode::sidebar || m_window.isClosed() || !m_sidebar) {
+    if (!shown() || m_window.isClosed() || !m_sidebar) {
         return;
     }
     const quint64 seq = ++m_focusSeq;
@@ -343,7 +346,7 @@ void SidebarController::focusSidebarInput(int attempts)
 
 void SidebarController::collapse()
 {
-    if (m_window.mode() != CaptureWindowController::Mode::sidebar || m_window.isClosed() || !m_sidebar) {
+    if (!shown() || m_window.isClosed() || !m_sidebar) {
         return;
     }
     BubbleController& bubble = m_window.bubble();

@@ -82,6 +82,8 @@ public:
     // As the window's mode: the sidebar window's frame; a new text loaded into the explanation tab (on another tab
     // an entry of the feed); the reused window on the explanation tab; the tab selected and focused; escape
     // collapses.
+    // Whether this is the mode the window shows now.
+    bool shown() const;
     Kind kind() const override { return Kind::sidebar; }
     std::optional<QRectF> frame() const override;
     void load(const CaptureRequest& request) override;
