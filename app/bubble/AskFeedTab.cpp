@@ -7,6 +7,7 @@
 #include "app/bubble/CaptureWindowController.h"
 #include "app/bubble/GrammarTab.h"
 #include "app/bubble/SidebarController.h"
+#include "app/bubble/TranslateTab.h"
 
 #include "app/ask/AskEntry.h"
 #include "app/ask/AskFeed.h"
@@ -192,7 +193,7 @@ void AskFeedTab::autoPinOnSent(const std::shared_ptr<AskEntry>& entry)
 
 void AskFeedTab::askQuick()
 {
-    m_window.bubble().dropPendingEdit();
+    m_window.translateTab().dropPendingEdit();
     if (m_window.isClosed() || !m_host || m_model->normalizedText().isEmpty()) {
         return;
     }

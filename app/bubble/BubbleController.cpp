@@ -6,6 +6,7 @@
 #include "app/bubble/ExplainTab.h"
 #include "app/bubble/FollowupBox.h"
 #include "app/bubble/SidebarController.h"
+#include "app/bubble/TranslateTab.h"
 
 #include "app/ask/SidebarState.h"
 #include "app/bubble/CaptureGrammar.h"
@@ -158,7 +159,7 @@ std::optional<QRectF> BubbleController::frame() const
 
 void BubbleController::shut()
 {
-    ++m_debounceSeq;
+    m_window.translateTab().dropPendingEdit();
     stopClickWatch();
     m_panel->onEscape = nullptr;
     m_panel->onResignKey = nullptr;
@@ -174,7 +175,7 @@ void BubbleController::load(const CaptureRequest& request)
     if (grammarRun) {
         m_window.grammarTab().checkGrammar(false);
     } else {
-        translate();
+        m_window.translateTab().translate();
     }
 }
 
@@ -192,7 +193,7 @@ void BubbleController::signedIn()
         return;
     }
     if (m_model->state() == BubbleState::NeedLogin) {
-        translate();
+        m_window.translateTab().translate();
     }
 }
 
@@ -296,7 +297,7 @@ void BubbleController::startWork()
         return;
     }
     if (m_model->state() == BubbleState::Translating) {
-        translate();
+        m_window.translateTab().translate();
     }
 }
 
@@ -360,160 +361,6 @@ void BubbleController::resignedKey()
     });
 }
 
-void BubbleController::translate()
-{
-    if (m_model->quick() && m_model->tab() == BubbleTab::Translate) {
-        m_window.askFeed().askQuick();
-        return;
-    }
-    ++m_debounceSeq;
-    const QString sent = m_model->normalizedText();
-    if (sent.isEmpty() || m_window.isClosed() || !m_host) {
-        return;
-    }
-    if (m_model->state() == BubbleState::Input) {
-        m_model->setSource(CaptureSource::manual);
-        m_model->setContext(std::nullopt);
-    }
-    if (!m_host->api().isSignedIn()) {
-        m_model->setState(BubbleState::NeedLogin);
-        return;
-    }
-    const quint64 seq = ++m_requestSeq;
-    const bool toEnglish = NativeText::looksNative(sent, CaptureViewModel::nativeLanguageProvider()());
-    resetExpress();
-    // The note shows exactly when the service translates only a first part.
-    const QString clipped = TranslateService::clip(sent);
-    m_model->setClippedLength(clipped.size() < sent.size() ? std::optional<qsizetype>(clipped.size()) : std::nullopt);
-    m_model->setState(BubbleState::Translating);
-    refreshMetrics();
-    QPointer<BubbleController> self(this);
-    if (toEnglish && ExpressService::accepts(sent)) {
-        spawnOnMain(this, [self, sent, seq] { return runExpress(self, sent, seq); });
-    } else {
-        spawnOnMain(this, [self, sent, toEnglish, seq] { return runTranslation(self, sent, toEnglish, seq); });
-    }
-}
-
-QCoro::Task<> BubbleController::runTranslation(QPointer<BubbleController> self, QString sent, bool toEnglish,
-                                               quint64 seq)
-{
-    if (!self || !self->m_host) {
-        co_return;
-    }
-    TranslateService& translator = self->m_host->translator();
-    std::exception_ptr failure;
-    Translation reply;
-    try {
-        // One co_await per statement: the compiler mishandles one in each arm of a conditional.
-        if (toEnglish) {
-            reply = co_await translator.translate(sent, TranslateService::english);
-        } else {
-            reply = co_await translator.translate(sent);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || self->m_window.isClosed() || self->m_requestSeq != seq) {
-        co_return;
-    }
-    if (failure) {
-        self->translationFailed(failure);
-        co_return;
-    }
-    self->m_translatedText = sent;
-    self->m_model->setTranslation(reply.translated);
-    self->m_model->setTermType(reply.termType);
-    self->m_model->setShowToGrammar(toEnglish);
-    self->m_model->setState(BubbleState::Translated);
-}
-
-QCoro::Task<> BubbleController::runExpress(QPointer<BubbleController> self, QString sent, quint64 seq)
-{
-    if (!self || !self->m_host) {
-        co_return;
-    }
-    ExpressService& expresser = self->m_host->expresser();
-    const QString requestId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    // The further ways are asked at once; they are applied only after the best phrasing.
-    auto more = SharedCompletion<ExpressMore>::fromTask(expresser.more(sent, requestId));
-    std::exception_ptr failure;
-    ExpressBest best;
-    try {
-        best = co_await expresser.best(sent, requestId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || self->m_window.isClosed() || self->m_requestSeq != seq) {
-        co_return;
-    }
-    if (failure) {
-        self->translationFailed(failure);
-        co_return;
-    }
-    self->m_translatedText = sent;
-    self->m_model->express()->begin(best, sent);
-    self->m_model->setTranslation(best.best);
-    self->m_model->setTermType(best.termType);
-    self->m_model->setExpress(true);
-    self->m_model->setShowToGrammar(true);
-    self->m_model->setState(BubbleState::Translated);
-    self->refreshMetrics();
-    try {
-        ExpressMore ways = co_await more;
-        if (self && !self->m_window.isClosed() && self->m_requestSeq == seq) {
-            self->m_model->express()->applyMore(ways);
-        }
-    } catch (...) {
-        if (self && !self->m_window.isClosed() && self->m_requestSeq == seq &&
-            !holds<CancellationError>(std::current_exception())) {
-            Log::warn(QStringLiteral("bubble.express.more"), errorTypeName(std::current_exception()));
-            self->m_model->express()->markFailed();
-        }
-    }
-}
-
-void BubbleController::translationFailed(std::exception_ptr error)
-{
-    if (holds<CancellationError>(error)) {
-        return;
-    }
-    if (holds<NeedLoginError>(error)) {
-        m_model->setState(BubbleState::NeedLogin);
-        return;
-    }
-    m_model->setError(failureText(error, localized("bubble.translateFailed")));
-    m_model->setState(BubbleState::Failed);
-}
-
-void BubbleController::textEdited()
-{
-    if (m_window.isClosed() || !shown() || m_model->quick() || m_model->tab() != BubbleTab::Translate) {
-        return;
-    }
-    const BubbleState state = m_model->state();
-    const QString current = m_model->normalizedText();
-    if (state == BubbleState::Input || state == BubbleState::Notice || current.isEmpty() ||
-        (current == m_translatedText && state == BubbleState::Translated)) {
-        return;
-    }
-    ++m_requestSeq; // an answer still under way is for the text before this edit
-    if (m_model->isNativeInput()) {
-        ++m_debounceSeq;
-        resetExpress();
-        m_model->setState(BubbleState::Input);
-        return;
-    }
-    m_model->setState(BubbleState::Translating);
-    const quint64 debounce = ++m_debounceSeq;
-    QPointer<BubbleController> self(this);
-    m_window.setup().schedule(editDebounce, this, [self, debounce] {
-        if (self && self->m_debounceSeq == debounce) {
-            self->translate();
-        }
-    });
-}
-
 void BubbleController::bubbleTabChanged()
 {
     if (m_window.isClosed() || !shown()) {
@@ -521,52 +368,17 @@ void BubbleController::bubbleTabChanged()
     }
     refreshMetrics();
     if (m_model->tab() == BubbleTab::Grammar) {
-        ++m_debounceSeq;
+        m_window.translateTab().dropPendingEdit();
         m_window.grammarTab().checkGrammar(false);
         m_window.grammarTab().focusGrammarInput(3);
     } else {
         const BubbleState state = m_model->state();
         if (!m_model->normalizedText().isEmpty() && state != BubbleState::Input && state != BubbleState::Notice &&
-            m_model->normalizedText() != m_translatedText) {
-            translate();
+            m_model->normalizedText() != m_window.translateTab().translatedText()) {
+            m_window.translateTab().translate();
         }
     }
     m_model->followup()->sync();
-}
-
-void BubbleController::resetExpress()
-{
-    m_model->express()->reset();
-    m_model->setExpress(false);
-    m_model->setShowToGrammar(false);
-}
-
-void BubbleController::saveExpressLine(const QUuid& id)
-{
-    const std::optional<ExpressLine> line = m_model->express()->line(id);
-    if (!line || line->saved) {
-        return;
-    }
-    QPointer<ExpressModel> card(m_model->express());
-    saveTerm(line->english, line->meaning, std::nullopt, [card, id] {
-        if (card) {
-            card->markLineSaved(id);
-        }
-    });
-}
-
-void BubbleController::saveExpressBest()
-{
-    const ExpressModel& card = *m_model->express();
-    if (!card.best() || card.bestSaved()) {
-        return;
-    }
-    QPointer<ExpressModel> weakCard(m_model->express());
-    saveTerm(card.best()->best, card.askedText(), card.best()->termType, [weakCard] {
-        if (weakCard) {
-            weakCard->setBestSaved(true);
-        }
-    });
 }
 
 void BubbleController::save()
@@ -653,50 +465,6 @@ void BubbleController::showSaveMessage(const QString& message, const SaveResult&
     }
 }
 
-void BubbleController::saveTerm(const QString& saved, std::optional<QString> translation, std::optional<QString> type,
-                                std::function<void()> done)
-{
-    if (!m_host) {
-        return;
-    }
-    QPointer<BubbleController> self(this);
-    CaptureHost* host = m_host;
-    spawnOnMain(this, [self, host, saved, translation, type, done] {
-        return runSaveTerm(self, host, saved, translation, type, done);
-    });
-}
-
-QCoro::Task<> BubbleController::runSaveTerm(QPointer<BubbleController> self, CaptureHost* host, QString saved,
-                                            std::optional<QString> translation, std::optional<QString> type,
-                                            std::function<void()> done)
-{
-    QRectF frame = self ? self->m_window.currentFrame() : QRectF();
-    std::exception_ptr failure;
-    SaveResult result;
-    try {
-        result = co_await host->saveToLibrary(saved, translation, type);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) {
-        frame = self->m_window.currentFrame();
-    }
-    if (failure) {
-        if (!holds<CancellationError>(failure)) {
-            host->showSnack(localized("snack.saveFailed",
-                                      {{QStringLiteral("error"), failureText(failure, localized("error.unknown"))}}),
-                            frame);
-        }
-        co_return;
-    }
-    if (done) {
-        done(); // holds what it marks weakly
-    }
-    const QString message =
-        result.queued ? localized("snack.queued") : localized("snack.savedTerm", {{QStringLiteral("term"), saved}});
-    host->announceSave(result, message, frame);
-}
-
 BubbleActions BubbleController::bubbleActions()
 {
     QPointer<BubbleController> weak(this);
@@ -745,9 +513,21 @@ BubbleActions BubbleController::bubbleActions()
             weak->m_window.askFeed().maximize();
         }
     };
-    actions.translate = alive(&BubbleController::translate);
-    actions.retry = alive(&BubbleController::translate);
-    actions.edited = alive(&BubbleController::textEdited);
+    actions.translate = [weak] {
+        if (weak) {
+            weak->m_window.translateTab().translate();
+        }
+    };
+    actions.retry = [weak] {
+        if (weak) {
+            weak->m_window.translateTab().translate();
+        }
+    };
+    actions.edited = [weak] {
+        if (weak) {
+            weak->m_window.translateTab().textEdited();
+        }
+    };
     actions.login = [weak] {
         if (weak) {
             weak->m_window.showLoginWindow();
@@ -848,10 +628,14 @@ BubbleActions BubbleController::bubbleActions()
             weak->m_window.copyText(copied);
         }
     };
-    actions.express.saveBest = alive(&BubbleController::saveExpressBest);
+    actions.express.saveBest = [weak] {
+        if (weak) {
+            weak->m_window.translateTab().saveExpressBest();
+        }
+    };
     actions.express.save = [weak](const QUuid& id) {
         if (weak) {
-            weak->saveExpressLine(id);
+            weak->m_window.translateTab().saveExpressLine(id);
         }
     };
     return actions;

@@ -41,7 +41,6 @@ class BubbleController : public QObject, public CaptureMode {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds fadeDuration{140};
-    static constexpr std::chrono::milliseconds editDebounce{600};
     // How long the panel stays without focus before that counts as leaving it: a press inside it may take the
     // focus away for a moment on a loaded desktop.
     static constexpr std::chrono::milliseconds resignGrace{500};
@@ -82,35 +81,14 @@ public:
     // The panel lost the focus: dismissFromOutside once it has stayed without it for resignGrace.
     void resignedKey();
 
-    // Translates the normalised text (or asks for phrasings of a short native-language text); a later request
-    // drops the answer of an earlier one.
-    void translate();
-    // The user edited the text: a native-language text waits for the user; another is translated 0.6 s after the
-    // last edit.
-    void textEdited();
     // The tab changed: the translate tab translates a text it has not translated yet.
     void bubbleTabChanged();
-    // Clears the express card and the express flags.
-    void resetExpress();
-    // Saves one further phrasing or key term of the express card, by its id (once).
-    void saveExpressLine(const QUuid& id);
-    // Saves the express card's best phrasing (once).
-    void saveExpressBest();
-    // Saves a term through the host; on success runs `done` and confirms the save ("snack.queued" or
-    // "snack.savedTerm"), on failure shows "snack.saveFailed".
-    void saveTerm(const QString& text, std::optional<QString> translation, std::optional<QString> type,
-                  std::function<void()> done);
     // Saves the result (the best phrasing of an express answer) to the library.
     void save();
     // Saves the text as a note.
     void quickSave();
     // The gestures of the bubble, each holding this controller weakly.
     BubbleActions bubbleActions();
-    // The text the shown translation was made from; empty when none or when the model holds another text now.
-    const QString& translatedText() const { return m_translatedText; }
-    void setTranslatedText(QString text) { m_translatedText = std::move(text); }
-    // Pending edits are dropped: an edit's translation that still waits is not sent.
-    void dropPendingEdit() { ++m_debounceSeq; }
 
     // Recomputes the metrics for the text and the screen; re-renders the view when they changed.
     void refreshMetrics();
@@ -139,13 +117,7 @@ public:
     void escape() override;
 
 private:
-    static QCoro::Task<> runTranslation(QPointer<BubbleController> self, QString text, bool toEnglish, quint64 seq);
-    static QCoro::Task<> runExpress(QPointer<BubbleController> self, QString text, quint64 seq);
     static QCoro::Task<> runSave(QPointer<BubbleController> self, CaptureHost* host, bool quick);
-    static QCoro::Task<> runSaveTerm(QPointer<BubbleController> self, CaptureHost* host, QString text,
-                                     std::optional<QString> translation, std::optional<QString> type,
-                                     std::function<void()> done);
-    void translationFailed(std::exception_ptr error);
     void showSaveMessage(const QString& message, const SaveResult& result);
     void applyMetrics();
     QSizeF measure();
@@ -163,11 +135,8 @@ private:
     bool m_placing = false;
     std::unique_ptr<platform::ClickMonitor> m_clickMonitor; // made on the first present
     bool m_watchingClicks = false;
-    quint64 m_requestSeq = 0;
-    QString m_translatedText;
     bool m_tabChangeQueued = false; // a tab change waits for its next-turn reaction
     quint64 m_resignSeq = 0;        // a pending resignation counts only while this is unchanged
-    quint64 m_debounceSeq = 0; // advanced by every schedule and cancel; a pending debounce of an older one is dropped
     std::chrono::steady_clock::time_point m_settlingUntil{};
     bool m_layoutQueued = false;
     bool m_placed = false;    // the controller has placed the panel once

@@ -1,4 +1,5 @@
 #include "app/bubble/CaptureWindowController.h"
+#include "app/bubble/TranslateTab.h"
 
 #include "app/ask/SidebarState.h"
 #include "app/bubble/AskCards.h"
@@ -51,9 +52,10 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
                                                  CaptureWindowSetup setup, QObject* parent)
     : QObject(parent), m_host(&host), m_setup(std::move(setup)),
       m_model(new CaptureViewModel(request, &host.defaults(), this)), m_sidebarState(new SidebarState(this)),
-      m_sidebar(std::make_unique<SidebarController>(*this)), m_grammarTab(std::make_unique<GrammarTab>(*this)),
-      m_followups(std::make_unique<FollowupBox>(*this)), m_askFeed(std::make_unique<AskFeedTab>(*this)),
-      m_askCards(std::make_unique<AskCards>(*this)), m_explainTab(std::make_unique<ExplainTab>(*this))
+      m_sidebar(std::make_unique<SidebarController>(*this)), m_translateTab(std::make_unique<TranslateTab>(*this)),
+      m_grammarTab(std::make_unique<GrammarTab>(*this)), m_followups(std::make_unique<FollowupBox>(*this)),
+      m_askFeed(std::make_unique<AskFeedTab>(*this)), m_askCards(std::make_unique<AskCards>(*this)),
+      m_explainTab(std::make_unique<ExplainTab>(*this))
 {
     Q_ASSERT(isMainThread());
     if (!m_setup.schedule) {
@@ -140,7 +142,7 @@ void CaptureWindowController::load(const CaptureRequest& request)
 void CaptureWindowController::applyCapture(const CaptureRequest& request, bool grammarRun)
 {
     m_explainTab->forget();
-    m_bubble->setTranslatedText(QString());
+    m_translateTab->setTranslatedText(QString());
     CaptureRequest applied;
     applied.start = BubbleState::Translating;
     applied.text = request.text;
@@ -157,7 +159,7 @@ void CaptureWindowController::reload(const CaptureRequest& request)
     if (m_closed) {
         return;
     }
-    m_bubble->setTranslatedText(QString());
+    m_translateTab->setTranslatedText(QString());
     m_explainTab->forget();
     m_model->apply(request);
     if (!request.grammar) {

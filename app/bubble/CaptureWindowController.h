@@ -38,6 +38,7 @@ class PanelView;
 class SidebarController;
 class SidebarState;
 class SidebarWindow;
+class TranslateTab;
 
 // What the controller takes from its surroundings besides the host.
 struct CaptureWindowSetup {
@@ -90,6 +91,7 @@ public:
     CaptureMode& activeMode() const { return *m_active; }
     void enter(CaptureMode& mode) { m_active = &mode; }
     // The tabs.
+    TranslateTab& translateTab() const { return *m_translateTab; }
     GrammarTab& grammarTab() const { return *m_grammarTab; }
     FollowupBox& followups() const { return *m_followups; }
     AskFeedTab& askFeed() const { return *m_askFeed; }
@@ -155,6 +157,7 @@ private:
     // sidebar window before the panel and the panel before the engine.
     std::unique_ptr<BubbleController> m_bubble;
     std::unique_ptr<SidebarController> m_sidebar;
+    std::unique_ptr<TranslateTab> m_translateTab;
     std::unique_ptr<GrammarTab> m_grammarTab;
     std::unique_ptr<FollowupBox> m_followups;
     std::unique_ptr<AskFeedTab> m_askFeed;

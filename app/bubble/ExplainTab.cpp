@@ -9,6 +9,7 @@
 #include "app/bubble/ExplainText.h"
 #include "app/bubble/GrammarTab.h"
 #include "app/bubble/SidebarController.h"
+#include "app/bubble/TranslateTab.h"
 #include "app/cards/ExpressModel.h"
 #include "app/cards/GrammarModel.h"
 #include "app/notes/GrammarNotesModel.h"
@@ -171,7 +172,7 @@ void ExplainTab::restoreGrammarReturn()
     }
     const GrammarReturn saved = *m_grammarReturn;
     setGrammarReturn(std::nullopt);
-    m_window.bubble().setTranslatedText(QString());
+    m_window.translateTab().setTranslatedText(QString());
     CaptureRequest request;
     request.start = BubbleState::Translating;
     request.text = saved.draft;
@@ -253,7 +254,7 @@ void ExplainTab::explainEntry(const std::shared_ptr<AskEntry>& entry)
     }
     setGrammarReturn(std::nullopt);
     m_explainFollowup.reset();
-    m_window.bubble().setTranslatedText(QString());
+    m_window.translateTab().setTranslatedText(QString());
     m_explainRecord = record;
     applyExplainText(*english, entry->source(), context, entry->target());
     showExplanation();
@@ -269,7 +270,7 @@ void ExplainTab::explainWord(const std::shared_ptr<AskEntry>& entry, const QStri
     const QString context = AskFlow::contextText(word, entry->englishWays(), asked);
     setGrammarReturn(std::nullopt);
     m_explainFollowup.reset();
-    m_window.bubble().setTranslatedText(QString());
+    m_window.translateTab().setTranslatedText(QString());
     m_explainRecord.reset();
     applyExplainText(word, entry->source(), context, entry->target());
     showExplanation();
@@ -304,7 +305,7 @@ void ExplainTab::explainEntryChanges(const std::shared_ptr<AskEntry>& entry, QLi
             : std::optional<QString>(whatTheUserMeant(*english, TextAssembler::collapseWhitespace(entry->text())));
     setGrammarReturn(std::nullopt);
     m_explainFollowup.reset();
-    m_window.bubble().setTranslatedText(QString());
+    m_window.translateTab().setTranslatedText(QString());
     m_explainRecord = record;
     applyExplainText(*english, entry->source(), context, entry->target());
     showExplanation();
@@ -350,7 +351,7 @@ void ExplainTab::explainGrammar(int focus, bool skipFocus, QList<int> indices)
     setGrammarReturn(GrammarReturn{m_model->text(), m_model->source(), true});
     m_explainRecord = record;
     m_explainFollowup.reset();
-    m_window.bubble().setTranslatedText(QString());
+    m_window.translateTab().setTranslatedText(QString());
     applyExplainText(sentence, m_model->source(), context, m_model->target());
     m_window.expand(MainTab::explain);
     if (skipFocus) {
@@ -385,7 +386,7 @@ void ExplainTab::explainEnglish(const QString& english)
     setGrammarReturn(GrammarReturn{m_model->text(), m_model->source(), false});
     m_explainRecord.reset();
     m_explainFollowup.reset();
-    m_window.bubble().setTranslatedText(QString());
+    m_window.translateTab().setTranslatedText(QString());
     applyExplainText(english, m_model->source(), context, m_model->target());
     m_window.expand(MainTab::explain);
 }

@@ -6,6 +6,7 @@
 #include "app/bubble/ExplainTab.h"
 #include "app/bubble/GrammarTab.h"
 #include "app/bubble/SidebarController.h"
+#include "app/bubble/TranslateTab.h"
 
 #include "app/ask/AskEntry.h"
 #include "app/bubble/CaptureGrammar.h"
@@ -49,13 +50,13 @@ std::optional<FollowupContext> FollowupBox::followupContext() const
         return FollowupContext{FollowupKinds::grammar, WriteService::clipText(card.check()->resultFor()),
                                m_window.grammarTab().grammarOutputText().trimmed(), scene};
     }
-    if (m_model->state() != BubbleState::Translated || m_window.bubble().translatedText().isEmpty() ||
+    if (m_model->state() != BubbleState::Translated || m_window.translateTab().translatedText().isEmpty() ||
         m_model->translationText().isEmpty()) {
         return std::nullopt;
     }
     const ExpressModel& card = *m_model->express();
     const QString result = m_model->isExpress() && card.best() ? card.copyText() : m_model->translationText();
-    return FollowupContext{FollowupKinds::translate, m_window.bubble().translatedText(), result, scene};
+    return FollowupContext{FollowupKinds::translate, m_window.translateTab().translatedText(), result, scene};
 }
 
 QString FollowupBox::firstFollowupQuestion() const
@@ -150,7 +151,7 @@ void FollowupBox::organizeFollowup()
     }
     const std::optional<FollowupThread> thread = m_model->followup()->currentThread();
     const std::optional<QString>& translation = m_model->translation();
-    if (!thread || !translation || m_window.bubble().translatedText().isEmpty()) {
+    if (!thread || !translation || m_window.translateTab().translatedText().isEmpty()) {
         return;
     }
     const ExpressModel& express = *m_model->express();
@@ -163,15 +164,15 @@ void FollowupBox::organizeFollowup()
         type = express.best()->termType.value_or(QStringLiteral("sentence"));
         english = express.englishText();
         terms = express.linesWithKind();
-    } else if (textScriptMix(m_window.bubble().translatedText()) != 0) {
+    } else if (textScriptMix(m_window.translateTab().translatedText()) != 0) {
         // The text was not English: its translation is what the notes are about.
         subject = *translation;
         type = QStringLiteral("sentence");
         english = *translation;
     } else {
-        subject = m_window.bubble().translatedText();
+        subject = m_window.translateTab().translatedText();
         type = m_model->termType().value_or(QStringLiteral("sentence"));
-        english = m_window.bubble().translatedText();
+        english = m_window.translateTab().translatedText();
     }
     const std::optional<OrganizedThread> organized = organizedThread(thread->turns, subject, type, terms);
     if (!organized) {
@@ -186,7 +187,7 @@ void FollowupBox::organizeFollowup()
     m_window.explainTab().setGrammarReturn(ExplainTab::GrammarReturn{m_model->text(), m_model->source(), false});
     m_window.explainTab().setExplainRecord(std::nullopt);
     m_window.explainTab().setExplainFollowup(organized->payload.text());
-    m_window.bubble().setTranslatedText(QString());
+    m_window.translateTab().setTranslatedText(QString());
     m_window.explainTab().applyExplainText(english, m_model->source(), note, m_model->target());
     m_window.expand(MainTab::explain);
 }
@@ -210,7 +211,7 @@ void FollowupBox::organizeFollowup(const std::shared_ptr<AskEntry>& entry)
     m_window.explainTab().setGrammarReturn(std::nullopt);
     m_window.explainTab().setExplainRecord(std::nullopt);
     m_window.explainTab().setExplainFollowup(organized->payload.text());
-    m_window.bubble().setTranslatedText(QString());
+    m_window.translateTab().setTranslatedText(QString());
     m_window.explainTab().applyExplainText(organized->english, entry->source(), context, entry->target());
     m_window.explainTab().showExplanation();
 }

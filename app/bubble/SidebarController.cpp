@@ -8,6 +8,7 @@
 #include "app/bubble/CaptureWindowController.h"
 #include "app/bubble/ExplainTab.h"
 #include "app/bubble/GrammarTab.h"
+#include "app/bubble/TranslateTab.h"
 #include "app/notes/GrammarNotesModel.h"
 #include "app/ui/DockPolicy.h"
 #include "app/ui/FloatingPanel.h"
@@ -151,7 +152,7 @@ void SidebarController::openSidebar(QPointF point)
 
 void SidebarController::openSidebarWindow(QScreen* screen, MainTab tab)
 {
-    m_window.bubble().dropPendingEdit();
+    m_window.translateTab().dropPendingEdit();
     m_window.enter(*this);
     if (!m_sidebar) {
         makeSidebarWindow();
@@ -372,9 +373,9 @@ void SidebarController::collapse()
         m_window.grammarTab().checkGrammar(false);
     } else if (m_model->normalizedText().isEmpty()) {
         m_model->setState(BubbleState::Input);
-    } else if (m_model->normalizedText() != bubble.translatedText() || m_model->state() == BubbleState::Input ||
-               m_model->state() == BubbleState::Notice) {
-        bubble.translate();
+    } else if (m_model->normalizedText() != m_window.translateTab().translatedText() ||
+               m_model->state() == BubbleState::Input || m_model->state() == BubbleState::Notice) {
+        m_window.translateTab().translate();
     }
     bubble.present(false);
 }

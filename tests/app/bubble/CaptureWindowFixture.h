@@ -10,6 +10,7 @@
 #include "app/bubble/FollowupBox.h"
 #include "app/bubble/GrammarTab.h"
 #include "app/bubble/SidebarController.h"
+#include "app/bubble/TranslateTab.h"
 #include "app/ui/UiModule.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/FakeClickMonitor.h"
