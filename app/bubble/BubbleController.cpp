@@ -502,7 +502,7 @@ BubbleActions BubbleController::bubbleActions()
         if (!weak || weak->m_window.isClosed() || weak->m_window.explainTab().explainFromBubble()) {
             return;
         }
-        if (weak->m_window.mode() == CaptureWindowController::Mode::sidebar) {
+        if (weak->m_window.sidebar().shown()) {
             weak->m_window.expand(MainTab::explain);
         } else if (weak->m_host) {
             weak->m_host->openInSidebar(weak->m_window);

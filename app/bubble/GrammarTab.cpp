@@ -113,8 +113,7 @@ QCoro::Task<> GrammarTab::runGrammarCheck(QPointer<GrammarTab> self, CaptureHost
 
 void GrammarTab::focusGrammarInput(int attempts)
 {
-    if (m_window.isClosed() || m_window.mode() != CaptureWindowController::Mode::bubble ||
-        m_model->tab() != BubbleTab::Grammar) {
+    if (m_window.isClosed() || !m_window.bubble().shown() || m_model->tab() != BubbleTab::Grammar) {
         return;
     }
     for (QObject* view : m_model->grammar()->textViews()) {
@@ -186,7 +185,7 @@ void GrammarTab::copyGrammarBack()
     host->clipboard().setText(grammarOutputText());
     host->watcher().noteOwnWrite();
     const char* key = "snack.copiedEnglish";
-    if (m_window.mode() == CaptureWindowController::Mode::bubble) {
+    if (m_window.bubble().shown()) {
         m_window.close();
         key = "snack.copiedEnglishBack";
     }

@@ -2,8 +2,8 @@
 #include "app/bubble/TranslateTab.h"
 
 #include "app/bubble/AskFeedTab.h"
-#include "app/bubble/CaptureGrammar.h"
 #include "app/bubble/BubbleController.h"
+#include "app/bubble/CaptureGrammar.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/cards/ExpressModel.h"
 #include "core/api/ApiClient.h"
