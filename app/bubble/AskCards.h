@@ -30,7 +30,7 @@ public:
 
     explicit AskCards(CaptureWindowController& window);
 
-    // The gestures of every ask card of this window, each holding the controller weakly.
+    // The gestures of every ask card of this window, each holding this object weakly.
     AskCardActions askCardActions();
     // The entry's text again as another card: beside the old entry in the bubble's list, else in the feed.
     void redo(const std::shared_ptr<AskEntry>& entry, AskSwitch option);
