@@ -118,7 +118,7 @@ Entry answeredEntry(CaptureWindowController& window, const QString& question, co
     Entry entry = AskEntry::create(std::move(init));
     entry->setTranslation(answer);
     entry->setPhase(AskPhase::done());
-    window.runner().configure(entry);
+    window.askFeed().runner().configure(entry);
     return entry;
 }
 
@@ -150,7 +150,7 @@ protected:
             state.setInput(*pasted);
         }
         state.setInput(question);
-        window.sendAsk();
+        window.askFeed().sendAsk();
     }
 
     bool done(const Entry& entry)
@@ -299,13 +299,13 @@ TEST_F(CaptureWindowAskTest, ClearingLogsItsEntriesAndAnUndoBringsThemBack)
         window.sidebarState().setStick(false);
         window.sidebarState().setNewResult(true);
 
-        window.clearFeed();
+        window.askFeed().clearFeed();
         EXPECT_EQ(captured.lines(QStringLiteral("ask.cleared")), c.logged);
         EXPECT_TRUE(entries().isEmpty());
         EXPECT_EQ(feed().hasUndo(), c.entries > 0);
 
         const int scrolls = window.sidebarState().scrollRequest();
-        window.undoClearFeed();
+        window.askFeed().undoClearFeed();
         EXPECT_EQ(entries(), added); // the same entries in the same order
         EXPECT_TRUE(window.sidebarState().stick());
         EXPECT_EQ(window.sidebarState().scrollRequest(), scrolls + 1);
@@ -345,7 +345,7 @@ TEST_F(CaptureWindowAskTest, ARedoneEntryJoinsTheListOfItsOriginal)
         const qsizetype feedBefore = entries().size();
         host.server.transport->enqueue(writePath, corrected());
         host.server.transport->enqueue(translatePath, translated(QStringLiteral("Ich habe einen Apfel")));
-        window.redo(original, AskSwitch::grammar);
+        window.askCards().redo(original, AskSwitch::grammar);
 
         const QList<Entry>& asks = window.model().asks();
         const Entry redone = c.inBubble ? asks.last() : entries().last();
@@ -387,7 +387,7 @@ TEST_F(CaptureWindowAskTest, PickingAChoiceStartsTheChosenCard)
                 host.server.transport->enqueue(FakeTransport::reply(500, "{}"));
             }
         }
-        window.askCardActions().pick(entry, c.option);
+        window.askCards().askCardActions().pick(entry, c.option);
         EXPECT_EQ(entry->family(), c.family);
         EXPECT_EQ(captured.lines(QStringLiteral("ask.pick")), c.logged);
         if (c.option != AskSwitch::explain) {
@@ -420,7 +420,7 @@ TEST_F(CaptureWindowAskTest, RetryRoutesAnEntryWithoutACardAndStartsOneWithIt)
         feed().add(entry);
         const int before = requests(c.path);
         host.server.transport->enqueue(c.path, c.answer);
-        window.askCardActions().retry(entry);
+        window.askCards().askCardActions().retry(entry);
         EXPECT_TRUE(done(entry));
         EXPECT_EQ(requests(c.path), before + 1);
         window.close();
@@ -436,10 +436,10 @@ TEST_F(CaptureWindowAskTest, SigningInForAnEntryResumesItAfterSignIn)
     init.card = AskCard::translation();
     const Entry entry = AskEntry::create(std::move(init));
     feed().add(entry);
-    window.retryEntry(entry);
+    window.askCards().retryEntry(entry);
     ASSERT_EQ(entry->phase(), AskPhase::needLogin());
 
-    window.askCardActions().login(entry);
+    window.askCards().askCardActions().login(entry);
     EXPECT_TRUE(window.awaitingLogin());
     EXPECT_EQ(host.loginWindows.size(), 1u);
     EXPECT_EQ(requests(translatePath), 0);
@@ -453,7 +453,7 @@ TEST_F(CaptureWindowAskTest, SigningInForAnEntryResumesItAfterSignIn)
 
     // Signed in, login only runs the entry again (its translation now comes from the cache).
     const int runs = entry->seq();
-    window.askCardActions().login(entry);
+    window.askCards().askCardActions().login(entry);
     EXPECT_EQ(entry->seq(), runs + 1);
     EXPECT_TRUE(done(entry));
     EXPECT_EQ(host.loginWindows.size(), 1u);
@@ -557,12 +557,12 @@ TEST_F(FollowOnTest, AFollowingQuestionWaitsForTheThreadsPendingOne)
 
     askFollowing(window, QStringLiteral("When do I say it?"));
     ASSERT_TRUE(settle([&] { return requests(resultFollowupPath) == 1; }));
-    advance(CaptureWindowController::followupRetryDelay); // still pending: tried again later
+    advance(AskFeedTab::followupRetryDelay); // still pending: tried again later
     EXPECT_EQ(requests(resultFollowupPath), 1);
 
     first();
     ASSERT_TRUE(settle([&] { return !thread.hasPending(); }));
-    advance(CaptureWindowController::followupRetryDelay);
+    advance(AskFeedTab::followupRetryDelay);
     ASSERT_TRUE(settle([&] { return requests(resultFollowupPath) == 2; }));
     EXPECT_EQ(
         test::member(JSONParser::parse(host.server.bodies(QStringLiteral("/ai/result-followup")).last()), "question"),
@@ -605,8 +605,8 @@ TEST_F(CaptureWindowAskTest, TheBubblesAnsweredThreadIsOrganizedIntoTheExplanati
     EXPECT_EQ(window.sidebarState().tab(), MainTab::explain);
     EXPECT_EQ(window.model().text(), english);
     EXPECT_EQ(window.sidebarState().returnTo(), std::optional<bool>(false));
-    ASSERT_TRUE(window.explainFollowup());
-    const JSONValue payload = JSONParser::parse(window.explainFollowup()->toUtf8());
+    ASSERT_TRUE(window.explainTab().explainFollowup());
+    const JSONValue payload = JSONParser::parse(window.explainTab().explainFollowup()->toUtf8());
     EXPECT_EQ(
         test::member(payload, "subject"),
         JSONValue::object({{QStringLiteral("text"), english}, {QStringLiteral("type"), QStringLiteral("sentence")}}));
@@ -625,7 +625,7 @@ TEST_F(CaptureWindowAskTest, AnEntrysAnsweredThreadIsOrganizedIntoTheExplanation
     CaptureWindowController& window = sidebar();
     const Entry entry = answeredEntry(window, QStringLiteral("Good  morning"), QStringLiteral("Guten Morgen"));
     feed().add(entry);
-    entry->followup()->setActions(window.entryFollowupActions(entry));
+    entry->followup()->setActions(window.askCards().entryFollowupActions(entry));
     answerOnce(*host.server.transport, *entry->followup(), QStringLiteral("Is it polite?"));
     ASSERT_TRUE(entry->followup()->showsOrganize());
 
@@ -634,8 +634,8 @@ TEST_F(CaptureWindowAskTest, AnEntrysAnsweredThreadIsOrganizedIntoTheExplanation
     EXPECT_EQ(window.sidebarState().tab(), MainTab::explain);
     EXPECT_EQ(window.model().text(), QStringLiteral("Good morning"));
     EXPECT_EQ(window.model().context(), std::optional<QString>(QStringLiteral("Good morning")));
-    ASSERT_TRUE(window.explainFollowup());
-    EXPECT_EQ(test::member(JSONParser::parse(window.explainFollowup()->toUtf8()), "subject"),
+    ASSERT_TRUE(window.explainTab().explainFollowup());
+    EXPECT_EQ(test::member(JSONParser::parse(window.explainTab().explainFollowup()->toUtf8()), "subject"),
               JSONValue::object({{QStringLiteral("text"), QStringLiteral("Good morning")},
                                  {QStringLiteral("type"), QStringLiteral("sentence")}}));
     EXPECT_EQ(log.lines(QStringLiteral("followup.organize")),
@@ -648,7 +648,7 @@ TEST_F(CaptureWindowAskTest, MaximizeHandsTheBubblesResultOverWithoutAskingAgain
     CaptureWindowController& window = open(copiedRequest(QStringLiteral("The invoice is attached.")));
     ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
 
-    window.maximize();
+    window.askFeed().maximize();
     EXPECT_EQ(host.sidebarsClosedFor, std::vector<CaptureWindowController*>{&window});
     EXPECT_EQ(window.mode(), CaptureWindowController::Mode::sidebar);
     EXPECT_EQ(window.sidebarState().tab(), MainTab::ask);
@@ -666,7 +666,7 @@ TEST_F(CaptureWindowAskTest, MaximizingAQuickBubbleLeavesItsTextInTheInput)
 {
     CaptureWindowController& window = open(emptyRequest(true));
     window.model().setText(QStringLiteral("How do I decline politely?"));
-    window.maximize();
+    window.askFeed().maximize();
     EXPECT_EQ(window.mode(), CaptureWindowController::Mode::sidebar);
     EXPECT_EQ(window.sidebarState().input(), QStringLiteral("How do I decline politely?"));
     EXPECT_TRUE(entries().isEmpty());
@@ -703,27 +703,27 @@ TEST_F(CaptureWindowAskTest, AskingAboutAChangeInTheSidebarOpensAndFocusesItsQue
     host.server.transport->enqueue(writePath, correctedWithChanges());
     CaptureWindowController& window = open(copiedRequest(QStringLiteral("i has a apple"), true));
     ASSERT_TRUE(settle([&] { return window.model().grammar()->hasResult(); }));
-    window.maximize();
+    window.askFeed().maximize();
     ASSERT_EQ(entries().size(), 1);
     const Entry entry = entries().first();
 
-    window.askCardActions().askAbout(entry, 1);
+    window.askCards().askCardActions().askAbout(entry, 1);
     ChangeAsk* thread = entry->changeAsk(1);
     ASSERT_TRUE(thread);
     EXPECT_EQ(thread->before(), QStringLiteral("has"));
     EXPECT_FALSE(window.sidebarState().stick());
     EXPECT_EQ(window.sidebarState().scrollTarget(), ChangeAsk::anchorId(entry->id(), 1));
     // The box is there once the card shows it; the focus follows it within the retries.
-    for (int attempt = 0; attempt < CaptureWindowController::changeFocusAttempts && !thread->textView(); ++attempt) {
+    for (int attempt = 0; attempt < AskCards::changeFocusAttempts && !thread->textView(); ++attempt) {
         test::drainEvents();
-        advance(CaptureWindowController::changeFocusRetryDelay);
+        advance(AskCards::changeFocusRetryDelay);
     }
     ASSERT_TRUE(thread->textView());
     EXPECT_TRUE(settle([&] { return thread->textView()->hasActiveFocus(); }));
 
     // A change the result does not hold asks nothing.
     window.sidebarState().setStick(true);
-    window.askCardActions().askAbout(entry, 7);
+    window.askCards().askCardActions().askAbout(entry, 7);
     EXPECT_TRUE(window.sidebarState().stick());
 }
 
@@ -734,7 +734,7 @@ TEST_F(CaptureWindowAskTest, CopiesShowTheirMessagesAndLeaveTheWindowOpen)
     CaptureWindowController& window = open(copiedRequest(QStringLiteral("i has a apple"), true));
     ASSERT_TRUE(settle([&] { return window.model().grammar()->hasResult(); }));
     CaptureWindowController& bubble = open(copiedRequest(QStringLiteral("elsewhere"), true));
-    window.maximize();
+    window.askFeed().maximize();
     ASSERT_EQ(entries().size(), 1);
     const Entry entry = entries().first();
     ASSERT_TRUE(entry->grammar()->hasResult());
@@ -748,13 +748,16 @@ TEST_F(CaptureWindowAskTest, CopiesShowTheirMessagesAndLeaveTheWindowOpen)
     };
     const QString sentence = QStringLiteral("Take the second left.");
     for (const Case& c : std::initializer_list<Case>{
-             {"a card's text", &window, [&](CaptureWindowController& w) { w.askCardActions().copy(sentence); },
-              text("snack.copied"), sentence},
-             {"an empty text", &window, [](CaptureWindowController& w) { w.askCardActions().copy(QString()); },
-              std::nullopt, QString()},
-             {"copy back in the sidebar", &window, [&](CaptureWindowController& w) { w.copyEntryBack(entry); },
-              text("snack.copiedEnglish"), QStringLiteral("I have an apple")},
-             {"copy back in a bubble", &bubble, [&](CaptureWindowController& w) { w.copyEntryBack(entry); },
+             {"a card's text", &window,
+              [&](CaptureWindowController& w) { w.askCards().askCardActions().copy(sentence); }, text("snack.copied"),
+              sentence},
+             {"an empty text", &window,
+              [](CaptureWindowController& w) { w.askCards().askCardActions().copy(QString()); }, std::nullopt,
+              QString()},
+             {"copy back in the sidebar", &window,
+              [&](CaptureWindowController& w) { w.askCards().copyEntryBack(entry); }, text("snack.copiedEnglish"),
+              QStringLiteral("I have an apple")},
+             {"copy back in a bubble", &bubble, [&](CaptureWindowController& w) { w.askCards().copyEntryBack(entry); },
               text("snack.copiedEnglishBack"), QStringLiteral("I have an apple")},
          }) {
         SCOPED_TRACE(c.name);

@@ -203,7 +203,7 @@ TEST_F(CaptureWindowDesktopTest, ExpressStagesApplyInOrderWhicheverArrivesFirst)
     ASSERT_EQ(card.alternatives().size(), 1);
     EXPECT_EQ(card.alternatives().first().english, QStringLiteral("The meeting is now on Friday."));
     EXPECT_FALSE(card.failed());
-    EXPECT_GE(window.metrics().width, BubbleMetrics::roomyWidth);
+    EXPECT_GE(window.bubble().metrics().width, BubbleMetrics::roomyWidth);
 }
 
 TEST_F(CaptureWindowDesktopTest, FailedFurtherWaysKeepTheBestPhrasing)
@@ -374,7 +374,7 @@ TEST_F(CaptureWindowDesktopTest, OutsideClicksCloseOnlyAnUnpinnedBubbleThatIsNot
              {"a pinned bubble", [](CaptureWindowController& w) { w.model().togglePin(); }, At::elsewhere, false},
              {"a bubble waiting for sign-in", [](CaptureWindowController& w) { w.model().login(); }, At::elsewhere,
               false},
-             {"a settling bubble", [](CaptureWindowController& w) { w.settleFor(1s); }, At::elsewhere, false},
+             {"a settling bubble", [](CaptureWindowController& w) { w.bubble().settleFor(1s); }, At::elsewhere, false},
          }) {
         SCOPED_TRACE(c.name);
         host.server.transport->enqueue(translatePath, translated(QStringLiteral("y")));
@@ -424,7 +424,7 @@ TEST_F(CaptureWindowDesktopTest, LosingTheFocusClosesTheBubbleOnlyWhenItLasts)
             window.panel().requestActivate();
             ASSERT_TRUE(test::spinUntil([&] { return window.panel().isActive(); }, 5s));
         }
-        advance(CaptureWindowController::resignGrace);
+        advance(BubbleController::resignGrace);
         EXPECT_EQ(window.isClosed(), c.closes);
         window.close();
     }
@@ -434,7 +434,7 @@ TEST_F(CaptureWindowDesktopTest, SettlingEndsAfterItsTime)
 {
     host.server.transport->enqueue(translatePath, translated(QStringLiteral("z")));
     CaptureWindowController& window = open(captured(QStringLiteral("settle")));
-    window.settleFor(1s);
+    window.bubble().settleFor(1s);
     clicks->press(QPoint(5, 5));
     EXPECT_FALSE(window.isClosed());
     clock.advance(1s);
@@ -453,7 +453,7 @@ TEST_F(CaptureWindowDesktopTest, SignedOutWaitsForTheSignInThenTranslates)
     EXPECT_TRUE(window.awaitingLogin());
     ASSERT_EQ(host.loginWindows.size(), 1u);
     EXPECT_FALSE(host.loginWindows.front());
-    window.dismissFromOutside(); // the sign-in window took the focus
+    window.bubble().dismissFromOutside(); // the sign-in window took the focus
     EXPECT_FALSE(window.isClosed());
 
     host.server.sessions->save(Session{QStringLiteral("a2"), QStringLiteral("r2"), SessionUser{}});
@@ -747,11 +747,11 @@ TEST_F(CaptureWindowDesktopTest, AMovedBubbleKeepsItsPlace)
     CaptureWindowController& window = open(captured(QStringLiteral("short")));
     ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
     ASSERT_TRUE(settle([&] { return window.panel().isExposed(); }));
-    test::spinFor(300ms);                 // the window manager has reported every placement
-    EXPECT_TRUE(window.anchor());         // our own placing does not free it
-    window.panel().setPosition(700, 120); // as a drag would
-    ASSERT_TRUE(settle([&] { return !window.anchor() && window.panel().position() == QPoint(700, 120); }))
-        << "anchored " << window.anchor().has_value() << " at " << window.panel().position().x() << ","
+    test::spinFor(300ms);                  // the window manager has reported every placement
+    EXPECT_TRUE(window.bubble().anchor()); // our own placing does not free it
+    window.panel().setPosition(700, 120);  // as a drag would
+    ASSERT_TRUE(settle([&] { return !window.bubble().anchor() && window.panel().position() == QPoint(700, 120); }))
+        << "anchored " << window.bubble().anchor().has_value() << " at " << window.panel().position().x() << ","
         << window.panel().position().y();
     test::spinFor(300ms);
 

@@ -119,7 +119,7 @@ TEST_F(CaptureWindowExplainTest, ThePanelLoadIsTheTextCutToTheLimitWithAContextT
          }) {
         SCOPED_TRACE(c.name);
         CaptureWindowController& window = open(shown(c.text, c.context, c.source));
-        const std::optional<PanelLoad> load = window.currentPanelLoad();
+        const std::optional<PanelLoad> load = window.explainTab().currentPanelLoad();
         ASSERT_TRUE(load);
         EXPECT_EQ(load->sentence, c.sentence);
         EXPECT_EQ(load->context, c.loadContext);
@@ -129,7 +129,7 @@ TEST_F(CaptureWindowExplainTest, ThePanelLoadIsTheTextCutToTheLimitWithAContextT
         window.close();
     }
     CaptureWindowController& empty = open(shown(QString()));
-    EXPECT_EQ(empty.currentPanelLoad(), std::nullopt) << "nothing to load for an empty text";
+    EXPECT_EQ(empty.explainTab().currentPanelLoad(), std::nullopt) << "nothing to load for an empty text";
 }
 
 TEST_F(CaptureWindowExplainTest, TheBubblesExpandExplainsAGrammarResultOrTheEnglishOfANativeText)
@@ -173,19 +173,19 @@ TEST_F(CaptureWindowExplainTest, TheBubblesExpandExplainsAGrammarResultOrTheEngl
         EXPECT_EQ(window.model().text(), c.text);
         EXPECT_EQ(window.model().context(), c.context);
         EXPECT_EQ(window.sidebarState().returnTo(), c.returnTo);
-        EXPECT_EQ(window.explainRecord().has_value(), c.record);
+        EXPECT_EQ(window.explainTab().explainRecord().has_value(), c.record);
         if (c.explains) {
             EXPECT_EQ(window.mode(), CaptureWindowController::Mode::sidebar);
             EXPECT_EQ(window.sidebarState().tab(), MainTab::explain);
             EXPECT_EQ(host.sidebarsClosedFor, std::vector<CaptureWindowController*>{&window});
             EXPECT_TRUE(host.openedInSidebar.empty());
-            ASSERT_TRUE(window.grammarReturn());
-            EXPECT_EQ(window.grammarReturn()->draft, draft);
-            EXPECT_EQ(window.grammarReturn()->source, editor);
+            ASSERT_TRUE(window.explainTab().grammarReturn());
+            EXPECT_EQ(window.explainTab().grammarReturn()->draft, draft);
+            EXPECT_EQ(window.explainTab().grammarReturn()->source, editor);
         } else {
             EXPECT_EQ(window.mode(), CaptureWindowController::Mode::bubble);
             EXPECT_EQ(host.openedInSidebar, std::vector<CaptureWindowController*>{&window});
-            EXPECT_FALSE(window.grammarReturn());
+            EXPECT_FALSE(window.explainTab().grammarReturn());
         }
         window.close();
     }
@@ -204,25 +204,25 @@ TEST_F(CaptureWindowExplainTest, TheGrammarCardsExplainButtonExplainsTheWholeRes
     EXPECT_EQ(window.sidebarState().tab(), MainTab::explain);
     EXPECT_EQ(window.model().text(), apple);
     EXPECT_EQ(window.sidebarState().returnTo(), std::optional<bool>(true));
-    EXPECT_TRUE(window.explainRecord().has_value());
+    EXPECT_TRUE(window.explainTab().explainRecord().has_value());
     window.close();
 }
 
 TEST_F(CaptureWindowExplainTest, CollapsingAfterAnExplainedGrammarResultBringsTheBubblesCheckBack)
 {
     CaptureWindowController& window = checked(QStringLiteral("i has a apple"), QStringLiteral("I have an apple"), "en");
-    window.explainGrammar(0, true);
+    window.explainTab().explainGrammar(0, true);
     ASSERT_EQ(window.mode(), CaptureWindowController::Mode::sidebar);
     ASSERT_EQ(window.model().text(), QStringLiteral("I have an apple"));
     const qsizetype checks = host.server.transport->requests(writePath).size();
 
-    window.collapse();
+    window.sidebar().collapse();
     EXPECT_EQ(window.mode(), CaptureWindowController::Mode::bubble);
     EXPECT_EQ(window.model().text(), QStringLiteral("i has a apple"));
     EXPECT_EQ(window.model().tab(), BubbleTab::Grammar);
-    EXPECT_FALSE(window.grammarReturn());
+    EXPECT_FALSE(window.explainTab().grammarReturn());
     EXPECT_EQ(window.sidebarState().returnTo(), std::nullopt);
-    EXPECT_EQ(window.explainRecord(), std::nullopt);
+    EXPECT_EQ(window.explainTab().explainRecord(), std::nullopt);
     test::drainEvents();
     EXPECT_TRUE(window.model().grammar()->hasResult());
     EXPECT_EQ(host.server.transport->requests(writePath).size(), checks) << "the shown result answers the text";
@@ -232,12 +232,12 @@ TEST_F(CaptureWindowExplainTest, CollapsingAfterAnExplainedGrammarResultBringsTh
 TEST_F(CaptureWindowExplainTest, ANewCaptureInTheExplainTabForgetsTheBubbleItCameFrom)
 {
     CaptureWindowController& window = checked(QStringLiteral("i has a apple"), QStringLiteral("I have an apple"), "en");
-    window.explainGrammar(0, true);
-    ASSERT_TRUE(window.grammarReturn());
+    window.explainTab().explainGrammar(0, true);
+    ASSERT_TRUE(window.explainTab().grammarReturn());
     window.load(shown(QStringLiteral("Another sentence")));
-    EXPECT_FALSE(window.grammarReturn());
+    EXPECT_FALSE(window.explainTab().grammarReturn());
     EXPECT_EQ(window.sidebarState().returnTo(), std::nullopt);
-    EXPECT_EQ(window.explainRecord(), std::nullopt);
+    EXPECT_EQ(window.explainTab().explainRecord(), std::nullopt);
     EXPECT_EQ(window.model().text(), QStringLiteral("Another sentence"));
     window.close();
 }
@@ -259,7 +259,7 @@ TEST_F(CaptureWindowExplainTest, AQuestionOfThePagePinsTheBubbleOnce)
         SCOPED_TRACE(c.name);
         CaptureWindowController& window = open(shown(QStringLiteral("Hello there")));
         window.model().setPinned(c.pinnedBefore);
-        window.requestSent(QString::fromLatin1(c.action));
+        window.explainTab().requestSent(QString::fromLatin1(c.action));
         EXPECT_EQ(window.model().isPinned(), c.pinnedAfter);
         window.close();
     }
@@ -290,7 +290,7 @@ TEST_F(CaptureWindowExplainTest, OnlyASavedWritingRecordTellsTheNotes)
          }) {
         SCOPED_TRACE(c.name);
         posted = 0;
-        window.requestDone(QString::fromLatin1(c.action), c.reply);
+        window.explainTab().requestDone(QString::fromLatin1(c.action), c.reply);
         EXPECT_EQ(posted, c.posted);
     }
     NotificationCenter::defaultCenter().removeObserver(observer);
@@ -317,7 +317,7 @@ TEST_F(CaptureWindowExplainTest, TheNotesTabBelongsToTheLearningMode)
         window.expand(MainTab::ask);
         window.sidebarWindow()->onTabKey(3);
         EXPECT_EQ(window.sidebarState().tab(), c.shown);
-        EXPECT_EQ(window.notesModel() != nullptr, c.model);
+        EXPECT_EQ(window.explainTab().notesModel() != nullptr, c.model);
         window.close();
     }
 
@@ -397,17 +397,17 @@ TEST_F(CaptureWindowPanelTest, TheExplainTabLoadsThePageOnceForEachText)
     ASSERT_NO_FATAL_FAILURE(ready(window));
     EXPECT_EQ(host.panelsMade, 1);
     EXPECT_EQ(window.sidebarState().panel(), SidebarPanelState::panel());
-    EXPECT_EQ(window.panelShows(), window.currentPanelLoad());
+    EXPECT_EQ(window.explainTab().panelShows(), window.explainTab().currentPanelLoad());
     ASSERT_TRUE(settle([&] { return events(window, "load").size() == 1; }));
     EXPECT_TRUE(events(window, "load").front().contains(QStringLiteral("\"Hello there\"")));
     QQuickItem* web = window.panelView()->webView();
     EXPECT_EQ(web->window(), window.sidebarWindow()) << "the web view is placed in the sidebar";
     EXPECT_TRUE(web->isVisible());
 
-    window.userSelectedTab(MainTab::ask);
+    window.sidebar().userSelectedTab(MainTab::ask);
     test::drainEvents();
     EXPECT_FALSE(web->isVisible()) << "hidden behind another tab";
-    window.userSelectedTab(MainTab::explain);
+    window.sidebar().userSelectedTab(MainTab::explain);
     test::drainEvents();
     EXPECT_TRUE(web->isVisible());
     EXPECT_EQ(events(window, "load").size(), 1) << "the same text is not loaded again";
@@ -418,7 +418,7 @@ TEST_F(CaptureWindowPanelTest, TheExplainTabLoadsThePageOnceForEachText)
     EXPECT_EQ(host.panelsMade, 1) << "one panel for the window's life";
 
     window.model().setText(QString(2100, QLatin1Char('z')));
-    window.loadFromSidebar();
+    window.sidebar().loadFromSidebar();
     EXPECT_EQ(window.sidebarState().note(),
               std::optional<QString>(
                   L::text(QStringLiteral("side.clipped"), {{QStringLiteral("max"), QStringLiteral("2000")}})));
@@ -430,19 +430,19 @@ TEST_F(CaptureWindowPanelTest, ThePageHearsOfPinsHighlightsAndSignIns)
     CaptureWindowController& window = checked(QStringLiteral("i has a apple"), QStringLiteral("I have an apple"), "en");
     QList<int> corrections;
     QStringList toasts;
-    window.explainGrammar(2, false);
+    window.explainTab().explainGrammar(2, false);
     ASSERT_TRUE(window.panelView());
     window.panelView()->onFocusCorrection = [&](int number) { corrections.append(number); };
     window.panelView()->onToast = [&](const QString& text) { toasts.append(text); };
     ASSERT_NO_FATAL_FAILURE(ready(window));
 
     // The page already explains this result: a question about changes only moves the highlight.
-    window.askAboutChanges({0, 2});
+    window.explainTab().askAboutChanges({0, 2});
     EXPECT_EQ(corrections, (QList<int>{1, 3}));
     EXPECT_EQ(window.model().text(), QStringLiteral("I have an apple"));
 
-    window.requestSent(QStringLiteral("qz:grammarAsk"));
-    window.requestSent(QStringLiteral("qz:aiFollowup"));
+    window.explainTab().requestSent(QStringLiteral("qz:grammarAsk"));
+    window.explainTab().requestSent(QStringLiteral("qz:aiFollowup"));
     EXPECT_EQ(toasts, QStringList{L::text(QStringLiteral("bubble.autoPinned"))}) << "only the first question pins";
 
     window.signedIn();

@@ -2,7 +2,15 @@
 // delayed work runs when the test advances it, with a fake click monitor unless the desktop's presses are asked for.
 #pragma once
 
+#include "app/bubble/AskCards.h"
+#include "app/bubble/AskFeedTab.h"
+#include "app/bubble/BubbleController.h"
 #include "app/bubble/CaptureWindowController.h"
+#include "app/bubble/ExplainTab.h"
+#include "app/bubble/FollowupBox.h"
+#include "app/bubble/GrammarTab.h"
+#include "app/bubble/SidebarController.h"
+#include "app/bubble/TranslateTab.h"
 #include "app/ui/UiModule.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/FakeClickMonitor.h"

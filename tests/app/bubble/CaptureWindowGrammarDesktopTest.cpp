@@ -131,7 +131,7 @@ TEST_F(CaptureWindowGrammarTest, AGrammarCaptureChecksOnTheGrammarTabAndLogsNoTe
     EXPECT_EQ(test::member(lastWrite(), "mode"), JSONValue(QStringLiteral("fix")));
     EXPECT_EQ(card(window).resultKey(), QStringLiteral("fix|general|i has a apple"));
     EXPECT_EQ(card(window).edges(), (WhitespaceEdges{QStringLiteral("  "), QStringLiteral("\n")}));
-    EXPECT_EQ(window.grammarOutputText(), QStringLiteral("  I have an apple\n"));
+    EXPECT_EQ(window.grammarTab().grammarOutputText(), QStringLiteral("  I have an apple\n"));
     EXPECT_EQ(window.model().state(), BubbleState::Translating); // nothing was translated
     const QStringList logged = log.lines(QStringLiteral("bubble.grammar"));
     ASSERT_EQ(logged.size(), 1);
@@ -267,17 +267,18 @@ TEST_F(CaptureWindowGrammarTest, OnlyTheLatestCheckLands)
         Phase phase;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"a second check", [](CaptureWindowController& w) { w.checkGrammar(true); }, true, Phase::Done},
+             {"a second check", [](CaptureWindowController& w) { w.grammarTab().checkGrammar(true); }, true,
+              Phase::Done},
              {"an emptied text",
               [](CaptureWindowController& w) {
                   w.model().setText(QStringLiteral(" \r\n "));
-                  w.checkGrammar(false);
+                  w.grammarTab().checkGrammar(false);
               },
               false, Phase::Idle},
              {"a lost session",
               [this](CaptureWindowController& w) {
                   host.server.sessions->clear();
-                  w.checkGrammar(true);
+                  w.grammarTab().checkGrammar(true);
               },
               false, Phase::NeedLogin},
          }) {
@@ -345,7 +346,7 @@ TEST_F(CaptureWindowGrammarTest, CopyAndReplaceHandBackTheEdgesAndTheLineBreaksO
     ASSERT_TRUE(settle([&] { return card(window).phase() == Phase::Done; }));
     EXPECT_EQ(test::member(lastWrite(), "text"), JSONValue(QStringLiteral("i has a apple\nok")));
     const QString handedBack = QStringLiteral("\r\n I have an apple\r\nOK \r\n");
-    EXPECT_EQ(window.grammarOutputText(), handedBack);
+    EXPECT_EQ(window.grammarTab().grammarOutputText(), handedBack);
 
     const QRectF frame = window.currentFrame();
     window.model().grammarCopyBack();
@@ -558,16 +559,16 @@ TEST_F(CaptureWindowGrammarTest, FollowUpsAskAboutTheShownGrammarResultAndPinThe
     CaptureWindowController& window = open(grammarRequest(QStringLiteral(" i has a apple ")));
     FollowupModel& followup = *window.model().followup();
     // Without a result there is nothing to ask about, while the first question is already the grammar one.
-    EXPECT_FALSE(window.followupContext());
-    EXPECT_EQ(window.firstFollowupQuestion(), text("followup.default.naturalNow"));
+    EXPECT_FALSE(window.followups().followupContext());
+    EXPECT_EQ(window.followups().firstFollowupQuestion(), text("followup.default.naturalNow"));
     card(window).setScene(WriteScene::email);
-    EXPECT_EQ(window.firstFollowupQuestion(), text("followup.default.subject"));
+    EXPECT_EQ(window.followups().firstFollowupQuestion(), text("followup.default.subject"));
     card(window).setScene(WriteScene::general);
     answer();
     ASSERT_TRUE(settle([&] { return card(window).phase() == Phase::Done; }));
     ASSERT_TRUE(settle([&] { return followup.hasThread(); }));
 
-    EXPECT_EQ(window.followupContext(),
+    EXPECT_EQ(window.followups().followupContext(),
               (FollowupContext{FollowupKinds::grammar, appleText, QStringLiteral("I have an apple"),
                                QStringLiteral("general")}));
     EXPECT_EQ(followup.suggestionText(), text("followup.default.naturalNow"));
@@ -618,9 +619,10 @@ TEST_F(CaptureWindowGrammarTest, OnTheTranslateTabFollowUpsAskAboutTheTranslatio
     request.grammar = false;
     CaptureWindowController& window = open(request);
     ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
-    EXPECT_EQ(window.followupContext(), (FollowupContext{FollowupKinds::translate, QStringLiteral("an apple"),
-                                                         QStringLiteral("Apfel"), QStringLiteral("general")}));
-    EXPECT_EQ(window.firstFollowupQuestion(), text("followup.default.tone"));
+    EXPECT_EQ(window.followups().followupContext(),
+              (FollowupContext{FollowupKinds::translate, QStringLiteral("an apple"), QStringLiteral("Apfel"),
+                               QStringLiteral("general")}));
+    EXPECT_EQ(window.followups().firstFollowupQuestion(), text("followup.default.tone"));
     ASSERT_TRUE(settle([&] { return window.model().followup()->hasThread(); }));
     EXPECT_FALSE(window.model().followup()->canReplace()); // only a grammar result goes back
     EXPECT_FALSE(window.model().followup()->showsOrganize());

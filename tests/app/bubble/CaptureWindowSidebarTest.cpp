@@ -104,8 +104,8 @@ TEST_F(CaptureWindowSidebarTest, ExpandDocksAtTheRightEdgeOfTheBubblesMonitor)
 
         EXPECT_EQ(window.mode(), CaptureWindowController::Mode::sidebar);
         EXPECT_FALSE(window.panel().isVisible());
-        EXPECT_EQ(window.bubbleAnchor(), std::optional<QRectF>(anchor));
-        EXPECT_EQ(window.dockScreen(), screens.at(c.screen));
+        EXPECT_EQ(window.sidebar().bubbleAnchor(), std::optional<QRectF>(anchor));
+        EXPECT_EQ(window.sidebar().dockScreen(), screens.at(c.screen));
         ASSERT_TRUE(shown(window.sidebarWindow()));
         EXPECT_EQ(window.sidebarWindow()->geometry(), docked(screens.at(c.screen)));
         EXPECT_EQ(window.currentFrame(), QRectF(docked(screens.at(c.screen))));
@@ -189,8 +189,8 @@ TEST_F(CaptureWindowSidebarTest, OpenSidebarShowsTheExplanationForATextElseTheRe
         window.openSidebar(point);
         EXPECT_EQ(window.sidebarState().tab(), c.tab);
         EXPECT_EQ(host.remembered, std::vector<MainTab>{c.tab});
-        EXPECT_EQ(window.dockScreen(), screenContaining(point));
-        EXPECT_EQ(window.bubbleAnchor(), std::optional<QRectF>(QRectF(point, QSizeF(0, 18))));
+        EXPECT_EQ(window.sidebar().dockScreen(), screenContaining(point));
+        EXPECT_EQ(window.sidebar().bubbleAnchor(), std::optional<QRectF>(QRectF(point, QSizeF(0, 18))));
         window.close();
     }
 }
@@ -235,7 +235,7 @@ TEST_F(CaptureWindowSidebarTest, SelectingATabPreparesIt)
 TEST_F(CaptureWindowSidebarTest, TheUserChoosesOnlyAnotherOfferedTabOfAnOpenSidebar)
 {
     CaptureWindowController& window = bubble();
-    window.userSelectedTab(MainTab::explain);
+    window.sidebar().userSelectedTab(MainTab::explain);
     EXPECT_TRUE(host.remembered.empty()) << "a bubble has no tabs to choose";
 
     window.expand(MainTab::ask);
@@ -260,12 +260,12 @@ TEST_F(CaptureWindowSidebarTest, TheUserChoosesOnlyAnotherOfferedTabOfAnOpenSide
         EXPECT_EQ(window.sidebarState().tab(), c.shown);
     }
 
-    window.collapse();
+    window.sidebar().collapse();
     host.remembered.clear();
-    window.userSelectedTab(MainTab::explain);
+    window.sidebar().userSelectedTab(MainTab::explain);
     EXPECT_TRUE(host.remembered.empty()) << "a collapsed sidebar";
     window.close();
-    window.userSelectedTab(MainTab::explain);
+    window.sidebar().userSelectedTab(MainTab::explain);
     EXPECT_TRUE(host.remembered.empty()) << "a closed window";
 }
 
@@ -279,7 +279,7 @@ TEST_F(CaptureWindowSidebarTest, OnTopFollowsTheSettingAndTheDockPolicyTracksOnl
         ASSERT_TRUE(shown(window.sidebarWindow()));
         EXPECT_EQ(window.sidebarWindow()->onTop(), onTop);
         EXPECT_EQ(DockPolicy::shared().isTracked(window.sidebarWindow()), !onTop);
-        window.collapse();
+        window.sidebar().collapse();
         EXPECT_FALSE(DockPolicy::shared().isTracked(window.sidebarWindow()));
         window.close();
     }
@@ -300,9 +300,9 @@ TEST_F(CaptureWindowSidebarTest, CollapseReturnsToTheBubblesPlaceAndSettlesForAS
     EXPECT_EQ(window.mode(), CaptureWindowController::Mode::bubble);
     EXPECT_FALSE(window.sidebarWindow()->isVisible());
     EXPECT_TRUE(window.panel().isVisible());
-    EXPECT_EQ(window.anchor(), std::optional<QRectF>(anchor));
+    EXPECT_EQ(window.bubble().anchor(), std::optional<QRectF>(anchor));
     EXPECT_TRUE(test::spinUntil([&] { return window.panel().geometry() == bubbleFrame; }, 3s));
-    EXPECT_EQ(window.settlingUntil(), clock.now() + 1s);
+    EXPECT_EQ(window.bubble().settlingUntil(), clock.now() + 1s);
     EXPECT_EQ(host.server.transport->requests().size(), 1u) << "the shown translation stays";
 
     ASSERT_TRUE(clicks && clicks->started()) << "outside clicks are watched again";
@@ -320,9 +320,9 @@ TEST_F(CaptureWindowSidebarTest, AFreeBubbleComesBackWhereItStood)
     window.setAnchor(std::nullopt); // the user moved it
     const QRectF frame(window.panel().geometry());
     window.expand(MainTab::ask);
-    EXPECT_EQ(window.bubbleAnchor(), std::optional<QRectF>(frame));
-    window.collapse();
-    EXPECT_EQ(window.anchor(), std::optional<QRectF>(frame));
+    EXPECT_EQ(window.sidebar().bubbleAnchor(), std::optional<QRectF>(frame));
+    window.sidebar().collapse();
+    EXPECT_EQ(window.bubble().anchor(), std::optional<QRectF>(frame));
     window.close();
 }
 
@@ -342,7 +342,7 @@ TEST_F(CaptureWindowSidebarTest, TheSidebarIsFittedToItsScreenAgainHalfASecondAf
     CaptureWindowController& window = bubble();
     window.expand(MainTab::ask);
     ASSERT_TRUE(shown(window.sidebarWindow()));
-    QScreen* screen = window.dockScreen();
+    QScreen* screen = window.sidebar().dockScreen();
     window.sidebarWindow()->setGeometry(QRect(10, 10, 300, 300)); // the window manager had other ideas
     ASSERT_TRUE(test::spinUntil([&] { return window.sidebarWindow()->geometry().width() < 440; }, 3s));
     advance(499ms);
@@ -371,7 +371,7 @@ TEST_F(CaptureWindowSidebarTest, TheSidebarIsDockedAgainWhenAScreenChangesOrTheA
         window.expand(MainTab::ask);
         ASSERT_TRUE(shown(window.sidebarWindow()));
         advance(500ms);
-        QScreen* screen = window.dockScreen();
+        QScreen* screen = window.sidebar().dockScreen();
         ASSERT_TRUE(test::spinUntil([&] { return window.sidebarWindow()->geometry() == docked(screen); }, 3s));
         window.sidebarWindow()->setGeometry(QRect(10, 10, 300, 300)); // moved off its edge
         ASSERT_TRUE(test::spinUntil([&] { return window.sidebarWindow()->geometry().width() < 440; }, 3s));
@@ -401,7 +401,7 @@ TEST_F(CaptureWindowSidebarTest, TheAskInputIsFocusedOnceItIsThereWithinTwelveTr
         input->setFlag(QQuickItem::ItemIsFocusScope, false);
         input->setActiveFocusOnTab(true);
         window.sidebarState().setInputView(nullptr);
-        window.userSelectedTab(MainTab::ask); // focuses with 12 tries
+        window.sidebar().userSelectedTab(MainTab::ask); // focuses with 12 tries
         for (int i = 0; i < c.readyAfter; ++i) {
             advance(40ms);
         }
@@ -417,7 +417,7 @@ TEST_F(CaptureWindowSidebarTest, TheContentsGesturesReachTheWindowAndTheHost)
     CaptureWindowController& window = bubble();
     window.expand(MainTab::ask);
     ASSERT_TRUE(shown(window.sidebarWindow()));
-    const MainActions actions = window.mainActions();
+    const MainActions actions = window.sidebar().mainActions();
 
     // A screenshot asked for here comes back into this window.
     ASSERT_TRUE(actions.screenshot);
@@ -450,7 +450,7 @@ TEST_F(CaptureWindowSidebarTest, TheToolbarsButtonsAndTooltips)
 {
     CaptureWindowController& window = bubble();
     window.expand(MainTab::ask);
-    const SidebarActions actions = window.sidebarActions();
+    const SidebarActions actions = window.sidebar().sidebarActions();
     EXPECT_FALSE(actions.settingsUnavailable);
     actions.settings();
     EXPECT_EQ(host.settingsShown, 1);

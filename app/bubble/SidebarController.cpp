@@ -1,7 +1,14 @@
 // The capture window's sidebar mode: entering and leaving it, the sidebar window, its tabs and its focus.
+#include "app/bubble/SidebarController.h"
 #include "app/ask/AskFeed.h"
 #include "app/ask/SidebarState.h"
+#include "app/bubble/AskFeedTab.h"
+
+#include "app/bubble/BubbleController.h"
 #include "app/bubble/CaptureWindowController.h"
+#include "app/bubble/ExplainTab.h"
+#include "app/bubble/GrammarTab.h"
+#include "app/bubble/TranslateTab.h"
 #include "app/notes/GrammarNotesModel.h"
 #include "app/ui/DockPolicy.h"
 #include "app/ui/FloatingPanel.h"
@@ -31,9 +38,8 @@ namespace {
 QRect dockedFrame(QScreen* screen, quint32 own)
 {
     const QRectF usable = usableFrame(screen);
-    QRect frame(int(std::lround(usable.right() - CaptureWindowController::sidebarWidth)),
-                int(std::lround(usable.top())), CaptureWindowController::sidebarWidth,
-                int(std::lround(usable.height())));
+    QRect frame(int(std::lround(usable.right() - SidebarController::sidebarWidth)), int(std::lround(usable.top())),
+                SidebarController::sidebarWidth, int(std::lround(usable.height())));
     if (!screen) {
         return frame;
     }
@@ -60,31 +66,73 @@ QRect dockedFrame(QScreen* screen, quint32 own)
 
 } // namespace
 
-void CaptureWindowController::expand(MainTab tab)
+SidebarController::SidebarController(CaptureWindowController& window)
+    : m_window(window), m_host(window.host()), m_model(&window.model()), m_sidebarState(&window.sidebarState())
+{}
+
+SidebarController::~SidebarController()
 {
-    if (m_closed) {
-        return;
+    if (m_sidebar) {
+        m_sidebar->onClose = nullptr;
+        DockPolicy::shared().forget(m_sidebar.get());
     }
-    if (m_mode == Mode::sidebar) {
-        selectTab(tab);
-        focusSidebarInput(focusAttempts);
-        return;
-    }
-    moveQuickAsksToFeed();
-    m_bubbleAnchor = m_anchor ? m_anchor : std::optional<QRectF>(QRectF(m_panel->geometry()));
-    QScreen* screen = m_panel->isVisible() ? m_panel->screen() : nullptr;
-    if (!screen) {
-        screen = screenContaining(m_setup.pointer ? m_setup.pointer() : QPointF());
-    }
-    stopClickWatch();
-    m_mode = Mode::sidebar;
-    m_panel->hide();
-    openSidebarWindow(screen, tab);
 }
 
-void CaptureWindowController::openSidebar(QPointF point)
+bool SidebarController::shown() const
 {
-    if (m_closed) {
+    return &m_window.activeMode() == this;
+}
+
+std::optional<QRectF> SidebarController::frame() const
+{
+    return m_sidebar ? std::optional<QRectF>(QRectF(m_sidebar->geometry())) : std::nullopt;
+}
+
+void SidebarController::load(const CaptureRequest& request)
+{
+    if (m_sidebarState->tab() == MainTab::explain) {
+        m_window.applyCapture(request, false);
+        m_window.explainTab().loadExplain();
+    } else {
+        // On the Ask (or notes) tab the request becomes an entry of the feed instead.
+        m_window.askFeed().askFromCapture(request);
+    }
+    if (!m_sidebar || !m_sidebar->isActive()) {
+        showSidebar();
+    }
+}
+
+void SidebarController::resume()
+{
+    if (m_sidebarState->tab() == MainTab::explain) {
+        m_window.explainTab().loadExplain();
+    } else {
+        selectTab(MainTab::explain);
+    }
+    showSidebar();
+}
+
+void SidebarController::expand(MainTab tab)
+{
+    selectTab(tab);
+    focusSidebarInput(focusAttempts);
+}
+
+void SidebarController::shut()
+{
+    if (m_sidebar) {
+        m_sidebar->onClose = nullptr;
+        m_sidebar->onEscape = nullptr;
+        m_sidebar->onTabKey = nullptr;
+        m_sidebar->hide();
+        m_sidebar->close();
+        DockPolicy::shared().forget(m_sidebar.get());
+    }
+}
+
+void SidebarController::openSidebar(QPointF point)
+{
+    if (m_window.isClosed()) {
         return;
     }
     m_bubbleAnchor = QRectF(point, QSizeF(0, 18));
@@ -102,10 +150,10 @@ void CaptureWindowController::openSidebar(QPointF point)
     openSidebarWindow(screenContaining(point), tab);
 }
 
-void CaptureWindowController::openSidebarWindow(QScreen* screen, MainTab tab)
+void SidebarController::openSidebarWindow(QScreen* screen, MainTab tab)
 {
-    ++m_debounceSeq;
-    m_mode = Mode::sidebar;
+    m_window.translateTab().dropPendingEdit();
+    m_window.enter(*this);
     if (!m_sidebar) {
         makeSidebarWindow();
     }
@@ -115,13 +163,13 @@ void CaptureWindowController::openSidebarWindow(QScreen* screen, MainTab tab)
     showSidebar();
 }
 
-void CaptureWindowController::makeSidebarWindow()
+void SidebarController::makeSidebarWindow()
 {
     if (m_sidebar) {
         return;
     }
-    m_sidebar = std::make_unique<SidebarWindow>(m_panel->engine());
-    QPointer<CaptureWindowController> self(this);
+    m_sidebar = std::make_unique<SidebarWindow>(m_window.panel().engine());
+    QPointer<SidebarController> self(this);
     m_sidebar->onEscape = [self] {
         if (self) {
             self->collapse();
@@ -136,14 +184,14 @@ void CaptureWindowController::makeSidebarWindow()
     // The close button closes the whole capture window.
     m_sidebar->onClose = [self] {
         if (self) {
-            self->close();
+            self->m_window.close();
         }
     };
-    m_toolbar = new SidebarToolbar(m_model, m_sidebarState, sidebarActions(), this);
-    m_mainActions = new MainActionsObject(mainActions(), this);
+    m_toolbar = new SidebarToolbar(m_model, m_sidebarState, sidebarActions(), &m_window);
+    m_mainActions = new MainActionsObject(mainActions(), &m_window);
     AskFeed* feed = m_host ? &m_host->askFeed() : nullptr;
     if (!feed) {
-        feed = new AskFeed({}, this); // an empty feed of its own without a host
+        feed = new AskFeed({}, &m_window); // an empty feed of its own without a host
     }
     m_sidebar->setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(m_model)},
                                      {QStringLiteral("sidebarState"), QVariant::fromValue(m_sidebarState)},
@@ -152,22 +200,22 @@ void CaptureWindowController::makeSidebarWindow()
                                      {QStringLiteral("feed"), QVariant::fromValue(feed)},
                                      {QStringLiteral("ask"), QVariant::fromValue(m_model->askActions())},
                                      {QStringLiteral("liveInput"), true}});
-    m_sidebar->setSource(m_setup.sidebarView);
+    m_sidebar->setSource(m_window.setup().sidebarView);
     m_sidebarRoot = m_sidebar->rootObject();
     if (!m_sidebarRoot) {
         Log::warn(QStringLiteral("sidebar.view"), QStringLiteral("errors=%1").arg(m_sidebar->errors().size()));
     }
     // The explanation tab's page lives as long as the window, hidden while another tab is shown.
-    ensurePanelView();
-    placeSidebarContent();
+    m_window.explainTab().ensurePanelView();
+    m_window.explainTab().placeSidebarContent();
 }
 
-void CaptureWindowController::showSidebar()
+void SidebarController::showSidebar()
 {
     if (!m_sidebar) {
         return;
     }
-    if (m_mode == Mode::sidebar) {
+    if (shown()) {
         const bool onTop = m_host && m_host->settings().settings().sidebarOnTop;
         m_sidebar->setOnTop(onTop);
         if (onTop) {
@@ -180,8 +228,8 @@ void CaptureWindowController::showSidebar()
     m_sidebar->show();
     m_sidebar->raise();
     m_sidebar->requestActivate();
-    QPointer<CaptureWindowController> self(this);
-    m_setup.schedule(redockDelay, this, [self] {
+    QPointer<SidebarController> self(this);
+    m_window.setup().schedule(redockDelay, this, [self] {
         if (self) {
             self->dockSidebar();
         }
@@ -189,9 +237,9 @@ void CaptureWindowController::showSidebar()
     focusSidebarInput(focusAttempts);
 }
 
-void CaptureWindowController::dockSidebar()
+void SidebarController::dockSidebar()
 {
-    if (m_mode != Mode::sidebar || m_closed || !m_sidebar || !m_sidebar->isVisible()) {
+    if (!shown() || m_window.isClosed() || !m_sidebar || !m_sidebar->isVisible()) {
         return;
     }
     QScreen* screen =
@@ -207,7 +255,7 @@ void CaptureWindowController::dockSidebar()
     }
 }
 
-void CaptureWindowController::selectTab(MainTab tab)
+void SidebarController::selectTab(MainTab tab)
 {
     // The notes tab belongs to the learning mode; the Ask tab stands in for it in the work mode.
     if (tab == MainTab::notes && !UsageModeState::shared().isLearning()) {
@@ -223,24 +271,25 @@ void CaptureWindowController::selectTab(MainTab tab)
         refreshSignedOut();
         break;
     case MainTab::explain:
-        ensurePanelView();
+        m_window.explainTab().ensurePanelView();
         if (m_model->normalizedText().isEmpty()) {
-            clearPanel();
-        } else if (currentPanelLoad() != m_panelShows) {
-            loadExplain();
+            m_window.explainTab().clearPanel();
+        } else if (m_window.explainTab().currentPanelLoad() != m_window.explainTab().panelShows()) {
+            m_window.explainTab().loadExplain();
         }
         break;
     case MainTab::notes:
-        if (GrammarNotesModel* notes = m_notes ? m_notes : makeNotesModel()) {
+        if (GrammarNotesModel* notes = m_window.explainTab().notesModel() ? m_window.explainTab().notesModel()
+                                                                          : m_window.explainTab().makeNotesModel()) {
             spawnOnMain(notes, [notes] { return notes->load(); });
         }
         break;
     }
 }
 
-void CaptureWindowController::userSelectedTab(MainTab tab)
+void SidebarController::userSelectedTab(MainTab tab)
 {
-    if (m_mode != Mode::sidebar || m_closed || (tab == MainTab::notes && !UsageModeState::shared().isLearning())) {
+    if (!shown() || m_window.isClosed() || (tab == MainTab::notes && !UsageModeState::shared().isLearning())) {
         return;
     }
     if (tab != m_sidebarState->tab()) {
@@ -249,9 +298,9 @@ void CaptureWindowController::userSelectedTab(MainTab tab)
     }
 }
 
-void CaptureWindowController::focusSidebarInput(int attempts)
+void SidebarController::focusSidebarInput(int attempts)
 {
-    if (m_mode != Mode::sidebar || m_closed || !m_sidebar) {
+    if (!shown() || m_window.isClosed() || !m_sidebar) {
         return;
     }
     const quint64 seq = ++m_focusSeq;
@@ -265,7 +314,7 @@ void CaptureWindowController::focusSidebarInput(int attempts)
         }
         break;
     case MainTab::explain: {
-        QQuickItem* web = m_panelView ? m_panelView->webView() : nullptr;
+        QQuickItem* web = m_window.explainTab().panelView() ? m_window.explainTab().panelView()->webView() : nullptr;
         if (m_model->normalizedText().isEmpty() || m_sidebarState->panel().kind() != SidebarPanelState::Kind::panel ||
             !web) {
             m_sidebarState->requestFocus(); // the explanation tab focuses its input itself
@@ -288,48 +337,50 @@ void CaptureWindowController::focusSidebarInput(int attempts)
     if (attempts < 1) {
         return;
     }
-    QPointer<CaptureWindowController> self(this);
-    m_setup.schedule(focusRetryDelay, this, [self, seq, attempts] {
+    QPointer<SidebarController> self(this);
+    m_window.setup().schedule(focusRetryDelay, this, [self, seq, attempts] {
         if (self && self->m_focusSeq == seq) {
             self->focusSidebarInput(attempts - 1);
         }
     });
 }
 
-void CaptureWindowController::collapse()
+void SidebarController::collapse()
 {
-    if (m_mode != Mode::sidebar || m_closed || !m_sidebar) {
+    if (!shown() || m_window.isClosed() || !m_sidebar) {
         return;
     }
-    m_mode = Mode::bubble;
-    settleFor(collapseSettling);
+    BubbleController& bubble = m_window.bubble();
+    m_window.enter(bubble);
+    bubble.settleFor(collapseSettling);
     ++m_focusSeq;
     m_sidebar->hide();
     DockPolicy::shared().forget(m_sidebar.get());
-    m_anchor = m_bubbleAnchor ? *m_bubbleAnchor
-                              : (m_setup.pointer ? QRectF(m_setup.pointer(), QSizeF(0, 18)) : pointerInTopLeft());
+    bubble.setAnchor(m_bubbleAnchor ? *m_bubbleAnchor
+                                    : (m_window.setup().pointer ? QRectF(m_window.setup().pointer(), QSizeF(0, 18))
+                                                                : pointerInTopLeft()));
     // The bubble's own content comes back when the sidebar explained a text made from it.
-    if (const std::optional<GrammarReturn> saved = m_grammarReturn) {
-        restoreGrammarReturn();
+    if (const std::optional<ExplainTab::GrammarReturn> saved = m_window.explainTab().grammarReturn()) {
+        m_window.explainTab().restoreGrammarReturn();
         m_model->setTab(saved->grammar ? BubbleTab::Grammar : BubbleTab::Translate);
     }
-    m_explainRecord.reset();
-    m_explainFollowup.reset();
+    m_window.explainTab().setExplainRecord(std::nullopt);
+    m_window.explainTab().setExplainFollowup(std::nullopt);
     // The bubble's own work: its grammar check, or a translation of a text it has not translated yet.
     if (m_model->quick() && m_model->tab() == BubbleTab::Translate) {
-        returnQuickBubble();
+        m_window.askFeed().returnQuickBubble();
     } else if (m_model->tab() == BubbleTab::Grammar) {
-        checkGrammar(false);
+        m_window.grammarTab().checkGrammar(false);
     } else if (m_model->normalizedText().isEmpty()) {
         m_model->setState(BubbleState::Input);
-    } else if (m_model->normalizedText() != m_translatedText || m_model->state() == BubbleState::Input ||
-               m_model->state() == BubbleState::Notice) {
-        translate();
+    } else if (m_model->normalizedText() != m_window.translateTab().translatedText() ||
+               m_model->state() == BubbleState::Input || m_model->state() == BubbleState::Notice) {
+        m_window.translateTab().translate();
     }
-    present(false);
+    bubble.present(false);
 }
 
-void CaptureWindowController::refreshSignedOut()
+void SidebarController::refreshSignedOut()
 {
     const bool signedOut = !(m_host && m_host->api().isSignedIn());
     if (m_sidebarState->signedOut() != signedOut) {
@@ -338,9 +389,9 @@ void CaptureWindowController::refreshSignedOut()
     m_model->setSignedIn(!signedOut);
 }
 
-void CaptureWindowController::loadFromSidebar()
+void SidebarController::loadFromSidebar()
 {
-    if (m_closed) {
+    if (m_window.isClosed()) {
         return;
     }
     const BubbleState state = m_model->state();
@@ -351,14 +402,14 @@ void CaptureWindowController::loadFromSidebar()
     if (state == BubbleState::Input || state == BubbleState::Notice) {
         m_model->setState(BubbleState::Translating);
     }
-    loadExplain();
+    m_window.explainTab().loadExplain();
     focusSidebarInput(focusAttempts);
 }
 
-MainActions CaptureWindowController::mainActions()
+MainActions SidebarController::mainActions()
 {
-    QPointer<CaptureWindowController> weak(this);
-    const auto alive = [weak](void (CaptureWindowController::*operation)()) {
+    QPointer<SidebarController> weak(this);
+    const auto alive = [weak](void (SidebarController::*operation)()) {
         return [weak, operation] {
             if (weak) {
                 (weak.data()->*operation)();
@@ -371,33 +422,49 @@ MainActions CaptureWindowController::mainActions()
             weak->userSelectedTab(tab);
         }
     };
-    actions.send = alive(&CaptureWindowController::sendAsk);
+    actions.send = [weak] {
+        if (weak) {
+            weak->m_window.askFeed().sendAsk();
+        }
+    };
     actions.paste = [weak] {
         if (weak && weak->m_host) {
-            weak->load(weak->m_host->readClipboard());
+            weak->m_window.load(weak->m_host->readClipboard());
         }
     };
     actions.screenshot = [weak] {
         if (weak && weak->m_host) {
-            weak->m_host->startScreenshot(150, weak.data()); // the words come back into this window
+            weak->m_host->startScreenshot(150, &weak->m_window); // the words come back into this window
         }
     };
-    actions.escape = alive(&CaptureWindowController::collapse);
-    actions.load = alive(&CaptureWindowController::loadFromSidebar);
+    actions.escape = alive(&SidebarController::collapse);
+    actions.load = alive(&SidebarController::loadFromSidebar);
     actions.pasted = [weak](const QString& before, const QString& after) {
         if (weak) {
             weak->m_sidebarState->notePaste(before, after);
         }
     };
-    actions.login = alive(&CaptureWindowController::showLoginWindow);
-    actions.clear = alive(&CaptureWindowController::clearFeed);
-    actions.undoClear = alive(&CaptureWindowController::undoClearFeed);
+    actions.login = [weak] {
+        if (weak) {
+            weak->m_window.showLoginWindow();
+        }
+    };
+    actions.clear = [weak] {
+        if (weak) {
+            weak->m_window.askFeed().clearFeed();
+        }
+    };
+    actions.undoClear = [weak] {
+        if (weak) {
+            weak->m_window.askFeed().undoClearFeed();
+        }
+    };
     return actions;
 }
 
-SidebarActions CaptureWindowController::sidebarActions()
+SidebarActions SidebarController::sidebarActions()
 {
-    QPointer<CaptureWindowController> weak(this);
+    QPointer<SidebarController> weak(this);
     SidebarActions actions;
     actions.settings = [weak] {
         if (weak && weak->m_host) {

@@ -1,7 +1,15 @@
 // The gestures of the ask cards shown by a capture window: redoing, picking, retrying and signing in, the change
 // questions, copying and writing back, speech and the follow-up boxes of the entries.
+#include "app/bubble/AskCards.h"
 #include "app/bubble/CaptureGrammar.h"
+
+#include "app/bubble/AskFeedTab.h"
+#include "app/bubble/BubbleController.h"
 #include "app/bubble/CaptureWindowController.h"
+#include "app/bubble/ExplainTab.h"
+#include "app/bubble/FollowupBox.h"
+#include "app/bubble/GrammarTab.h"
+#include "app/bubble/SidebarController.h"
 
 #include "app/ask/AskCardActions.h"
 #include "app/ask/AskEntry.h"
@@ -34,31 +42,34 @@ QString localized(const char* key)
 
 } // namespace
 
-bool CaptureWindowController::isBubbleAsk(const std::shared_ptr<AskEntry>& entry) const
+AskCards::AskCards(CaptureWindowController& window) : m_window(window), m_host(window.host()), m_model(&window.model())
+{}
+
+bool AskCards::isBubbleAsk(const std::shared_ptr<AskEntry>& entry) const
 {
     return m_model->asks().contains(entry);
 }
 
-void CaptureWindowController::redo(const std::shared_ptr<AskEntry>& entry, AskSwitch option)
+void AskCards::redo(const std::shared_ptr<AskEntry>& entry, AskSwitch option)
 {
-    if (m_closed) {
+    if (m_window.isClosed()) {
         return;
     }
-    const bool inBubble = m_mode == Mode::bubble && isBubbleAsk(entry);
-    std::shared_ptr<AskEntry> redone = runner().switchCard(entry, option);
+    const bool inBubble = m_window.bubble().shown() && isBubbleAsk(entry);
+    std::shared_ptr<AskEntry> redone = m_window.askFeed().runner().switchCard(entry, option);
     if (!redone) {
         return;
     }
     prepareEntry(redone);
     if (inBubble) {
-        autoPinOnSent(redone);
+        m_window.askFeed().autoPinOnSent(redone);
         m_model->appendAsk(redone);
     } else if (m_host) {
         m_host->askFeed().add(redone);
     }
 }
 
-void CaptureWindowController::pickCard(const std::shared_ptr<AskEntry>& entry, AskSwitch option)
+void AskCards::pickCard(const std::shared_ptr<AskEntry>& entry, AskSwitch option)
 {
     std::optional<AskCard> card;
     switch (option) {
@@ -75,19 +86,19 @@ void CaptureWindowController::pickCard(const std::shared_ptr<AskEntry>& entry, A
         return;
     }
     Log::info(QStringLiteral("ask.pick"), rawValue(option));
-    runner().start(entry, *card);
+    m_window.askFeed().runner().start(entry, *card);
 }
 
-void CaptureWindowController::retryEntry(const std::shared_ptr<AskEntry>& entry)
+void AskCards::retryEntry(const std::shared_ptr<AskEntry>& entry)
 {
     if (entry->card()) {
-        runner().start(entry, *entry->card());
+        m_window.askFeed().runner().start(entry, *entry->card());
     } else {
-        runner().route(entry);
+        m_window.askFeed().runner().route(entry);
     }
 }
 
-void CaptureWindowController::signInForEntry(const std::shared_ptr<AskEntry>& entry)
+void AskCards::signInForEntry(const std::shared_ptr<AskEntry>& entry)
 {
     if (!m_host) {
         return;
@@ -96,27 +107,27 @@ void CaptureWindowController::signInForEntry(const std::shared_ptr<AskEntry>& en
         retryEntry(entry);
         return;
     }
-    showLoginWindow();
+    m_window.showLoginWindow();
 }
 
-void CaptureWindowController::focusChangeAsk(const std::shared_ptr<AskEntry>& entry, int change)
+void AskCards::focusChangeAsk(const std::shared_ptr<AskEntry>& entry, int change)
 {
     ChangeAsk* ask = entry->changeAsk(change);
     if (!ask) {
         return;
     }
-    sidebarState().setStick(false);
-    sidebarState().setScrollTarget(ChangeAsk::anchorId(entry->id(), change));
+    m_window.sidebarState().setStick(false);
+    m_window.sidebarState().setScrollTarget(ChangeAsk::anchorId(entry->id(), change));
     focusChangeInput(QPointer<ChangeAsk>(ask), changeFocusAttempts);
 }
 
-void CaptureWindowController::focusChangeInput(QPointer<ChangeAsk> ask, int attempts)
+void AskCards::focusChangeInput(QPointer<ChangeAsk> ask, int attempts)
 {
-    if (m_closed || m_mode != Mode::sidebar || !ask) {
+    if (m_window.isClosed() || !m_window.sidebar().shown() || !ask) {
         return;
     }
     QQuickItem* input = ask->textView();
-    QWindow* window = sidebarWindow();
+    QWindow* window = m_window.sidebarWindow();
     if (input && window && input->window() == window) {
         input->forceActiveFocus(Qt::OtherFocusReason);
         return;
@@ -124,34 +135,34 @@ void CaptureWindowController::focusChangeInput(QPointer<ChangeAsk> ask, int atte
     if (attempts < 1) {
         return;
     }
-    QPointer<CaptureWindowController> weak(this);
-    m_setup.schedule(changeFocusRetryDelay, this, [weak, ask, attempts] {
+    QPointer<AskCards> weak(this);
+    m_window.setup().schedule(changeFocusRetryDelay, this, [weak, ask, attempts] {
         if (weak) {
             weak->focusChangeInput(ask, attempts - 1);
         }
     });
 }
 
-void CaptureWindowController::copyCardText(const QString& copied)
+void AskCards::copyCardText(const QString& copied)
 {
     if (!m_host || copied.isEmpty()) {
         return;
     }
-    copyText(copied);
+    m_window.copyText(copied);
 }
 
-void CaptureWindowController::copyEntryBack(const std::shared_ptr<AskEntry>& entry)
+void AskCards::copyEntryBack(const std::shared_ptr<AskEntry>& entry)
 {
     if (!m_host || !entry->grammar()->hasResult()) {
         return;
     }
     m_host->clipboard().setText(grammarOutput(*entry->grammar()));
     m_host->watcher().noteOwnWrite();
-    m_host->showSnack(localized(m_mode == Mode::sidebar ? "snack.copiedEnglish" : "snack.copiedEnglishBack"),
-                      currentFrame());
+    m_host->showSnack(localized(m_window.sidebar().shown() ? "snack.copiedEnglish" : "snack.copiedEnglishBack"),
+                      m_window.currentFrame());
 }
 
-void CaptureWindowController::replaceEntryInTarget(const std::shared_ptr<AskEntry>& entry)
+void AskCards::replaceEntryInTarget(const std::shared_ptr<AskEntry>& entry)
 {
     const std::optional<platform::RunningApplication>& target = entry->target();
     if (!m_host || !target || m_host->isTerminated(*target)) {
@@ -159,11 +170,11 @@ void CaptureWindowController::replaceEntryInTarget(const std::shared_ptr<AskEntr
     }
     const QString output = grammarOutput(*entry->grammar());
     if (!output.isEmpty()) {
-        replaceInTarget(*target, output);
+        m_window.grammarTab().replaceInTarget(*target, output);
     }
 }
 
-void CaptureWindowController::openFollowup(const std::shared_ptr<AskEntry>& entry)
+void AskCards::openFollowup(const std::shared_ptr<AskEntry>& entry)
 {
     // The box's gestures belong to the window that shows it (the entry may come from a window that is gone).
     prepareEntry(entry);
@@ -171,17 +182,17 @@ void CaptureWindowController::openFollowup(const std::shared_ptr<AskEntry>& entr
     FollowupModel* followup = entry->followup();
     followup->sync();
     QPointer<FollowupModel> weak(followup);
-    m_setup.schedule(std::chrono::milliseconds(0), this, [weak] {
+    m_window.setup().schedule(std::chrono::milliseconds(0), this, [weak] {
         if (weak && weak->textView() && weak->textView()->window()) {
             weak->textView()->forceActiveFocus(Qt::OtherFocusReason);
         }
     });
 }
 
-void CaptureWindowController::makeStandalone(const std::shared_ptr<AskEntry>& entry, int turn)
+void AskCards::makeStandalone(const std::shared_ptr<AskEntry>& entry, int turn)
 {
     const std::optional<QString> question = entry->followup()->takeTurn(turn);
-    if (!question || m_closed) {
+    if (!question || m_window.isClosed()) {
         return;
     }
     Log::info(QStringLiteral("ask.follows"), QStringLiteral("standalone"));
@@ -189,35 +200,31 @@ void CaptureWindowController::makeStandalone(const std::shared_ptr<AskEntry>& en
     init.text = *question;
     init.standalone = true;
     std::shared_ptr<AskEntry> split = AskEntry::create(std::move(init));
-    runner().configure(split);
+    m_window.askFeed().runner().configure(split);
     prepareEntry(split);
-    if (m_mode == Mode::bubble && isBubbleAsk(entry)) {
-        autoPinOnSent(split);
+    if (m_window.bubble().shown() && isBubbleAsk(entry)) {
+        m_window.askFeed().autoPinOnSent(split);
         m_model->appendAsk(split);
-        runner().route(split);
-        refreshMetrics();
+        m_window.askFeed().runner().route(split);
+        m_window.bubble().refreshMetrics();
         return;
     }
-    feedEntry(split);
+    m_window.askFeed().feedEntry(split);
 }
 
-void CaptureWindowController::prepareEntry(const std::shared_ptr<AskEntry>& entry)
+void AskCards::prepareEntry(const std::shared_ptr<AskEntry>& entry)
 {
     entry->followup()->setActions(entryFollowupActions(entry));
 }
 
-void CaptureWindowController::escapeFromCard()
+void AskCards::escapeFromCard()
 {
-    if (m_mode == Mode::sidebar) {
-        collapse();
-    } else {
-        close();
-    }
+    m_window.activeMode().escape();
 }
 
-FollowupActions CaptureWindowController::entryFollowupActions(const std::shared_ptr<AskEntry>& entry)
+FollowupActions AskCards::entryFollowupActions(const std::shared_ptr<AskEntry>& entry)
 {
-    QPointer<CaptureWindowController> weak(this);
+    QPointer<AskCards> weak(this);
     std::weak_ptr<AskEntry> weakEntry(entry);
     FollowupActions actions;
     actions.copy = [weak](const QString& line) {
@@ -232,7 +239,7 @@ FollowupActions CaptureWindowController::entryFollowupActions(const std::shared_
         }
         const std::optional<platform::RunningApplication>& target = shown->target();
         if (target && !weak->m_host->isTerminated(*target)) {
-            weak->replaceInTarget(*target, line);
+            weak->m_window.grammarTab().replaceInTarget(*target, line);
         }
     };
     actions.close = [weak] {
@@ -242,7 +249,7 @@ FollowupActions CaptureWindowController::entryFollowupActions(const std::shared_
     };
     actions.organize = [weak, weakEntry] {
         if (const std::shared_ptr<AskEntry> shown = weakEntry.lock(); weak && shown) {
-            weak->organizeFollowup(shown);
+            weak->m_window.followups().organizeFollowup(shown);
         }
     };
     actions.standalone = [weak, weakEntry](int turn) {
@@ -253,19 +260,19 @@ FollowupActions CaptureWindowController::entryFollowupActions(const std::shared_
     return actions;
 }
 
-ChangeAskActions CaptureWindowController::changeAskActions(const std::shared_ptr<AskEntry>& entry)
+ChangeAskActions AskCards::changeAskActions(const std::shared_ptr<AskEntry>& entry)
 {
-    QPointer<CaptureWindowController> weak(this);
+    QPointer<AskCards> weak(this);
     std::weak_ptr<AskEntry> weakEntry(entry);
     ChangeAskActions actions;
     actions.send = [weak, weakEntry](ChangeAsk* ask) {
         if (const std::shared_ptr<AskEntry> shown = weakEntry.lock(); weak && shown && ask) {
-            weak->runner().sendChangeAsk(shown, ask);
+            weak->m_window.askFeed().runner().sendChangeAsk(shown, ask);
         }
     };
     actions.addToNotes = [weak, weakEntry](ChangeAsk* ask) {
         if (const std::shared_ptr<AskEntry> shown = weakEntry.lock(); weak && shown && ask) {
-            weak->runner().addChangeAskToNotes(shown, ask);
+            weak->m_window.askFeed().runner().addChangeAskToNotes(shown, ask);
         }
     };
     actions.escape = [weak] {
@@ -276,12 +283,12 @@ ChangeAskActions CaptureWindowController::changeAskActions(const std::shared_ptr
     return actions;
 }
 
-AskCardActions CaptureWindowController::askCardActions()
+AskCardActions AskCards::askCardActions()
 {
-    QPointer<CaptureWindowController> weak(this);
+    QPointer<AskCards> weak(this);
     using Entry = std::shared_ptr<AskEntry>;
     // Each closure reaches the controller only while it lives.
-    const auto onEntry = [weak](void (CaptureWindowController::*operation)(const Entry&)) {
+    const auto onEntry = [weak](void (AskCards::*operation)(const Entry&)) {
         return [weak, operation](const Entry& entry) {
             if (weak && entry) {
                 (weak.data()->*operation)(entry);
@@ -291,7 +298,7 @@ AskCardActions CaptureWindowController::askCardActions()
     const auto onRunner = [weak](void (AskRunner::*operation)(const Entry&)) {
         return [weak, operation](const Entry& entry) {
             if (weak && entry) {
-                (weak->runner().*operation)(entry);
+                (weak->m_window.askFeed().runner().*operation)(entry);
             }
         };
     };
@@ -306,12 +313,16 @@ AskCardActions CaptureWindowController::askCardActions()
             weak->pickCard(entry, option);
         }
     };
-    actions.retry = onEntry(&CaptureWindowController::retryEntry);
-    actions.login = onEntry(&CaptureWindowController::signInForEntry);
-    actions.explain = onEntry(&CaptureWindowController::explainEntry);
+    actions.retry = onEntry(&AskCards::retryEntry);
+    actions.login = onEntry(&AskCards::signInForEntry);
+    actions.explain = [weak](const Entry& entry) {
+        if (weak && entry) {
+            weak->m_window.explainTab().explainEntry(entry);
+        }
+    };
     actions.explainWord = [weak](const Entry& entry, const QString& word) {
         if (weak && entry) {
-            weak->explainWord(entry, word);
+            weak->m_window.explainTab().explainWord(entry, word);
         }
     };
     // A change's question is asked in the sidebar's thread under the card; the bubble explains the change.
@@ -319,15 +330,15 @@ AskCardActions CaptureWindowController::askCardActions()
         if (!weak || !entry) {
             return;
         }
-        if (weak->m_mode == Mode::sidebar) {
+        if (weak->m_window.sidebar().shown()) {
             weak->focusChangeAsk(entry, change);
         } else {
-            weak->explainEntryChange(entry, change);
+            weak->m_window.explainTab().explainEntryChange(entry, change);
         }
     };
     actions.askSentence = [weak](const Entry& entry, const QList<int>& changes) {
         if (weak && entry) {
-            weak->explainEntryChanges(entry, changes);
+            weak->m_window.explainTab().explainEntryChanges(entry, changes);
         }
     };
     actions.changeAsk = [weak](const Entry& entry) {
@@ -335,22 +346,22 @@ AskCardActions CaptureWindowController::askCardActions()
     };
     actions.keep = [weak](const Entry& entry, const QList<int>& indices) {
         if (weak && entry) {
-            weak->runner().keep(entry, indices);
+            weak->m_window.askFeed().runner().keep(entry, indices);
         }
     };
     actions.saveSentence = [weak](const Entry& entry, const WriteGroup& group) {
         if (weak && entry) {
-            weak->runner().saveSentence(entry, group);
+            weak->m_window.askFeed().runner().saveSentence(entry, group);
         }
     };
     actions.setMode = [weak](const Entry& entry, WriteMode mode) {
         if (weak && entry) {
-            weak->runner().setMode(entry, mode);
+            weak->m_window.askFeed().runner().setMode(entry, mode);
         }
     };
     actions.setScene = [weak](const Entry& entry, WriteScene scene) {
         if (weak && entry) {
-            weak->runner().setScene(entry, scene);
+            weak->m_window.askFeed().runner().setScene(entry, scene);
         }
     };
     actions.speak = [weak](const QString& spoken) {
@@ -368,23 +379,23 @@ AskCardActions CaptureWindowController::askCardActions()
     actions.starBest = onRunner(&AskRunner::starBest);
     actions.starLine = [weak](const Entry& entry, const QUuid& id) {
         if (weak && entry) {
-            weak->runner().starLine(entry, id);
+            weak->m_window.askFeed().runner().starLine(entry, id);
         }
     };
     actions.starWay = [weak](const Entry& entry, const AskWay& way) {
         if (weak && entry) {
-            weak->runner().starWay(entry, way);
+            weak->m_window.askFeed().runner().starWay(entry, way);
         }
     };
     actions.starTerm = [weak](const Entry& entry, const AskTerm& term) {
         if (weak && entry) {
-            weak->runner().starTerm(entry, term);
+            weak->m_window.askFeed().runner().starTerm(entry, term);
         }
     };
     actions.saveAll = onRunner(&AskRunner::saveAll);
-    actions.copyBack = onEntry(&CaptureWindowController::copyEntryBack);
-    actions.replace = onEntry(&CaptureWindowController::replaceEntryInTarget);
-    actions.openFollowup = onEntry(&CaptureWindowController::openFollowup);
+    actions.copyBack = onEntry(&AskCards::copyEntryBack);
+    actions.replace = onEntry(&AskCards::replaceEntryInTarget);
+    actions.openFollowup = onEntry(&AskCards::openFollowup);
     actions.followup = [weak](const Entry& entry) {
         return weak && entry ? weak->entryFollowupActions(entry) : FollowupActions{};
     };

@@ -1,6 +1,10 @@
 // The grammar card of a capture window: its check, the write-back of its result, keeping and sentence saves.
+#include "app/bubble/GrammarTab.h"
+
+#include "app/bubble/BubbleController.h"
 #include "app/bubble/CaptureGrammar.h"
 #include "app/bubble/CaptureWindowController.h"
+#include "app/bubble/SidebarController.h"
 
 #include "app/cards/GrammarModel.h"
 #include "app/desktop/PasteboardWatcher.h"
@@ -42,13 +46,17 @@ QString unifiedBreaks(QString text)
 
 } // namespace
 
-void CaptureWindowController::checkGrammar(bool force)
+GrammarTab::GrammarTab(CaptureWindowController& window)
+    : m_window(window), m_host(window.host()), m_model(&window.model())
+{}
+
+void GrammarTab::checkGrammar(bool force)
 {
     GrammarModel& card = *m_model->grammar();
     const std::optional<GrammarRequest> request =
         card.request(m_model->text(), CaptureViewModel::nativeLanguageProvider()());
     // Every exit advances the request number, so that no answer of an earlier check lands afterwards.
-    if (!request || m_closed || !m_host) {
+    if (!request || m_window.isClosed() || !m_host) {
         card.advanceSeq();
         card.setPhase(GrammarModel::Phase::Idle);
         return;
@@ -63,13 +71,12 @@ void CaptureWindowController::checkGrammar(bool force)
     }
     const int seq = card.advanceSeq();
     card.setPhase(GrammarModel::Phase::Working);
-    QPointer<CaptureWindowController> self(this);
+    QPointer<GrammarTab> self(this);
     CaptureHost* host = m_host;
     spawnOnMain(this, [self, host, request = *request, seq] { return runGrammarCheck(self, host, request, seq); });
 }
 
-QCoro::Task<> CaptureWindowController::runGrammarCheck(QPointer<CaptureWindowController> self, CaptureHost* host,
-                                                       GrammarRequest request, int seq)
+QCoro::Task<> GrammarTab::runGrammarCheck(QPointer<GrammarTab> self, CaptureHost* host, GrammarRequest request, int seq)
 {
     if (!self) {
         co_return;
@@ -82,7 +89,7 @@ QCoro::Task<> CaptureWindowController::runGrammarCheck(QPointer<CaptureWindowCon
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || self->m_closed || self->m_model->grammar()->seq() != seq) {
+    if (!self || self->m_window.isClosed() || self->m_model->grammar()->seq() != seq) {
         co_return;
     }
     GrammarModel& card = *self->m_model->grammar();
@@ -101,24 +108,24 @@ QCoro::Task<> CaptureWindowController::runGrammarCheck(QPointer<CaptureWindowCon
     card.showResult(request, std::move(result));
     Log::info(QStringLiteral("bubble.grammar"),
               QStringLiteral("%1 %2 %3 changes").arg(rawValue(request.mode), language).arg(changes));
-    self->scheduleLayout();
+    self->m_window.bubble().scheduleLayout();
 }
 
-void CaptureWindowController::focusGrammarInput(int attempts)
+void GrammarTab::focusGrammarInput(int attempts)
 {
-    if (m_closed || m_mode != Mode::bubble || m_model->tab() != BubbleTab::Grammar) {
+    if (m_window.isClosed() || !m_window.bubble().shown() || m_model->tab() != BubbleTab::Grammar) {
         return;
     }
     for (QObject* view : m_model->grammar()->textViews()) {
         auto* item = qobject_cast<QQuickItem*>(view);
-        if (item && item->window() == m_panel.get()) {
+        if (item && item->window() == &m_window.panel()) {
             item->forceActiveFocus();
             return;
         }
     }
     if (attempts >= 1) {
-        QPointer<CaptureWindowController> self(this);
-        m_setup.schedule(std::chrono::milliseconds(0), this, [self, attempts] {
+        QPointer<GrammarTab> self(this);
+        m_window.setup().schedule(std::chrono::milliseconds(0), this, [self, attempts] {
             if (self) {
                 self->focusGrammarInput(attempts - 1);
             }
@@ -126,9 +133,9 @@ void CaptureWindowController::focusGrammarInput(int attempts)
     }
 }
 
-void CaptureWindowController::runGrammar()
+void GrammarTab::runGrammar()
 {
-    if (m_closed) {
+    if (m_window.isClosed()) {
         return;
     }
     if (m_model->state() == BubbleState::Input && !m_model->normalizedText().isEmpty()) {
@@ -138,7 +145,7 @@ void CaptureWindowController::runGrammar()
     checkGrammar(false);
 }
 
-void CaptureWindowController::setGrammarMode(WriteMode mode)
+void GrammarTab::setGrammarMode(WriteMode mode)
 {
     GrammarModel& card = *m_model->grammar();
     const bool isEnglish = card.hasResult() ? card.check()->isEnglish()
@@ -151,7 +158,7 @@ void CaptureWindowController::setGrammarMode(WriteMode mode)
     checkGrammar(false);
 }
 
-void CaptureWindowController::setGrammarScene(WriteScene scene)
+void GrammarTab::setGrammarScene(WriteScene scene)
 {
     GrammarModel& card = *m_model->grammar();
     if (scene == card.scene()) {
@@ -163,37 +170,37 @@ void CaptureWindowController::setGrammarScene(WriteScene scene)
     }
 }
 
-QString CaptureWindowController::grammarOutputText() const
+QString GrammarTab::grammarOutputText() const
 {
     return grammarOutput(*m_model->grammar());
 }
 
-void CaptureWindowController::copyGrammarBack()
+void GrammarTab::copyGrammarBack()
 {
     if (!m_model->grammar()->hasResult() || !m_host) {
         return;
     }
-    const QRectF rect = currentFrame();
+    const QRectF rect = m_window.currentFrame();
     CaptureHost* host = m_host;
     host->clipboard().setText(grammarOutputText());
     host->watcher().noteOwnWrite();
     const char* key = "snack.copiedEnglish";
-    if (m_mode == Mode::bubble) {
-        close();
+    if (m_window.bubble().shown()) {
+        m_window.close();
         key = "snack.copiedEnglishBack";
     }
     host->showSnack(localized(key), rect);
 }
 
-bool CaptureWindowController::targetRuns() const
+bool GrammarTab::targetRuns() const
 {
     const std::optional<platform::RunningApplication>& target = m_model->target();
     return m_host && target && !m_host->isTerminated(*target);
 }
 
-void CaptureWindowController::replaceGrammar()
+void GrammarTab::replaceGrammar()
 {
-    if (m_closed || !targetRuns()) {
+    if (m_window.isClosed() || !targetRuns()) {
         return;
     }
     const QString text = grammarOutputText();
@@ -202,36 +209,36 @@ void CaptureWindowController::replaceGrammar()
     }
 }
 
-void CaptureWindowController::replaceInTarget(const platform::RunningApplication& target, const QString& text)
+void GrammarTab::replaceInTarget(const platform::RunningApplication& target, const QString& text)
 {
     if (!m_host) {
         return;
     }
-    const QRectF rect = currentFrame();
+    const QRectF rect = m_window.currentFrame();
     CaptureHost* host = m_host;
     // The host activates the target's window again (the bubble took the focus when it was clicked) and pastes
     // only once the target is active.
-    close();
+    m_window.close();
     host->pasteBack(text, target, rect);
 }
 
-bool CaptureWindowController::canKeepGrammar() const
+bool GrammarTab::canKeepGrammar() const
 {
-    return UsageModeState::shared().isLearning() && !m_closed && m_host && m_model->grammar()->hasResult();
+    return UsageModeState::shared().isLearning() && !m_window.isClosed() && m_host && m_model->grammar()->hasResult();
 }
 
-void CaptureWindowController::showKeepOutcome(const std::optional<QString>& message, bool needsLogin)
+void GrammarTab::showKeepOutcome(const std::optional<QString>& message, bool needsLogin)
 {
     if (message && m_host) {
-        m_host->showSnack(*message, currentFrame());
+        m_host->showSnack(*message, m_window.currentFrame());
     }
     // Without a session the message asks to sign in; the sign-in window comes with it.
-    if (needsLogin && !m_closed) {
-        showLoginWindow();
+    if (needsLogin && !m_window.isClosed()) {
+        m_window.showLoginWindow();
     }
 }
 
-void CaptureWindowController::keepChanges(QList<int> indices)
+void GrammarTab::keepChanges(QList<int> indices)
 {
     if (!canKeepGrammar()) {
         return;
@@ -240,7 +247,7 @@ void CaptureWindowController::keepChanges(QList<int> indices)
     if (output.isEmpty()) {
         return;
     }
-    QPointer<CaptureWindowController> weak(this);
+    QPointer<GrammarTab> weak(this);
     const QString draft = m_model->text();
     const CaptureSource source = m_model->source();
     keepGrammarItems(
@@ -257,7 +264,7 @@ void CaptureWindowController::keepChanges(QList<int> indices)
         *m_model->grammar()->check());
 }
 
-void CaptureWindowController::saveSentence(const WriteGroup& group)
+void GrammarTab::saveSentence(const WriteGroup& group)
 {
     if (!canKeepGrammar()) {
         return;
@@ -268,7 +275,7 @@ void CaptureWindowController::saveSentence(const WriteGroup& group)
     }
     const std::optional<WriteResult>& result = m_model->grammar()->check()->result();
     const QString meaning = result ? SentenceGroups::meaning(group, *result) : QString();
-    QPointer<CaptureWindowController> weak(this);
+    QPointer<GrammarTab> weak(this);
     const QString draft = m_model->text();
     const CaptureSource source = m_model->source();
     saveGrammarSentence(
@@ -285,8 +292,7 @@ void CaptureWindowController::saveSentence(const WriteGroup& group)
         *m_model->grammar()->check());
 }
 
-std::optional<JSONValue> CaptureWindowController::recordJSON(const QString& text, const QString& output,
-                                                             const CaptureSource& source)
+std::optional<JSONValue> GrammarTab::recordJSON(const QString& text, const QString& output, const CaptureSource& source)
 {
     const std::optional<QString> json = m_grammarRecord.record(*m_model->grammar(), text, output, source);
     if (!json) {

@@ -1,6 +1,13 @@
 // The ask feed of a capture window: its runner, the entries made from captures, typed questions and bubble results,
 // their move between the bubble and the feed, questions that follow on an earlier entry, and clearing the feed.
+#include "app/bubble/AskFeedTab.h"
+
+#include "app/bubble/AskCards.h"
+#include "app/bubble/BubbleController.h"
 #include "app/bubble/CaptureWindowController.h"
+#include "app/bubble/GrammarTab.h"
+#include "app/bubble/SidebarController.h"
+#include "app/bubble/TranslateTab.h"
 
 #include "app/ask/AskEntry.h"
 #include "app/ask/AskFeed.h"
@@ -33,29 +40,33 @@ std::shared_ptr<AskEntry> lastUsable(const QList<std::shared_ptr<AskEntry>>& ent
 
 } // namespace
 
-AskRunner& CaptureWindowController::runner()
+AskFeedTab::AskFeedTab(CaptureWindowController& window)
+    : m_window(window), m_host(window.host()), m_model(&window.model())
+{}
+
+AskRunner& AskFeedTab::runner()
 {
     if (!m_runner) {
-        m_runner = new AskRunner(this);
+        m_runner = new AskRunner(&m_window);
         m_runner->host = m_host;
         m_runner->nativeLanguage = [] { return CaptureViewModel::nativeLanguageProvider()(); };
-        QPointer<CaptureWindowController> weak(this);
+        QPointer<AskFeedTab> weak(this);
         m_runner->isTerminated = [weak](const platform::RunningApplication& target) {
             return !weak || !weak->m_host || weak->m_host->isTerminated(target);
         };
         m_runner->snack = [weak](const QString& message) {
             if (weak && weak->m_host) {
-                weak->m_host->showSnack(message, weak->currentFrame());
+                weak->m_host->showSnack(message, weak->m_window.currentFrame());
             }
         };
         m_runner->announce = [weak](const SaveResult& result, const QString& message) {
             if (weak && weak->m_host) {
-                weak->m_host->announceSave(result, message, weak->currentFrame());
+                weak->m_host->announceSave(result, message, weak->m_window.currentFrame());
             }
         };
         m_runner->login = [weak] {
             if (weak) {
-                weak->showLoginWindow();
+                weak->m_window.showLoginWindow();
             }
         };
         m_runner->follows = [weak](std::shared_ptr<AskEntry> entry, std::shared_ptr<AskEntry> previous) {
@@ -67,9 +78,8 @@ AskRunner& CaptureWindowController::runner()
     return *m_runner;
 }
 
-std::shared_ptr<AskEntry> CaptureWindowController::makeAskEntry(const QString& text, AskOrigin origin,
-                                                                const CaptureSource& source,
-                                                                std::optional<QString> context)
+std::shared_ptr<AskEntry> AskFeedTab::makeAskEntry(const QString& text, AskOrigin origin, const CaptureSource& source,
+                                                   std::optional<QString> context)
 {
     AskEntry::Init init;
     init.text = text;
@@ -78,11 +88,11 @@ std::shared_ptr<AskEntry> CaptureWindowController::makeAskEntry(const QString& t
     init.context = std::move(context);
     std::shared_ptr<AskEntry> entry = AskEntry::create(std::move(init));
     runner().configure(entry);
-    prepareEntry(entry);
+    m_window.askCards().prepareEntry(entry);
     return entry;
 }
 
-std::shared_ptr<AskEntry> CaptureWindowController::makeTypedEntry(const QString& text, AskOrigin origin)
+std::shared_ptr<AskEntry> AskFeedTab::makeTypedEntry(const QString& text, AskOrigin origin)
 {
     std::shared_ptr<AskEntry> entry = makeAskEntry(text, origin, CaptureSource::manual, std::nullopt);
     if (origin == AskOrigin::typed && m_host) {
@@ -91,14 +101,14 @@ std::shared_ptr<AskEntry> CaptureWindowController::makeTypedEntry(const QString&
     return entry;
 }
 
-void CaptureWindowController::feedEntry(const std::shared_ptr<AskEntry>& entry)
+void AskFeedTab::feedEntry(const std::shared_ptr<AskEntry>& entry)
 {
     if (!m_host) {
         return;
     }
-    SidebarState& state = sidebarState();
+    SidebarState& state = m_window.sidebarState();
     if (state.tab() != MainTab::ask) {
-        selectTab(MainTab::ask);
+        m_window.sidebar().selectTab(MainTab::ask);
     }
     state.setStick(true);
     state.setNewResult(false);
@@ -107,9 +117,9 @@ void CaptureWindowController::feedEntry(const std::shared_ptr<AskEntry>& entry)
     runner().route(entry);
 }
 
-void CaptureWindowController::askFromCapture(const CaptureRequest& request)
+void AskFeedTab::askFromCapture(const CaptureRequest& request)
 {
-    if (m_closed || !m_host) {
+    if (m_window.isClosed() || !m_host) {
         return;
     }
     const AskOrigin origin =
@@ -117,12 +127,12 @@ void CaptureWindowController::askFromCapture(const CaptureRequest& request)
     feedEntry(makeAskEntry(request.text, origin, request.source, request.context));
 }
 
-void CaptureWindowController::sendAsk()
+void AskFeedTab::sendAsk()
 {
-    if (m_closed || !m_host) {
+    if (m_window.isClosed() || !m_host) {
         return;
     }
-    SidebarState& state = sidebarState();
+    SidebarState& state = m_window.sidebarState();
     // The question and where it came from are taken before the input is emptied.
     const QString question = state.input().trimmed();
     if (question.isEmpty()) {
@@ -141,12 +151,12 @@ void CaptureWindowController::sendAsk()
     feedEntry(makeTypedEntry(question, origin));
 }
 
-void CaptureWindowController::runPendingAsk()
+void AskFeedTab::runPendingAsk()
 {
-    if (m_mode != Mode::sidebar || !m_host) {
+    if (!m_window.sidebar().shown() || !m_host) {
         return;
     }
-    SidebarState& state = sidebarState();
+    SidebarState& state = m_window.sidebarState();
     const std::optional<SidebarState::PendingAsk> pending = state.pendingAsk();
     if (!pending) {
         return;
@@ -155,7 +165,7 @@ void CaptureWindowController::runPendingAsk()
     feedEntry(makeTypedEntry(pending->text, pending->origin));
 }
 
-void CaptureWindowController::resumeAsksAfterLogin()
+void AskFeedTab::resumeAsksAfterLogin()
 {
     QList<std::shared_ptr<AskEntry>> waiting;
     if (m_host) {
@@ -167,23 +177,23 @@ void CaptureWindowController::resumeAsksAfterLogin()
     }
 }
 
-void CaptureWindowController::autoPinOnSent(const std::shared_ptr<AskEntry>& entry)
+void AskFeedTab::autoPinOnSent(const std::shared_ptr<AskEntry>& entry)
 {
-    QPointer<CaptureWindowController> weak(this);
+    QPointer<AskFeedTab> weak(this);
     std::weak_ptr<AskEntry> weakEntry(entry);
     entry->followup()->setOnSent([weak, weakEntry] {
         const std::shared_ptr<AskEntry> shown = weakEntry.lock();
-        if (weak && shown && weak->m_mode == Mode::bubble && !weak->m_model->isPinned()) {
+        if (weak && shown && weak->m_window.bubble().shown() && !weak->m_model->isPinned()) {
             weak->m_model->setPinned(true);
             shown->followup()->setNote(localized("bubble.autoPinned"));
         }
     });
 }
 
-void CaptureWindowController::askQuick()
+void AskFeedTab::askQuick()
 {
-    ++m_debounceSeq;
-    if (m_closed || !m_host || m_model->normalizedText().isEmpty()) {
+    m_window.translateTab().dropPendingEdit();
+    if (m_window.isClosed() || !m_host || m_model->normalizedText().isEmpty()) {
         return;
     }
     if (!m_host->api().isSignedIn()) {
@@ -199,10 +209,10 @@ void CaptureWindowController::askQuick()
     autoPinOnSent(entry);
     m_model->appendAsk(entry);
     runner().route(entry);
-    refreshMetrics();
+    m_window.bubble().refreshMetrics();
 }
 
-HandOverSource CaptureWindowController::handOverSource()
+HandOverSource AskFeedTab::handOverSource()
 {
     HandOverSource source;
     source.notice = m_model->state() == BubbleState::Notice;
@@ -220,30 +230,30 @@ HandOverSource CaptureWindowController::handOverSource()
     source.isNativeInput = m_model->isNativeInput();
     source.express = m_model->express();
     source.grammar = m_model->grammar();
-    source.record = &m_grammarRecord;
+    source.record = &m_window.grammarTab().records();
     return source;
 }
 
-void CaptureWindowController::maximize()
+void AskFeedTab::maximize()
 {
-    if (m_closed || !m_host) {
+    if (m_window.isClosed() || !m_host) {
         return;
     }
-    m_host->closeOtherSidebars(*this);
+    m_host->closeOtherSidebars(m_window);
     if (m_model->quick()) {
         if (m_model->asks().isEmpty() && !m_model->normalizedText().isEmpty()) {
-            sidebarState().setInput(m_model->text());
+            m_window.sidebarState().setInput(m_model->text());
         }
     } else if (std::shared_ptr<AskEntry> entry = runner().handOver(handOverSource())) {
-        prepareEntry(entry);
+        m_window.askCards().prepareEntry(entry);
         m_host->askFeed().add(entry);
     }
-    sidebarState().setStick(true);
-    expand(MainTab::ask);
-    sidebarState().requestScroll();
+    m_window.sidebarState().setStick(true);
+    m_window.expand(MainTab::ask);
+    m_window.sidebarState().requestScroll();
 }
 
-void CaptureWindowController::moveQuickAsksToFeed()
+void AskFeedTab::moveQuickAsksToFeed()
 {
     if (!m_model->quick() || !m_host) {
         return;
@@ -253,16 +263,16 @@ void CaptureWindowController::moveQuickAsksToFeed()
     }
 }
 
-void CaptureWindowController::watchLastAsk()
+void AskFeedTab::watchLastAsk()
 {
     disconnect(m_quickWatch);
     if (AskEntry* last = m_model->lastAsk()) {
-        m_quickWatch = connect(last, &AskEntry::changed, this, &CaptureWindowController::scheduleLayout);
+        m_quickWatch = connect(last, &AskEntry::changed, &m_window.bubble(), &BubbleController::scheduleLayout);
     }
-    scheduleLayout();
+    m_window.bubble().scheduleLayout();
 }
 
-void CaptureWindowController::returnQuickBubble()
+void AskFeedTab::returnQuickBubble()
 {
     const AskEntry* last = m_model->lastAsk();
     if (!last || last->text() != m_model->text()) {
@@ -271,9 +281,9 @@ void CaptureWindowController::returnQuickBubble()
     m_model->setState(BubbleState::Input);
 }
 
-void CaptureWindowController::attachFollowUp(std::shared_ptr<AskEntry> entry, std::shared_ptr<AskEntry> previous)
+void AskFeedTab::attachFollowUp(std::shared_ptr<AskEntry> entry, std::shared_ptr<AskEntry> previous)
 {
-    if (m_closed || !entry || !previous) {
+    if (m_window.isClosed() || !entry || !previous) {
         return;
     }
     const bool inBubble = m_model->removeAsk(entry);
@@ -283,20 +293,20 @@ void CaptureWindowController::attachFollowUp(std::shared_ptr<AskEntry> entry, st
     const QString question = entry->text().trimmed();
     if (previous->followupLimitReached()) {
         Log::info(QStringLiteral("ask.follows"), QStringLiteral("full"));
-        if (!inBubble && sidebarState().input().isEmpty()) {
-            sidebarState().setInput(entry->text());
-            sidebarState().setFollowsFull(entry->text());
+        if (!inBubble && m_window.sidebarState().input().isEmpty()) {
+            m_window.sidebarState().setInput(entry->text());
+            m_window.sidebarState().setFollowsFull(entry->text());
         } else if (m_host) {
-            m_host->showSnack(localized("ask.follows.limit"), currentFrame());
+            m_host->showSnack(localized("ask.follows.limit"), m_window.currentFrame());
         }
         return;
     }
-    prepareEntry(previous);
+    m_window.askCards().prepareEntry(previous);
     previous->setFollowupOpen(true);
     if (!inBubble && m_host) {
         const QList<std::shared_ptr<AskEntry>> entries = m_host->askFeed().entries();
         const bool atEnd = !entries.isEmpty() && entries.last() == previous;
-        SidebarState& state = sidebarState();
+        SidebarState& state = m_window.sidebarState();
         state.setStick(atEnd);
         state.setScrollTarget(atEnd ? std::nullopt : std::optional<QString>(previous->idText()));
         if (atEnd) {
@@ -306,7 +316,7 @@ void CaptureWindowController::attachFollowUp(std::shared_ptr<AskEntry> entry, st
     sendFollowup(question, previous, 0);
 }
 
-void CaptureWindowController::sendFollowup(const QString& question, const std::shared_ptr<AskEntry>& entry, int attempt)
+void AskFeedTab::sendFollowup(const QString& question, const std::shared_ptr<AskEntry>& entry, int attempt)
 {
     FollowupModel& followup = *entry->followup();
     followup.sync();
@@ -317,17 +327,17 @@ void CaptureWindowController::sendFollowup(const QString& question, const std::s
     if (attempt >= followupSendAttempts || !thread || !thread->pending) {
         return;
     }
-    QPointer<CaptureWindowController> weak(this);
+    QPointer<AskFeedTab> weak(this);
     std::weak_ptr<AskEntry> weakEntry(entry);
-    m_setup.schedule(followupRetryDelay, this, [weak, weakEntry, question, attempt] {
+    m_window.setup().schedule(followupRetryDelay, this, [weak, weakEntry, question, attempt] {
         const std::shared_ptr<AskEntry> target = weakEntry.lock();
-        if (weak && target && !weak->m_closed) {
+        if (weak && target && !weak->m_window.isClosed()) {
             weak->sendFollowup(question, target, attempt + 1);
         }
     });
 }
 
-void CaptureWindowController::clearFeed()
+void AskFeedTab::clearFeed()
 {
     if (!m_host) {
         return;
@@ -337,19 +347,19 @@ void CaptureWindowController::clearFeed()
         return;
     }
     Log::info(QStringLiteral("ask.cleared"), QStringLiteral("button %1").arg(feed.entries().size()));
-    feed.clear(&sidebarState());
-    sidebarState().setNewResult(false);
-    sidebarState().setStick(true);
+    feed.clear(&m_window.sidebarState());
+    m_window.sidebarState().setNewResult(false);
+    m_window.sidebarState().setStick(true);
 }
 
-void CaptureWindowController::undoClearFeed()
+void AskFeedTab::undoClearFeed()
 {
     if (!m_host) {
         return;
     }
     m_host->askFeed().undoClear();
-    sidebarState().setStick(true);
-    sidebarState().requestScroll();
+    m_window.sidebarState().setStick(true);
+    m_window.sidebarState().requestScroll();
 }
 
 } // namespace vantrop

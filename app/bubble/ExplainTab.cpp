@@ -1,10 +1,15 @@
 // The capture window's explanation tab: its web panel, what it is loaded with, the bubble results it explains, the
 // page's requests, and the notes tab's model.
+#include "app/bubble/ExplainTab.h"
 #include "app/ask/AskEntry.h"
 #include "app/ask/GrammarKeeping.h"
 #include "app/ask/SidebarState.h"
+#include "app/bubble/BubbleController.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/bubble/ExplainText.h"
+#include "app/bubble/GrammarTab.h"
+#include "app/bubble/SidebarController.h"
+#include "app/bubble/TranslateTab.h"
 #include "app/cards/ExpressModel.h"
 #include "app/cards/GrammarModel.h"
 #include "app/notes/GrammarNotesModel.h"
@@ -26,7 +31,26 @@
 
 namespace vantrop {
 
-std::optional<PanelLoad> CaptureWindowController::currentPanelLoad() const
+ExplainTab::ExplainTab(CaptureWindowController& window)
+    : m_window(window), m_host(window.host()), m_model(&window.model()), m_sidebarState(&window.sidebarState())
+{
+    connect(&UsageModeState::shared(), &UsageModeState::modeChanged, this, &ExplainTab::usageModeChanged);
+    QPointer<ExplainTab> observer(this);
+    m_notesObserver = NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(vantrop::grammarNotesChanged),
+                                                                      NotificationCenter::Queue::main,
+                                                                      [observer](const Notification&) {
+                                                                          if (observer) {
+                                                                              observer->grammarNotesChanged();
+                                                                          }
+                                                                      });
+}
+
+ExplainTab::~ExplainTab()
+{
+    NotificationCenter::defaultCenter().removeObserver(m_notesObserver);
+}
+
+std::optional<PanelLoad> ExplainTab::currentPanelLoad() const
 {
     const QString& text = m_model->normalizedText();
     if (text.isEmpty()) {
@@ -45,12 +69,12 @@ std::optional<PanelLoad> CaptureWindowController::currentPanelLoad() const
     return load;
 }
 
-PanelView* CaptureWindowController::ensurePanelView()
+PanelView* ExplainTab::ensurePanelView()
 {
     if (m_panelView) {
         return m_panelView.get();
     }
-    if (m_host && !m_closed) {
+    if (m_host && !m_window.isClosed()) {
         m_panelView = m_host->makePanelView();
     }
     if (!m_panelView) {
@@ -58,10 +82,10 @@ PanelView* CaptureWindowController::ensurePanelView()
         m_panelShows.reset();
         return nullptr;
     }
-    QPointer<CaptureWindowController> weak(this);
+    QPointer<ExplainTab> weak(this);
     m_panelView->onLoginRequested = [weak] {
         if (weak) {
-            weak->showLoginWindow();
+            weak->m_window.showLoginWindow();
         }
     };
     m_panelView->onRequestSent = [weak](const QString& action) {
@@ -76,28 +100,29 @@ PanelView* CaptureWindowController::ensurePanelView()
     };
     m_panelView->onCloseRequested = [weak] {
         if (weak) {
-            weak->close();
+            weak->m_window.close();
         }
     };
     placeSidebarContent();
     return m_panelView.get();
 }
 
-void CaptureWindowController::placeSidebarContent()
+void ExplainTab::placeSidebarContent()
 {
-    if (!m_sidebarRoot) {
+    QQuickItem* root = m_window.sidebar().sidebarRoot();
+    if (!root) {
         return;
     }
     QQuickItem* web = m_panelView ? m_panelView->webView() : nullptr;
-    if (m_sidebarRoot->property("webView").value<QQuickItem*>() != web) {
-        m_sidebarRoot->setProperty("webView", QVariant::fromValue(web));
+    if (root->property("webView").value<QQuickItem*>() != web) {
+        root->setProperty("webView", QVariant::fromValue(web));
     }
-    if (m_sidebarRoot->property("notes").value<GrammarNotesModel*>() != m_notes) {
-        m_sidebarRoot->setProperty("notes", QVariant::fromValue(m_notes));
+    if (root->property("notes").value<GrammarNotesModel*>() != m_notes) {
+        root->setProperty("notes", QVariant::fromValue(m_notes));
     }
 }
 
-void CaptureWindowController::loadExplain()
+void ExplainTab::loadExplain()
 {
     const std::optional<PanelLoad> load = currentPanelLoad();
     if (!load) {
@@ -120,27 +145,34 @@ void CaptureWindowController::loadExplain()
     m_sidebarState->setPanel(SidebarPanelState::panel());
 }
 
-void CaptureWindowController::clearPanel()
+void ExplainTab::clearPanel()
 {
     m_sidebarState->setPanel(SidebarPanelState::empty());
     m_sidebarState->setNote(std::nullopt);
     m_panelShows.reset();
 }
 
-void CaptureWindowController::setGrammarReturn(std::optional<GrammarReturn> value)
+void ExplainTab::forget()
+{
+    setGrammarReturn(std::nullopt);
+    m_explainRecord.reset();
+    m_explainFollowup.reset();
+}
+
+void ExplainTab::setGrammarReturn(std::optional<GrammarReturn> value)
 {
     m_grammarReturn = std::move(value);
     m_sidebarState->setReturnTo(m_grammarReturn ? std::optional<bool>(m_grammarReturn->grammar) : std::nullopt);
 }
 
-void CaptureWindowController::restoreGrammarReturn()
+void ExplainTab::restoreGrammarReturn()
 {
     if (!m_grammarReturn) {
         return;
     }
     const GrammarReturn saved = *m_grammarReturn;
     setGrammarReturn(std::nullopt);
-    m_translatedText.clear();
+    m_window.translateTab().setTranslatedText(QString());
     CaptureRequest request;
     request.start = BubbleState::Translating;
     request.text = saved.draft;
@@ -150,9 +182,8 @@ void CaptureWindowController::restoreGrammarReturn()
     m_model->apply(request);
 }
 
-void CaptureWindowController::applyExplainText(const QString& text, const CaptureSource& source,
-                                               std::optional<QString> context,
-                                               std::optional<platform::RunningApplication> target)
+void ExplainTab::applyExplainText(const QString& text, const CaptureSource& source, std::optional<QString> context,
+                                  std::optional<platform::RunningApplication> target)
 {
     CaptureRequest request;
     request.start = BubbleState::Translating;
@@ -163,24 +194,24 @@ void CaptureWindowController::applyExplainText(const QString& text, const Captur
     m_model->apply(request);
 }
 
-void CaptureWindowController::showExplanation()
+void ExplainTab::showExplanation()
 {
-    if (m_mode == Mode::sidebar) {
+    if (m_window.sidebar().shown()) {
         if (m_sidebarState->tab() == MainTab::explain) {
             loadExplain();
         } else {
-            selectTab(MainTab::explain);
+            m_window.sidebar().selectTab(MainTab::explain);
         }
-        showSidebar();
+        m_window.showSidebar();
         return;
     }
     if (m_host) {
-        m_host->closeOtherSidebars(*this);
+        m_host->closeOtherSidebars(m_window);
     }
-    expand(MainTab::explain);
+    m_window.expand(MainTab::explain);
 }
 
-std::optional<QString> CaptureWindowController::entryRecord(const std::shared_ptr<AskEntry>& entry)
+std::optional<QString> ExplainTab::entryRecord(const std::shared_ptr<AskEntry>& entry)
 {
     GrammarModel& grammar = *entry->grammar();
     if (!grammar.hasResult()) {
@@ -190,11 +221,11 @@ std::optional<QString> CaptureWindowController::entryRecord(const std::shared_pt
                                   entry->source());
 }
 
-void CaptureWindowController::explainEntry(const std::shared_ptr<AskEntry>& entry)
+void ExplainTab::explainEntry(const std::shared_ptr<AskEntry>& entry)
 {
     const std::optional<QString> english = entry->englishResult();
     const std::optional<AskFamily> family = entry->family();
-    if (m_closed || !english || english->isEmpty() || !family) {
+    if (m_window.isClosed() || !english || english->isEmpty() || !family) {
         return;
     }
     const QString text = TextAssembler::collapseWhitespace(entry->text());
@@ -223,15 +254,15 @@ void CaptureWindowController::explainEntry(const std::shared_ptr<AskEntry>& entr
     }
     setGrammarReturn(std::nullopt);
     m_explainFollowup.reset();
-    m_translatedText.clear();
+    m_window.translateTab().setTranslatedText(QString());
     m_explainRecord = record;
     applyExplainText(*english, entry->source(), context, entry->target());
     showExplanation();
 }
 
-void CaptureWindowController::explainWord(const std::shared_ptr<AskEntry>& entry, const QString& word)
+void ExplainTab::explainWord(const std::shared_ptr<AskEntry>& entry, const QString& word)
 {
-    if (m_closed || word.trimmed().isEmpty()) {
+    if (m_window.isClosed() || word.trimmed().isEmpty()) {
         return;
     }
     const bool howToSay = entry->card() && entry->card()->family() == AskFamily::howToSay;
@@ -239,21 +270,21 @@ void CaptureWindowController::explainWord(const std::shared_ptr<AskEntry>& entry
     const QString context = AskFlow::contextText(word, entry->englishWays(), asked);
     setGrammarReturn(std::nullopt);
     m_explainFollowup.reset();
-    m_translatedText.clear();
+    m_window.translateTab().setTranslatedText(QString());
     m_explainRecord.reset();
     applyExplainText(word, entry->source(), context, entry->target());
     showExplanation();
 }
 
-void CaptureWindowController::explainEntryChange(const std::shared_ptr<AskEntry>& entry, int change)
+void ExplainTab::explainEntryChange(const std::shared_ptr<AskEntry>& entry, int change)
 {
     explainEntryChanges(entry, {change});
 }
 
-void CaptureWindowController::explainEntryChanges(const std::shared_ptr<AskEntry>& entry, QList<int> changes)
+void ExplainTab::explainEntryChanges(const std::shared_ptr<AskEntry>& entry, QList<int> changes)
 {
     const std::optional<QString> english = entry->englishResult();
-    if (m_closed || changes.isEmpty() || !entry->grammar()->hasResult() || !english || english->isEmpty()) {
+    if (m_window.isClosed() || changes.isEmpty() || !entry->grammar()->hasResult() || !english || english->isEmpty()) {
         return;
     }
     QList<int> numbers;
@@ -262,10 +293,10 @@ void CaptureWindowController::explainEntryChanges(const std::shared_ptr<AskEntry
     }
     const std::optional<QString> record = entryRecord(entry);
     // The page already explains this result: only the highlight moves.
-    if (m_mode == Mode::sidebar && m_sidebarState->tab() == MainTab::explain && m_panelShows &&
+    if (m_window.sidebar().shown() && m_sidebarState->tab() == MainTab::explain && m_panelShows &&
         m_panelShows->grammar == record) {
         focusCorrections(numbers);
-        focusSidebarInput(focusAttempts);
+        m_window.sidebar().focusSidebarInput(SidebarController::focusAttempts);
         return;
     }
     const std::optional<QString> context =
@@ -274,16 +305,16 @@ void CaptureWindowController::explainEntryChanges(const std::shared_ptr<AskEntry
             : std::optional<QString>(whatTheUserMeant(*english, TextAssembler::collapseWhitespace(entry->text())));
     setGrammarReturn(std::nullopt);
     m_explainFollowup.reset();
-    m_translatedText.clear();
+    m_window.translateTab().setTranslatedText(QString());
     m_explainRecord = record;
     applyExplainText(*english, entry->source(), context, entry->target());
     showExplanation();
     focusCorrections(numbers);
 }
 
-bool CaptureWindowController::explainFromBubble()
+bool ExplainTab::explainFromBubble()
 {
-    if (m_closed) {
+    if (m_window.isClosed()) {
         return false;
     }
     if (m_model->tab() == BubbleTab::Grammar && m_model->grammar()->hasResult()) {
@@ -298,38 +329,38 @@ bool CaptureWindowController::explainFromBubble()
     return false;
 }
 
-void CaptureWindowController::explainGrammar(int focus, bool skipFocus, QList<int> indices)
+void ExplainTab::explainGrammar(int focus, bool skipFocus, QList<int> indices)
 {
-    if (m_closed || !m_model->grammar()->hasResult()) {
+    if (m_window.isClosed() || !m_model->grammar()->hasResult()) {
         return;
     }
-    const QString sentence = TextAssembler::collapseWhitespace(grammarOutputText());
+    const QString sentence = TextAssembler::collapseWhitespace(m_window.grammarTab().grammarOutputText());
     if (sentence.isEmpty()) {
         return;
     }
     const QString captured = TextAssembler::collapseWhitespace(m_model->text());
     const QString output = sentence;
     const std::optional<QString> record =
-        m_grammarRecord.record(*m_model->grammar(), m_model->text(), output, m_model->source());
+        m_window.grammarTab().records().record(*m_model->grammar(), m_model->text(), output, m_model->source());
     const std::optional<QString> context = m_model->grammar()->check()->isEnglish()
                                                ? std::nullopt
                                                : std::optional<QString>(whatTheUserMeant(sentence, captured));
     if (m_host) {
-        m_host->closeOtherSidebars(*this);
+        m_host->closeOtherSidebars(m_window);
     }
     setGrammarReturn(GrammarReturn{m_model->text(), m_model->source(), true});
     m_explainRecord = record;
     m_explainFollowup.reset();
-    m_translatedText.clear();
+    m_window.translateTab().setTranslatedText(QString());
     applyExplainText(sentence, m_model->source(), context, m_model->target());
-    expand(MainTab::explain);
+    m_window.expand(MainTab::explain);
     if (skipFocus) {
         return;
     }
     focusCorrections(indices.isEmpty() ? QList<int>{focus} : indices);
 }
 
-void CaptureWindowController::focusCorrections(const QList<int>& numbers)
+void ExplainTab::focusCorrections(const QList<int>& numbers)
 {
     if (!m_panelView || numbers.isEmpty()) {
         return;
@@ -343,31 +374,31 @@ void CaptureWindowController::focusCorrections(const QList<int>& numbers)
                       numbers.size() == 1 ? JSONValue(numbers.front()) : JSONValue(numbers));
 }
 
-void CaptureWindowController::explainEnglish(const QString& english)
+void ExplainTab::explainEnglish(const QString& english)
 {
-    if (m_closed) {
+    if (m_window.isClosed()) {
         return;
     }
     const QString context = whatTheUserMeant(english, m_model->normalizedText());
     if (m_host) {
-        m_host->closeOtherSidebars(*this);
+        m_host->closeOtherSidebars(m_window);
     }
     setGrammarReturn(GrammarReturn{m_model->text(), m_model->source(), false});
     m_explainRecord.reset();
     m_explainFollowup.reset();
-    m_translatedText.clear();
+    m_window.translateTab().setTranslatedText(QString());
     applyExplainText(english, m_model->source(), context, m_model->target());
-    expand(MainTab::explain);
+    m_window.expand(MainTab::explain);
 }
 
-void CaptureWindowController::askAboutChange(int index)
+void ExplainTab::askAboutChange(int index)
 {
     askAboutChanges({index});
 }
 
-void CaptureWindowController::askAboutChanges(QList<int> indices)
+void ExplainTab::askAboutChanges(QList<int> indices)
 {
-    if (m_closed || indices.isEmpty()) {
+    if (m_window.isClosed() || indices.isEmpty()) {
         return;
     }
     QList<int> numbers;
@@ -375,16 +406,16 @@ void CaptureWindowController::askAboutChanges(QList<int> indices)
         numbers.append(index + 1);
     }
     // The page already explains this grammar result: only the highlight moves.
-    if (m_mode == Mode::sidebar && m_sidebarState->tab() == MainTab::explain && m_grammarReturn &&
+    if (m_window.sidebar().shown() && m_sidebarState->tab() == MainTab::explain && m_grammarReturn &&
         m_grammarReturn->grammar) {
         focusCorrections(numbers);
-        focusSidebarInput(focusAttempts);
+        m_window.sidebar().focusSidebarInput(SidebarController::focusAttempts);
         return;
     }
     explainGrammar(numbers.front(), false, numbers.size() > 1 ? numbers : QList<int>{});
 }
 
-void CaptureWindowController::requestSent(const QString& action)
+void ExplainTab::requestSent(const QString& action)
 {
     if (action != QLatin1String("qz:aiFollowup") && action != QLatin1String("qz:grammarAsk")) {
         return;
@@ -402,7 +433,7 @@ void CaptureWindowController::requestSent(const QString& action)
     }
 }
 
-void CaptureWindowController::requestDone(const QString& action, const JSONValue& reply)
+void ExplainTab::requestDone(const QString& action, const JSONValue& reply)
 {
     if (action != QLatin1String("qz:writingSave") && action != QLatin1String("qz:writingAppend")) {
         return;
@@ -413,47 +444,47 @@ void CaptureWindowController::requestDone(const QString& action, const JSONValue
     }
 }
 
-GrammarNotesModel* CaptureWindowController::makeNotesModel()
+GrammarNotesModel* ExplainTab::makeNotesModel()
 {
-    if (!m_host || m_closed) {
+    if (!m_host || m_window.isClosed()) {
         return nullptr;
     }
     if (m_notes) {
         return m_notes;
     }
-    QPointer<CaptureWindowController> weak(this);
+    QPointer<ExplainTab> weak(this);
     m_notes = new GrammarNotesModel(
         m_host->grammarNotes(), [weak] { return weak && weak->m_host && weak->m_host->api().isSignedIn(); },
         [weak] {
             if (weak) {
-                weak->showLoginWindow();
+                weak->m_window.showLoginWindow();
             }
         },
-        this);
+        &m_window);
     placeSidebarContent();
     return m_notes;
 }
 
-void CaptureWindowController::grammarNotesChanged()
+void ExplainTab::grammarNotesChanged()
 {
-    if (!m_closed && m_mode == Mode::sidebar && m_sidebarState->tab() == MainTab::notes && m_notes) {
+    if (!m_window.isClosed() && m_window.sidebar().shown() && m_sidebarState->tab() == MainTab::notes && m_notes) {
         GrammarNotesModel* notes = m_notes;
         spawnOnMain(notes, [notes] { return notes->load(); });
     }
 }
 
-void CaptureWindowController::usageModeChanged()
+void ExplainTab::usageModeChanged()
 {
     const bool learning = UsageModeState::shared().isLearning();
     m_model->setKeepsLibrary(learning);
     if (learning) {
         return;
     }
-    QPointer<CaptureWindowController> weak(this);
-    m_setup.schedule(std::chrono::milliseconds(0), this, [weak] {
-        if (weak && !weak->m_closed && weak->m_mode == Mode::sidebar && weak->m_sidebar &&
-            weak->m_sidebar->isVisible() && weak->m_sidebarState->tab() == MainTab::notes) {
-            weak->selectTab(MainTab::ask);
+    QPointer<ExplainTab> weak(this);
+    m_window.setup().schedule(std::chrono::milliseconds(0), this, [weak] {
+        if (weak && !weak->m_window.isClosed() && weak->m_window.sidebar().shown() && weak->m_window.sidebarWindow() &&
+            weak->m_window.sidebarWindow()->isVisible() && weak->m_sidebarState->tab() == MainTab::notes) {
+            weak->m_window.sidebar().selectTab(MainTab::ask);
         }
     });
 }

@@ -1,5 +1,12 @@
 // The follow-up questions of a capture window's bubble: what they are about and how they are asked.
+#include "app/bubble/FollowupBox.h"
+
+#include "app/bubble/BubbleController.h"
 #include "app/bubble/CaptureWindowController.h"
+#include "app/bubble/ExplainTab.h"
+#include "app/bubble/GrammarTab.h"
+#include "app/bubble/SidebarController.h"
+#include "app/bubble/TranslateTab.h"
 
 #include "app/ask/AskEntry.h"
 #include "app/bubble/CaptureGrammar.h"
@@ -28,7 +35,11 @@ QString localized(const char* key)
 
 } // namespace
 
-std::optional<FollowupContext> CaptureWindowController::followupContext() const
+FollowupBox::FollowupBox(CaptureWindowController& window)
+    : m_window(window), m_host(window.host()), m_model(&window.model())
+{}
+
+std::optional<FollowupContext> FollowupBox::followupContext() const
 {
     const QString scene = rawValue(m_model->grammar()->scene());
     if (m_model->tab() == BubbleTab::Grammar) {
@@ -37,18 +48,18 @@ std::optional<FollowupContext> CaptureWindowController::followupContext() const
             return std::nullopt;
         }
         return FollowupContext{FollowupKinds::grammar, WriteService::clipText(card.check()->resultFor()),
-                               grammarOutputText().trimmed(), scene};
+                               m_window.grammarTab().grammarOutputText().trimmed(), scene};
     }
-    if (m_model->state() != BubbleState::Translated || m_translatedText.isEmpty() ||
+    if (m_model->state() != BubbleState::Translated || m_window.translateTab().translatedText().isEmpty() ||
         m_model->translationText().isEmpty()) {
         return std::nullopt;
     }
     const ExpressModel& card = *m_model->express();
     const QString result = m_model->isExpress() && card.best() ? card.copyText() : m_model->translationText();
-    return FollowupContext{FollowupKinds::translate, m_translatedText, result, scene};
+    return FollowupContext{FollowupKinds::translate, m_window.translateTab().translatedText(), result, scene};
 }
 
-QString CaptureWindowController::firstFollowupQuestion() const
+QString FollowupBox::firstFollowupQuestion() const
 {
     if (m_model->tab() == BubbleTab::Grammar) {
         return localized(m_model->grammar()->scene() == WriteScene::email ? "followup.default.subject"
@@ -60,9 +71,8 @@ QString CaptureWindowController::firstFollowupQuestion() const
     return localized(m_model->isNativeInput() ? "followup.default.natural" : "followup.default.tone");
 }
 
-QCoro::Task<FollowupReply> CaptureWindowController::askFollowup(QPointer<CaptureWindowController> self,
-                                                                FollowupContext context, QList<FollowupTurn> turns,
-                                                                QString question)
+QCoro::Task<FollowupReply> FollowupBox::askFollowup(QPointer<FollowupBox> self, FollowupContext context,
+                                                    QList<FollowupTurn> turns, QString question)
 {
     if (!self || !self->m_host) {
         throw CancellationError();
@@ -71,9 +81,9 @@ QCoro::Task<FollowupReply> CaptureWindowController::askFollowup(QPointer<Capture
     co_return co_await client.ask(std::move(context), std::move(turns), std::move(question));
 }
 
-void CaptureWindowController::wireFollowup()
+void FollowupBox::wireFollowup()
 {
-    QPointer<CaptureWindowController> weak(this);
+    QPointer<FollowupBox> weak(this);
     FollowupHooks hooks;
     hooks.context = [weak]() -> std::optional<FollowupContext> {
         return weak ? weak->followupContext() : std::nullopt;
@@ -81,7 +91,9 @@ void CaptureWindowController::wireFollowup()
     hooks.ask = [weak](FollowupContext context, QList<FollowupTurn> turns, QString question) {
         return askFollowup(weak, std::move(context), std::move(turns), std::move(question));
     };
-    hooks.canReplace = [weak] { return weak && weak->m_model->tab() == BubbleTab::Grammar && weak->targetRuns(); };
+    hooks.canReplace = [weak] {
+        return weak && weak->m_model->tab() == BubbleTab::Grammar && weak->m_window.grammarTab().targetRuns();
+    };
     hooks.onSent = [weak] {
         if (weak && !weak->m_model->isPinned()) {
             weak->m_model->setPinned(true);
@@ -100,28 +112,28 @@ void CaptureWindowController::wireFollowup()
     m_model->followup()->setHooks(std::move(hooks));
 }
 
-FollowupActions CaptureWindowController::followupActions()
+FollowupActions FollowupBox::followupActions()
 {
-    QPointer<CaptureWindowController> weak(this);
+    QPointer<FollowupBox> weak(this);
     FollowupActions actions;
     actions.copy = [weak](const QString& line) {
         if (weak) {
-            weak->copyText(line);
+            weak->m_window.copyText(line);
         }
     };
     actions.replace = [weak](const QString& line) {
-        if (weak && weak->targetRuns() && !line.isEmpty()) {
-            weak->replaceInTarget(*weak->m_model->target(), line);
+        if (weak && weak->m_window.grammarTab().targetRuns() && !line.isEmpty()) {
+            weak->m_window.grammarTab().replaceInTarget(*weak->m_model->target(), line);
         }
     };
     actions.close = [weak] {
         if (weak) {
-            weak->close();
+            weak->m_window.close();
         }
     };
     actions.commandReturn = [weak] {
         if (weak && weak->m_model->tab() == BubbleTab::Grammar) {
-            weak->copyGrammarBack();
+            weak->m_window.grammarTab().copyGrammarBack();
         }
     };
     actions.organize = [weak] {
@@ -132,14 +144,14 @@ FollowupActions CaptureWindowController::followupActions()
     return actions;
 }
 
-void CaptureWindowController::organizeFollowup()
+void FollowupBox::organizeFollowup()
 {
-    if (m_closed || m_model->tab() != BubbleTab::Translate) {
+    if (m_window.isClosed() || m_model->tab() != BubbleTab::Translate) {
         return;
     }
     const std::optional<FollowupThread> thread = m_model->followup()->currentThread();
     const std::optional<QString>& translation = m_model->translation();
-    if (!thread || !translation || m_translatedText.isEmpty()) {
+    if (!thread || !translation || m_window.translateTab().translatedText().isEmpty()) {
         return;
     }
     const ExpressModel& express = *m_model->express();
@@ -152,15 +164,15 @@ void CaptureWindowController::organizeFollowup()
         type = express.best()->termType.value_or(QStringLiteral("sentence"));
         english = express.englishText();
         terms = express.linesWithKind();
-    } else if (textScriptMix(m_translatedText) != 0) {
+    } else if (textScriptMix(m_window.translateTab().translatedText()) != 0) {
         // The text was not English: its translation is what the notes are about.
         subject = *translation;
         type = QStringLiteral("sentence");
         english = *translation;
     } else {
-        subject = m_translatedText;
+        subject = m_window.translateTab().translatedText();
         type = m_model->termType().value_or(QStringLiteral("sentence"));
-        english = m_translatedText;
+        english = m_window.translateTab().translatedText();
     }
     const std::optional<OrganizedThread> organized = organizedThread(thread->turns, subject, type, terms);
     if (!organized) {
@@ -170,17 +182,17 @@ void CaptureWindowController::organizeFollowup()
               QStringLiteral("%1 rounds, %2 terms").arg(organized->rounds).arg(terms.size()));
     const QString note = whatTheUserMeant(english, m_model->normalizedText());
     if (m_host) {
-        m_host->closeOtherSidebars(*this);
+        m_host->closeOtherSidebars(m_window);
     }
-    setGrammarReturn(GrammarReturn{m_model->text(), m_model->source(), false});
-    m_explainRecord.reset();
-    m_explainFollowup = organized->payload.text();
-    m_translatedText.clear();
-    applyExplainText(english, m_model->source(), note, m_model->target());
-    expand(MainTab::explain);
+    m_window.explainTab().setGrammarReturn(ExplainTab::GrammarReturn{m_model->text(), m_model->source(), false});
+    m_window.explainTab().setExplainRecord(std::nullopt);
+    m_window.explainTab().setExplainFollowup(organized->payload.text());
+    m_window.translateTab().setTranslatedText(QString());
+    m_window.explainTab().applyExplainText(english, m_model->source(), note, m_model->target());
+    m_window.expand(MainTab::explain);
 }
 
-void CaptureWindowController::organizeFollowup(const std::shared_ptr<AskEntry>& entry)
+void FollowupBox::organizeFollowup(const std::shared_ptr<AskEntry>& entry)
 {
     const std::optional<AskOrganizePayload> organized = entry->organizePayload();
     if (!organized) {
@@ -193,15 +205,15 @@ void CaptureWindowController::organizeFollowup(const std::shared_ptr<AskEntry>& 
         context = whatTheUserMeant(organized->english, organized->source);
     }
     Log::info(QStringLiteral("followup.organize"), QStringLiteral("ask card, %1 rounds").arg(organized->rounds));
-    if (m_closed) {
+    if (m_window.isClosed()) {
         return;
     }
-    setGrammarReturn(std::nullopt);
-    m_explainRecord.reset();
-    m_explainFollowup = organized->payload.text();
-    m_translatedText.clear();
-    applyExplainText(organized->english, entry->source(), context, entry->target());
-    showExplanation();
+    m_window.explainTab().setGrammarReturn(std::nullopt);
+    m_window.explainTab().setExplainRecord(std::nullopt);
+    m_window.explainTab().setExplainFollowup(organized->payload.text());
+    m_window.translateTab().setTranslatedText(QString());
+    m_window.explainTab().applyExplainText(organized->english, entry->source(), context, entry->target());
+    m_window.explainTab().showExplanation();
 }
 
 } // namespace vantrop

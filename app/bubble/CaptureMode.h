@@ -1,0 +1,35 @@
+// What a capture window does differently as the bubble and as the sidebar: the window owns one child of each kind and
+// hands these steps to the one that is shown.
+#pragma once
+
+#include "app/ask/SidebarState.h"
+#include "app/bubble/CaptureRequest.h"
+
+#include <QRectF>
+
+#include <optional>
+
+namespace vantrop {
+
+class CaptureMode {
+public:
+    enum class Kind { bubble, sidebar };
+
+    virtual ~CaptureMode() = default;
+
+    virtual Kind kind() const = 0;
+    // The frame of the window this mode shows (global logical); none while it has none.
+    virtual std::optional<QRectF> frame() const = 0;
+    // A new capture (not a notice) for the open window.
+    virtual void load(const CaptureRequest& request) = 0;
+    // The work of a model the window was reused for (already applied).
+    virtual void resume() = 0;
+    // After a successful sign-in, once the window's common steps ran.
+    virtual void signedIn() = 0;
+    // The window goes on in the sidebar on `tab`.
+    virtual void expand(MainTab tab) = 0;
+    // Escape in a card's box.
+    virtual void escape() = 0;
+};
+
+} // namespace vantrop
