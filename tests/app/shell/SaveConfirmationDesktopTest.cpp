@@ -2,7 +2,10 @@
 // mode a saved entry is confirmed by the saved toast with its category choice, a refused save only by its message.
 #include "app/ask/AskEntry.h"
 #include "app/ask/AskRunner.h"
+#include "app/bubble/AskFeedTab.h"
+#include "app/bubble/BubbleController.h"
 #include "app/bubble/CaptureWindowController.h"
+#include "app/bubble/TranslateTab.h"
 #include "app/cards/SavedToastController.h"
 #include "app/desktop/AppIdentity.h"
 #include "app/shell/AppDelegate.h"
@@ -157,7 +160,7 @@ public:
         test::drainEvents(20);
         CaptureWindowController* window = onlyWindow();
         EXPECT_TRUE(window && window->mode() == CaptureWindowController::Mode::sidebar);
-        return window ? &window->runner() : nullptr;
+        return window ? &window->askFeed().runner() : nullptr;
     }
 
     static AskRunner::Entry translationEntry()
@@ -257,14 +260,15 @@ TEST_F(SaveConfirmationDesktopTest, EverySaveIsConfirmedByTheToastAndARefusalOnl
         };
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"the bubble's save", in(&Fixture::bubble, [](CaptureWindowController& w) { w.save(); }),
+             {"the bubble's save", in(&Fixture::bubble, [](CaptureWindowController& w) { w.bubble().save(); }),
               failed("snack.saveFailed")},
-             {"the bubble's quick save", in(&Fixture::bubble, [](CaptureWindowController& w) { w.quickSave(); }),
+             {"the bubble's quick save",
+              in(&Fixture::bubble, [](CaptureWindowController& w) { w.bubble().quickSave(); }),
               failed("snack.quickSaveFailed")},
              {"the bubble's star on a term",
               in(&Fixture::bubble,
                  [](CaptureWindowController& w) {
-                     w.saveTerm(QStringLiteral("Friday"), QStringLiteral("Freitag"), std::nullopt, {});
+                     w.translateTab().saveTerm(QStringLiteral("Friday"), QStringLiteral("Freitag"), std::nullopt, {});
                  }),
               failed("snack.saveFailed")},
              {"the ask feed's translation",
