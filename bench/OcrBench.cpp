@@ -458,7 +458,7 @@ int main(int argc, char** argv)
         // A grabbed window has no drawn words: plain's words are what ours is measured against.
         const QString read =
             screen.words.empty()
-                ? u"no drawn words, banded %1 %% of plain's %2 words (goal 99 %)"_s.arg(100 * anyShare, 0, 'f', 1)
+                ? u"no drawn words, banded %1 % of plain's %2 words (goal 99 %)"_s.arg(100 * anyShare, 0, 'f', 1)
                       .arg(f->plainWords.size())
                 : u"plain %1 %, banded %2 % of the rendered ones, banded %3 % of those plain read "
                   u"(goal 99 %; of all plain's %4 words, misreads too, %5 %)"_s
