@@ -1,29 +1,42 @@
 // Text recognition of full 1920x1080 screens: one plain Tesseract pass (the anchor, the engine a user would otherwise
-// call, with Tesseract's own thread settings) against our banded parallel pass, on five rendered screens (a mail
-// client, a dark code editor, a web page, a terminal, a settings dialog), and the region pass of an 800x200 crop
-// against a plain call on the same crop. The plain pass runs twice over: with Tesseract's own OpenMP threads, and on
-// one thread (OMP_THREAD_LIMIT=1 in its environment), which on a busy machine is often the faster; ratios are taken
-// against the faster of the two. Every pass runs alone in a child process of its own, the plain ones and ours in
-// turn, so that no pass's threads slow another; each figure is the median over the rounds of each child's median run.
-// Prints per screen the times and ratios, the peak memory of each process, the share of the rendered words each pass
+// call, with Tesseract's own thread settings) against our banded parallel pass, on thirteen drawn screens of many kinds
+// (mail, a dark and a light code editor, a web page, a news page, a terminal and a dense one, a settings dialog and a
+// file dialog over a dimmed window, a chat, a spreadsheet, a document viewer's page, a slide) and a real window of
+// Qt's widgets grabbed as a screenshot, and the region pass of an 800x200 crop of each against a plain call on the same
+// crop. The plain pass runs twice over: with Tesseract's own OpenMP threads, and on one thread (OMP_THREAD_LIMIT=1 in
+// its environment), which on a busy machine is often the faster; ratios are taken against the faster of the two.
+// Every pass runs alone in a child process of its own, the plain ones and ours in turn, so that no pass's threads
+// slow another; each figure is the median over the rounds of each child's median run. Prints the load before and
+// after, per screen the times and ratios, the peak memory of each process, the share of the rendered words each pass
 // found and the share of the plain pass's words ours also found.
 //
-//   OcrBench [--rounds N] [--runs N] [--workers N] [--screens mail,editor,web,terminal,settings]
+//   OcrBench [--rounds N] [--runs N] [--workers N] [--screens mail,editor,web,...,screenshot]
+//   OcrBench --save FOLDER   writes each screen as FOLDER/NAME.png, for a look
 //   OcrBench --child plain|banded|plain-crop|region SCREEN RUNS WORKERS   one pass alone: its times, memory, words
 //   OCRBENCH_VERBOSE=1: the children's standard error (the engine's notes) is shown; OCRBENCH_MISSED=1: the words
 //   plain read that ours missed
 #include "platform/ocr/TextRecognizer.h"
-#include "support/RenderedText.h"
+#include "support/OcrScreens.h"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
 #include <sys/resource.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QThread>
+#include <QToolBar>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -39,223 +52,75 @@ namespace {
 using namespace vantrop;
 using namespace Qt::StringLiterals;
 
-const QStringList prose = {
-    u"The quick brown fox jumps over the lazy dog while five wizards quietly pack boxes of liquor jugs for the "
-    u"evening market in town, and the children watch from the bridge."_s,
-    u"Every morning the baker opens his small shop near the river and sells warm bread to the people walking by "
-    u"on their way to work, school or the station."_s,
-    u"Please review the attached report before Friday; the figures for the second quarter changed after we "
-    u"received the final invoices from our suppliers."_s,
-    u"Our team will meet in the large room on the third floor to plan the release, so bring your notes and any "
-    u"questions about the schedule."_s,
-};
+using test::Screen;
 
-QString sentence(int i)
+// A real window drawn by Qt's widgets and grabbed as a screenshot: menus, a tool bar, a tree of folders, a rich text
+// document, a table and a status bar, in the Fusion style. Its words' places are Qt's, not drawn by us: it is
+// measured against plain's words only.
+Screen windowGrab()
 {
-    const QStringList words = prose[i % prose.size()].split(u' ');
-    const int start = (i * 7) % (words.size() - 8);
-    return words.mid(start, 4 + i % 5).join(u' ');
-}
-
-struct Screen {
-    QString name;
-    QImage image;
-    std::vector<test::RenderedWord> words;
-};
-
-void fill(test::TextCanvas& canvas, QRect rect, QColor colour)
-{
-    QPainter(&canvas.image).fillRect(rect, colour);
-}
-
-void line(test::TextCanvas& canvas, QLine l, QColor colour)
-{
-    QPainter painter(&canvas.image);
-    painter.setPen(colour);
-    painter.drawLine(l);
-}
-
-void frame(test::TextCanvas& canvas, QRect rect, QColor colour)
-{
-    QPainter painter(&canvas.image);
-    painter.setPen(colour);
-    painter.drawRect(rect);
-}
-
-QFont sans(int size, bool bold = false)
-{
-    QFont f = test::font(u"DejaVu Sans"_s, size);
-    f.setBold(bold);
-    return f;
-}
-
-QFont mono(int size)
-{
-    return test::font(u"DejaVu Sans Mono"_s, size);
-}
-
-// Folders, a message list and a preview, with full-height borders between them and their own line heights.
-Screen mailClient()
-{
-    test::TextCanvas c({1920, 1080}, QColor(255, 255, 255));
-    fill(c, {0, 0, 1920, 56}, QColor(236, 238, 241));
-    line(c, {0, 56, 1920, 56}, QColor(200, 200, 205));
-    for (int i = 0; i < 6; ++i) {
-        c.paragraph(QStringList{u"Write"_s, u"Reply"_s, u"Forward"_s, u"Archive"_s, u"Delete"_s, u"Search"_s}[i],
-                    sans(15), Qt::black, {24 + i * 130, 18, 120, 30});
+    QMainWindow window;
+    window.setStyle(QStyleFactory::create(u"Fusion"_s));
+    window.setWindowTitle(u"Notes"_s);
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(14);
+    window.setFont(font);
+    for (const QString& title : {u"File"_s, u"Edit"_s, u"View"_s, u"Insert"_s, u"Format"_s, u"Tools"_s, u"Help"_s}) {
+        window.menuBar()->addMenu(title);
     }
-    fill(c, {0, 57, 260, 1023}, QColor(245, 246, 248));
-    line(c, {260, 57, 260, 1080}, QColor(205, 205, 210));
-    const QStringList folders = {u"Inbox"_s,       u"Drafts"_s,   u"Sent"_s,    u"Archive"_s,
-                                 u"Projects"_s,    u"Family"_s,   u"Travel"_s,  u"Invoices"_s,
-                                 u"Newsletters"_s, u"Receipts"_s, u"Friends"_s, u"Garden"_s,
-                                 u"Recipes"_s,     u"Holidays"_s, u"Books"_s,   u"Music"_s};
+    QToolBar* tools = window.addToolBar(u"Tools"_s);
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const QString& action : {u"New"_s, u"Open"_s, u"Save"_s, u"Print"_s, u"Undo"_s, u"Redo"_s, u"Share"_s}) {
+        tools->addAction(action);
+    }
+    auto* splitter = new QSplitter;
+    auto* tree = new QTreeWidget;
+    tree->setHeaderLabels({u"Folder"_s, u"Notes"_s});
+    const QStringList folders = {u"Work"_s, u"Garden"_s, u"Travel"_s, u"Recipes"_s, u"Books"_s, u"Letters"_s};
     for (int i = 0; i < folders.size(); ++i) {
-        c.paragraph(folders[i], sans(15), QColor(30, 30, 30), {28, 80 + i * 33, 220, 30});
+        auto* item = new QTreeWidgetItem(tree, {folders[i], QString::number(3 + i * 4)});
+        for (int j = 0; j < 3; ++j) {
+            new QTreeWidgetItem(item, {test::screens::sentence(i * 3 + j).section(u' ', 0, 1), QString::number(j + 1)});
+        }
+        item->setExpanded(i < 4);
     }
-    line(c, {820, 57, 820, 1080}, QColor(205, 205, 210));
-    const QStringList senders = {u"Anna Berg"_s,   u"Tom Wells"_s,  u"Grace Miller"_s,
-                                 u"Peter Stone"_s, u"Laura Hill"_s, u"Martin Cole"_s};
-    for (int i = 0, y = 72; y < 1020; ++i, y += 64) {
-        c.paragraph(senders[i % senders.size()], sans(15, true), Qt::black, {284, y, 500, 24});
-        c.paragraph(sentence(i), sans(14), QColor(80, 80, 80), {284, y + 26, 520, 24});
-        line(c, {270, y + 58, 810, y + 58}, QColor(230, 230, 232));
-    }
-    c.paragraph(u"Notes for the quarterly planning meeting"_s, sans(22, true), Qt::black, {850, 80, 1040, 40});
-    c.paragraph(u"From Anna Berg to the whole team"_s, sans(14), QColor(90, 90, 90), {850, 124, 1040, 24});
-    for (int p = 0, y = 170; y < 1000; ++p) {
-        y = c.paragraph(prose[p % prose.size()], sans(16), QColor(20, 20, 20), {850, y, 1020, 1060 - y}) + 12;
-    }
-    return {u"mail"_s, c.image, c.words};
-}
-
-// A dark editor: a file tree, a gutter of line numbers, highlighted code, a tab bar and a status bar.
-Screen darkEditor()
-{
-    test::TextCanvas c({1920, 1080}, QColor(30, 30, 30));
-    fill(c, {0, 0, 300, 1052}, QColor(37, 37, 38));
-    line(c, {300, 0, 300, 1052}, QColor(60, 60, 60));
-    const QStringList files = {u"src"_s,        u"main.cpp"_s, u"parser.cpp"_s,  u"parser.h"_s,
-                               u"writer.cpp"_s, u"writer.h"_s, u"tests"_s,       u"parser_test.cpp"_s,
-                               u"README.md"_s,  u"build.sh"_s, u"config.json"_s, u"LICENSE"_s};
-    for (int i = 0; i < files.size(); ++i) {
-        c.paragraph(files[i], sans(14), QColor(204, 204, 204), {20 + (i % 6 ? 16 : 0), 48 + i * 26, 270, 24});
-    }
-    fill(c, {301, 0, 1619, 36}, QColor(45, 45, 45));
-    c.paragraph(u"parser.cpp"_s, sans(14), QColor(255, 255, 255), {320, 8, 200, 24});
-    c.paragraph(u"writer.cpp"_s, sans(14), QColor(150, 150, 150), {470, 8, 200, 24});
-    const QStringList code = test::codeLines();
-    const QColor colours[] = {QColor(220, 220, 170), QColor(212, 212, 212), QColor(156, 220, 254),
-                              QColor(197, 134, 192), QColor(206, 145, 120), QColor(106, 153, 85)};
-    for (int i = 0, y = 48; y < 1020; ++i, y += 22) {
-        c.paragraph(QString::number(i + 1), mono(14), QColor(133, 133, 133), {320, y, 40, 22});
-        const QString text = code[i % code.size()];
-        if (!text.isEmpty()) {
-            const int indent = int(text.size() - text.trimmed().size());
-            c.paragraph(text.trimmed(), mono(15), colours[i % 6], {380 + indent * 9, y, 1500, 22});
+    splitter->addWidget(tree);
+    auto* document = new QTextEdit;
+    QString html = u"<h2>Plans for the spring fair</h2>"_s;
+    for (int p = 0; p < 6; ++p) {
+        html += u"<p>%1 %2</p>"_s.arg(test::screens::prose()[p % 4], test::screens::prose()[(p + 1) % 4]);
+        if (p == 2) {
+            html += u"<h3>%1</h3>"_s.arg(test::screens::sentence(p));
         }
     }
-    fill(c, {0, 1052, 1920, 28}, QColor(0, 122, 204));
-    c.paragraph(u"main branch  Ln 14, Col 9  Spaces: 4  UTF-8"_s, sans(13), Qt::white, {12, 1056, 1200, 22});
-    return {u"editor"_s, c.image, c.words};
-}
-
-// A web page: a dark navigation bar, an article with headings and a side column of framed boxes.
-Screen webPage()
-{
-    test::TextCanvas c({1920, 1080}, QColor(250, 250, 250));
-    fill(c, {0, 0, 1920, 64}, QColor(34, 40, 49));
-    const QStringList nav = {u"Home"_s, u"News"_s, u"Sports"_s, u"Culture"_s, u"Science"_s, u"Travel"_s};
-    for (int i = 0; i < nav.size(); ++i) {
-        c.paragraph(nav[i], sans(16, true), QColor(240, 240, 240), {200 + i * 140, 20, 130, 30});
+    document->setHtml(html);
+    splitter->addWidget(document);
+    auto* table = new QTableWidget(14, 3);
+    table->setHorizontalHeaderLabels({u"Task"_s, u"Owner"_s, u"Due"_s});
+    const QStringList owners = {u"Anna"_s, u"Tom"_s, u"Grace"_s, u"Peter"_s};
+    for (int r = 0; r < 14; ++r) {
+        table->setItem(r, 0, new QTableWidgetItem(test::screens::sentence(r + 4).section(u' ', 0, 2)));
+        table->setItem(r, 1, new QTableWidgetItem(owners[r % owners.size()]));
+        table->setItem(r, 2, new QTableWidgetItem(u"%1 April"_s.arg(r + 3)));
     }
-    c.paragraph(u"How small towns are planning for the next hundred years"_s, sans(30, true), Qt::black,
-                {200, 100, 1000, 90});
-    for (int p = 0, y = 200; y < 1040; ++p) {
-        if (p % 3 == 2) {
-            y = c.paragraph(sentence(p), sans(21, true), Qt::black, {200, y + 8, 1000, 40}) + 4;
-        }
-        y = c.paragraph(prose[p % prose.size()], sans(17), QColor(30, 30, 30), {200, y, 1000, 1070 - y}) + 14;
-    }
-    for (int b = 0; b < 4; ++b) {
-        const QRect box(1300, 110 + b * 240, 420, 220);
-        frame(c, box, QColor(200, 200, 200));
-        c.paragraph(sentence(b + 3), sans(17, true), Qt::black, box.adjusted(16, 14, -16, -170));
-        c.paragraph(prose[(b + 1) % prose.size()], sans(14), QColor(60, 60, 60), box.adjusted(16, 70, -16, -10));
-    }
-    return {u"web"_s, c.image, c.words};
-}
-
-// A terminal: light grey on black in one monospace size, prompts, a listing in columns and a log.
-Screen terminal()
-{
-    test::TextCanvas c({1920, 1080}, QColor(12, 12, 12));
-    const QStringList listing = {u"Documents"_s, u"Downloads"_s,  u"Music"_s,  u"Pictures"_s, u"Videos"_s,
-                                 u"notes.txt"_s, u"report.pdf"_s, u"backup"_s, u"projects"_s, u"scripts"_s};
-    int y = 8;
-    for (int i = 0; y < 1050; ++i) {
-        if (i % 6 == 0) {
-            c.paragraph(u"user@desk:~/projects$ make check"_s, mono(15), QColor(120, 220, 120), {10, y, 1900, 20});
-        } else if (i % 6 == 3) {
-            for (int col = 0; col < 8; ++col) {
-                c.paragraph(listing[(i + col) % listing.size()], mono(15), QColor(110, 160, 250),
-                            {10 + col * 230, y, 220, 20});
-            }
-        } else {
-            c.paragraph(sentence(i), mono(15), QColor(210, 210, 210), {10, y, 1900, 20});
-        }
-        y += 20;
-    }
-    return {u"terminal"_s, c.image, c.words};
-}
-
-// A settings dialog: a category list beside a form of labels, framed fields and check boxes, buttons at the foot.
-Screen settingsDialog()
-{
-    test::TextCanvas c({1920, 1080}, QColor(240, 240, 240));
-    fill(c, {0, 0, 1920, 40}, QColor(222, 222, 222));
-    c.paragraph(u"Settings"_s, sans(15, true), Qt::black, {900, 10, 200, 24});
-    fill(c, {0, 41, 340, 1039}, QColor(250, 250, 250));
-    line(c, {340, 41, 340, 1080}, QColor(190, 190, 190));
-    const QStringList categories = {u"General"_s,  u"Appearance"_s,    u"Keyboard"_s, u"Language"_s,
-                                    u"Privacy"_s,  u"Notifications"_s, u"Sound"_s,    u"Network"_s,
-                                    u"Accounts"_s, u"Updates"_s,       u"Storage"_s,  u"About"_s};
-    for (int i = 0; i < categories.size(); ++i) {
-        c.paragraph(categories[i], sans(16), Qt::black, {36, 70 + i * 46, 280, 30});
-    }
-    const QStringList labels = {u"Display name"_s, u"Email address"_s, u"Default folder"_s, u"Start page"_s,
-                                u"Proxy server"_s, u"Backup folder"_s, u"Time zone"_s,      u"Date format"_s};
-    int y = 80;
-    for (int i = 0; i < labels.size(); ++i, y += 62) {
-        c.paragraph(labels[i], sans(15), Qt::black, {400, y + 8, 260, 26});
-        QPainter(&c.image).fillRect(QRect(680, y, 600, 38), Qt::white);
-        frame(c, {680, y, 600, 38}, QColor(160, 160, 160));
-        c.paragraph(sentence(i + 5), sans(14), QColor(40, 40, 40), {692, y + 9, 580, 24});
-    }
-    for (int i = 0; i < 7; ++i, y += 40) {
-        frame(c, {400, y + 6, 16, 16}, QColor(120, 120, 120));
-        c.paragraph(sentence(i + 11), sans(15), Qt::black, {430, y + 2, 1200, 26});
-    }
-    for (int b = 0; b < 3; ++b) {
-        const QRect button(1420 + b * 160, 1010, 140, 40);
-        frame(c, button, QColor(150, 150, 150));
-        c.paragraph(QStringList{u"Apply"_s, u"Cancel"_s, u"Reset"_s}[b], sans(15), Qt::black,
-                    button.adjusted(36, 9, -10, -6));
-    }
-    return {u"settings"_s, c.image, c.words};
+    splitter->addWidget(table);
+    splitter->setSizes({360, 1000, 560});
+    window.setCentralWidget(splitter);
+    window.statusBar()->showMessage(u"Saved a minute ago, 1 204 words"_s);
+    window.resize(1920, 1080);
+    window.show();
+    QCoreApplication::processEvents();
+    return {u"screenshot"_s, window.grab().toImage(), {}};
 }
 
 Screen screenNamed(const QString& name)
 {
-    for (auto make : {mailClient, darkEditor, webPage, terminal, settingsDialog}) {
-        if (Screen s = make(); s.name == name) {
-            return s;
-        }
-    }
-    return {};
+    return name == u"screenshot" ? windowGrab() : test::screenNamed(name);
 }
 
-const QStringList screenNames = {u"mail"_s, u"editor"_s, u"web"_s, u"terminal"_s, u"settings"_s};
+const QStringList screenNames = {u"mail"_s, u"editor"_s, u"web"_s,    u"terminal"_s,  u"settings"_s,
+                                 u"chat"_s, u"sheet"_s,  u"pdf"_s,    u"dense"_s,     u"code"_s,
+                                 u"news"_s, u"slide"_s,  u"dialog"_s, u"screenshot"_s};
 const QRect crop{670, 300, 800, 200};
 
 struct Word {
@@ -377,6 +242,8 @@ int child(const QString& pass, const QString& screenName, int runs)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak-kib %ld\n", usage.ru_maxrss);
+    std::printf("cpu-ms %.0f\n", 1000.0 * double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0);
     for (const Word& w : words) {
         std::printf("word %.1f %.1f %.1f %.1f %s\n", w.box.x(), w.box.y(), w.box.width(), w.box.height(),
                     qPrintable(w.text));
@@ -522,6 +389,16 @@ std::optional<Figures> measure(const QString& plainPass, const QString& ourPass,
     return f;
 }
 
+// The 1, 5 and 15 minute load averages, as /proc/loadavg gives them.
+QString loadAverage()
+{
+    QFile file(u"/proc/loadavg"_s);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return u"unknown"_s;
+    }
+    return QString::fromLatin1(file.readAll()).section(u' ', 0, 2);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -529,7 +406,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 6 && args[1] == u"--child") {
         workers = args[5].toInt();
@@ -547,6 +424,11 @@ int main(int argc, char** argv)
             workers = std::max(1, args[i + 1].toInt());
         } else if (args[i] == u"--screens") {
             screens = args[i + 1].split(u',');
+        } else if (args[i] == u"--save") {
+            for (const QString& name : screenNames) {
+                screenNamed(name).image.save(args[i + 1] + u'/' + name + u".png"_s);
+            }
+            return 0;
         }
     }
     const QByteArray ompLimit = qgetenv("OMP_THREAD_LIMIT");
@@ -558,6 +440,7 @@ int main(int argc, char** argv)
                 "128 KiB, freed memory trimmed after each recognition (all set in code).\n",
                 rounds, runs, QThread::idealThreadCount(), ompLimit.isEmpty() ? "unset" : ompLimit.constData(),
                 ompThreads.isEmpty() ? "unset" : ompThreads.constData(), workerThreads());
+    std::printf("load at the start %s\n", qPrintable(loadAverage()));
     int failures = 0;
     for (const QString& name : screens) {
         const Screen screen = screenNamed(name);
@@ -570,17 +453,25 @@ int main(int argc, char** argv)
         const double plain = f->anchorMs();
         const double banded = median(f->oursMs);
         const double ratio = banded / plain;
-        const double share = sharedRead(screen.words, f->plainWords, f->oursWords);
         const double anyShare = sharedWords(f->plainWords, f->oursWords);
         const double memory = f->oursPeak / f->anchorPeak();
-        std::printf("%-9s plain %5.0f ms (own threads %.0f ms, one thread %.0f ms), banded %5.0f ms: ratio %.2f (goal "
-                    "at most 0.35); words read right: plain "
-                    "%.1f %%, banded %.1f %% of the rendered ones, banded %.1f %% of those plain read (goal 99 %%; "
-                    "of all plain's %zu words, misreads too, %.1f %%); peak memory plain %.0f MiB, banded %.0f MiB: "
+        // A grabbed window has no drawn words: plain's words are what ours is measured against.
+        const QString read =
+            screen.words.empty()
+                ? u"no drawn words, banded %1 % of plain's %2 words (goal 99 %)"_s.arg(100 * anyShare, 0, 'f', 1)
+                      .arg(f->plainWords.size())
+                : u"plain %1 %, banded %2 % of the rendered ones, banded %3 % of those plain read "
+                  u"(goal 99 %; of all plain's %4 words, misreads too, %5 %)"_s
+                      .arg(100 * renderedFound(screen.words, f->plainWords), 0, 'f', 1)
+                      .arg(100 * renderedFound(screen.words, f->oursWords), 0, 'f', 1)
+                      .arg(100 * sharedRead(screen.words, f->plainWords, f->oursWords), 0, 'f', 1)
+                      .arg(f->plainWords.size())
+                      .arg(100 * anyShare, 0, 'f', 1);
+        std::printf("%-10s plain %5.0f ms (own threads %.0f ms, one thread %.0f ms), banded %5.0f ms: ratio %.2f (goal "
+                    "at most 0.35); words read right: %s; peak memory plain %.0f MiB, banded %.0f MiB: "
                     "%.2f (goal at most 1.5)\n",
-                    qPrintable(name), plain, median(f->plainMs), median(f->plainOneMs), banded, ratio,
-                    100 * renderedFound(screen.words, f->plainWords), 100 * renderedFound(screen.words, f->oursWords),
-                    100 * share, f->plainWords.size(), 100 * anyShare, f->anchorPeak(), f->oursPeak, memory);
+                    qPrintable(name), plain, median(f->plainMs), median(f->plainOneMs), banded, ratio, qPrintable(read),
+                    f->anchorPeak(), f->oursPeak, memory);
         std::fflush(stdout);
         if (qEnvironmentVariableIsSet("OCRBENCH_MISSED")) {
             QStringList missed;
@@ -590,13 +481,18 @@ int main(int argc, char** argv)
             }
         }
     }
-    if (const std::optional<Figures> f = measure(u"plain-crop"_s, u"region"_s, screenNames.front(), rounds, 5)) {
-        std::printf("crop 800x200 of mail: plain Tesseract %.0f ms (own threads %.0f ms, one thread %.0f ms; %zu "
-                    "words), region pass %.0f ms (%zu words), ratio %.2f (goal at most 1.1)\n",
-                    f->anchorMs(), median(f->plainMs), median(f->plainOneMs), f->plainWords.size(), median(f->oursMs),
-                    f->oursWords.size(), median(f->oursMs) / f->anchorMs());
-    } else {
-        ++failures;
+    for (const QString& name : screens) {
+        if (const std::optional<Figures> f = measure(u"plain-crop"_s, u"region"_s, name, rounds, 5)) {
+            std::printf("crop 800x200 of %s: plain Tesseract %.0f ms (own threads %.0f ms, one thread %.0f ms; %zu "
+                        "words), region pass %.0f ms (%zu words), ratio %.2f (goal at most 1.1)\n",
+                        qPrintable(name), f->anchorMs(), median(f->plainMs), median(f->plainOneMs),
+                        f->plainWords.size(), median(f->oursMs), f->oursWords.size(),
+                        median(f->oursMs) / f->anchorMs());
+            std::fflush(stdout);
+        } else {
+            ++failures;
+        }
     }
+    std::printf("load at the end %s\n", qPrintable(loadAverage()));
     return failures == 0 ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "capture/ocr/OcrLayout.h"
 #include "capture/ocr/RecognizedLines.h"
 #include "support/LogCapture.h"
+#include "support/OcrScreens.h"
 #include "support/OcrTestLines.h"
 #include "support/RenderedText.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -421,6 +423,46 @@ TEST(TesseractRecognizer, DarkCodeReadsAsWellAsLight)
         ++index;
     }
     EXPECT_GE(read[0] * 100, read[1] * 99) << "dark " << read[0] << ", light " << read[1] << " of " << rendered;
+}
+
+// Full screens of many kinds: the share of the drawn words read right (the same text, end punctuation aside, with
+// its box's centre on the word) holds on each. Each bound is a little under what the recogniser reads there.
+TEST(TesseractRecognizer, ScreensOfManyKindsReadWell)
+{
+    struct Case {
+        std::function<test::Screen()> screen;
+        double share;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {test::chat, 0.91},
+             {test::spreadsheet, 0.86},
+             {test::pdfPage, 0.91},
+             {test::denseTerminal, 0.88},
+             {[] { return test::codeEditor(false); }, 0.83},
+             {test::newsPage, 0.96},
+             {test::slide, 0.88},
+             {test::fileDialog, 0.78},
+         }) {
+        const test::Screen screen = c.screen();
+        SCOPED_TRACE(screen.name.toStdString());
+        const Recognition recognition = wait(recognizer().recognizeText(screen.image));
+        ASSERT_EQ(recognition.status, RecognitionStatus::ok);
+        const std::vector<OcrWordPtr> words = readingOrder(recognition);
+        saveSnapshot(u"screen-"_s + screen.name, screen.image, words);
+        QStringList missed;
+        for (const test::RenderedWord& r : screen.words) {
+            const QRectF allowed = QRectF(r.rect).adjusted(-3, -3, 3, 3);
+            if (std::none_of(words.begin(), words.end(), [&](const OcrWordPtr& w) {
+                    return withoutEndPunctuation(w->text()) == withoutEndPunctuation(r.text) &&
+                           allowed.contains(QPointF(w->box().x + w->box().width / 2, w->box().y + w->box().height / 2));
+                })) {
+                missed << r.text;
+            }
+        }
+        const double share = 1 - double(missed.size()) / double(screen.words.size());
+        EXPECT_GE(share, c.share) << "read " << share << " of " << screen.words.size()
+                                  << "; missed: " << missed.join(u' ').toStdString();
+    }
 }
 
 // The child half of AStaticRecognizerEndsWithTheProcess: reads with a recogniser held in a static, then lets the
