@@ -33,6 +33,8 @@
 #                             TextField and TextInput never read markup
 #   the web panel's page      (resources/panel) writes no markup from text: no innerHTML, outerHTML,
 #                             insertAdjacentHTML, document.write, DOMParser or createContextualFragment
+#   the build graph           libraries point one way: no cycle among the targets the CMake files define and link
+#                             (target_link_libraries, a QML module's plugin linking its library)
 # Usage: scripts/check-layers.sh [project root]   (default: this script's project)
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -287,10 +289,74 @@ for root, dirs, files in os.walk("resources/panel"):
             failures.append(f"{path}:{number}: {m.group(1)}: the page writes text through textContent or text nodes, "
                             "never as markup")
 
+# The build graph: every target the CMake files define, and the links between them, without a cycle (a static
+# library that links one that links it back builds only because the linker is told to list them over and over).
+cmake_call = re.compile(r'\b(qt_add_library|add_library|qt_add_executable|add_executable|qt_add_qml_module|'
+                        r'target_link_libraries)\s*\(', re.I)
+link_keywords = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE", "LINK_INTERFACE_LIBRARIES"}
+targets, links = set(), []          # links: (from, to, path, line)
+cmake_files = ["CMakeLists.txt"] if os.path.isfile("CMakeLists.txt") else []
+for top in ("core", "platform", "capture", "app", "tests", "bench", "fuzz", "resources"):
+    for root, dirs, files in os.walk(top):
+        dirs[:] = sorted(d for d in dirs if not d.startswith("build"))
+        cmake_files += [os.path.join(root, n).replace(os.sep, "/") for n in sorted(files)
+                        if n == "CMakeLists.txt" or n.endswith(".cmake")]
+for path in cmake_files:
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = re.sub(r'#[^\n]*', "", f.read())
+    for m in cmake_call.finditer(text):
+        depth, end = 1, m.end()
+        while end < len(text) and depth:
+            depth += {"(": 1, ")": -1}.get(text[end], 0)
+            end += 1
+        words = text[m.end():end - 1].split()
+        if not words:
+            continue
+        command, name, number = m.group(1).lower(), words[0], text.count("\n", 0, m.start()) + 1
+        if command == "target_link_libraries":
+            # A generator expression links what it yields: $<BUILD_INTERFACE:A>, $<$<CONFIG:Debug>:A>.
+            links += [(name, re.split(r'[:,]', w)[-1].rstrip(">") if w.startswith("$<") else w, path, number)
+                      for w in words[1:] if w not in link_keywords]
+        else:
+            targets.add(name)
+            if command == "qt_add_qml_module":
+                targets.add(name + "plugin")
+                links.append((name + "plugin", name, path, number))
+graph = {}
+for source, target, path, number in links:
+    if source in targets and target in targets:
+        graph.setdefault(source, {}).setdefault(target, (path, number))
+
+
+def cycle_from(start):
+    # The shortest way back to start, as a list of targets, or None.
+    paths, queue = {start: [start]}, [start]
+    while queue:
+        node = queue.pop(0)
+        for nxt in sorted(graph.get(node, {})):
+            if nxt == start:
+                return paths[node] + [start]
+            if nxt not in paths:
+                paths[nxt] = paths[node] + [nxt]
+                queue.append(nxt)
+    return None
+
+
+reported = set()                    # each link on a cycle is named once
+for start in sorted(graph):
+    cycle = cycle_from(start)
+    for a, b in zip(cycle, cycle[1:]) if cycle else ():
+        if (a, b) in reported:
+            continue
+        reported.add((a, b))
+        path, number = graph[a][b]
+        failures.append(f"{path}:{number}: {a} links {b}: the build graph has a cycle ({' -> '.join(cycle)}); "
+                        "libraries point one way")
+
 for failure in failures:
     print(failure)
 if failures:
-    print(f"check-layers: {len(failures)} include(s), import(s) or text format(s) against the house rules")
+    print(f"check-layers: {len(failures)} include(s), import(s), text format(s) or link(s) against the house rules")
     sys.exit(1)
 print("check-layers: ok")
 PY

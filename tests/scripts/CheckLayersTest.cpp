@@ -163,6 +163,15 @@ TEST_F(CheckLayersTest, PlantedCrossingsAreRefused)
               "export function draw(el, text) { el.innerHTML = `<b>${text}</b>`; }\n"},
              {"the web panel's page parsing markup", "resources/panel/planted2.js",
               "// Parses.\nconst doc = new DOMParser().parseFromString(text, \"text/html\");\n"},
+             {"a library linking one that links it back", "app/ui/planted.cmake",
+              "target_link_libraries(VantropUi PUBLIC VantropBubble)\n"},
+             {"a library linking the whole application", "app/desktop/planted.cmake",
+              "target_link_libraries(VantropDesktop\n    PRIVATE VantropCore\n    PUBLIC VantropApp)\n"},
+             {"a library linking the plugin of a module above it", "app/write/Planted.cmake",
+              "# Planted.\ntarget_link_libraries(VantropWrite INTERFACE VantropCardsplugin)\n"},
+             {"a new library in a cycle of its own", "app/notes/planted.cmake",
+              "add_library(PlantedA STATIC)\nadd_library(PlantedB STATIC)\ntarget_link_libraries(PlantedA PUBLIC "
+              "PlantedB)\ntarget_link_libraries(PlantedB PRIVATE $<BUILD_INTERFACE:PlantedA>)\n"},
              {"a QML snippet in a test", "tests/app/ui/Planted.cpp",
               "const char* qml = \"import Vantrop"
               ".Ui\\nVanButton {}\";\n"},
@@ -223,6 +232,8 @@ TEST_F(CheckLayersTest, AllowedIncludesPass)
               "import QtQuick\nText {\n    textFormat: Text.StyledText // markup: ours, around escaped runs\n}\n"},
              {"the web panel's page writing text", "resources/panel/allowed.js",
               "// Never innerHTML: text only.\nexport function draw(el, text) { el.textContent = text; }\n"},
+             {"a library linking those below it", "app/writebox/allowed.cmake",
+              "target_link_libraries(VantropWritebox PRIVATE VantropDesktop VantropUi Qt6::Gui ${CMAKE_DL_LIBS})\n"},
              {"core's own Qt headers", "core/foundation/Allowed.cpp", "#include <QString>\n#include <QtCore/QHash>\n"},
          }) {
         SCOPED_TRACE(c.name);
