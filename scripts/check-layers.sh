@@ -7,6 +7,7 @@
 #   core/writing, library, account   + their own folder, over language
 #   core/bridge               + bridge, library and writing
 #   capture/                  core and platform
+#   core/ and capture/        platform's interfaces, never an implementation of one: nothing of platform/x11/
 #   core/ and capture/        no Qt GUI header, neither directly nor through a project header (the build refuses the
 #                             unprefixed ones too: platform links Qt GUI, Multimedia and xcb PRIVATE)
 #   app/<view>/               ui/, windows/, desktop/, write/, panel/, cards/, notes/, ask/, core, capture,
@@ -178,6 +179,8 @@ for path, lines in sorted(sources.items()):
         elif where == "platform":
             if target.startswith(("core/", "capture/", "app/", "tests/", "support/")):
                 bad = "platform includes nothing of core/, capture/, app/ or tests/"
+        elif top in ("core", "capture") and target.startswith("platform/x11/"):
+            bad = top + "/ uses platform's interfaces, never the X11 implementations (platform/x11/)"
         elif where == "capture":
             if target.startswith(("app/", "tests/", "support/")):
                 bad = "capture/ includes only core and platform"

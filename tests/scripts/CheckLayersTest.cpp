@@ -83,6 +83,11 @@ TEST_F(CheckLayersTest, PlantedCrossingsAreRefused)
               "#pragma once\n#include \"platform/ocr/TextRecognizer.h\"\n"},
              {"an xcb header reached through a platform header", "capture/Planted.cpp",
               "#include \"platform/x11/XcbXkb.h\"\n"},
+             {"capture including an X11 implementation", "capture/ocr/Planted2.h",
+              "#pragma once\n#include \"platform/x11/X11Clipboard.h\"\n"},
+             {"capture including an interface kept with the X11 code", "capture/Planted2.cpp",
+              "#include \"platform/x11/Keyboard.h\"\n"},
+             {"core including an X11 header", "core/library/Planted.cpp", "#include \"platform/x11/KeyCodes.h\"\n"},
              {"a whole GUI module", "core/api/Planted.cpp", "#include <QtGui>\n"},
              {"a lower-case GUI header", "core/language/Planted.cpp", "#include <qimage.h>\n"},
              {"QFont", "capture/ocr/Planted.cpp", "#include <QFont>\n"},
@@ -234,6 +239,8 @@ TEST_F(CheckLayersTest, AllowedIncludesPass)
               "// Never innerHTML: text only.\nexport function draw(el, text) { el.textContent = text; }\n"},
              {"a library linking those below it", "app/writebox/allowed.cmake",
               "target_link_libraries(VantropWritebox PRIVATE VantropDesktop VantropUi Qt6::Gui ${CMAKE_DL_LIBS})\n"},
+             {"capture using the clipboard's interface", "capture/Allowed.cpp",
+              "#include \"platform/clipboard/Clipboard.h\"\n"},
              {"core's own Qt headers", "core/foundation/Allowed.cpp", "#include <QString>\n#include <QtCore/QHash>\n"},
          }) {
         SCOPED_TRACE(c.name);
