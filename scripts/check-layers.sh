@@ -10,24 +10,14 @@
 #   core/ and capture/        platform's interfaces, never an implementation of one: nothing of platform/x11/
 #   core/ and capture/        no Qt GUI header, neither directly nor through a project header (the build refuses the
 #                             unprefixed ones too: platform links Qt GUI, Multimedia and xcb PRIVATE)
-#   app/<view>/               ui/, windows/, desktop/, write/, panel/, cards/, notes/, ask/, core, capture,
-#                             platform; never another view folder or shell/
-#   app/ask                   the ask feed: above cards/, write/, ui/, windows/, desktop/; never a view folder or
-#                             shell/
-#   app/notes                 the grammar notes: above cards/, write/, panel/, ui/, windows/, desktop/; never ask/,
-#                             a view folder or shell/
-#   app/cards                 the shared cards: above write/, ui/, windows/, desktop/; never ask/, a view folder or
-#                             shell/
-#   app/write, panel          the writing kit and the web panel: above ui/, windows/, desktop/; never each other,
-#                             cards/, a view folder or shell/
-#   app/ui, windows, desktop  never write/, panel/, cards/, notes/, ask/, a view folder or shell/
+#   app/<folder>/             only the folders of app/ that its README.md's `app/:` line names (the shell's says
+#                             all), core, capture and platform; the same for its QML imports. Every folder of app/
+#                             has that README.
 #   system library headers    (xcb, X11, Tesseract, gcrypt, ...) only in platform's .cpp files, tests/support
 #                             and bench/
 #   everywhere                no relative ("../", "./") includes; no lambda or QtConcurrent::run made inside a
 #                             co_await operand (g++ 12 destroys such temporaries twice)
-#   QML                       the kit imported as `import Vantrop.Ui as Ui`; a view imports no other view's
-#                             module nor the shell's; the kit imports no module of the application but its own
-#                             and those below it (cards imports write's, ask imports cards' and write's)
+#   QML                       the kit imported as `import Vantrop.Ui as Ui`
 #   QML text                  in app/, a Text, Label, TextEdit or TextArea sets textFormat to PlainText (the
 #                             kit's Ui.PlainLabel does), and no textFormat is AutoText, StyledText, RichText,
 #                             MarkdownText or a choice, unless its line says why that is safe (`// markup: why`);
@@ -54,10 +44,7 @@ for upper in ("writing", "library", "account"):
     allowed["core/" + upper] = allowed["core/language"] + ["core/" + upper + "/"]
 allowed["core/bridge"] = allowed["core/language"] + ["core/library/", "core/writing/", "core/bridge/"]
 project = ("core/", "platform/", "capture/", "app/", "tests/", "support/", "bench/", "fuzz/")
-kit_folders = {"ui", "windows", "desktop", "write", "panel", "cards", "notes", "ask"}   # below the views
-base_kit = {"ui", "windows", "desktop"}                        # below write/ and cards/ too
-kit_level = {"ui": 0, "windows": 0, "desktop": 0, "write": 1, "panel": 1, "cards": 2, "notes": 3, "ask": 3}  # a kit folder uses only lower ones
-views = {"bubble", "writebox", "screenshot", "signin", "onboarding", "settings"}
+app_top = "app"
 system_libraries = ("xcb/", "X11/", "tesseract/", "leptonica/", "gcrypt", "hunspell/", "espeak-ng/", "atspi/",
                     "systemd/", "unicode/", "glib", "gio/", "dbus/", "cld2/", "libxml")
 # Headers internal to their folder: included only by that folder's .cpp files.
@@ -103,10 +90,29 @@ def layer(path):
     return parts[0]
 
 
+def uses_only(folder, verb="use"):
+    uses = sorted(app_uses.get(folder, ()))
+    return "app/" + folder + " may " + verb + " " + (", ".join("app/" + u for u in uses) if uses else "nothing") + \
+        " of app/ (its README.md)"
+
+
 def app_folder(target):
     parts = target.split("/")
     return parts[1].lower() if parts[0] == "app" and len(parts) > 2 else None
 
+
+# What each folder of app/ may use of app/: its README.md's line "-   app/: a, b" ("none", or "all" for the shell).
+app_folders = sorted(d for d in os.listdir(app_top) if os.path.isdir(os.path.join(app_top, d))) \
+    if os.path.isdir(app_top) else []
+app_uses = {}
+for folder in app_folders:
+    readme = os.path.join(app_top, folder, "README.md")
+    if os.path.isfile(readme):
+        with open(readme, encoding="utf-8", errors="replace") as f:
+            m = re.search(r'^-\s+app/:\s*(.+)$', f.read(), re.M)
+        if m:
+            names = {n.strip().rstrip("/") for n in m.group(1).split(",")}
+            app_uses[folder] = set(app_folders) if names == {"all"} else set() if names == {"none"} else names
 
 sources = {}
 for top in ("core", "platform", "capture", "app", "tests", "bench", "fuzz"):
@@ -157,11 +163,8 @@ for path, lines in sorted(sources.items()):
             elif top == "app" and module != "Vantrop.Ui":
                 other = module.split(".")[1].lower()
                 mine = app_folder(path)
-                if mine in kit_folders and other != mine and not (
-                        other in kit_level and kit_level[other] < kit_level[mine]):
-                    bad = "the kit imports no module of the application but its own and those below it"
-                elif mine in views and other != mine and (other in views or other == "shell"):
-                    bad = "a view imports no other view's module nor the shell's"
+                if mine and other != mine and other not in app_uses.get(mine, set()):
+                    bad = uses_only(mine, "import the modules of")
             if bad:
                 failures.append(f"{path}:{number}: {module}: {bad}")
         m = include.match(line)
@@ -194,13 +197,8 @@ for path, lines in sorted(sources.items()):
             other = app_folder(target)
             if target.startswith(("tests/", "support/")):
                 bad = "app/ never includes tests/"
-            elif other and other != mine and mine in kit_folders and (other in views or other == "shell"):
-                bad = "app/" + mine + " is below the views and the shell"
-            elif other in ("write", "panel", "cards", "notes", "ask") and mine in kit_level and other != mine and \
-                    kit_level[other] >= kit_level[mine]:
-                bad = "app/" + mine + " is below app/" + other
-            elif other and other != mine and mine in views and (other in views or other == "shell"):
-                bad = "a view folder never includes another view folder or shell/"
+            elif mine and other and other != mine and other not in app_uses.get(mine, set()):
+                bad = uses_only(mine)
         if not bad and top in ("core", "capture"):
             if is_gui(target):
                 bad = top + "/ includes no Qt GUI header"
@@ -355,6 +353,13 @@ for start in sorted(graph):
         path, number = graph[a][b]
         failures.append(f"{path}:{number}: {a} links {b}: the build graph has a cycle ({' -> '.join(cycle)}); "
                         "libraries point one way")
+
+# Every folder of app/ says in its README.md what it is and what it may use.
+for folder in app_folders:
+    first = sorted(p for p in sources if p.startswith(app_top + "/" + folder + "/"))
+    if first and folder not in app_uses:
+        where = first[0]
+        failures.append(f"{where}:1: app/{folder} has no README.md with its `-   app/:` line (what it may use)")
 
 for failure in failures:
     print(failure)
