@@ -17,7 +17,8 @@
 #                             and bench/
 #   everywhere                no relative ("../", "./") includes; no lambda or QtConcurrent::run made inside a
 #                             co_await operand (g++ 12 destroys such temporaries twice)
-#   QML                       the kit imported as `import Vantrop.Ui as Ui`
+#   QML                       the kit imported as `import Vantrop.Ui as Ui`; no two folders of app/ define a QML
+#                             type under one name (one component, used from the module that owns it)
 #   QML text                  in app/, a Text, Label, TextEdit or TextArea sets textFormat to PlainText (the
 #                             kit's Ui.PlainLabel does), and no textFormat is AutoText, StyledText, RichText,
 #                             MarkdownText or a choice, unless its line says why that is safe (`// markup: why`);
@@ -353,6 +354,16 @@ for start in sorted(graph):
         path, number = graph[a][b]
         failures.append(f"{path}:{number}: {a} links {b}: the build graph has a cycle ({' -> '.join(cycle)}); "
                         "libraries point one way")
+
+# One QML type, one file: a name defined in two folders of app/ is a copy, or a clash for whoever imports both.
+qml_owner = {}
+for path in sorted(sources):
+    if path.startswith(app_top + "/") and path.endswith(".qml"):
+        qml_owner.setdefault(os.path.basename(path), []).append(path)
+for name, paths in sorted(qml_owner.items()):
+    for path in paths if len(paths) > 1 else ():
+        others = ", ".join(p for p in paths if p != path)
+        failures.append(f"{path}:1: {name[:-4]}: the QML type is defined in {others} too: keep one")
 
 # Every folder of app/ says in its README.md what it is and what it may use.
 for folder in app_folders:

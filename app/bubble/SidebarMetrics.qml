@@ -29,7 +29,6 @@ QtObject {
     readonly property int explainInputLines: 4
     readonly property int sourceSpacing: 8
     readonly property int sourceLabelSpacing: 6
-    readonly property int sourceIcon: 14
     readonly property int messageSpacing: 8
     readonly property int messagePaddingH: 32
 }

@@ -126,6 +126,7 @@ TEST_F(CheckLayersTest, PlantedCrossingsAreRefused)
              {"cards includes bubble", "app/cards/Planted2.cpp", "#include \"app/bubble/CaptureViewModel.h\"\n"},
              {"the kit including the desktop capture", "app/ui/Planted7.cpp", "#include \"app/desktop/PasteBack.h\"\n"},
              {"the desktop capture including the kit", "app/desktop/Planted3.cpp", "#include \"app/ui/Palette.h\"\n"},
+             {"a QML type defined again in another folder", "app/cards/SentenceStar.qml", "import QtQuick\nItem {}\n"},
              {"a folder of the application without its README", "app/planted/Planted.cpp", "int planted = 0;\n"},
              {"the kit including cards", "app/ui/Planted3.cpp", "#include \"app/cards/ExpressModel.h\"\n"},
              {"write includes cards", "app/write/Planted.cpp", "#include \"app/cards/GrammarModel.h\"\n"},
