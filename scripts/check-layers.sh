@@ -19,6 +19,8 @@
 #                             co_await operand (g++ 12 destroys such temporaries twice)
 #   QML                       the kit imported as `import Vantrop.Ui as Ui`; no two folders of app/ define a QML
 #                             type under one name (one component, used from the module that owns it)
+#   QML colours               a singleton of app/ names no colour of the kit under another name (Ui.Palette's names
+#                             are the one set)
 #   QML text                  in app/, a Text, Label, TextEdit or TextArea sets textFormat to PlainText (the
 #                             kit's Ui.PlainLabel does), and no textFormat is AutoText, StyledText, RichText,
 #                             MarkdownText or a choice, unless its line says why that is safe (`// markup: why`);
@@ -364,6 +366,18 @@ for name, paths in sorted(qml_owner.items()):
     for path in paths if len(paths) > 1 else ():
         others = ", ".join(p for p in paths if p != path)
         failures.append(f"{path}:1: {name[:-4]}: the QML type is defined in {others} too: keep one")
+
+# One set of colour names: a folder's singleton does not hand the kit's colours out again under names of its own.
+renamed_colour = re.compile(r'^\s*(?:readonly\s+)?property\s+color\s+(\w+)\s*:\s*Ui\.Palette\.(\w+)\s*(?://.*)?$')
+for path, lines in sorted(sources.items()):
+    if not (path.startswith(app_top + "/") and path.endswith(".qml")) or path.startswith(app_top + "/ui/") or \
+            not any(line.strip() == "pragma Singleton" for line in lines):
+        continue
+    for number, line in enumerate(lines, 1):
+        m = renamed_colour.match(line)
+        if m and m.group(1) != m.group(2):
+            failures.append(f"{path}:{number}: {m.group(1)}: the kit's colour is Ui.Palette.{m.group(2)}: use it "
+                            "under that name")
 
 # Every folder of app/ says in its README.md what it is and what it may use.
 for folder in app_folders:

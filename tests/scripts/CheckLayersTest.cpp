@@ -127,6 +127,9 @@ TEST_F(CheckLayersTest, PlantedCrossingsAreRefused)
              {"the kit including the desktop capture", "app/ui/Planted7.cpp", "#include \"app/desktop/PasteBack.h\"\n"},
              {"the desktop capture including the kit", "app/desktop/Planted3.cpp", "#include \"app/ui/Palette.h\"\n"},
              {"a QML type defined again in another folder", "app/cards/SentenceStar.qml", "import QtQuick\nItem {}\n"},
+             {"a kit colour under another name", "app/write/PlantedPalette.qml",
+              "pragma Singleton\nimport QtQuick\nimport Vantrop.Ui as Ui\nQtObject {\n    readonly property color "
+              "card: Ui.Palette.window // the page\n}\n"},
              {"a folder of the application without its README", "app/planted/Planted.cpp", "int planted = 0;\n"},
              {"the kit including cards", "app/ui/Planted3.cpp", "#include \"app/cards/ExpressModel.h\"\n"},
              {"write includes cards", "app/write/Planted.cpp", "#include \"app/cards/GrammarModel.h\"\n"},
@@ -245,6 +248,9 @@ TEST_F(CheckLayersTest, AllowedIncludesPass)
               "target_link_libraries(VantropWritebox PRIVATE VantropDesktop VantropUi Qt6::Gui ${CMAKE_DL_LIBS})\n"},
              {"capture using the clipboard's interface", "capture/Allowed.cpp",
               "#include \"platform/clipboard/Clipboard.h\"\n"},
+             {"a component's colour defaulting to the kit's", "app/cards/AllowedButton.qml",
+              "import QtQuick\nimport Vantrop.Ui as Ui\nItem {\n    property color color: "
+              "Ui.Palette.textSecondary\n}\n"},
              {"core's own Qt headers", "core/foundation/Allowed.cpp", "#include <QString>\n#include <QtCore/QHash>\n"},
          }) {
         SCOPED_TRACE(c.name);
