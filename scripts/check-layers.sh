@@ -19,6 +19,8 @@
 #                             co_await operand (g++ 12 destroys such temporaries twice)
 #   QML                       the kit imported as `import Vantrop.Ui as Ui`; no two folders of app/ define a QML
 #                             type under one name (one component, used from the module that owns it)
+#   QML metrics               a folder's *Metrics.qml writes its spacings, radii and type sizes in the kit's scale
+#                             (Ui.Metrics.unit, radius, fontSize) where they are on it, never as the bare number
 #   QML colours               a singleton of app/ names no colour of the kit under another name (Ui.Palette's names
 #                             are the one set)
 #   QML text                  in app/, a Text, Label, TextEdit or TextArea sets textFormat to PlainText (the
@@ -366,6 +368,41 @@ for name, paths in sorted(qml_owner.items()):
     for path in paths if len(paths) > 1 else ():
         others = ", ".join(p for p in paths if p != path)
         failures.append(f"{path}:1: {name[:-4]}: the QML type is defined in {others} too: keep one")
+
+# One scale: a folder's spacing, radius or type size that sits on the kit's scale is written in the kit's units
+# (the property's last word says which it is), so that changing the kit's unit, radius or font size moves it.
+kit_scale = {}
+if os.path.isfile(app_top + "/ui/Metrics.qml"):
+    with open(app_top + "/ui/Metrics.qml", encoding="utf-8") as f:
+        kit_scale = {m.group(1): int(m.group(2)) for m in
+                     re.finditer(r'^\s*readonly property int (unit|radius|fontSize):\s*(\d+)\s*$', f.read(), re.M)}
+bare_metric = re.compile(r'^\s*(?:readonly\s+)?property\s+(?:int|real)\s+(\w+)\s*:\s*(\d+)\s*(?://.*)?$')
+spacing_words = {"spacing", "gap", "h", "v", "top", "padding", "inset", "bottom", "margin", "trailing", "leading",
+                 "indent", "space", "below", "lead", "side"}
+
+
+def on_scale(name, value):
+    # The kit's unit that a bare number of this property is written in, or None.
+    word = re.findall(r'[A-Z]?[a-z0-9]+|[A-Z]+(?![a-z])', name)[-1].lower()
+    if word in ("text", "title", "headline", "caption") and 8 <= value <= 24:
+        return "Ui.Metrics.fontSize"
+    if word == "radius" and value > 0 and (2 * value) % kit_scale["radius"] == 0:
+        return "Ui.Metrics.radius"
+    if word in spacing_words and value > 0 and (2 * value) % kit_scale["unit"] == 0:
+        return "Ui.Metrics.unit"
+    return None
+
+
+for path, lines in sorted(sources.items()):
+    if len(kit_scale) < 3 or not (path.startswith(app_top + "/") and path.endswith("Metrics.qml")) or \
+            path.startswith(app_top + "/ui/"):
+        continue
+    for number, line in enumerate(lines, 1):
+        m = bare_metric.match(line)
+        unit = on_scale(m.group(1), int(m.group(2))) if m else None
+        if unit:
+            failures.append(f"{path}:{number}: {m.group(1)}: {m.group(2)} is on the kit's scale: write it in "
+                            f"{unit}")
 
 # One set of colour names: a folder's singleton does not hand the kit's colours out again under names of its own.
 renamed_colour = re.compile(r'^\s*(?:readonly\s+)?property\s+color\s+(\w+)\s*:\s*Ui\.Palette\.(\w+)\s*(?://.*)?$')

@@ -130,6 +130,12 @@ TEST_F(CheckLayersTest, PlantedCrossingsAreRefused)
              {"a kit colour under another name", "app/write/PlantedPalette.qml",
               "pragma Singleton\nimport QtQuick\nimport Vantrop.Ui as Ui\nQtObject {\n    readonly property color "
               "card: Ui.Palette.window // the page\n}\n"},
+             {"a folder's spacing as a bare number", "app/cards/PlantedMetrics.qml",
+              "pragma Singleton\nimport QtQuick\nQtObject {\n    readonly property int rowGap: 8\n}\n"},
+             {"a folder's type size as a bare number", "app/write/PlantedMetrics.qml",
+              "pragma Singleton\nimport QtQuick\nQtObject {\n    readonly property int labelText: 12 // small\n}\n"},
+             {"a folder's radius as a bare number", "app/ask/PlantedMetrics.qml",
+              "pragma Singleton\nimport QtQuick\nQtObject {\n    readonly property real cardRadius: 12\n}\n"},
              {"a folder of the application without its README", "app/planted/Planted.cpp", "int planted = 0;\n"},
              {"the kit including cards", "app/ui/Planted3.cpp", "#include \"app/cards/ExpressModel.h\"\n"},
              {"write includes cards", "app/write/Planted.cpp", "#include \"app/cards/GrammarModel.h\"\n"},
@@ -251,6 +257,11 @@ TEST_F(CheckLayersTest, AllowedIncludesPass)
              {"a component's colour defaulting to the kit's", "app/cards/AllowedButton.qml",
               "import QtQuick\nimport Vantrop.Ui as Ui\nItem {\n    property color color: "
               "Ui.Palette.textSecondary\n}\n"},
+             {"a folder's sizes off the scale and in the kit's units", "app/cards/AllowedMetrics.qml",
+              "pragma Singleton\nimport QtQuick\nimport Vantrop.Ui as Ui\nQtObject {\n    readonly property int "
+              "rowGap: "
+              "Ui.Metrics.unit * 2\n    readonly property int lineGap: 3\n    readonly property int chipHeight: 18\n"
+              "    readonly property int chipRadius: 4\n}\n"},
              {"core's own Qt headers", "core/foundation/Allowed.cpp", "#include <QString>\n#include <QtCore/QHash>\n"},
          }) {
         SCOPED_TRACE(c.name);
