@@ -9,8 +9,8 @@
 #include "core/foundation/SettingsStore.h"
 #include "platform/atspi/FieldReader.h"
 #include "platform/x11/ActiveWindowWatch.h"
-#include "platform/x11/Clipboard.h"
 #include "platform/x11/DesktopWindows.h"
+#include "platform/x11/X11Clipboard.h"
 #include "support/DesktopHelper.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 // VANTROP_BENCH_SECONDS sets the length of each stretch (default 10).
 #include "IdleCpu.h"
 #include "app/desktop/PasteboardWatcher.h"
-#include "platform/x11/Clipboard.h"
 #include "platform/x11/Keyboard.h"
+#include "platform/x11/X11Clipboard.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

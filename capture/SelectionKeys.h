@@ -1,7 +1,7 @@
 // The keyboard and pasteboard operations of a simulated copy.
 #pragma once
 
-#include "platform/x11/Clipboard.h"
+#include "platform/clipboard/Clipboard.h"
 
 #include <QtGlobal>
 

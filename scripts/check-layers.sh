@@ -7,32 +7,30 @@
 #   core/writing, library, account   + their own folder, over language
 #   core/bridge               + bridge, library and writing
 #   capture/                  core and platform
+#   core/ and capture/        platform's interfaces, never an implementation of one: nothing of platform/x11/
 #   core/ and capture/        no Qt GUI header, neither directly nor through a project header (the build refuses the
 #                             unprefixed ones too: platform links Qt GUI, Multimedia and xcb PRIVATE)
-#   app/<view>/               ui/, windows/, desktop/, write/, panel/, cards/, notes/, ask/, core, capture,
-#                             platform; never another view folder or shell/
-#   app/ask                   the ask feed: above cards/, write/, ui/, windows/, desktop/; never a view folder or
-#                             shell/
-#   app/notes                 the grammar notes: above cards/, write/, panel/, ui/, windows/, desktop/; never ask/,
-#                             a view folder or shell/
-#   app/cards                 the shared cards: above write/, ui/, windows/, desktop/; never ask/, a view folder or
-#                             shell/
-#   app/write, panel          the writing kit and the web panel: above ui/, windows/, desktop/; never each other,
-#                             cards/, a view folder or shell/
-#   app/ui, windows, desktop  never write/, panel/, cards/, notes/, ask/, a view folder or shell/
+#   app/<folder>/             only the folders of app/ that its README.md's `app/:` line names (the shell's says
+#                             all), core, capture and platform; the same for its QML imports. Every folder of app/
+#                             has that README.
 #   system library headers    (xcb, X11, Tesseract, gcrypt, ...) only in platform's .cpp files, tests/support
 #                             and bench/
 #   everywhere                no relative ("../", "./") includes; no lambda or QtConcurrent::run made inside a
 #                             co_await operand (g++ 12 destroys such temporaries twice)
-#   QML                       the kit imported as `import Vantrop.Ui as Ui`; a view imports no other view's
-#                             module nor the shell's; the kit imports no module of the application but its own
-#                             and those below it (cards imports write's, ask imports cards' and write's)
+#   QML                       the kit imported as `import Vantrop.Ui as Ui`; no two folders of app/ define a QML
+#                             type under one name (one component, used from the module that owns it)
+#   QML metrics               a folder's *Metrics.qml writes its spacings, radii and type sizes in the kit's scale
+#                             (Ui.Metrics.unit, radius, fontSize) where they are on it, never as the bare number
+#   QML colours               a singleton of app/ names no colour of the kit under another name (Ui.Palette's names
+#                             are the one set)
 #   QML text                  in app/, a Text, Label, TextEdit or TextArea sets textFormat to PlainText (the
 #                             kit's Ui.PlainLabel does), and no textFormat is AutoText, StyledText, RichText,
 #                             MarkdownText or a choice, unless its line says why that is safe (`// markup: why`);
 #                             TextField and TextInput never read markup
 #   the web panel's page      (resources/panel) writes no markup from text: no innerHTML, outerHTML,
 #                             insertAdjacentHTML, document.write, DOMParser or createContextualFragment
+#   the build graph           libraries point one way: no cycle among the targets the CMake files define and link
+#                             (target_link_libraries, a QML module's plugin linking its library)
 # Usage: scripts/check-layers.sh [project root]   (default: this script's project)
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -51,10 +49,7 @@ for upper in ("writing", "library", "account"):
     allowed["core/" + upper] = allowed["core/language"] + ["core/" + upper + "/"]
 allowed["core/bridge"] = allowed["core/language"] + ["core/library/", "core/writing/", "core/bridge/"]
 project = ("core/", "platform/", "capture/", "app/", "tests/", "support/", "bench/", "fuzz/")
-kit_folders = {"ui", "windows", "desktop", "write", "panel", "cards", "notes", "ask"}   # below the views
-base_kit = {"ui", "windows", "desktop"}                        # below write/ and cards/ too
-kit_level = {"ui": 0, "windows": 0, "desktop": 0, "write": 1, "panel": 1, "cards": 2, "notes": 3, "ask": 3}  # a kit folder uses only lower ones
-views = {"bubble", "writebox", "screenshot", "signin", "onboarding", "settings"}
+app_top = "app"
 system_libraries = ("xcb/", "X11/", "tesseract/", "leptonica/", "gcrypt", "hunspell/", "espeak-ng/", "atspi/",
                     "systemd/", "unicode/", "glib", "gio/", "dbus/", "cld2/", "libxml")
 # Headers internal to their folder: included only by that folder's .cpp files.
@@ -100,10 +95,29 @@ def layer(path):
     return parts[0]
 
 
+def uses_only(folder, verb="use"):
+    uses = sorted(app_uses.get(folder, ()))
+    return "app/" + folder + " may " + verb + " " + (", ".join("app/" + u for u in uses) if uses else "nothing") + \
+        " of app/ (its README.md)"
+
+
 def app_folder(target):
     parts = target.split("/")
     return parts[1].lower() if parts[0] == "app" and len(parts) > 2 else None
 
+
+# What each folder of app/ may use of app/: its README.md's line "-   app/: a, b" ("none", or "all" for the shell).
+app_folders = sorted(d for d in os.listdir(app_top) if os.path.isdir(os.path.join(app_top, d))) \
+    if os.path.isdir(app_top) else []
+app_uses = {}
+for folder in app_folders:
+    readme = os.path.join(app_top, folder, "README.md")
+    if os.path.isfile(readme):
+        with open(readme, encoding="utf-8", errors="replace") as f:
+            m = re.search(r'^-\s+app/:\s*(.+)$', f.read(), re.M)
+        if m:
+            names = {n.strip().rstrip("/") for n in m.group(1).split(",")}
+            app_uses[folder] = set(app_folders) if names == {"all"} else set() if names == {"none"} else names
 
 sources = {}
 for top in ("core", "platform", "capture", "app", "tests", "bench", "fuzz"):
@@ -154,11 +168,8 @@ for path, lines in sorted(sources.items()):
             elif top == "app" and module != "Vantrop.Ui":
                 other = module.split(".")[1].lower()
                 mine = app_folder(path)
-                if mine in kit_folders and other != mine and not (
-                        other in kit_level and kit_level[other] < kit_level[mine]):
-                    bad = "the kit imports no module of the application but its own and those below it"
-                elif mine in views and other != mine and (other in views or other == "shell"):
-                    bad = "a view imports no other view's module nor the shell's"
+                if mine and other != mine and other not in app_uses.get(mine, set()):
+                    bad = uses_only(mine, "import the modules of")
             if bad:
                 failures.append(f"{path}:{number}: {module}: {bad}")
         m = include.match(line)
@@ -176,6 +187,8 @@ for path, lines in sorted(sources.items()):
         elif where == "platform":
             if target.startswith(("core/", "capture/", "app/", "tests/", "support/")):
                 bad = "platform includes nothing of core/, capture/, app/ or tests/"
+        elif top in ("core", "capture") and target.startswith("platform/x11/"):
+            bad = top + "/ uses platform's interfaces, never the X11 implementations (platform/x11/)"
         elif where == "capture":
             if target.startswith(("app/", "tests/", "support/")):
                 bad = "capture/ includes only core and platform"
@@ -189,13 +202,8 @@ for path, lines in sorted(sources.items()):
             other = app_folder(target)
             if target.startswith(("tests/", "support/")):
                 bad = "app/ never includes tests/"
-            elif other and other != mine and mine in kit_folders and (other in views or other == "shell"):
-                bad = "app/" + mine + " is below the views and the shell"
-            elif other in ("write", "panel", "cards", "notes", "ask") and mine in kit_level and other != mine and \
-                    kit_level[other] >= kit_level[mine]:
-                bad = "app/" + mine + " is below app/" + other
-            elif other and other != mine and mine in views and (other in views or other == "shell"):
-                bad = "a view folder never includes another view folder or shell/"
+            elif mine and other and other != mine and other not in app_uses.get(mine, set()):
+                bad = uses_only(mine)
         if not bad and top in ("core", "capture"):
             if is_gui(target):
                 bad = top + "/ includes no Qt GUI header"
@@ -287,10 +295,138 @@ for root, dirs, files in os.walk("resources/panel"):
             failures.append(f"{path}:{number}: {m.group(1)}: the page writes text through textContent or text nodes, "
                             "never as markup")
 
+# The build graph: every target the CMake files define, and the links between them, without a cycle (a static
+# library that links one that links it back builds only because the linker is told to list them over and over).
+cmake_call = re.compile(r'\b(qt_add_library|add_library|qt_add_executable|add_executable|qt_add_qml_module|'
+                        r'target_link_libraries)\s*\(', re.I)
+link_keywords = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE", "LINK_INTERFACE_LIBRARIES"}
+targets, links = set(), []          # links: (from, to, path, line)
+cmake_files = ["CMakeLists.txt"] if os.path.isfile("CMakeLists.txt") else []
+for top in ("core", "platform", "capture", "app", "tests", "bench", "fuzz", "resources"):
+    for root, dirs, files in os.walk(top):
+        dirs[:] = sorted(d for d in dirs if not d.startswith("build"))
+        cmake_files += [os.path.join(root, n).replace(os.sep, "/") for n in sorted(files)
+                        if n == "CMakeLists.txt" or n.endswith(".cmake")]
+for path in cmake_files:
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = re.sub(r'#[^\n]*', "", f.read())
+    for m in cmake_call.finditer(text):
+        depth, end = 1, m.end()
+        while end < len(text) and depth:
+            depth += {"(": 1, ")": -1}.get(text[end], 0)
+            end += 1
+        words = text[m.end():end - 1].split()
+        if not words:
+            continue
+        command, name, number = m.group(1).lower(), words[0], text.count("\n", 0, m.start()) + 1
+        if command == "target_link_libraries":
+            # A generator expression links what it yields: $<BUILD_INTERFACE:A>, $<$<CONFIG:Debug>:A>.
+            links += [(name, re.split(r'[:,]', w)[-1].rstrip(">") if w.startswith("$<") else w, path, number)
+                      for w in words[1:] if w not in link_keywords]
+        else:
+            targets.add(name)
+            if command == "qt_add_qml_module":
+                targets.add(name + "plugin")
+                links.append((name + "plugin", name, path, number))
+graph = {}
+for source, target, path, number in links:
+    if source in targets and target in targets:
+        graph.setdefault(source, {}).setdefault(target, (path, number))
+
+
+def cycle_from(start):
+    # The shortest way back to start, as a list of targets, or None.
+    paths, queue = {start: [start]}, [start]
+    while queue:
+        node = queue.pop(0)
+        for nxt in sorted(graph.get(node, {})):
+            if nxt == start:
+                return paths[node] + [start]
+            if nxt not in paths:
+                paths[nxt] = paths[node] + [nxt]
+                queue.append(nxt)
+    return None
+
+
+reported = set()                    # each link on a cycle is named once
+for start in sorted(graph):
+    cycle = cycle_from(start)
+    for a, b in zip(cycle, cycle[1:]) if cycle else ():
+        if (a, b) in reported:
+            continue
+        reported.add((a, b))
+        path, number = graph[a][b]
+        failures.append(f"{path}:{number}: {a} links {b}: the build graph has a cycle ({' -> '.join(cycle)}); "
+                        "libraries point one way")
+
+# One QML type, one file: a name defined in two folders of app/ is a copy, or a clash for whoever imports both.
+qml_owner = {}
+for path in sorted(sources):
+    if path.startswith(app_top + "/") and path.endswith(".qml"):
+        qml_owner.setdefault(os.path.basename(path), []).append(path)
+for name, paths in sorted(qml_owner.items()):
+    for path in paths if len(paths) > 1 else ():
+        others = ", ".join(p for p in paths if p != path)
+        failures.append(f"{path}:1: {name[:-4]}: the QML type is defined in {others} too: keep one")
+
+# One scale: a folder's spacing, radius or type size that sits on the kit's scale is written in the kit's units
+# (the property's last word says which it is), so that changing the kit's unit, radius or font size moves it.
+kit_scale = {}
+if os.path.isfile(app_top + "/ui/Metrics.qml"):
+    with open(app_top + "/ui/Metrics.qml", encoding="utf-8") as f:
+        kit_scale = {m.group(1): int(m.group(2)) for m in
+                     re.finditer(r'^\s*readonly property int (unit|radius|fontSize):\s*(\d+)\s*$', f.read(), re.M)}
+bare_metric = re.compile(r'^\s*(?:readonly\s+)?property\s+(?:int|real)\s+(\w+)\s*:\s*(\d+)\s*(?://.*)?$')
+spacing_words = {"spacing", "gap", "h", "v", "top", "padding", "inset", "bottom", "margin", "trailing", "leading",
+                 "indent", "space", "below", "lead", "side"}
+
+
+def on_scale(name, value):
+    # The kit's unit that a bare number of this property is written in, or None.
+    word = re.findall(r'[A-Z]?[a-z0-9]+|[A-Z]+(?![a-z])', name)[-1].lower()
+    if word in ("text", "title", "headline", "caption") and 8 <= value <= 24:
+        return "Ui.Metrics.fontSize"
+    if word == "radius" and value > 0 and (2 * value) % kit_scale["radius"] == 0:
+        return "Ui.Metrics.radius"
+    if word in spacing_words and value > 0 and (2 * value) % kit_scale["unit"] == 0:
+        return "Ui.Metrics.unit"
+    return None
+
+
+for path, lines in sorted(sources.items()):
+    if len(kit_scale) < 3 or not (path.startswith(app_top + "/") and path.endswith("Metrics.qml")) or \
+            path.startswith(app_top + "/ui/"):
+        continue
+    for number, line in enumerate(lines, 1):
+        m = bare_metric.match(line)
+        unit = on_scale(m.group(1), int(m.group(2))) if m else None
+        if unit:
+            failures.append(f"{path}:{number}: {m.group(1)}: {m.group(2)} is on the kit's scale: write it in "
+                            f"{unit}")
+
+# One set of colour names: a folder's singleton does not hand the kit's colours out again under names of its own.
+renamed_colour = re.compile(r'^\s*(?:readonly\s+)?property\s+color\s+(\w+)\s*:\s*Ui\.Palette\.(\w+)\s*(?://.*)?$')
+for path, lines in sorted(sources.items()):
+    if not (path.startswith(app_top + "/") and path.endswith(".qml")) or path.startswith(app_top + "/ui/") or \
+            not any(line.strip() == "pragma Singleton" for line in lines):
+        continue
+    for number, line in enumerate(lines, 1):
+        m = renamed_colour.match(line)
+        if m and m.group(1) != m.group(2):
+            failures.append(f"{path}:{number}: {m.group(1)}: the kit's colour is Ui.Palette.{m.group(2)}: use it "
+                            "under that name")
+
+# Every folder of app/ says in its README.md what it is and what it may use.
+for folder in app_folders:
+    first = sorted(p for p in sources if p.startswith(app_top + "/" + folder + "/"))
+    if first and folder not in app_uses:
+        where = first[0]
+        failures.append(f"{where}:1: app/{folder} has no README.md with its `-   app/:` line (what it may use)")
+
 for failure in failures:
     print(failure)
 if failures:
-    print(f"check-layers: {len(failures)} include(s), import(s) or text format(s) against the house rules")
+    print(f"check-layers: {len(failures)} include(s), import(s), text format(s) or link(s) against the house rules")
     sys.exit(1)
 print("check-layers: ok")
 PY

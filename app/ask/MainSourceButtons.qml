@@ -3,9 +3,10 @@ import QtQuick.Controls
 import Vantrop.Ui as Ui
 import Vantrop.Ask
 
-// The paste and screenshot buttons of an input bar: small secondary buttons with an icon and a label, calling
-// `actions.paste()` and `actions.screenshot()`; the screenshot button only where `actions.screenshotAvailable`. `paste` and `shot` are the keys of their tool tips; the accessible names are the labels unless
-// `pasteAria` or `shotAria` name others.
+// The paste and screenshot buttons of an input bar or the explanation tab: small secondary buttons with an icon and
+// a label, calling `actions.paste()` and `actions.screenshot()`; the screenshot button only where
+// `actions.screenshotAvailable`. `paste` and `shot` are the keys of their tool tips; the accessible names are the
+// labels unless `pasteAria` or `shotAria` name others.
 Row {
     id: root
 
@@ -17,6 +18,8 @@ Row {
     required property string shot
     property string pasteAria: ""
     property string shotAria: ""
+    // The gap between a button's icon and its label.
+    property int iconGap: AskTabMetrics.sourceButtonIconGap
 
     spacing: AskTabMetrics.sourceButtonSpacing
 
@@ -25,6 +28,7 @@ Row {
         required property string iconName
         required property string tip
         property string aria: ""
+        property int iconGap: 0
         kind: Ui.VanButton.Secondary
         size: Ui.VanButton.Small
         hoverEnabled: true
@@ -39,7 +43,7 @@ Row {
         Row {
             id: content
             anchors.centerIn: parent
-            spacing: AskTabMetrics.sourceButtonIconGap
+            spacing: button.iconGap
             Ui.IconView {
                 anchors.verticalCenter: parent.verticalCenter
                 icon: button.iconName
@@ -60,6 +64,7 @@ Row {
         iconName: "clipboard"
         tip: Ui.L.text(root.paste)
         aria: root.pasteAria
+        iconGap: root.iconGap
         onClicked: root.actions.paste()
     }
     SourceButton {
@@ -67,6 +72,7 @@ Row {
         iconName: "scanText"
         tip: Ui.L.text(root.shot)
         aria: root.shotAria
+        iconGap: root.iconGap
         visible: root.actions !== null && root.actions.screenshotAvailable === true
         onClicked: root.actions.screenshot()
     }

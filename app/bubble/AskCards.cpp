@@ -27,7 +27,7 @@
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/RawEnum.h"
-#include "platform/x11/Clipboard.h"
+#include "platform/clipboard/Clipboard.h"
 
 #include <QQuickItem>
 

@@ -34,7 +34,7 @@
 #include "core/language/ExpressService.h"
 #include "core/language/NativeText.h"
 #include "core/language/TranslateService.h"
-#include "platform/x11/Clipboard.h"
+#include "platform/clipboard/Clipboard.h"
 #include "platform/x11/X11Window.h"
 
 #include <QCursor>

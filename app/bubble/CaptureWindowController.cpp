@@ -17,7 +17,7 @@
 #include "app/ui/UsageModeState.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
-#include "platform/x11/Clipboard.h"
+#include "platform/clipboard/Clipboard.h"
 #include "platform/x11/X11Window.h"
 
 #include <QCursor>

@@ -200,7 +200,7 @@ Column {
         }
 
         // The writing scene, at the trailing end on the grammar tab.
-        PlainButton {
+        Cards.CardPlainButton {
             id: sceneButton
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
@@ -436,7 +436,7 @@ Column {
                 font.family: Ui.Theme.fontFamily
                 font.pixelSize: Ui.Metrics.bubbleNoteText
             }
-            PlainButton {
+            Cards.CardPlainButton {
                 anchors.verticalCenter: parent.verticalCenter
                 text: Ui.L.text("express.toGrammar.link")
                 color: Ui.Palette.accent
@@ -459,7 +459,7 @@ Column {
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: text
             }
-            PlainButton {
+            Cards.CardPlainButton {
                 id: retry
                 anchors.verticalCenter: parent.verticalCenter
                 text: Ui.L.text("common.retry")

@@ -59,6 +59,7 @@ FocusScope {
                 shot: "side.shot.tip"
                 pasteAria: Ui.L.text("side.paste.aria")
                 shotAria: Ui.L.text("side.shot.aria")
+                iconGap: SidebarMetrics.sourceLabelSpacing
             }
             Ui.PlainLabel {
                 anchors.right: parent.right

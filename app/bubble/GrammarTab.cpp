@@ -24,7 +24,7 @@
 #include "core/writing/GrammarNotesSource.h"
 #include "core/writing/SentenceGroups.h"
 #include "core/writing/WriteService.h"
-#include "platform/x11/Clipboard.h"
+#include "platform/clipboard/Clipboard.h"
 
 #include <QQuickItem>
 

@@ -3,7 +3,7 @@
 
 #include "app/desktop/PasteBack.h"
 #include "capture/SelectionKeys.h"
-#include "platform/x11/Clipboard.h"
+#include "platform/clipboard/Clipboard.h"
 #include "platform/x11/Keyboard.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/atspi/FieldReader.h"
-#include "platform/x11/Clipboard.h"
+#include "platform/clipboard/Clipboard.h"
 #include "platform/x11/DesktopWindows.h"
 #include "platform/x11/Keyboard.h"
 

@@ -3,7 +3,7 @@
 
 #include "capture/CopyGestures.h"
 #include "core/foundation/Clock.h"
-#include "platform/x11/Clipboard.h"
+#include "platform/clipboard/Clipboard.h"
 #include "platform/x11/Keyboard.h"
 
 #include <QList>

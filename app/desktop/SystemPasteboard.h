@@ -2,7 +2,7 @@
 #pragma once
 
 #include "capture/PasteboardSource.h"
-#include "platform/x11/Clipboard.h"
+#include "platform/clipboard/Clipboard.h"
 
 namespace vantrop {
 

@@ -14,7 +14,7 @@ Rectangle {
 
     readonly property string kind: model.pageKind
 
-    color: NotesPalette.card
+    color: Ui.Palette.window
     implicitWidth: 360
     // The height that shows the whole page without scrolling.
     implicitHeight: NotesMetrics.headerTop + header.implicitHeight + NotesMetrics.headerBottom
@@ -37,7 +37,7 @@ Rectangle {
                 implicitWidth: tabs.implicitWidth + 2 * NotesMetrics.pillInset
                 implicitHeight: tabs.implicitHeight + 2 * NotesMetrics.pillInset
                 radius: NotesMetrics.pillRadius
-                color: NotesPalette.panel
+                color: Ui.Palette.subtle
                 Row {
                     id: tabs
                     x: NotesMetrics.pillInset
@@ -60,7 +60,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: text.length > 0
                 text: root.model.statsLine
-                color: NotesPalette.muted
+                color: Ui.Palette.textMuted
                 font.pixelSize: NotesMetrics.statsText
             }
         }
@@ -68,7 +68,7 @@ Rectangle {
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: Ui.Metrics.borderWidth
-            color: NotesPalette.hairline
+            color: Ui.Palette.border
         }
 
         Flickable {
@@ -203,7 +203,7 @@ Rectangle {
                                         Layout.alignment: Qt.AlignTop
                                         text: point.modelData.times
                                         wrapMode: Text.NoWrap
-                                        color: NotesPalette.muted
+                                        color: Ui.Palette.textMuted
                                         font.pixelSize: NotesMetrics.smallText
                                     }
                                 }
@@ -211,7 +211,7 @@ Rectangle {
                                     Layout.fillWidth: true
                                     visible: text.trim().length > 0
                                     text: point.modelData.rule
-                                    color: NotesPalette.inkSecondary
+                                    color: Ui.Palette.textSecondary
                                     font.pixelSize: NotesMetrics.smallText
                                     extraSpacing: NotesMetrics.lineSpacing
                                 }
@@ -219,7 +219,7 @@ Rectangle {
                                     Layout.fillWidth: true
                                     visible: text.length > 0
                                     text: point.modelData.lastSeen
-                                    color: NotesPalette.muted
+                                    color: Ui.Palette.textMuted
                                     font.pixelSize: NotesMetrics.smallText
                                 }
                             }
@@ -254,14 +254,14 @@ Rectangle {
                             Layout.fillWidth: true
                             Layout.alignment: Qt.AlignTop
                             text: record.modelData.place
-                            color: NotesPalette.muted
+                            color: Ui.Palette.textMuted
                             font.pixelSize: NotesMetrics.smallText
                         }
                         NoteText {
                             Layout.alignment: Qt.AlignTop
                             text: record.modelData.summary
                             wrapMode: Text.NoWrap
-                            color: NotesPalette.muted
+                            color: Ui.Palette.textMuted
                             font.pixelSize: NotesMetrics.smallText
                         }
                     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Vantrop.Ui as Ui
 import Vantrop.Notes
 
 // One grammar point: its title and category, the rule, examples, contrast and notes, the history of where it was
@@ -28,7 +29,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: NotesMetrics.categoryTop
         text: root.point.categoryLine ?? ""
-        color: NotesPalette.muted
+        color: Ui.Palette.textMuted
         font.pixelSize: NotesMetrics.smallText
     }
     NoteTextSection {
@@ -105,14 +106,14 @@ ColumnLayout {
                     Layout.fillWidth: true
                     visible: text.length > 0
                     text: occurrence.modelData.corrected
-                    color: NotesPalette.success
+                    color: Ui.Palette.success
                     extraSpacing: NotesMetrics.lineSpacing
                 }
                 NoteText {
                     Layout.fillWidth: true
                     Layout.topMargin: NotesMetrics.historyLineTop
                     text: occurrence.modelData.meta
-                    color: NotesPalette.muted
+                    color: Ui.Palette.textMuted
                     font.pixelSize: NotesMetrics.smallText
                 }
             }

@@ -18,7 +18,7 @@ T.AbstractButton {
 
     signal open()
 
-    readonly property color fillColor: card.hovered ? NotesPalette.sunken : NotesPalette.panel
+    readonly property color fillColor: card.hovered ? Ui.Palette.subtleActive : Ui.Palette.subtle
 
     hoverEnabled: openable
     activeFocusOnTab: openable

@@ -10,10 +10,10 @@ T.Button {
 
     property bool confirming: false
 
-    readonly property color labelColor: confirming ? NotesPalette.white : NotesPalette.wrong
-    readonly property color fillColor: down ? (confirming ? NotesPalette.danger : NotesPalette.panel)
-                                            : (confirming ? NotesPalette.dangerBright : NotesPalette.card)
-    readonly property color borderColor: confirming ? "transparent" : NotesPalette.borderStrong
+    readonly property color labelColor: confirming ? Ui.Palette.deleteText : NotesPalette.wrong
+    readonly property color fillColor: down ? (confirming ? Ui.Palette.danger : Ui.Palette.subtle)
+                                            : (confirming ? Ui.Palette.error : Ui.Palette.window)
+    readonly property color borderColor: confirming ? "transparent" : Ui.Palette.borderStrong
 
     implicitWidth: Math.ceil(implicitContentWidth) + leftPadding + rightPadding
     implicitHeight: NotesMetrics.deleteHeight

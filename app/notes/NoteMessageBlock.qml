@@ -26,7 +26,7 @@ ColumnLayout {
         Layout.rightMargin: NotesMetrics.messageSide
         text: root.text
         horizontalAlignment: Text.AlignHCenter
-        color: NotesPalette.inkSecondary
+        color: Ui.Palette.textSecondary
         font.pixelSize: NotesMetrics.messageText
         extraSpacing: NotesMetrics.messageLineSpacing
     }

@@ -18,7 +18,7 @@ Item {
         width: root.width
         text: root.title
         wrapMode: Text.Wrap
-        color: NotesPalette.muted
+        color: Ui.Palette.textMuted
         font.family: Ui.Theme.fontFamily
         font.pixelSize: NotesMetrics.headerText
         font.weight: Font.DemiBold

@@ -6,9 +6,9 @@ import Vantrop.Notes
 TextEdit {
     font.family: Ui.Theme.fontFamily
     font.pixelSize: NotesMetrics.bodyText
-    color: NotesPalette.ink
+    color: Ui.Palette.text
     selectionColor: Ui.Palette.accentSoft
-    selectedTextColor: NotesPalette.ink
+    selectedTextColor: Ui.Palette.text
     wrapMode: TextEdit.Wrap
     textFormat: TextEdit.PlainText
     readOnly: true

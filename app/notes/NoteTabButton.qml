@@ -32,7 +32,7 @@ T.AbstractButton {
     contentItem: Ui.PlainLabel {
         text: tab.text
         font: tab.font
-        color: tab.selected ? NotesPalette.ink : NotesPalette.inkSecondary
+        color: tab.selected ? Ui.Palette.text : Ui.Palette.textSecondary
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
@@ -51,7 +51,7 @@ T.AbstractButton {
         Rectangle {
             anchors.fill: parent
             radius: NotesMetrics.tabRadius
-            color: tab.selected ? NotesPalette.raised : "transparent"
+            color: tab.selected ? Ui.Palette.card : "transparent"
             border.width: tab.visualFocus ? Ui.Metrics.focusWidth : 0
             border.color: Ui.Palette.focusBorder
         }

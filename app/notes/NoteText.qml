@@ -11,7 +11,7 @@ Text {
 
     font.family: Ui.Theme.fontFamily
     font.pixelSize: NotesMetrics.bodyText
-    color: NotesPalette.ink
+    color: Ui.Palette.text
     wrapMode: Text.Wrap
     textFormat: Text.PlainText
     lineHeightMode: Text.FixedHeight

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Vantrop.Ui as Ui
 import Vantrop.Notes
 
 // A titled text of a detail page; nothing at all when the text is empty or only white space. The text is shown as
@@ -9,7 +10,7 @@ ColumnLayout {
 
     property string title
     property string text
-    property color textColor: NotesPalette.ink
+    property color textColor: Ui.Palette.text
 
     visible: root.text.trim().length > 0
     spacing: 0

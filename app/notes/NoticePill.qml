@@ -16,9 +16,9 @@ Rectangle {
     implicitWidth: Math.ceil(label.implicitWidth) + 2 * NotesMetrics.noticeInsetH
     implicitHeight: Math.ceil(label.implicitHeight) + 2 * NotesMetrics.noticeInsetV
     radius: NotesMetrics.noticeRadius
-    color: NotesPalette.raised
+    color: Ui.Palette.card
     border.width: Ui.Metrics.borderWidth
-    border.color: NotesPalette.hairline
+    border.color: Ui.Palette.border
     opacity: text.length > 0 ? 1 : 0
     visible: opacity > 0
     Behavior on opacity {
@@ -35,7 +35,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: pill.shownText
-        color: NotesPalette.ink
+        color: Ui.Palette.text
         font.family: Ui.Theme.fontFamily
         font.pixelSize: NotesMetrics.noticeText
         font.weight: Font.Medium

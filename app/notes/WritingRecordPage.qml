@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Vantrop.Ui as Ui
 import Vantrop.Notes
 
 // One writing record: where and when it was written, the draft, the corrected output and its meaning, the
@@ -21,14 +22,14 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: NotesMetrics.placeTop
         text: root.record.place ?? ""
-        color: NotesPalette.muted
+        color: Ui.Palette.textMuted
         font.pixelSize: NotesMetrics.smallText
     }
     NoteTextSection {
         Layout.fillWidth: true
         title: root.record.draftTitle ?? ""
         text: root.record.draft ?? ""
-        textColor: NotesPalette.inkSecondary
+        textColor: Ui.Palette.textSecondary
     }
     NoteTextSection {
         Layout.fillWidth: true
@@ -39,7 +40,7 @@ ColumnLayout {
         Layout.fillWidth: true
         title: root.record.meaningTitle ?? ""
         text: root.record.meaning ?? ""
-        textColor: NotesPalette.inkSecondary
+        textColor: Ui.Palette.textSecondary
     }
 
     NoteSectionHeader {
@@ -75,7 +76,7 @@ ColumnLayout {
                         Layout.alignment: Qt.AlignTop
                         text: item.modelData.meta
                         wrapMode: Text.NoWrap
-                        color: NotesPalette.muted
+                        color: Ui.Palette.textMuted
                         font.pixelSize: NotesMetrics.smallText
                     }
                 }
@@ -83,7 +84,7 @@ ColumnLayout {
                     Layout.fillWidth: true
                     visible: text.length > 0
                     text: item.modelData.note
-                    color: NotesPalette.inkSecondary
+                    color: Ui.Palette.textSecondary
                     font.pixelSize: NotesMetrics.smallText
                     extraSpacing: NotesMetrics.lineSpacing
                 }
@@ -114,14 +115,14 @@ ColumnLayout {
                 width: Math.min(widest, Math.ceil(content.implicitWidth) + 2 * NotesMetrics.bubbleInsetH)
                 height: content.height + 2 * NotesMetrics.bubbleInsetV
                 radius: NotesMetrics.bubbleRadius
-                color: message.mine ? NotesPalette.accent : NotesPalette.panel
+                color: message.mine ? Ui.Palette.accent : Ui.Palette.subtle
                 NoteSelectableText {
                     id: content
                     x: NotesMetrics.bubbleInsetH
                     y: NotesMetrics.bubbleInsetV
                     width: bubble.widest - 2 * NotesMetrics.bubbleInsetH
                     text: message.modelData.content
-                    color: message.mine ? NotesPalette.canvas : NotesPalette.ink
+                    color: message.mine ? Ui.Palette.selectedText : Ui.Palette.text
                     selectedTextColor: color
                 }
             }

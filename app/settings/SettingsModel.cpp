@@ -1,5 +1,6 @@
 #include "app/settings/SettingsModel.h"
 
+#include "app/desktop/HotkeySettings.h"
 #include "app/settings/HotkeyRecorder.h"
 #include "core/account/DesktopSignIn.h"
 #include "core/account/SignInRules.h"
@@ -30,21 +31,6 @@ QString shownHotkey(const QString& stored)
     if (const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(stored))
         return gesture->label();
     return stored;
-}
-
-QString storedHotkey(const AppSettings& settings, Kind kind)
-{
-    switch (kind) {
-    case Kind::screenshot:
-        return settings.screenshotHotkey;
-    case Kind::clipboard:
-        return settings.clipboardHotkey;
-    case Kind::writeBox:
-        return settings.writeBoxHotkey;
-    case Kind::quickTranslate:
-        return settings.quickTranslateHotkey;
-    }
-    return {};
 }
 
 QVariantMap status(const QString& text, SettingsModel::Status kind)

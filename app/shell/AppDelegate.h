@@ -477,7 +477,6 @@ private:
     void captureClipboard(bool grammar, const FrontField& field);
     std::function<std::optional<QString>(const HotkeyGesture&)> shortcutClashes() const;
     static QString featureName(platform::HotkeyCenter::Kind kind);
-    static QString storedHotkey(const AppSettings& settings, platform::HotkeyCenter::Kind kind);
 
     Options m_options;
     ServerAddress m_server;

@@ -25,9 +25,9 @@
 #include "platform/atspi/FieldReader.h"
 #include "platform/speech/AudioOutput.h"
 #include "platform/speech/SpeechSynthesizer.h"
-#include "platform/x11/Clipboard.h"
 #include "platform/x11/DesktopWindows.h"
 #include "platform/x11/Keyboard.h"
+#include "platform/x11/X11Clipboard.h"
 
 #include "app/bubble/CaptureWindowController.h"
 #include "app/onboarding/PermissionGuideController.h"

@@ -1,5 +1,6 @@
 // The application delegate's hot keys: which are registered, what a press does, how a refusal is told, and the
 // grammar key lent to the pasteboard watcher.
+#include "app/desktop/HotkeySettings.h"
 #include "app/desktop/PasteboardWatcher.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/DesktopIntegration.h"
@@ -73,21 +74,6 @@ QString AppDelegate::featureName(Kind kind)
         return L::text(QStringLiteral("feature.writeBox"));
     case Kind::quickTranslate:
         return L::text(QStringLiteral("feature.quickTranslate"));
-    }
-    return {};
-}
-
-QString AppDelegate::storedHotkey(const AppSettings& settings, Kind kind)
-{
-    switch (kind) {
-    case Kind::screenshot:
-        return settings.screenshotHotkey;
-    case Kind::clipboard:
-        return settings.clipboardHotkey;
-    case Kind::writeBox:
-        return settings.writeBoxHotkey;
-    case Kind::quickTranslate:
-        return settings.quickTranslateHotkey;
     }
     return {};
 }

@@ -9,7 +9,7 @@
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 #include "platform/atspi/FieldReader.h"
-#include "platform/x11/Clipboard.h"
+#include "platform/clipboard/Clipboard.h"
 #include "platform/x11/DesktopWindows.h"
 
 #include <QCoreApplication>

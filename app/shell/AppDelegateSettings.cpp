@@ -1,6 +1,7 @@
 // The application delegate's settings handlers: hot keys recorded in the settings window (and paused while one is
 // recorded), double copy, start at login, the sidebar on top, the theme and the other stored choices.
 #include "app/bubble/CaptureWindowController.h"
+#include "app/desktop/HotkeySettings.h"
 #include "app/desktop/PasteboardWatcher.h"
 #include "app/settings/SettingsHost.h"
 #include "app/settings/SettingsWindowController.h"

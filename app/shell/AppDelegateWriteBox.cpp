@@ -8,7 +8,7 @@
 
 #include "core/foundation/Clock.h"
 #include "core/writing/WriteService.h"
-#include "platform/x11/Clipboard.h"
+#include "platform/clipboard/Clipboard.h"
 
 #include <QCursor>
 

@@ -20,8 +20,8 @@
 #include "core/language/TextKindClassifier.h"
 #include "core/writing/WriteBoxRules.h"
 #include "core/writing/WriteSceneGuess.h"
+#include "platform/clipboard/Clipboard.h"
 #include "platform/x11/ActiveWindowWatch.h"
-#include "platform/x11/Clipboard.h"
 
 #include <QCoreApplication>
 #include <QCursor>

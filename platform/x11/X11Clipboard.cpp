@@ -1,4 +1,4 @@
-#include "platform/x11/Clipboard.h"
+#include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11Atoms.h"
 #include "platform/x11/X11EventRouter.h"
 #include "platform/x11/XcbReply.h"

@@ -83,6 +83,11 @@ TEST_F(CheckLayersTest, PlantedCrossingsAreRefused)
               "#pragma once\n#include \"platform/ocr/TextRecognizer.h\"\n"},
              {"an xcb header reached through a platform header", "capture/Planted.cpp",
               "#include \"platform/x11/XcbXkb.h\"\n"},
+             {"capture including an X11 implementation", "capture/ocr/Planted2.h",
+              "#pragma once\n#include \"platform/x11/X11Clipboard.h\"\n"},
+             {"capture including an interface kept with the X11 code", "capture/Planted2.cpp",
+              "#include \"platform/x11/Keyboard.h\"\n"},
+             {"core including an X11 header", "core/library/Planted.cpp", "#include \"platform/x11/KeyCodes.h\"\n"},
              {"a whole GUI module", "core/api/Planted.cpp", "#include <QtGui>\n"},
              {"a lower-case GUI header", "core/language/Planted.cpp", "#include <qimage.h>\n"},
              {"QFont", "capture/ocr/Planted.cpp", "#include <QFont>\n"},
@@ -119,6 +124,19 @@ TEST_F(CheckLayersTest, PlantedCrossingsAreRefused)
              {"the kit including a view", "app/ui/Planted2.cpp", "#include \"app/signin/LoginModel.h\"\n"},
              {"the kit including the web panel", "app/ui/Planted5.cpp", "#include \"app/panel/PanelView.h\"\n"},
              {"cards includes bubble", "app/cards/Planted2.cpp", "#include \"app/bubble/CaptureViewModel.h\"\n"},
+             {"the kit including the desktop capture", "app/ui/Planted7.cpp", "#include \"app/desktop/PasteBack.h\"\n"},
+             {"the desktop capture including the kit", "app/desktop/Planted3.cpp", "#include \"app/ui/Palette.h\"\n"},
+             {"a QML type defined again in another folder", "app/cards/SentenceStar.qml", "import QtQuick\nItem {}\n"},
+             {"a kit colour under another name", "app/write/PlantedPalette.qml",
+              "pragma Singleton\nimport QtQuick\nimport Vantrop.Ui as Ui\nQtObject {\n    readonly property color "
+              "card: Ui.Palette.window // the page\n}\n"},
+             {"a folder's spacing as a bare number", "app/cards/PlantedMetrics.qml",
+              "pragma Singleton\nimport QtQuick\nQtObject {\n    readonly property int rowGap: 8\n}\n"},
+             {"a folder's type size as a bare number", "app/write/PlantedMetrics.qml",
+              "pragma Singleton\nimport QtQuick\nQtObject {\n    readonly property int labelText: 12 // small\n}\n"},
+             {"a folder's radius as a bare number", "app/ask/PlantedMetrics.qml",
+              "pragma Singleton\nimport QtQuick\nQtObject {\n    readonly property real cardRadius: 12\n}\n"},
+             {"a folder of the application without its README", "app/planted/Planted.cpp", "int planted = 0;\n"},
              {"the kit including cards", "app/ui/Planted3.cpp", "#include \"app/cards/ExpressModel.h\"\n"},
              {"write includes cards", "app/write/Planted.cpp", "#include \"app/cards/GrammarModel.h\"\n"},
              {"ui includes write", "app/ui/Planted4.cpp", "#include \"app/write/WriteResultModel.h\"\n"},
@@ -163,6 +181,15 @@ TEST_F(CheckLayersTest, PlantedCrossingsAreRefused)
               "export function draw(el, text) { el.innerHTML = `<b>${text}</b>`; }\n"},
              {"the web panel's page parsing markup", "resources/panel/planted2.js",
               "// Parses.\nconst doc = new DOMParser().parseFromString(text, \"text/html\");\n"},
+             {"a library linking one that links it back", "app/ui/planted.cmake",
+              "target_link_libraries(VantropUi PUBLIC VantropBubble)\n"},
+             {"a library linking the whole application", "app/desktop/planted.cmake",
+              "target_link_libraries(VantropDesktop\n    PRIVATE VantropCore\n    PUBLIC VantropApp)\n"},
+             {"a library linking the plugin of a module above it", "app/write/Planted.cmake",
+              "# Planted.\ntarget_link_libraries(VantropWrite INTERFACE VantropCardsplugin)\n"},
+             {"a new library in a cycle of its own", "app/notes/planted.cmake",
+              "add_library(PlantedA STATIC)\nadd_library(PlantedB STATIC)\ntarget_link_libraries(PlantedA PUBLIC "
+              "PlantedB)\ntarget_link_libraries(PlantedB PRIVATE $<BUILD_INTERFACE:PlantedA>)\n"},
              {"a QML snippet in a test", "tests/app/ui/Planted.cpp",
               "const char* qml = \"import Vantrop"
               ".Ui\\nVanButton {}\";\n"},
@@ -223,6 +250,18 @@ TEST_F(CheckLayersTest, AllowedIncludesPass)
               "import QtQuick\nText {\n    textFormat: Text.StyledText // markup: ours, around escaped runs\n}\n"},
              {"the web panel's page writing text", "resources/panel/allowed.js",
               "// Never innerHTML: text only.\nexport function draw(el, text) { el.textContent = text; }\n"},
+             {"a library linking those below it", "app/writebox/allowed.cmake",
+              "target_link_libraries(VantropWritebox PRIVATE VantropDesktop VantropUi Qt6::Gui ${CMAKE_DL_LIBS})\n"},
+             {"capture using the clipboard's interface", "capture/Allowed.cpp",
+              "#include \"platform/clipboard/Clipboard.h\"\n"},
+             {"a component's colour defaulting to the kit's", "app/cards/AllowedButton.qml",
+              "import QtQuick\nimport Vantrop.Ui as Ui\nItem {\n    property color color: "
+              "Ui.Palette.textSecondary\n}\n"},
+             {"a folder's sizes off the scale and in the kit's units", "app/cards/AllowedMetrics.qml",
+              "pragma Singleton\nimport QtQuick\nimport Vantrop.Ui as Ui\nQtObject {\n    readonly property int "
+              "rowGap: "
+              "Ui.Metrics.unit * 2\n    readonly property int lineGap: 3\n    readonly property int chipHeight: 18\n"
+              "    readonly property int chipRadius: 4\n}\n"},
              {"core's own Qt headers", "core/foundation/Allowed.cpp", "#include <QString>\n#include <QtCore/QHash>\n"},
          }) {
         SCOPED_TRACE(c.name);

@@ -6,7 +6,7 @@
 //     clipboard.requests = 1;                                               // the target read our write
 #pragma once
 
-#include "platform/x11/Clipboard.h"
+#include "platform/clipboard/Clipboard.h"
 
 #include <QStringList>
 

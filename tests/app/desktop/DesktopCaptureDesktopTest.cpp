@@ -6,6 +6,7 @@
 #include "capture/SelectionCopy.h"
 #include "core/foundation/AppSettings.h"
 #include "platform/atspi/FieldReader.h"
+#include "platform/x11/X11Clipboard.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/DesktopHelper.h"
 #include "support/DesktopKeys.h"

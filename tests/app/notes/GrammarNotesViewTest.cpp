@@ -545,7 +545,8 @@ TEST_F(GrammarNotesViewTest, FocusScrollsIntoView)
     EXPECT_LE(top + focused->height(), scroll->height());
 }
 
-// The notes pages' colours under their own names, in both appearances.
+// The notes pages' colours are the kit's, under the kit's names, in both appearances; the red of wrong text is the
+// notes' own.
 TEST_F(GrammarNotesViewTest, PaletteNamesTheirColours)
 {
     struct Case {
@@ -554,19 +555,20 @@ TEST_F(GrammarNotesViewTest, PaletteNamesTheirColours)
         const char* dark;
     };
     const std::initializer_list<Case> cases{
-        {"card", "#ffffff", "#161a21"},         {"panel", "#f6f7f9", "#0f1319"},
-        {"sunken", "#edeff3", "#12161d"},       {"raised", "#ffffff", "#1d222b"},
-        {"hairline", "#e0e3ea", "#262c36"},     {"borderStrong", "#cbd0da", "#39414d"},
-        {"ink", "#161a21", "#ebeef3"},          {"inkSecondary", "#4e5563", "#a2aab8"},
-        {"muted", "#6e7686", "#6e7686"},        {"danger", "#d0342a", "#d0342a"},
-        {"dangerBright", "#f04438", "#f04438"}, {"white", "#ffffff", "#ffffff"},
-        {"success", "#178a5c", "#1fa971"},      {"canvas", "#ffffff", "#0c0f14"},
+        {"window", "#ffffff", "#161a21"},       {"subtle", "#f6f7f9", "#0f1319"},
+        {"subtleActive", "#edeff3", "#12161d"}, {"card", "#ffffff", "#1d222b"},
+        {"border", "#e0e3ea", "#262c36"},       {"borderStrong", "#cbd0da", "#39414d"},
+        {"text", "#161a21", "#ebeef3"},         {"textSecondary", "#4e5563", "#a2aab8"},
+        {"textMuted", "#6e7686", "#6e7686"},    {"danger", "#d0342a", "#d0342a"},
+        {"error", "#f04438", "#f04438"},        {"deleteText", "#ffffff", "#ffffff"},
+        {"success", "#178a5c", "#1fa971"},      {"selectedText", "#ffffff", "#0c0f14"},
         {"accent", "#2e5bff", "#5a7dff"},       {"wrong", "#d0342a", "#f04438"},
     };
     auto view = views.show(QStringLiteral(R"(import QtQuick
+import Vantrop.Ui as Ui
 import Vantrop.Notes
 Item {
-    function colour(name) { return NotesPalette[name] }
+    function colour(name) { return name === "wrong" ? NotesPalette.wrong : Ui.Palette[name] }
 })"));
     ASSERT_TRUE(view);
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {

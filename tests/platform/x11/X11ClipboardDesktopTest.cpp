@@ -1,5 +1,5 @@
 // The X11 clipboard against another client's clipboard in the desktop session.
-#include "platform/x11/Clipboard.h"
+#include "platform/x11/X11Clipboard.h"
 
 #include "support/DesktopHelper.h"
 

@@ -1,4 +1,4 @@
-// The desktop clipboard (the X11 CLIPBOARD selection) with a change counter.
+// The desktop clipboard (the CLIPBOARD selection) and the PRIMARY selection, with a change counter.
 #pragma once
 
 #include <QByteArray>
@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -62,8 +61,5 @@ public:
     // cannot be followed and callers must poll changeCount().
     virtual bool setChangeHandler(std::function<void()> handler) = 0;
 };
-
-// The X11 implementation over QClipboard and XFixes selection-owner notifications on Qt's connection.
-std::unique_ptr<Clipboard> makeX11Clipboard();
 
 } // namespace vantrop::platform
