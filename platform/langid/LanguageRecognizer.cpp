@@ -56,7 +56,8 @@ constexpr size_t kCutWordsAtMost = 20;           // longer texts have room for t
 constexpr double kCutSideEvidence = 4.0;    // nats a run without its own function words must favour its language by
 constexpr double kCutEnglishEvidence = 6.0; // ... for English, against a language with function words of its own
 constexpr double kCutEnglishEvidenceNordic = 3.0; // ... against Danish or Norwegian, which share many words with it
-constexpr double kCutInsideCost = 4.0; // nats more that a cut where no clause or capitalised word begins costs
+constexpr double kCutInsideCost = 4.0;   // nats more that a cut where no clause or capitalised word begins costs
+constexpr size_t kTitleWordsAtLeast = 3; // capitalised words of a run read as a title
 
 // Among more than kScoredAtMost languages, the n-grams and function words of every word are scored first; only the
 // languages within kPruneMargin nats of the best over the text (at most kScoredAtMost) consult the word lists and share
@@ -953,14 +954,17 @@ void scoreFunctionWord(const Profiles& p, const std::vector<int>& languages, qui
 struct Words {
     Scratch<double> letters;
     Scratch<double> weight;
-    Scratch<double> emission;   // word * k + language
-    Scratch<double> evidence;   // the same as its logarithm, for two languages
-    Scratch<quint64> keys;      // the word's key, where the word lists are consulted after the n-grams
-    std::vector<bool> boundary; // whether the word opens a clause or starts with a capital
-    std::vector<bool> clause;   // whether the word opens a clause
-    std::vector<bool> noun;     // whether the word may be a German noun rather than a name
-    Scratch<quint32> function;  // the languages asked for (bit per index) whose function word it is
-    std::vector<bool> joined;   // whether the word is part of a hyphenated token
+    Scratch<double> emission;    // word * k + language
+    Scratch<double> evidence;    // the same as its logarithm, for two languages
+    Scratch<double> rawEvidence; // the same before the word's weight
+    Scratch<quint64> keys;       // the word's key, where the word lists are consulted after the n-grams
+    std::vector<bool> boundary;  // whether the word opens a clause or starts with a capital
+    std::vector<bool> clause;    // whether the word opens a clause
+    std::vector<bool> noun;      // whether the word may be a German noun rather than a name
+    Scratch<quint32> function;   // the languages asked for (bit per index) whose function word it is
+    std::vector<bool> joined;    // whether the word is part of a hyphenated token
+    std::vector<bool> capital;   // whether the word starts with a capital (in text with lower-case letters)
+    std::vector<bool> titled;    // whether the word is a name only for its capital inside a sentence
 };
 
 // The evidence of recent words for two languages, per thread: frequent words recur within a text and across texts.
@@ -1070,6 +1074,9 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
     out.function.clear();
     out.evidence.clear();
     out.joined.clear();
+    out.capital.clear();
+    out.titled.clear();
+    out.rawEvidence.clear();
     thread_local std::vector<quint16> padded;
     std::vector<double> values(k == 2 ? 0 : k); // scoreWord's scratch: two languages need none
     const bool many = k > kScoredAtMost;
@@ -1196,6 +1203,8 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
         out.weight.push_back(name || innerCapital ? kNameWeight : 1.0);
         out.noun.push_back(nounCapitals && name && !innerCapital);
         out.joined.push_back(false);
+        out.capital.push_back(capital);
+        out.titled.push_back(capital && insideSentence && !twoCapitals && !innerCapital && functionOf == 0);
     }
     endToken();
     releaseIfLarge(info);
@@ -1212,9 +1221,12 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
         const double weight = out.noun[w] && languages[size_t(best - e)] == german ? 1.0 : out.weight[w];
         const double top = *best;
         for (size_t i = 0; i < k; ++i) {
-            const double evidence = weight * std::max(e[i] - top, -kWordEvidenceCap);
-            if (k == 2 && n <= kCutWordsAtMost)
+            const double raw = std::max(e[i] - top, -kWordEvidenceCap);
+            const double evidence = weight * raw;
+            if (k == 2 && n <= kCutWordsAtMost) {
                 out.evidence.push_back(evidence);
+                out.rawEvidence.push_back(raw);
+            }
             e[i] = evidence == 0 ? 1.0 : std::exp(evidence); // the best language's: most words have one
         }
     }
@@ -1364,8 +1376,10 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
 // kCutRunAtLeast plain words (names, code and hyphenated tokens count for neither: they are what an English run inside
 // native text is made of), and each run has a function word of its language that the other lacks or favours its
 // language by kCutSideEvidence nats (an English run kCutEnglishEvidence, kCutEnglishEvidenceNordic against Danish or
-// Norwegian, and only against a language with function words of its own). Returns the letter share of each language,
-// in the order of `languages`; none for a text of one language.
+// Norwegian, and only against a language with function words of its own). A run that is a title of its own (a window's
+// caption, a product's summary: capitalised words beside a sentence of the other language, see isTitle and titleCut)
+// counts the words that are names only for their capitals as plain words, in full. Returns the letter share of each
+// language, in the order of `languages`; none for a text of one language.
 std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vector<int>& languages, const Words& words)
 {
     static const int english = p.languageIndex(QStringLiteral("en"));
@@ -1380,11 +1394,9 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         bool plain;
     };
     std::array<Word, kCutWordsAtMost> at;
-    std::array<double, 2> whole{};
     std::array<double, 2> upside{}; // where the language beats the other: no run of it gains more
     std::array<int, 2> ownWhole{};
     double letters = 0;
-    size_t plainWords = 0;
     for (size_t w = 0; w < n; ++w) {
         Word& word = at[w];
         word.plain = (words.weight[w] >= 1.0 || words.noun[w]) && !words.joined[w];
@@ -1393,13 +1405,14 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
             word.evidence[l] = word.plain ? words.evidence[w * 2 + l] : 0.0;
             // Of more than one letter: "I" and "a" are too easily met.
             word.own[l] = words.letters[w] >= 2 && function == bits[l] ? 1 : 0;
-            whole[l] += word.evidence[l];
             ownWhole[l] += word.own[l];
         }
-        for (size_t l = 0; l < 2; ++l)
-            upside[l] += std::max(word.evidence[l] - word.evidence[1 - l], 0.0);
+        for (size_t l = 0; l < 2; ++l) {
+            const double* raw = words.rawEvidence.data() + w * 2;
+            upside[l] += std::max(word.evidence[l] - word.evidence[1 - l], 0.0) +
+                         (word.plain || !words.titled[w] ? 0.0 : std::max(raw[l] - raw[1 - l], 0.0));
+        }
         letters += words.letters[w];
-        plainWords += word.plain ? 1 : 0;
     }
     // Against a language without function words of its own (whose function words read as English ones), an English
     // run needs one of its own; against another, enough evidence will do.
@@ -1417,33 +1430,86 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         return languages[l] != english ? advantage >= kCutSideEvidence
                                        : englishByEvidence && advantage >= englishEvidence;
     };
-    double best = std::max(whole[0], whole[1]) + kCutGain;
-    std::optional<std::array<double, 2>> share;
-    std::array<double, 2> head{};
-    std::array<int, 2> ownHead{};
-    double headLetters = 0;
-    size_t headPlain = 0;
-    for (size_t cut = 1; cut < n; ++cut) {
-        const Word& last = at[cut - 1];
-        for (size_t l = 0; l < 2; ++l) {
-            head[l] += last.evidence[l];
-            ownHead[l] += last.own[l];
+    // One run's evidence, own function words, letters and plain words; read as a title, its words that are names only
+    // for their capitals count in full.
+    struct Run {
+        std::array<double, 2> evidence{};
+        std::array<int, 2> own{};
+        double letters = 0;
+        size_t plain = 0;
+    };
+    const auto runOf = [&](size_t from, size_t to, bool title) {
+        Run run;
+        for (size_t w = from; w < to; ++w) {
+            const bool titled = title && !at[w].plain && words.titled[w];
+            for (size_t l = 0; l < 2; ++l) {
+                run.evidence[l] += titled ? words.rawEvidence[w * 2 + l] : at[w].evidence[l];
+                run.own[l] += at[w].own[l];
+            }
+            run.letters += words.letters[w];
+            run.plain += at[w].plain || titled ? 1 : 0;
         }
-        headLetters += words.letters[cut - 1];
-        headPlain += last.plain ? 1 : 0;
-        if (headPlain < kCutRunAtLeast || plainWords - headPlain < kCutRunAtLeast)
-            continue;
-        const double cost = words.boundary[cut] ? 0.0 : kCutInsideCost;
-        for (size_t first = 0; first < 2; ++first) { // the language before the cut
-            const size_t second = 1 - first;
-            const double tail = whole[second] - head[second];
-            if (head[first] + tail - cost <= best || !stands(first, ownHead[first], head[first] - head[second]) ||
-                !stands(second, ownWhole[second] - ownHead[second], tail - (whole[first] - head[first])))
+        return run;
+    };
+    // A title: capitalised words (at least kTitleWordsAtLeast of three letters or more that are plain or names only for
+    // their capitals), with names, code, hyphenated tokens and short function words between them.
+    const quint32 englishBit = 1u << english;
+    const auto isTitle = [&](size_t from, size_t to, size_t atLeast, bool between) {
+        size_t titleWords = 0;
+        for (size_t w = from; w < to; ++w) {
+            if (w > from && words.clause[w])
+                return false; // a clause mark inside
+            if (words.capital[w]) {
+                titleWords += words.letters[w] >= 3 && (at[w].plain || words.titled[w]) ? 1 : 0;
                 continue;
-            best = head[first] + tail - cost;
-            share.emplace();
-            (*share)[first] = headLetters / letters;
-            (*share)[second] = 1.0 - (*share)[first];
+            }
+            const bool small =
+                between && w > from && w + 1 < to && (words.function[w] & englishBit) != 0 && words.letters[w] <= 3;
+            if (!words.joined[w] && words.weight[w] >= 1.0 && !small)
+                return false;
+        }
+        return titleWords >= atLeast;
+    };
+    double best = -std::numeric_limits<double>::infinity();
+    std::optional<std::array<double, 2>> share;
+    for (size_t cut = 1; cut < n; ++cut) {
+        const double cost = words.boundary[cut] ? 0.0 : kCutInsideCost;
+        // A title may be one side of the cut where the other begins with a capital or a clause, and the word before
+        // the cut ends no sentence in the middle (a function word: "the Secure File Transfer Client").
+        const bool titleCut = words.boundary[cut] && words.function[cut - 1] == 0;
+        // A title after a sentence without a mark between may be the sentence's own last words ("... supports Python
+        // Language Server"): only a longer one of capitalised words alone is taken for a title of its own there.
+        const bool titles[2] = {titleCut && words.capital[cut] && (at[cut].plain || words.titled[cut]) &&
+                                    isTitle(0, cut, kTitleWordsAtLeast, true),
+                                titleCut && !words.capital[cut - 1] &&
+                                    (words.clause[cut] ? isTitle(cut, n, kTitleWordsAtLeast, true)
+                                                       : isTitle(cut, n, kTitleWordsAtLeast + 1, false))};
+        for (int reading = 0; reading < 4; ++reading) {
+            const bool headTitle = (reading & 1) != 0, tailTitle = (reading & 2) != 0;
+            if ((headTitle && !titles[0]) || (tailTitle && !titles[1]))
+                continue;
+            const Run head = runOf(0, cut, headTitle), tail = runOf(cut, n, tailTitle);
+            if (head.plain < kCutRunAtLeast || tail.plain < kCutRunAtLeast)
+                continue;
+            const double one = std::max(head.evidence[0] + tail.evidence[0], head.evidence[1] + tail.evidence[1]);
+            for (size_t first = 0; first < 2; ++first) { // the language before the cut
+                const size_t second = 1 - first;
+                // After a title, the sentence of the other language opens with a word that is not the title's own: a
+                // function word of that language alone, or one the title's word list lacks ("Service" may still be the
+                // title's).
+                const double* opening = words.rawEvidence.data() + cut * 2;
+                if (headTitle && at[cut].own[second] == 0 && opening[second] - opening[first] < kWordMiss)
+                    continue;
+                const double two = head.evidence[first] + tail.evidence[second] - cost;
+                if (two <= best || two <= one + kCutGain ||
+                    !stands(first, head.own[first], head.evidence[first] - head.evidence[second]) ||
+                    !stands(second, tail.own[second], tail.evidence[second] - tail.evidence[first]))
+                    continue;
+                best = two;
+                share.emplace();
+                (*share)[first] = head.letters / letters;
+                (*share)[second] = 1.0 - (*share)[first];
+            }
         }
     }
     return share;
@@ -1503,6 +1569,9 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
             releaseIfLarge(words.clause);
             releaseIfLarge(words.noun);
             releaseIfLarge(words.joined);
+            releaseIfLarge(words.capital);
+            releaseIfLarge(words.titled);
+            releaseIfLarge(words.rawEvidence);
         }
     } release;
     const std::vector<int> scored = scoreWords(p, languages, scalars, words);

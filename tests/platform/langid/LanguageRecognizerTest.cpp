@@ -169,6 +169,39 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
     }
 }
 
+TEST(LanguageRecognizer, AnEnglishTitleBesideANativeSentenceIsMixed)
+{
+    // Short texts that join a native sentence to an English title (a window's caption, a product's one-line summary):
+    // a title of its own before a sentence that opens with a capital, or after a sentence, is English; one that the
+    // sentence names (after a function word, followed by the sentence's lower-case words, cut at an acronym inside it,
+    // or three words after a sentence with no mark between), stays a name in native text.
+    struct Case {
+        const char* native;
+        const char* text;
+        bool mixed;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"nb", "Senk dette verktøyet til bunnen Virtual Destination Port Filter", true},
+             {"fr", "Je ne trouve nulle part le bouton Export Selected Photos Album", true},
+             {"da", "Hvorfor kommer denne besked hver morgen? Backup Failed Last Night", true},
+             {"da", "Storage Almost Full Denne besked kommer frem hver eneste dag", true},
+             {"de", "Diese Meldung kommt bei jedem Start. Sync Service Temporarily Unavailable", true},
+             {"it", "Moonshot Federated Authentication - simboli di debug", false},
+             {"da", "MinIO Admin Golang Client SDK tilbyder API'er til at håndtere MinIO-tjenester.", false},
+             {"da", "Denne pakke tilbyder et modul, der understøtter Python Language Server", false},
+             {"pt", "Ainda não consegui abrir o Secure File Transfer Client", false},
+             {"fr", "Automatic Photo Backup Service ne marche plus depuis hier", false},
+         }) {
+        SCOPED_TRACE(c.text);
+        const double english = englishShare(c.text, c.native);
+        if (c.mixed) {
+            EXPECT_GT(english, 0.15);
+            EXPECT_LT(english, 0.85);
+        } else
+            EXPECT_LE(english, 0.15);
+    }
+}
+
 TEST(LanguageRecognizer, ShortTextsOfEitherLanguage)
 {
     // Short English texts whose letters look French or Italian or whose words are common words of the other language
