@@ -1,6 +1,7 @@
 #include "app/bubble/CaptureWindowController.h"
 
 #include "app/ask/SidebarState.h"
+#include "app/bubble/BubbleSpare.h"
 #include "app/bubble/CaptureGrammar.h"
 #include "app/desktop/PasteboardWatcher.h"
 #include "app/notes/GrammarNotesModel.h"
@@ -66,10 +67,12 @@ CaptureWindowSetup CaptureWindowSetup::standard()
 
 CaptureWindowController::CaptureWindowController(const CaptureRequest& request, CaptureHost& host,
                                                  CaptureWindowSetup setup, QObject* parent)
-    : QObject(parent), m_host(&host), m_setup(std::move(setup)),
-      m_model(new CaptureViewModel(request, &host.defaults(), this)), m_sidebarState(new SidebarState(this))
+    : QObject(parent), m_host(&host), m_setup(std::move(setup)), m_sidebarState(new SidebarState(this))
 {
     Q_ASSERT(isMainThread());
+    std::optional<PreparedBubble> prepared = m_setup.prepared ? m_setup.prepared(request) : std::nullopt;
+    m_model = prepared ? prepared->model.release() : new CaptureViewModel(request, &host.defaults());
+    m_model->setParent(this);
     if (!m_setup.schedule) {
         m_setup.schedule = CaptureWindowSetup::standard().schedule;
     }
@@ -96,15 +99,12 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
     m_model->setActions(bubbleActions());
     wireFollowup();
 
-    m_panel = std::make_unique<FloatingPanel>(QRect(0, 0, int(m_metrics.width), 120), engine);
-    m_panel->setTitle(localized("bubble.aria"));
-    // The bubble takes the focus when it is shown (it is the key window), so the window manager maps it focused
-    // instead of being asked to move the focus right after mapping it elsewhere.
-    m_panel->setProperty("_q_showWithoutActivating", false);
-    m_panel->setColor(Qt::transparent);
-    // A translucent view needs a native window with an alpha channel: the one made before the colour was chosen is
-    // dropped now, while unmapped, rather than replaced under the user's eyes (which would also take the focus away).
-    m_panel->destroy();
+    if (prepared) {
+        m_panel = std::move(prepared->panel);
+        m_panel->setTitle(localized("bubble.aria")); // the interface language may have changed since
+    } else {
+        m_panel = makeBubblePanel(engine, m_model, m_metrics, m_setup.view);
+    }
     QPointer<CaptureWindowController> self(this);
     m_panel->onEscape = [self] {
         if (self) {
@@ -142,9 +142,6 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
             screensChanged();
     });
 
-    m_panel->setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(m_model)},
-                                   {QStringLiteral("metrics"), QVariant::fromValue(m_metrics)}});
-    m_panel->setSource(m_setup.view);
     m_root = m_panel->rootObject();
     if (!m_root) {
         Log::warn(QStringLiteral("bubble.view"), QStringLiteral("errors=%1").arg(m_panel->errors().size()));

@@ -6,6 +6,7 @@
 #include "app/ask/AskCardActions.h"
 #include "app/bubble/BubbleActions.h"
 #include "app/bubble/BubbleMetrics.h"
+#include "app/bubble/BubbleSpare.h"
 #include "app/bubble/CaptureHost.h"
 #include "app/bubble/CaptureRequest.h"
 #include "app/bubble/CaptureViewModel.h"
@@ -75,6 +76,9 @@ struct CaptureWindowSetup {
     QUrl view = QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Bubble/BubbleView.qml"));
     // The QML view the sidebar window shows; its root takes the properties of SidebarView.qml.
     QUrl sidebarView = QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Bubble/SidebarView.qml"));
+    // The model and panel built ahead for `request` (the view above over that model); none, or a hook that answers
+    // none, builds them with the window.
+    std::function<std::optional<PreparedBubble>(const CaptureRequest& request)> prepared;
 
     // The system clock, Qt timers, XInput2 presses, the compositor check with the desktop's animation setting, the
     // cursor position.

@@ -54,6 +54,7 @@ namespace vantrop {
 
 class AskFeed;
 class AutoPopConsent;
+class BubbleSpare;
 class PermissionGuideController;
 class AskFollowupClient;
 class CaptureWindowController;
@@ -514,6 +515,7 @@ private:
     EventSubscription m_droppedSubscription;
     std::unique_ptr<QQmlEngine> m_engine;                    // shared by every window
     std::vector<std::unique_ptr<QQmlComponent>> m_warmViews; // keep the views compiled by warmView() in the cache
+    std::unique_ptr<BubbleSpare> m_bubbleSpare;              // the next bubble's window, made after a bubble was drawn
     QPointer<LoginWindowController> m_loginWindow;
     QPointer<SignOutWindowController> m_signOutWindow;
     QPointer<UsageModeWindowController> m_usageModeWindow;
