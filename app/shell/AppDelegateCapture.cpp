@@ -191,6 +191,7 @@ QCoro::Task<> AppDelegate::captureSelection()
     if (!m_clipboard || m_selectionCapturing)
         co_return; // a capture is under way: a held or repeated hot key makes one bubble
     m_selectionCapturing = true;
+    m_words.start(); // the dictionary opens during the copy
     QPointer<AppDelegate> self(this);
     const auto done = qScopeGuard([self] {
         if (self) {
