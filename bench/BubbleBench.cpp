@@ -163,16 +163,6 @@ std::optional<Capture> capture(DesktopKeys& keys, DesktopHelper& helper, const v
     return std::nullopt;
 }
 
-// The machine's load averages (1, 5 and 15 minutes) as /proc/loadavg has them.
-QByteArray loadAverages()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return "unknown";
-    const QList<QByteArray> fields = file.readAll().split(' ');
-    return fields.size() >= 3 ? fields[0] + ' ' + fields[1] + ' ' + fields[2] : QByteArray("unknown");
-}
-
 // The anchor, run in a process of its own: a bare QML window showing `runs` texts one after the other like the
 // captures, each timed from the text in hand to its first frame swapped; the first builds the engine. Prints one
 // figure (ms) a line.

@@ -1,5 +1,5 @@
 // What the benchmarks that launch the real `vantrop` share: their options (launches, runs per launch, the program),
-// the median of their figures and the application's log so far.
+// the median of their figures, the machine's load and the application's log so far.
 #pragma once
 
 #include "support/e2e/AppProcess.h"
@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLatin1String>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -76,6 +77,16 @@ inline double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The machine's load averages (1, 5 and 15 minutes) as /proc/loadavg has them.
+inline QByteArray loadAverages()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() >= 3 ? fields[0] + ' ' + fields[1] + ' ' + fields[2] : QByteArray("unknown");
 }
 
 // The application's log so far: its *.log files below its state folder, one after the other.

@@ -1,7 +1,8 @@
 // From the screenshot hot key to the frozen screen on both monitors, with the real `vantrop` in the desktop session
 // (scripts/with-desktop.sh): per press, the time from the key's release (XTest, this process) until an
 // override-redirect window of vantrop covers each monitor and is viewable (the X server read every 1 ms); Escape ends
-// each session. The first press of each launch builds the overlay's view. The anchor, in the same run, is this program
+// each session. The first press of each launch builds the overlay's view; the application's own shares of each press
+// (its "screenshot.steps" log line) are printed under it. The anchor, in the same run, is this program
 // started again as a bare QML application that shows a plain window over each monitor when told, timed the same way
 // (from the word to both windows viewable; its first pair builds its engine). Prints the machine's load, every
 // press, the medians, their ratios to the anchor's and the goal (at most 150 ms).
@@ -67,6 +68,19 @@ void chord(DesktopKeys& keys, quint32 key)
     keys.release(DesktopKeys::controlL);
 }
 
+// The shares of the application's time to the overlays, from its "screenshot.steps" log line after `skip` earlier
+// ones; empty while there is none.
+QByteArray steps(const vantrop::test::AppHome& home, qsizetype skip)
+{
+    qsizetype seen = 0;
+    for (const QByteArray& line : vantrop::bench::appLog(home).split('\n')) {
+        const qsizetype at = line.indexOf(" screenshot.steps ");
+        if (at >= 0 && seen++ == skip)
+            return line.mid(at + qsizetype(sizeof " screenshot.steps ") - 1).trimmed();
+    }
+    return {};
+}
+
 // One press; std::nullopt when the overlays did not show within 5 s.
 std::optional<double> press(DesktopKeys& keys, X11Desktop& desktop, qint64 pid)
 {
@@ -85,16 +99,6 @@ std::optional<double> press(DesktopKeys& keys, X11Desktop& desktop, qint64 pid)
     vantrop::test::spinUntil([&] { return overlaysShown(desktop, pid) == 0; }, 5s);
     vantrop::test::spinFor(300ms);
     return shownMs;
-}
-
-// The machine's load averages (1, 5 and 15 minutes) as /proc/loadavg has them.
-QByteArray loadAverages()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return "unknown";
-    const QList<QByteArray> fields = file.readAll().split(' ');
-    return fields.size() >= 3 ? fields[0] + ' ' + fields[1] + ' ' + fields[2] : QByteArray("unknown");
 }
 
 // The anchor's process: on each "show" line on stdin, a plain override-redirect window over each monitor; on
@@ -188,6 +192,8 @@ int main(int argc, char** argv)
                 }
                 std::printf("  %-6s overlays on both monitors %7.1f ms after the key's release\n",
                             i == 0 ? "first" : "next", *shown);
+                if (const QByteArray shares = steps(*home, i); !shares.isEmpty())
+                    std::printf("         in the application: %s\n", shares.constData());
                 (i == 0 ? firsts : following).push_back(*shown);
             }
             vantrop.stop();

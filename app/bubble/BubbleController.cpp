@@ -2,6 +2,7 @@
 
 #include "app/bubble/AskCards.h"
 #include "app/bubble/AskFeedTab.h"
+#include "app/bubble/BubbleSpare.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/bubble/ExplainTab.h"
 #include "app/bubble/FollowupBox.h"
@@ -65,17 +66,14 @@ BubbleController::BubbleController(CaptureWindowController& window)
     : m_window(window), m_host(window.host()), m_model(&window.model())
 {}
 
-void BubbleController::makePanel(QQmlEngine& engine)
+void BubbleController::makePanel(QQmlEngine& engine, std::unique_ptr<FloatingPanel> prepared)
 {
-    m_panel = std::make_unique<FloatingPanel>(QRect(0, 0, int(m_metrics.width), 120), &engine);
-    m_panel->setTitle(localized("bubble.aria"));
-    // The bubble takes the focus when it is shown (it is the key window), so the window manager maps it focused
-    // instead of being asked to move the focus right after mapping it elsewhere.
-    m_panel->setProperty("_q_showWithoutActivating", false);
-    m_panel->setColor(Qt::transparent);
-    // A translucent view needs a native window with an alpha channel: the one made before the colour was chosen is
-    // dropped now, while unmapped, rather than replaced under the user's eyes (which would also take the focus away).
-    m_panel->destroy();
+    if (prepared) {
+        m_panel = std::move(prepared);
+        m_panel->setTitle(localized("bubble.aria")); // the interface language may have changed since
+    } else {
+        m_panel = makeBubblePanel(&engine, m_model, m_metrics, m_window.setup().view);
+    }
     QPointer<BubbleController> self(this);
     m_panel->onEscape = [self] {
         if (self) {
@@ -107,9 +105,6 @@ void BubbleController::makePanel(QQmlEngine& engine)
     connect(m_panel.get(), &QWindow::xChanged, this, &BubbleController::panelMoved);
     connect(m_panel.get(), &QWindow::yChanged, this, &BubbleController::panelMoved);
 
-    m_panel->setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(m_model)},
-                                   {QStringLiteral("metrics"), QVariant::fromValue(m_metrics)}});
-    m_panel->setSource(m_window.setup().view);
     m_root = m_panel->rootObject();
     if (!m_root) {
         Log::warn(QStringLiteral("bubble.view"), QStringLiteral("errors=%1").arg(m_panel->errors().size()));

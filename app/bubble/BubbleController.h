@@ -50,8 +50,9 @@ public:
     explicit BubbleController(CaptureWindowController& window);
     ~BubbleController() override;
 
-    // The panel on `engine` with the bubble's view, wired to this controller (once, by the window).
-    void makePanel(QQmlEngine& engine);
+    // The panel built ahead (`prepared`), or one made on `engine` with the bubble's view, wired to this controller
+    // (once, by the window).
+    void makePanel(QQmlEngine& engine, std::unique_ptr<FloatingPanel> prepared);
 
     FloatingPanel& panel() { return *m_panel; }
     const BubbleMetrics& metrics() const { return m_metrics; }

@@ -16,6 +16,12 @@ FocusScope {
     // The card's corners, which the window is cut to where no compositing manager runs.
     readonly property real cardRadius: Ui.Metrics.bubbleRadius
 
+    // What a new bubble does when its view was built before its capture: the focus where a view built for it puts
+    // it.
+    function takeStartFocus() {
+        work.takeStartFocus()
+    }
+
     implicitWidth: metrics.width
     implicitHeight: column.implicitHeight + 2 * Ui.Metrics.bubblePadding
 
@@ -123,6 +129,7 @@ FocusScope {
         }
 
         CaptureWorkView {
+            id: work
             visible: !root.notice
             width: column.width
             viewModel: root.viewModel

@@ -1,6 +1,7 @@
 #include "app/bubble/CaptureViewModel.h"
 
 #include "app/ui/LanguageWatch.h"
+#include "app/write/WriteResultModel.h"
 
 #include "capture/TextAssembler.h"
 #include "core/foundation/L.h"
@@ -94,6 +95,15 @@ void CaptureViewModel::apply(const CaptureRequest& request)
     if (request.grammar) {
         setTab(BubbleTab::Grammar);
     }
+}
+
+void CaptureViewModel::begin(const CaptureRequest& request)
+{
+    Q_ASSERT(request.quick == m_quick);
+    m_grammar->setScene(sceneForContext(request.source.app, request.source.host));
+    m_grammar->check()->reloadWhyOpen();
+    apply(request);
+    setTab(request.grammar ? BubbleTab::Grammar : BubbleTab::Translate);
 }
 
 void CaptureViewModel::setText(const QString& text)

@@ -93,6 +93,10 @@ public:
     // then the text and the request's start state; the grammar tab only when the request asks for it. Pin, saving,
     // library and quick stay.
     void apply(const CaptureRequest& request);
+    // A model made ahead from an empty request, not shown yet, takes its capture: what apply() takes, the tab and the
+    // grammar scene, as a model made from `request` would have them. Quick is fixed when a model is made: a quick
+    // request needs a model of its own.
+    void begin(const CaptureRequest& request);
 
     QString text() const { return m_text; }
     // Stores the text and recomputes normalizedText (whitespace runs collapsed to one blank, ends trimmed). The

@@ -5,6 +5,7 @@
 #include "app/bubble/AskCards.h"
 #include "app/bubble/AskFeedTab.h"
 #include "app/bubble/BubbleController.h"
+#include "app/bubble/BubbleSpare.h"
 #include "app/bubble/ExplainTab.h"
 #include "app/bubble/FollowupBox.h"
 #include "app/bubble/GrammarTab.h"
@@ -51,13 +52,15 @@ CaptureWindowSetup CaptureWindowSetup::standard()
 CaptureWindowController::CaptureWindowController(const CaptureRequest& request, CaptureHost& host,
                                                  CaptureWindowSetup setup, QObject* parent)
     : QObject(parent), m_host(&host), m_setup(std::move(setup)),
-      m_model(new CaptureViewModel(request, &host.defaults(), this)), m_sidebarState(new SidebarState(this)),
-      m_sidebar(std::make_unique<SidebarController>(*this)), m_translateTab(std::make_unique<TranslateTab>(*this)),
-      m_grammarTab(std::make_unique<GrammarTab>(*this)), m_followups(std::make_unique<FollowupBox>(*this)),
-      m_askFeed(std::make_unique<AskFeedTab>(*this)), m_askCards(std::make_unique<AskCards>(*this)),
-      m_explainTab(std::make_unique<ExplainTab>(*this))
+      m_prepared(m_setup.prepared ? m_setup.prepared(request) : std::nullopt),
+      m_model(m_prepared ? m_prepared->model.release() : new CaptureViewModel(request, &host.defaults())),
+      m_sidebarState(new SidebarState(this)), m_sidebar(std::make_unique<SidebarController>(*this)),
+      m_translateTab(std::make_unique<TranslateTab>(*this)), m_grammarTab(std::make_unique<GrammarTab>(*this)),
+      m_followups(std::make_unique<FollowupBox>(*this)), m_askFeed(std::make_unique<AskFeedTab>(*this)),
+      m_askCards(std::make_unique<AskCards>(*this)), m_explainTab(std::make_unique<ExplainTab>(*this))
 {
     Q_ASSERT(isMainThread());
+    m_model->setParent(this);
     if (!m_setup.schedule) {
         m_setup.schedule = CaptureWindowSetup::standard().schedule;
     }
@@ -76,7 +79,8 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
     m_active = m_bubble.get();
     m_model->setActions(m_bubble->bubbleActions());
     m_followups->wireFollowup();
-    m_bubble->makePanel(*engine);
+    m_bubble->makePanel(*engine, m_prepared ? std::move(m_prepared->panel) : nullptr);
+    m_prepared.reset();
     watchScreens(this, [this] { screensChanged(); });
     // Activated again, the sidebar goes back to its edge.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

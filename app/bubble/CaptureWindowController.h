@@ -2,6 +2,7 @@
 // and the tabs both show: the grammar card, the follow-ups, the ask feed and cards, the explanation and notes.
 #pragma once
 
+#include "app/bubble/BubbleSpare.h"
 #include "app/bubble/CaptureHost.h"
 #include "app/bubble/CaptureMode.h"
 #include "app/bubble/CaptureRequest.h"
@@ -58,6 +59,9 @@ struct CaptureWindowSetup {
     QUrl view = QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Bubble/BubbleView.qml"));
     // The QML view the sidebar window shows; its root takes the properties of SidebarView.qml.
     QUrl sidebarView = QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Bubble/SidebarView.qml"));
+    // The model and panel built ahead for `request` (the view above over that model); none, or a hook that answers
+    // none, builds them with the window.
+    std::function<std::optional<PreparedBubble>(const CaptureRequest& request)> prepared;
 
     // The system clock, Qt timers, XInput2 presses, the compositor check with the desktop's animation setting, the
     // cursor position.
@@ -150,8 +154,9 @@ public:
 private:
     CaptureHost* m_host;
     CaptureWindowSetup m_setup;
-    CaptureViewModel* m_model = nullptr;    // a child of this controller
-    SidebarState* m_sidebarState = nullptr; // a child of this controller
+    std::optional<PreparedBubble> m_prepared; // the bubble built ahead for this capture, until the bubble takes it
+    CaptureViewModel* m_model = nullptr;      // a child of this controller
+    SidebarState* m_sidebarState = nullptr;   // a child of this controller
     std::unique_ptr<QQmlEngine> m_ownEngine;
     // The modes, then the tabs: the explanation tab's web view goes before the sidebar window that shows it, the
     // sidebar window before the panel and the panel before the engine.

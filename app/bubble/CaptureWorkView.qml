@@ -50,7 +50,13 @@ Column {
 
     spacing: Ui.Metrics.bubbleSpacing
 
-    Component.onCompleted: if (root.state === Bubble.Input && !root.onGrammar) focusInput()
+    // A bubble that starts waiting for typed text has the keyboard focus in its text.
+    function takeStartFocus() {
+        if (root.state === Bubble.Input && !root.onGrammar)
+            focusInput()
+    }
+
+    Component.onCompleted: takeStartFocus()
     onOnGrammarChanged: choosingScene = false
 
     component Note: Ui.PlainLabel {

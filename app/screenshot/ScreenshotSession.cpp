@@ -52,7 +52,9 @@ ScreenshotSession::ScreenshotSession(WordChecker* words, std::optional<QString> 
                                      ScreenshotServices services, QObject* parent)
     : QObject(parent), m_words(words), m_app(std::move(app)), m_engine(engine), m_services(std::move(services)),
       m_waiter(std::make_shared<Waiter>())
-{}
+{
+    m_since.start();
+}
 
 ScreenshotSession::~ScreenshotSession()
 {
@@ -76,6 +78,7 @@ QCoro::Task<std::optional<ScreenshotResult>> ScreenshotSession::run()
     }
     QPointer<ScreenshotSession> self(this);
     const std::shared_ptr<Waiter> waiter = m_waiter;
+    const qint64 startedNs = m_since.nsecsElapsed();
     std::vector<platform::ScreenFrame> frames;
     try {
         QCoro::Task<std::vector<platform::ScreenFrame>> capture =
@@ -97,6 +100,7 @@ QCoro::Task<std::optional<ScreenshotResult>> ScreenshotSession::run()
         co_return std::nullopt;
     }
 
+    const qint64 capturedNs = m_since.nsecsElapsed();
     const QPointF pointer = m_services.pointer ? m_services.pointer() : QPointF(QCursor::pos());
     std::size_t key = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -126,11 +130,21 @@ QCoro::Task<std::optional<ScreenshotResult>> ScreenshotSession::run()
         });
         m_overlays.push_back(std::move(overlay));
     }
+    const qint64 builtNs = m_since.nsecsElapsed();
     for (std::size_t i = 0; i < m_overlays.size(); ++i) {
         m_overlays[i]->show(i == key);
     }
+    const qint64 shownNs = m_since.nsecsElapsed();
     recognition(m_overlays[key].get());
+    const qint64 recognizingNs = m_since.nsecsElapsed();
     Log::info(QStringLiteral("screenshot.start"), QStringLiteral("screens=%1").arg(m_overlays.size()));
+    // Where the time went since the session was made: until it ran (a bubble's fade), the screens' capture, the
+    // overlays' windows and views, their showing and the recognition's start.
+    const auto ms = [](qint64 ns) { return QString::number(double(ns) / 1e6, 'f', 1); };
+    Log::info(QStringLiteral("screenshot.steps"),
+              QStringLiteral("wait=%1ms capture=%2ms build=%3ms show=%4ms recognize=%5ms")
+                  .arg(ms(startedNs), ms(capturedNs - startedNs), ms(builtNs - capturedNs), ms(shownNs - builtNs),
+                       ms(recognizingNs - shownNs)));
     Q_EMIT shown();
 
     co_return co_await waiter->shot;

@@ -9,6 +9,7 @@
 #include "platform/ocr/TextRecognizer.h"
 #include "platform/x11/ScreenCapture.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -95,6 +96,7 @@ private:
     bool m_finishing = false;
     bool m_closed = false;
     bool m_ran = false;
+    QElapsedTimer m_since; // from the session's making, for the log of where the time to the overlays went
     struct Waiter;
     std::shared_ptr<Waiter> m_waiter;
 };

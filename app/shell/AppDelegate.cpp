@@ -376,12 +376,12 @@ void AppDelegate::notify(const QString& text)
 
 WordChecker* AppDelegate::words()
 {
-    // The dictionary is read when a capture or the self-test first needs it, not at every start.
-    if (!m_wordsOpened) {
-        m_wordsOpened = true;
-        m_words = SystemSpellChecker::open(QStringLiteral("en"));
-    }
-    return m_words.get();
+    return m_words.checker();
+}
+
+std::unique_ptr<WordChecker> AppDelegate::openWords()
+{
+    return SystemSpellChecker::open(QStringLiteral("en"));
 }
 
 // ---- sync rounds

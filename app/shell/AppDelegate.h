@@ -15,6 +15,7 @@
 #include "app/signin/SignOutHost.h"
 #include "app/writebox/AutoPopController.h"
 #include "app/writebox/WriteBoxController.h"
+#include "capture/OpeningWordChecker.h"
 #include "core/api/ApiClient.h"
 #include "core/foundation/AppPaths.h"
 #include "core/foundation/AppSettings.h"
@@ -54,6 +55,7 @@ namespace vantrop {
 
 class AskFeed;
 class AutoPopConsent;
+class BubbleSpare;
 class PermissionGuideController;
 class AskFollowupClient;
 class CaptureWindowController;
@@ -154,6 +156,8 @@ public:
             std::shared_ptr<platform::FieldReader> fields;
             ScreenshotServices screenshot;             // empty members take the X11 capture and Tesseract
             std::shared_ptr<AppIdentities> identities; // default: the .desktop files and dpkg, over `windows`
+            // Opens the English dictionary (on any thread); default: the system's.
+            std::function<std::unique_ptr<WordChecker>()> words;
         } capture;
     };
 
@@ -222,6 +226,7 @@ public:
 
     // The English spell checker, opened on first use; null when the system has no English dictionary.
     WordChecker* words();
+    static std::unique_ptr<WordChecker> openWords();
 
     // Hot keys.
     // The hot-key centre's press handler.
@@ -504,8 +509,9 @@ private:
     std::unique_ptr<DesktopSignIn> m_browserSignIn;
     std::unique_ptr<CategoryCache> m_categoryCache;
     std::unique_ptr<SyncRounds> m_rounds;
-    std::unique_ptr<WordChecker> m_words;
-    bool m_wordsOpened = false;
+    // The English dictionary, read when a capture or the self-test first needs it (not at every start), on a thread of
+    // its own from the hot keys that need it later.
+    OpeningWordChecker m_words{[this] { return m_options.capture.words ? m_options.capture.words() : openWords(); }};
     std::shared_ptr<platform::NotificationBus> m_noticeBus;
     std::unique_ptr<Notifier> m_notifier;
     std::vector<std::pair<EventSource<>*, EventSubscription>> m_subscriptions;
@@ -513,6 +519,7 @@ private:
     EventSubscription m_droppedSubscription;
     std::unique_ptr<QQmlEngine> m_engine;                    // shared by every window
     std::vector<std::unique_ptr<QQmlComponent>> m_warmViews; // keep the views compiled by warmView() in the cache
+    std::unique_ptr<BubbleSpare> m_bubbleSpare;              // the next bubble's window, made after a bubble was drawn
     QPointer<LoginWindowController> m_loginWindow;
     QPointer<SignOutWindowController> m_signOutWindow;
     QPointer<UsageModeWindowController> m_usageModeWindow;

@@ -1,6 +1,7 @@
 // The application delegate's captures: the selection and clipboard captures, the double copy, quick translate, and
 // the desktop objects they use.
 #include "app/ask/AskFeed.h"
+#include "app/bubble/BubbleSpare.h"
 #include "app/desktop/DesktopSelectionKeys.h"
 #include "app/desktop/PasteBack.h"
 #include "app/desktop/PasteboardWatcher.h"
@@ -190,6 +191,7 @@ QCoro::Task<> AppDelegate::captureSelection()
     if (!m_clipboard || m_selectionCapturing)
         co_return; // a capture is under way: a held or repeated hot key makes one bubble
     m_selectionCapturing = true;
+    m_words.start(); // the dictionary opens during the copy
     QPointer<AppDelegate> self(this);
     const auto done = qScopeGuard([self] {
         if (self) {
@@ -406,6 +408,7 @@ void AppDelegate::stopCapture()
         m_screenshot->end(std::nullopt);
         delete m_screenshot.data();
     }
+    m_bubbleSpare.reset();
     const QList<QPointer<CaptureWindowController>> open = m_captureWindows;
     for (const QPointer<CaptureWindowController>& window : open)
         if (window)
@@ -487,6 +490,14 @@ void AppDelegate::logWhenDrawn(CaptureWindowController& window, std::shared_ptr<
                 Qt::QueuedConnection);
         },
         Qt::DirectConnection);
+    // Once that frame is on screen, the next bubble's window is made while the user reads this one.
+    connect(
+        panel, &QQuickWindow::frameSwapped, this,
+        [this, progress] {
+            if (progress->step.load() == 3 && m_bubbleSpare)
+                m_bubbleSpare->prepareSoon();
+        },
+        Qt::QueuedConnection);
 }
 
 bool AppDelegate::closeUnpinnedBubbles()

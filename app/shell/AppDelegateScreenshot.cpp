@@ -92,14 +92,16 @@ void AppDelegate::startScreenshot(int minimumDelayMs, CaptureWindowController* r
         showPermissionGuide();
         return;
     }
-    // The recognition engine loads while the screens are captured.
+    // The recognition engine and the dictionary (for the words broken by a hyphen) load while the screens are
+    // captured and the overlays are shown.
     platform::prepareTesseract();
+    m_words.start();
     std::optional<QString> app;
     if (const std::optional<platform::RunningApplication> front = otherFrontApplication())
         if (const QString name = displayName(*front); !name.isEmpty())
             app = name;
     const int delay = closeUnpinnedBubbles() ? std::max(minimumDelayMs, bubbleFadeDelayMs) : minimumDelayMs;
-    m_screenshot = new ScreenshotSession(words(), app, engine(), m_options.capture.screenshot, this);
+    m_screenshot = new ScreenshotSession(&m_words, app, engine(), m_options.capture.screenshot, this);
     if (const std::optional<HotkeyGesture> key = HotkeyGesture::parse(m_settings->settings().screenshotHotkey))
         m_screenshotKeys = std::make_unique<ScreenshotKeyWatch>(*key, [this] { startScreenshot(0, nullptr); });
     QPointer<ScreenshotSession> session = m_screenshot;

@@ -1,6 +1,7 @@
 // The application delegate's sidebar: the main window, the text of a bubble or of the auto pop-up continued in the
 // sidebar, one unpinned sidebar at a time, the shared ask feed and what the sidebar remembers and shows.
 #include "app/ask/AskFeed.h"
+#include "app/bubble/BubbleSpare.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
 #include "capture/TextAssembler.h"
@@ -44,6 +45,9 @@ CaptureWindowController* AppDelegate::makeCaptureWindow(const CaptureRequest& re
 {
     CaptureWindowSetup setup = CaptureWindowSetup::standard();
     setup.engine = &engine();
+    if (!m_bubbleSpare)
+        m_bubbleSpare = std::make_unique<BubbleSpare>(engine(), &defaults(), setup.view);
+    setup.prepared = [spare = m_bubbleSpare.get()](const CaptureRequest& request) { return spare->take(request); };
     auto* window = new CaptureWindowController(request, *this, std::move(setup), this);
     m_captureWindows.append(window);
     return window;

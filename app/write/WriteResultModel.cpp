@@ -185,6 +185,15 @@ void WriteResultModel::apply(WriteResult result, QString text, WriteMode mode)
     Q_EMIT segmentsChanged();
 }
 
+void WriteResultModel::reloadWhyOpen()
+{
+    const bool open = readFlag(whyOpenKey);
+    if (m_whyOpen == open)
+        return;
+    m_whyOpen = open;
+    Q_EMIT whyOpenChanged();
+}
+
 void WriteResultModel::setWhyOpen(bool open)
 {
     if (m_remembersWhy)

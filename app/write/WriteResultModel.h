@@ -131,6 +131,8 @@ public:
     void apply(WriteResult result, QString text, WriteMode mode);
     // Sets whyOpen and, while remembersWhy, stores it.
     Q_INVOKABLE void setWhyOpen(bool open);
+    // whyOpen as stored now, for a model made a while before it is shown.
+    void reloadWhyOpen();
     // The reverted hunks and kept changes of another model that shows the same result (applied with the same
     // result, text and mode); indexes outside this result are dropped.
     void takeMarks(const WriteResultModel& source);

@@ -71,6 +71,7 @@ protected:
         };
         setup.fades = [this] { return fades; };
         setup.pointer = [this] { return pointer; };
+        setup.prepared = prepared;
         windows.push_back(std::make_unique<CaptureWindowController>(request, host, setup));
         CaptureWindowController& window = *windows.back();
         window.setAnchor(anchor);
@@ -108,6 +109,8 @@ protected:
     bool fades = false;
     bool realClicks = false; // XInput2 presses of the desktop session instead of the fake
     QPointF pointer{200, 200};
+    // The windows' models and panels built ahead; none builds them with each window.
+    std::function<std::optional<PreparedBubble>(const CaptureRequest&)> prepared;
     std::vector<std::unique_ptr<CaptureWindowController>> windows;
 };
 

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QWindow>
 
@@ -334,6 +335,12 @@ TEST_F(ScreenshotSessionTest, TheKeyMonitorIsRecognisedFirstAndTheOtherWhenThePo
     EXPECT_FALSE(finished());
     EXPECT_EQ(log.lines(QStringLiteral("screenshot.start")),
               QStringList{QStringLiteral("INFO screenshot.start screens=2")});
+    // Where the time to the overlays went, once per session, share by share.
+    const QStringList steps = log.lines(QStringLiteral("screenshot.steps"));
+    ASSERT_EQ(steps.size(), 1);
+    const QRegularExpression shares(QStringLiteral(
+        "^INFO screenshot\\.steps wait=[0-9.]+ms capture=[0-9.]+ms build=[0-9.]+ms show=[0-9.]+ms recognize=[0-9.]+ms$"));
+    EXPECT_TRUE(shares.match(steps.front()).hasMatch()) << steps.front().toStdString();
 }
 
 TEST_F(ScreenshotSessionTest, EveryWayOfEndingEndsTheWait)

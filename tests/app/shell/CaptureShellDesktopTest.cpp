@@ -1,5 +1,6 @@
 // The delegate's captures over scripted services and in-memory desktop fakes, with real bubble windows in the desktop
-// session: a sign-in reaching the bubble that waits for it, and what a selection copy may read.
+// session: a sign-in reaching the bubble that waits for it, the later bubble's window made ahead, and what a
+// selection copy may read.
 #include "app/ask/SidebarState.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
@@ -20,10 +21,13 @@
 #include "support/FakeNotificationBus.h"
 #include "support/FakeSecretStore.h"
 #include "support/FakeTransport.h"
+#include "support/Spin.h"
 #include "support/ViewChecks.h"
 
 #include "ShellTestOptions.h"
 
+#include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTemporaryDir>
 
@@ -203,6 +207,47 @@ TEST_F(CaptureShellDesktopTest, TheOpenBubbleWritingBoxAndCardOfferSavesOnlyWhil
         delegate.reset();
         test::drainEvents(20);
     }
+}
+
+// Once a bubble is on screen the next one's window is made while the user reads it: the later capture shows its
+// own text and answer in a window that was there before the capture, and nothing of the first one.
+TEST_F(CaptureShellDesktopTest, ALaterBubbleFindsItsWindowAlreadyBuilt)
+{
+    clipboard->setText(QStringLiteral("The meeting is on Friday"));
+    start();
+    allowSignIn();
+    const auto answer = [&](const char* text) {
+        transport->enqueue(translatePath, FakeTransport::ok(JSONValue::object(
+                                              {{QStringLiteral("translated"), QString::fromUtf8(text)},
+                                               {QStringLiteral("termType"), QStringLiteral("phrase")}})));
+    };
+    answer("Die Sitzung ist am Freitag");
+    answer("Montag");
+    signIn();
+    delegate->captureClipboard(false);
+    QList<CaptureWindowController*> windows = delegate->findChildren<CaptureWindowController*>();
+    ASSERT_EQ(windows.size(), 1);
+    QPointer<CaptureWindowController> first = windows.front();
+    ASSERT_TRUE(test::runUntil([&] { return first->model().state() == BubbleState::Translated; }, 5s));
+    first->model().selectTab(Bubble::Tab::Grammar);
+    test::spinFor(1s); // its first frame, then the quiet turn after it
+
+    const QWindowList before = QGuiApplication::allWindows();
+    clipboard->setText(QStringLiteral("Monday"));
+    delegate->captureClipboard(false);
+    CaptureWindowController* next = nullptr;
+    for (CaptureWindowController* window : delegate->findChildren<CaptureWindowController*>())
+        if (window != first.data() && !window->isClosed())
+            next = window;
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(first.isNull() || first->isClosed());
+    EXPECT_TRUE(before.contains(&next->panel()));
+    EXPECT_EQ(next->model().tab(), BubbleTab::Translate);
+    ASSERT_TRUE(test::runUntil([&] { return next->model().state() == BubbleState::Translated; }, 5s));
+    EXPECT_EQ(next->model().text(), QStringLiteral("Monday"));
+    EXPECT_EQ(next->model().translation(), QStringLiteral("Montag"));
+    delegate.reset();
+    test::drainEvents(20);
 }
 
 // The selection copy of a text the other application marks as concealed: its text is never read, and the clipboard

@@ -24,6 +24,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace vantrop {
@@ -48,6 +52,11 @@ protected:
     void SetUp() override
     {
         L::setLanguage(L::englishTag);
+        start();
+    }
+
+    void start()
+    {
         AppDelegate::Options options = test::shellTestOptions(dir, std::make_shared<test::FakeTransport>(),
                                                               std::make_shared<test::FakeNotificationBus>());
         options.capture.clipboard = std::make_shared<test::FakeClipboard>();
@@ -56,6 +65,7 @@ protected:
         options.capture.fields = fields;
         options.capture.screenshot.captureScreens = [] { return whiteScreens(); };
         options.capture.screenshot.recognizer = recognizer;
+        options.capture.words = words;
         delegate = std::make_unique<AppDelegate>(std::move(options));
         ASSERT_EQ(delegate->start(), std::nullopt);
         test::drainEvents(20);
@@ -97,8 +107,38 @@ protected:
     QTemporaryDir dir;
     std::shared_ptr<test::FakeTextRecognizer> recognizer = std::make_shared<test::FakeTextRecognizer>();
     std::shared_ptr<test::FakeFieldReader> fields = std::make_shared<test::FakeFieldReader>();
+    std::function<std::unique_ptr<WordChecker>()> words; // none opens the system's dictionary
     std::unique_ptr<AppDelegate> delegate;
 };
+
+// The dictionary that joins words a line break cut is read on a thread of its own: the first press shows the
+// overlays while it is still being read, and the words picked afterwards are still joined by it.
+TEST_F(ScreenshotShellDesktopTest, TheOverlaysShowWhileTheDictionaryIsStillOpening)
+{
+    struct Dictionary final : WordChecker {
+        bool isWord(const QString& text) const override { return text == QStringLiteral("meeting"); }
+    };
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<bool> openedOnMain = false;
+    delegate.reset();
+    words = [&openedOnMain, mainThread, released]() -> std::unique_ptr<WordChecker> {
+        openedOnMain = std::this_thread::get_id() == mainThread;
+        released.wait_for(2s);
+        return std::make_unique<Dictionary>();
+    };
+    start();
+
+    delegate->startScreenshot(0, nullptr);
+    ScreenshotSession* session = shownSession();
+    ASSERT_TRUE(session);
+    EXPECT_FALSE(openedOnMain);
+    release.set_value();
+    EXPECT_TRUE(delegate->words() && delegate->words()->isWord(QStringLiteral("meeting")));
+    session->end(std::nullopt);
+    EXPECT_TRUE(test::spinUntil([&] { return !delegate->screenshotSession(); }, 5s));
+}
 
 TEST_F(ScreenshotShellDesktopTest, ASecondPressEndsTheSessionAtAnyStageAndTheKeyWorksOn)
 {

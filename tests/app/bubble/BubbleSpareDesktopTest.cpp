@@ -1,0 +1,229 @@
+// The bubble built ahead of its capture, with real panels under openbox (scripts/with-desktop.sh) over the fake host:
+// the window a capture takes from the spare starts as one built for that capture would, and nothing of the bubble
+// shown before it comes along.
+#include "app/bubble/BubbleSpare.h"
+
+#include "app/bubble/CaptureWindowController.h"
+#include "app/ui/FloatingPanel.h"
+#include "app/write/WriteResultModel.h"
+#include "core/foundation/L.h"
+#include "support/AsyncTestHelpers.h"
+#include "support/Spin.h"
+#include "tests/app/bubble/CaptureWindowFixture.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace vantrop {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeTransport;
+
+const QString translatePath = ApiClient::apiPrefix + QStringLiteral("/translate");
+const QString writePath = ApiClient::apiPrefix + QStringLiteral("/ai/write");
+
+FakeTransport::Answer translated(const QString& text)
+{
+    return FakeTransport::ok(JSONValue::object(
+        {{QStringLiteral("translated"), text}, {QStringLiteral("termType"), QStringLiteral("phrase")}}));
+}
+
+CaptureRequest captured(const QString& text, const char* app = "Editor")
+{
+    CaptureRequest r;
+    r.start = BubbleState::Translating;
+    r.text = text;
+    r.source = CaptureSource{CaptureKind::clipboard, QString::fromLatin1(app), std::nullopt};
+    return r;
+}
+
+// What a new bubble shows and where its keyboard focus is, before any answer.
+struct Start {
+    BubbleState state;
+    BubbleTab tab;
+    QString text;
+    QString sourceLine;
+    QString notice;
+    bool canRetake;
+    WriteScene scene;
+    bool whyOpen;
+    QString focus; // the class of the focused item, "none" without one
+    QSizeF size;
+
+    bool operator==(const Start&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Start& s)
+{
+    return out << "state " << int(s.state) << ", tab " << int(s.tab) << ", text \"" << qPrintable(s.text)
+               << "\", source \"" << qPrintable(s.sourceLine) << "\", notice \"" << qPrintable(s.notice)
+               << "\", retake " << s.canRetake << ", scene " << int(s.scene) << ", why " << s.whyOpen << ", focus "
+               << qPrintable(s.focus) << ", size " << s.size.width() << "x" << s.size.height();
+}
+
+Start startOf(CaptureWindowController& window)
+{
+
+    CaptureViewModel& model = window.model();
+    QQuickItem* focused = window.panel().activeFocusItem();
+    const bool none = !focused || focused == window.panel().contentItem() || focused == window.panel().rootObject();
+    return {model.state(),
+            model.tab(),
+            model.text(),
+            model.sourceLine(),
+            model.noticeText(),
+            model.canRetake(),
+            model.grammar()->scene(),
+            model.grammar()->check()->whyOpen(),
+            none ? QStringLiteral("none") : QString::fromLatin1(focused->metaObject()->className()),
+            window.currentFrame().size()};
+}
+
+// Before the window is shown the focus is only asked for: a view built in the window holds it already, one built
+// before it was put there gets it with the window's activation.
+Start withoutFocus(Start start)
+{
+    start.focus.clear();
+    return start;
+}
+
+// The same once the bubble is on screen and has the focus (or has waited for it in vain).
+Start shown(CaptureWindowController& window)
+{
+    test::runUntil([&] { return window.panel().isExposed() && window.panel().isActive(); }, 2s);
+    test::drainEvents();
+    return startOf(window);
+}
+
+class BubbleSpareDesktopTest : public test::CaptureWindowFixture {
+protected:
+    void SetUp() override { L::setLanguage(L::englishTag); }
+
+    // The windows opened from now on take the spare while it has one.
+    void useSpare()
+    {
+        spare = std::make_unique<BubbleSpare>(engine, &host.defaults(), CaptureWindowSetup{}.view);
+        prepared = [this](const CaptureRequest& request) { return spare->take(request); };
+    }
+
+    std::unique_ptr<BubbleSpare> spare;
+};
+
+TEST_F(BubbleSpareDesktopTest, ABubbleBuiltAheadStartsAsOneBuiltForItsCapture)
+{
+    struct Case {
+        const char* name;
+        CaptureRequest request;
+    };
+    CaptureRequest typed;
+    typed.start = BubbleState::Input;
+    typed.source = CaptureSource::manual;
+    CaptureRequest notice;
+    notice.start = BubbleState::Notice;
+    notice.notice = QStringLiteral("No text was found in the picture.");
+    notice.canRetake = true;
+    CaptureRequest withContext = captured(QStringLiteral("Friday"));
+    withContext.context = QStringLiteral("The meeting is on Friday");
+    for (const Case& c : std::initializer_list<Case>{
+             {"a captured text", captured(QStringLiteral("The meeting is on Friday"))},
+             {"an empty bubble waiting for typed text", typed},
+             {"a notice with a retake", notice},
+             {"a text from a mail application", captured(QStringLiteral("He go to school yesterday"), "Mail")},
+             {"a word in its sentence", withContext},
+         }) {
+        SCOPED_TRACE(c.name);
+        // The answers never come: both bubbles are compared as they start.
+        std::vector<FakeTransport::Release> held;
+        for (int i = 0; i < 2; ++i) {
+            held.push_back(host.server.transport->hold(translatePath, translated(QStringLiteral("Freitag"))));
+            held.push_back(host.server.transport->hold(writePath, FakeTransport::ok(JSONValue(JSONObject{}))));
+        }
+        spare.reset();
+        prepared = nullptr;
+        CaptureWindowController& built = open(c.request);
+        const Start expected = withoutFocus(startOf(built));
+        const Start shownExpected = shown(built);
+        built.close();
+
+        useSpare();
+        spare->prepare();
+        ASSERT_TRUE(spare->ready());
+        CaptureWindowController& taken = open(c.request);
+        EXPECT_FALSE(spare->ready()); // taken, not copied
+        EXPECT_EQ(withoutFocus(startOf(taken)), expected);
+        EXPECT_EQ(shown(taken), shownExpected);
+        taken.close();
+        windows.clear();
+        test::drainEvents();
+    }
+}
+
+// The spare is made while the bubble before it is on screen; whatever the user then does there stays there, and
+// what the bubble stores for the next ones (the open explanation of the changes) reaches the next one.
+TEST_F(BubbleSpareDesktopTest, NothingOfTheBubbleBeforeComesWithTheNext)
+{
+    useSpare();
+    host.server.transport->enqueue(translatePath, translated(QStringLiteral("Die Sitzung ist am Freitag")));
+    CaptureWindowController& first = open(captured(QStringLiteral("The meeting is on Friday")));
+    ASSERT_TRUE(settle([&] { return first.model().state() == BubbleState::Translated; }));
+    spare->prepare(); // as after the first bubble's first frame
+
+    host.server.transport->enqueue(writePath, FakeTransport::ok(JSONValue(JSONObject{})));
+    first.model().selectTab(Bubble::Tab::Grammar);
+    first.model().setText(QStringLiteral("An edited text"));
+    first.model().setSaving(true);
+    first.model().followup()->setInput(QStringLiteral("Why Friday?"));
+    first.model().grammar()->check()->setWhyOpen(true); // stored for the bubbles to come
+    test::drainEvents();
+    first.close();
+
+    FakeTransport::Release answer = host.server.transport->hold(translatePath, translated(QStringLiteral("Montag")));
+    CaptureWindowController& next = open(captured(QStringLiteral("Monday")));
+    ASSERT_FALSE(spare->ready());
+    EXPECT_EQ(next.model().state(), BubbleState::Translating);
+    EXPECT_EQ(next.model().tab(), BubbleTab::Translate);
+    EXPECT_EQ(next.model().text(), QStringLiteral("Monday"));
+    EXPECT_FALSE(next.model().hasTranslation());
+    EXPECT_FALSE(next.model().isSaving());
+    EXPECT_TRUE(next.model().followup()->input().isEmpty());
+    EXPECT_TRUE(next.model().grammar()->check()->whyOpen());
+    answer();
+    ASSERT_TRUE(settle([&] { return next.model().state() == BubbleState::Translated; }));
+    EXPECT_EQ(next.model().translation(), QStringLiteral("Montag"));
+}
+
+// A quick bubble is quick from its making, and a grammar capture's card is laid out for its own tab: each builds its
+// own window and leaves the spare for the next capture.
+TEST_F(BubbleSpareDesktopTest, QuickAndGrammarCapturesLeaveTheSpare)
+{
+    struct Case {
+        const char* name;
+        bool quick;
+        bool grammar;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"quick translate", true, false},
+             {"the grammar tab", false, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        FakeTransport::Release held =
+            host.server.transport->hold(writePath, FakeTransport::ok(JSONValue(JSONObject{})));
+        useSpare();
+        spare->prepare();
+        CaptureRequest request = captured(QStringLiteral("Friday"));
+        request.quick = c.quick;
+        request.grammar = c.grammar;
+        CaptureWindowController& window = open(request);
+        EXPECT_EQ(window.model().quick(), c.quick);
+        EXPECT_EQ(window.model().tab(), c.grammar ? BubbleTab::Grammar : BubbleTab::Translate);
+        EXPECT_TRUE(spare->ready());
+        window.close();
+        windows.clear();
+        test::drainEvents();
+    }
+}
+
+} // namespace
+} // namespace vantrop
