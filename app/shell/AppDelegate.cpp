@@ -4,6 +4,7 @@
 #include "app/bubble/CaptureWindowController.h"
 #include "app/desktop/PasteBack.h"
 #include "app/desktop/PasteboardWatcher.h"
+#include "app/shell/CaptureCoordinator.h"
 #include "app/ui/Snack.h"
 #include "app/ui/Speech.h"
 #include "core/language/TtsClient.h"
@@ -78,6 +79,10 @@ namespace {
 constexpr std::chrono::seconds requestTimeout{30};
 constexpr std::chrono::seconds flushInterval{60};
 
+// The X server's default auto-repeat delay, for a keyboard whose own cannot be read. A second copy press shorter
+// than the delay cannot be a held key.
+constexpr std::chrono::milliseconds defaultKeyRepeatDelay{660};
+
 QString versionText()
 {
     return QString::fromUtf8(ClientInfo::buildVersion);
@@ -95,7 +100,9 @@ QCoro::Task<> discard(QCoro::Task<bool> task)
 
 } // namespace
 
-AppDelegate::AppDelegate(Options options) : m_options(std::move(options)), m_askFeed(std::make_unique<AskFeed>())
+AppDelegate::AppDelegate(Options options)
+    : m_options(std::move(options)), m_askFeed(std::make_unique<AskFeed>()),
+      m_capture(std::make_unique<CaptureCoordinator>(*this))
 {
     if (!m_options.clock)
         m_options.clock = systemMonotonicClock();
@@ -104,7 +111,7 @@ AppDelegate::AppDelegate(Options options) : m_options(std::move(options)), m_ask
 
 AppDelegate::~AppDelegate()
 {
-    stopCapture();
+    m_capture->stopCapture();
     // The process-wide hooks hold this delegate and its settings.
     CaptureViewModel::nativeLanguageProvider() = [] { return std::optional<QString>(); };
     AskCardPresenter::environment() = {};
@@ -244,7 +251,7 @@ std::optional<int> AppDelegate::start()
     CaptureViewModel::nativeLanguageProvider() = native;
     AskCardPresenter::environment().nativeLanguage = native;
     AskCardPresenter::environment().isTerminated = [this](const platform::RunningApplication& target) {
-        return isTerminated(target);
+        return m_capture->isTerminated(target);
     };
     m_translator = std::make_unique<TranslateService>(*m_api, 100, native);
     m_writer = std::make_unique<WriteService>(
@@ -550,7 +557,7 @@ void AppDelegate::sessionChanged()
 {
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
     // A copy: a window may close meanwhile.
-    const QList<QPointer<CaptureWindowController>> captureWindows = m_captureWindows;
+    const QList<QPointer<CaptureWindowController>> captureWindows = m_capture->captureWindows();
     for (const QPointer<CaptureWindowController>& window : captureWindows)
         if (window)
             window->sessionChanged();
@@ -589,7 +596,7 @@ void AppDelegate::sessionFoundLate()
     Log::info(QStringLiteral("session.load"), QStringLiteral("found"));
     if (m_loginWindow)
         m_loginWindow->close();
-    const QList<QPointer<CaptureWindowController>> captureWindows = m_captureWindows;
+    const QList<QPointer<CaptureWindowController>> captureWindows = m_capture->captureWindows();
     for (const QPointer<CaptureWindowController>& window : captureWindows)
         if (window)
             window->signedIn();
@@ -703,7 +710,7 @@ void AppDelegate::didSignIn(const QString& event, ServerChoice server, const QSt
     m_settings->save();
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
     // Each capture window leaves its sign-in prompt and retries what waited for it; a copy, as a window may close.
-    const QList<QPointer<CaptureWindowController>> captureWindows = m_captureWindows;
+    const QList<QPointer<CaptureWindowController>> captureWindows = m_capture->captureWindows();
     for (const QPointer<CaptureWindowController>& window : captureWindows)
         if (window)
             window->signedIn();
@@ -903,6 +910,126 @@ void AppDelegate::openFirstWindow()
     m_sidebarAfterLogin = !loginItem;
     if (m_windows.showLogin)
         m_windows.showLogin(std::nullopt);
+}
+
+void AppDelegate::startCapture()
+{
+    const Options::Capture& given = m_options.capture;
+    m_clipboard =
+        given.clipboard ? given.clipboard : std::shared_ptr<platform::Clipboard>(platform::makeX11Clipboard());
+    m_keyboard = given.keyboard ? given.keyboard : std::shared_ptr<platform::Keyboard>(platform::makeX11Keyboard());
+    m_desktopWindows =
+        given.windows ? given.windows : std::shared_ptr<platform::DesktopWindows>(platform::makeX11DesktopWindows());
+    m_fields = given.fields ? given.fields : std::shared_ptr<platform::FieldReader>(platform::makeAtspiFieldReader());
+    m_identities = given.identities;
+    if (!m_identities) {
+        AppIdentities::Hooks identityHooks;
+        identityHooks.windowAlive = AppIdentities::windowsAliveIn(m_desktopWindows);
+        identityHooks.versionsInBackground = true;
+        m_identities = std::make_shared<AppIdentities>(std::move(identityHooks));
+    }
+
+    PasteBack::Hooks pasteHooks;
+    pasteHooks.isTerminal = [](const QString& identity) { return AppSettings::isTerminalEmulator(identity); };
+    pasteHooks.isSelectionTerminal = [](const QString& identity) { return AppSettings::isSelectionTerminal(identity); };
+    static const QString askedKey = QStringLiteral("writeBoxAskedAccessibility");
+    UserDefaults* defaults = m_defaults.get();
+    pasteHooks.askedAccessibility = [defaults] { return defaults->boolValue(askedKey); };
+    pasteHooks.setAskedAccessibility = [defaults] { defaults->setBool(askedKey, true); };
+    QPointer<AppDelegate> notifying(this);
+    pasteHooks.showAccessibilityNotice = [notifying] {
+        if (notifying)
+            notifying->notify(L::text(QStringLiteral("paste.accessibilityOff")));
+    };
+    m_pasteBack =
+        std::make_unique<PasteBack>(*m_clipboard, *m_keyboard, *m_desktopWindows, *m_fields, std::move(pasteHooks));
+
+    startSpeech();
+    m_capture->startHotkeys();
+    startAutoPop();
+
+    m_copyGestures = std::make_unique<CopyGestures>(DoubleCopyDetector(), GrammarKeyLoan(),
+                                                    m_keyboard->repeatDelay().value_or(defaultKeyRepeatDelay));
+    QPointer<AppDelegate> weak(this);
+    // The gate: a double copy or the lent key captures only while double copy is on and not paused.
+    auto gated = [weak](bool grammar) {
+        return [weak, grammar] {
+            if (!weak)
+                return;
+            const AppSettings settings = weak->m_settings->settings();
+            if (!settings.copyCopyEnabled || settings.copyCopyPaused)
+                return;
+            weak->m_capture->captureCopied(grammar);
+        };
+    };
+    PasteboardWatcher::Hooks hooks;
+    hooks.onGesture = gated(false);
+    hooks.onGrammar = gated(true);
+    hooks.borrowKey = [weak](bool on) { return weak && weak->m_capture->borrowKey(on); };
+    hooks.applicationActive = [] { return QGuiApplication::focusWindow() != nullptr; };
+    m_watcher = std::make_unique<PasteboardWatcher>(*m_clipboard, *m_keyboard, *m_copyGestures, std::move(hooks));
+    m_capture->updateWatcher();
+}
+
+void AppDelegate::startSpeech()
+{
+    m_synthesizer = platform::makeEspeakSynthesizer();
+    m_audio = platform::makeQtAudioOutput();
+    m_tts = std::make_unique<TtsClient>(*m_api);
+    m_speech = std::make_unique<Speech>(m_synthesizer.get(), m_audio.get());
+    SettingsStore* store = m_settings.get();
+    TtsClient* tts = m_tts.get();
+    m_speech->voice = [store] { return store->settings().speechVoice; };
+    m_speech->synthesize = [tts](QString text, QString voice) {
+        return tts->synthesize(std::move(text), std::move(voice));
+    };
+    QPointer<AppDelegate> weak(this);
+    m_speech->cloudFailed = [weak](QString reason) {
+        if (weak)
+            weak->notify(L::text(QStringLiteral("speech.voiceFallback"), {{QStringLiteral("reason"), reason}}));
+    };
+}
+
+PasteboardWatcher& AppDelegate::watcher()
+{
+    return *m_watcher;
+}
+
+GrammarNotesSource& AppDelegate::grammarNotes()
+{
+    if (!m_grammarNotes)
+        m_grammarNotes = std::make_unique<GrammarNotesClient>(*m_api);
+    return *m_grammarNotes;
+}
+
+TranslateService& AppDelegate::translator()
+{
+    return *m_translator;
+}
+
+ExpressService& AppDelegate::expresser()
+{
+    return *m_expresser;
+}
+
+AskFeed& AppDelegate::askFeed()
+{
+    return *m_askFeed;
+}
+
+AskService& AppDelegate::asker()
+{
+    return *m_asker;
+}
+
+AskFollowupClient& AppDelegate::askFollowups()
+{
+    return *m_askFollowups;
+}
+
+AskRouting& AppDelegate::router()
+{
+    return *m_router;
 }
 
 } // namespace vantrop

@@ -2,6 +2,7 @@
 // kinds, the status menu's part.
 #include "app/desktop/AppIdentity.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
 #include "app/writebox/AutoPopConsent.h"
 #include "app/writebox/AutoPopController.h"
 #include "app/writebox/WriteBoxController.h"
@@ -39,7 +40,9 @@ void AppDelegate::startAutoPop()
     services.expandInto = [this](const QString& text, const platform::RunningApplication& app, QPointF at) {
         expandIntoWriteBox(text, app, at);
     };
-    services.analyze = [this](const QString& text, std::optional<QString> app) { analyzeInSidebar(text, app); };
+    services.analyze = [this](const QString& text, std::optional<QString> app) {
+        m_capture->analyzeInSidebar(text, app);
+    };
     services.quickSave = [this](QString text) { return quickSave(std::move(text)); };
     services.writeBoxOpen = [this] { return writeBoxIsOpen(); };
     services.fields = m_fields;

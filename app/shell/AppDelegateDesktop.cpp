@@ -1,6 +1,7 @@
 // The application delegate's desktop side: the status item and its menu, the theme, the login item, the sync
 // triggers.
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
 #include "app/shell/DesktopIntegration.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/StatusItemController.h"
@@ -107,7 +108,7 @@ void AppDelegate::trayMissing()
         return window->isVisible() && window->type() != Qt::ToolTip && window->type() != Qt::Popup;
     });
     if (!showing)
-        showMainWindow();
+        m_capture->showMainWindow();
 }
 
 void AppDelegate::stopDesktop()
@@ -194,7 +195,7 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
             paused = settings.copyCopyPaused;
         });
         m_settings->save();
-        updateWatcher();
+        m_capture->updateWatcher();
         spawnOnMain(this, [this] { return refreshStatus(); });
         notify(L::text(paused ? QStringLiteral("tray.paused") : QStringLiteral("tray.resumed")));
         break;
@@ -213,10 +214,10 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
         Q_EMIT quitRequested(0);
         break;
     case StatusCommand::Kind::quickTranslate:
-        quickTranslate();
+        m_capture->quickTranslate();
         break;
     case StatusCommand::Kind::translateClipboard:
-        captureClipboard(false);
+        m_capture->captureClipboard(false);
         break;
     case StatusCommand::Kind::settings:
         showSettings();
@@ -230,7 +231,7 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
         runAutoPopCommand(command);
         break;
     case StatusCommand::Kind::screenshot:
-        startScreenshot(200, nullptr); // the menu is gone before the screens are captured
+        m_capture->startScreenshot(200, nullptr); // the menu is gone before the screens are captured
         break;
     case StatusCommand::Kind::writeBox:
         openWriteBox(true);
@@ -240,7 +241,7 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
         request.start = BubbleState::Translating;
         request.text = command.recentText;
         request.source = CaptureSource::recent;
-        showCaptureWindow(request, pointerInTopLeft());
+        m_capture->showCaptureWindow(request, pointerInTopLeft());
         break;
     }
     case StatusCommand::Kind::grammar: {
@@ -252,7 +253,7 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
         request.start = BubbleState::Input;
         request.source = CaptureSource::manual;
         request.grammar = true;
-        showCaptureWindow(request, pointerInTopLeft());
+        m_capture->showCaptureWindow(request, pointerInTopLeft());
         break;
     }
     case StatusCommand::Kind::checkForUpdates:

@@ -2,6 +2,7 @@
 // panel shares, the "settings" and "theme" events to every open panel, and the page's storage cleared with the other
 // local data.
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
 #include "app/shell/PanelDispatch.h"
 
 #include "app/bubble/CaptureWindowController.h"
@@ -66,7 +67,7 @@ std::unique_ptr<PanelView> AppDelegate::makePanelView()
 
 void AppDelegate::sendToPanels(const QString& event, const JSONValue& data)
 {
-    const QList<QPointer<CaptureWindowController>> windows = m_captureWindows;
+    const QList<QPointer<CaptureWindowController>> windows = m_capture->captureWindows();
     for (const QPointer<CaptureWindowController>& window : windows)
         if (window && !window->isClosed())
             if (PanelView* panel = window->panelView())

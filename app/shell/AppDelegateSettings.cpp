@@ -5,6 +5,7 @@
 #include "app/settings/SettingsHost.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
 #include "app/shell/DesktopIntegration.h"
 #include "app/ui/DockPolicy.h"
 #include "app/ui/Notifier.h"
@@ -30,13 +31,6 @@ namespace vantrop {
 namespace {
 
 using Kind = platform::HotkeyCenter::Kind;
-
-// The log word of each kind.
-QString logName(Kind kind)
-{
-    static const std::array<const char*, 4> names{"screenshot", "clipboard", "writeBox", "quickTranslate"};
-    return QString::fromLatin1(names.at(static_cast<std::size_t>(kind) - 1));
-}
 
 // The auto pop-up's consent asked for from the settings window, which shows the outcome either way.
 QCoro::Task<> confirmInSettings(QPointer<AppDelegate> delegate, AutoPopMode mode)
@@ -67,22 +61,22 @@ public:
     std::optional<QString> hotkeyProblem(Kind kind) override { return d.hotkeyProblem(kind); }
     std::optional<QString> setHotkey(const HotkeyGesture& gesture, Kind kind) override
     {
-        return d.setHotkey(gesture, kind);
+        return d.m_capture->setHotkey(gesture, kind);
     }
-    void pauseHotkeys(bool paused) override { d.pauseHotkeys(paused); }
+    void pauseHotkeys(bool paused) override { d.m_capture->pauseHotkeys(paused); }
     HotkeyCheck quickTranslateHotkeyProblem() override
     {
         // Off, or no hot-key centre to ask: nothing to say.
         if (d.settings().settings().quickTranslateHotkey.trimmed().isEmpty())
             return {false, std::nullopt};
-        const std::optional<QString> problem = d.quickTranslateHotkeyProblem();
-        if (!problem && !d.isQuickTranslateRegistered())
+        const std::optional<QString> problem = d.m_capture->quickTranslateHotkeyProblem();
+        if (!problem && !d.m_capture->isQuickTranslateRegistered())
             return {false, std::nullopt};
         return {true, problem};
     }
     std::optional<QString> setQuickTranslateHotkey(std::optional<HotkeyGesture> gesture) override
     {
-        return d.setQuickTranslateHotkey(std::move(gesture));
+        return d.m_capture->setQuickTranslateHotkey(std::move(gesture));
     }
 
     void setCopyCopy(bool on) override { d.setCopyCopy(on); }
@@ -150,7 +144,7 @@ public:
         const std::optional<Session> session = d.api().currentSession();
         showLoginWindow(session ? session->user.email : QString());
     }
-    void showPermissionGuide() override { d.showPermissionGuide(); }
+    void showPermissionGuide() override { d.m_capture->showPermissionGuide(); }
     void showSignOut(const SignOut::Step& step) override
     {
         if (d.windows().showSignOut)
@@ -178,86 +172,19 @@ private:
 
 QString AppDelegate::hotkeyString(Kind kind)
 {
-    return storedHotkey(m_settings->settings(), kind);
+    return m_capture->hotkeyString(kind);
 }
 
 std::optional<QString> AppDelegate::hotkeyProblem(Kind kind)
 {
-    if (holdsHotkey(kind))
-        return std::nullopt;
-    const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(hotkeyString(kind));
-    if (!gesture)
-        return L::text(QStringLiteral("settings.hotkey.bad"));
-    if (const std::optional<QString> shortcut = shortcutClashes()(*gesture))
-        return L::text(QStringLiteral("settings.hotkey.system"), {{QStringLiteral("shortcut"), *shortcut}});
-    return L::text(QStringLiteral("settings.hotkey.taken"));
-}
-
-std::optional<QString> AppDelegate::setHotkey(const HotkeyGesture& gesture, Kind kind)
-{
-    if (kind == Kind::quickTranslate)
-        return setQuickTranslateHotkey(gesture);
-    if (const std::optional<QString> shortcut = shortcutClashes()(gesture))
-        return L::text(QStringLiteral("settings.hotkey.system"), {{QStringLiteral("shortcut"), *shortcut}});
-    if (!m_hotkeys)
-        return L::text(QStringLiteral("settings.hotkey.unavailable"));
-    if (!m_hotkeys->registerKey(kind, gesture.keyCode, gesture.modifiers.rawValue)) {
-        Log::warn(QStringLiteral("hotkey.conflict"), logName(kind) + QLatin1Char(' ') + gesture.description());
-        registerHotkeys(false); // the previous key of this kind comes back
-        return L::text(QStringLiteral("settings.hotkey.takenNamed"), {{QStringLiteral("hotkey"), gesture.label()}});
-    }
-    const QString stored = gesture.description();
-    m_settings->update([&](AppSettings& settings) {
-        switch (kind) {
-        case Kind::screenshot:
-            settings.screenshotHotkey = stored;
-            break;
-        case Kind::clipboard:
-            settings.clipboardHotkey = stored;
-            break;
-        case Kind::writeBox:
-            settings.writeBoxHotkey = stored;
-            break;
-        case Kind::quickTranslate:
-            break;
-        }
-    });
-    m_settings->save();
-    Log::info(QStringLiteral("hotkey.set"), logName(kind) + QLatin1Char(' ') + stored);
-    spawnOnMain(this, [this] { return refreshStatusMenu(); });
-    return std::nullopt;
-}
-
-void AppDelegate::pauseHotkeys(bool paused)
-{
-    if (paused) {
-        // Nothing of ours answers a key while one is recorded: the feature keys, the lent grammar key. A released
-        // key is not a taken one: the checks answer as before the pause.
-        if (m_hotkeys && !m_pausedHotkeys) {
-            std::set<Kind> held;
-            for (const Kind kind : platform::HotkeyCenter::allKinds)
-                if (m_hotkeys->isRegistered(kind))
-                    held.insert(kind);
-            m_pausedHotkeys = std::move(held);
-        }
-        if (m_hotkeys)
-            m_hotkeys->unregisterAll();
-        borrowKey(false);
-    } else {
-        m_pausedHotkeys.reset();
-        registerHotkeys(false);
-        if (m_watcher)
-            m_watcher->updateGrammarKey(); // lent again when the watcher still wants it
-    }
-    if (m_autoPop)
-        m_autoPop->setKeysPaused(paused); // the card's Tab and Escape
+    return m_capture->hotkeyProblem(kind);
 }
 
 void AppDelegate::setCopyCopy(bool on)
 {
     m_settings->update([&](AppSettings& settings) { settings.copyCopyEnabled = on; });
     m_settings->save();
-    updateWatcher();
+    m_capture->updateWatcher();
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
 }
 
@@ -283,7 +210,7 @@ void AppDelegate::setSidebarOnTop(bool on)
 {
     m_settings->update([&](AppSettings& settings) { settings.sidebarOnTop = on; });
     m_settings->save();
-    for (const QPointer<CaptureWindowController>& window : m_captureWindows) {
+    for (const QPointer<CaptureWindowController>& window : m_capture->captureWindows()) {
         if (!window || window->mode() != CaptureWindowController::Mode::sidebar || !window->sidebarWindow())
             continue;
         SidebarWindow* sidebar = window->sidebarWindow();
@@ -347,7 +274,7 @@ void AppDelegate::showSettings()
         m_settingsWindow->setHooks({[weak, window] {
             if (weak && weak->m_settingsWindow == window) {
                 weak->m_settingsWindow = nullptr;
-                weak->pauseHotkeys(false); // a recording ended by the close gives every key back
+                weak->m_capture->pauseHotkeys(false); // a recording ended by the close gives every key back
             }
             if (window)
                 window->deleteLater();

@@ -1,6 +1,7 @@
 // The application delegate's windows: sign-in, sign-out box and usage mode, built when asked for and dropped when
 // they close; the main window is the sidebar (AppDelegateSidebar.cpp).
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
 
 #include "app/signin/LoginModel.h"
 #include "app/signin/LoginWindowController.h"
@@ -43,7 +44,7 @@ DesktopSignIn& AppDelegate::browserSignIn()
 void AppDelegate::installWindows()
 {
     m_windows.showLogin = [this](std::optional<QString> resetEmail) { showLoginWindow(std::move(resetEmail)); };
-    m_windows.showMain = [this] { showMainWindow(); };
+    m_windows.showMain = [this] { m_capture->showMainWindow(); };
     m_windows.showSignOut = [this](std::optional<SignOut::Step> step) { showSignOutWindow(step); };
     m_windows.signOutShowing = [this] { return bool(m_signOutWindow); };
     m_windows.showUsageMode = [this] { showUsageModeWindow(); };

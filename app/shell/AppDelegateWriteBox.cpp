@@ -1,6 +1,7 @@
 // The application delegate's writing box: made on first use with the shell's closures, opened over the front
 // application, and the auto pop-up's hand-over into it.
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
 
 #include "app/desktop/PasteboardWatcher.h"
 #include "app/ui/Screens.h"
@@ -47,7 +48,7 @@ WriteBoxServices AppDelegate::writeServices()
         return saveToLibrary(std::move(term), std::move(meaning), std::nullopt);
     };
     services.pasteInto = [this](QString text, platform::RunningApplication target) {
-        return writeInto(std::move(text), std::move(target));
+        return m_capture->writeInto(std::move(text), std::move(target));
     };
     services.defaults = m_defaults.get();
     return services;
@@ -62,7 +63,8 @@ WriteBoxController& AppDelegate::writeBoxController()
 
 void AppDelegate::openWriteBox(bool withoutTarget)
 {
-    const std::optional<platform::RunningApplication> target = withoutTarget ? std::nullopt : otherFrontApplication();
+    const std::optional<platform::RunningApplication> target =
+        withoutTarget ? std::nullopt : m_capture->otherFrontApplication();
     writeBoxController().open(target, QCursor::pos());
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
 #include "capture/HotkeyGesture.h"
 
 #include "core/api/Session.h"

@@ -56,7 +56,7 @@ TEST_F(AppDelegateTest, ARecordedHotKeyIsStoredOnlyWhenItCanBeHad)
         if (c.holder == Holder::otherClient)
             grabs->taken.insert(grabOf(recorded));
 
-        EXPECT_EQ(delegate->setHotkey(recorded, Kind::clipboard), c.answer);
+        EXPECT_EQ(delegate->capture().setHotkey(recorded, Kind::clipboard), c.answer);
         const bool stored = !c.answer;
         EXPECT_EQ(delegate->settings().settings().clipboardHotkey, stored ? u"⌥⌘K"_qs : u"⇧⌘1"_qs);
         EXPECT_EQ(grabs->grabs.at(2), stored ? grabOf(recorded) : before);
@@ -113,7 +113,7 @@ TEST_F(AppDelegateTest, PausedHotKeysReleaseEveryGrabUntilResumed)
                                    {u"screenshotHotkey"_qs, JSONValue(u"⌃⌥J"_qs)},
                                    {u"quickTranslateHotkey"_qs, JSONValue(u"⌃⌥T"_qs)}});
     ASSERT_NE(grabs, nullptr);
-    ASSERT_TRUE(delegate->borrowKey(true));
+    ASSERT_TRUE(delegate->capture().borrowKey(true));
     ASSERT_EQ(grabs->grabs.size(), 4u);
     const std::optional<QString> taken = L::text(u"settings.hotkey.taken"_qs);
     struct Case {
@@ -126,15 +126,15 @@ TEST_F(AppDelegateTest, PausedHotKeysReleaseEveryGrabUntilResumed)
         {Kind::writeBox, std::nullopt},
     };
 
-    delegate->pauseHotkeys(true);
+    delegate->capture().pauseHotkeys(true);
     EXPECT_TRUE(grabs->grabs.empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
         EXPECT_EQ(delegate->hotkeyProblem(c.kind), c.problem);
     }
-    EXPECT_EQ(delegate->quickTranslateHotkeyProblem(), std::nullopt);
+    EXPECT_EQ(delegate->capture().quickTranslateHotkeyProblem(), std::nullopt);
 
-    delegate->pauseHotkeys(false);
+    delegate->capture().pauseHotkeys(false);
     for (const quint32 id : {2u, 3u, 4u})
         EXPECT_TRUE(grabs->grabs.contains(id)) << id;
     EXPECT_FALSE(grabs->grabs.contains(platform::HotkeyCenter::borrowedId)) << "the watcher lends it when it wants";

@@ -345,7 +345,7 @@ TEST_F(AppDelegateTest, MainHintsAreTheStoredHotKeys)
         if (c.quick)
             settings.setValue(JSONValue(QString::fromUtf8(c.quick)), u"quickTranslateHotkey"_qs);
         start(std::nullopt, settings);
-        EXPECT_EQ(delegate->mainHints(), c.hints);
+        EXPECT_EQ(delegate->capture().mainHints(), c.hints);
     }
 }
 
@@ -354,13 +354,13 @@ TEST_F(AppDelegateTest, TheSidebarTabIsRememberedOnlyWhenItChanges)
 {
     start(std::nullopt);
     const QString file = dir->filePath(u"settings.json"_qs);
-    delegate->rememberTab(MainTab::explain);
+    delegate->capture().rememberTab(MainTab::explain);
     EXPECT_EQ(delegate->settings().settings().mainTab, u"explain"_qs);
     EXPECT_TRUE(QFile(file).exists());
     QFile::remove(file);
-    delegate->rememberTab(MainTab::explain);
+    delegate->capture().rememberTab(MainTab::explain);
     EXPECT_FALSE(QFile(file).exists()) << "an unchanged tab wrote the settings";
-    delegate->rememberTab(MainTab::ask);
+    delegate->capture().rememberTab(MainTab::ask);
     EXPECT_EQ(delegate->settings().settings().mainTab, u"ask"_qs);
     EXPECT_TRUE(QFile(file).exists());
 }

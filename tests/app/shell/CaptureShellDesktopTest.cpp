@@ -3,6 +3,7 @@
 #include "app/ask/SidebarState.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/UsageModeState.h"
 #include "app/writebox/WriteBoxController.h"
@@ -84,7 +85,7 @@ TEST_F(CaptureShellDesktopTest, SigningInResumesTheBubbleThatWaitedForIt)
 {
     clipboard->setText(QStringLiteral("The meeting is on Friday"));
     start();
-    delegate->captureClipboard(false);
+    delegate->capture().captureClipboard(false);
     const QList<CaptureWindowController*> bubbles = delegate->findChildren<CaptureWindowController*>();
     ASSERT_EQ(bubbles.size(), 1);
     CaptureWindowController& bubble = *bubbles.front();
@@ -132,7 +133,7 @@ TEST_F(CaptureShellDesktopTest, TheOpenSidebarShowsTheSignInBannerAsSoonAsTheSes
         test::waitFor(delegate->api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
         delegate->didSignIn(QStringLiteral("auth.password"), ServerChoice::local, QStringLiteral("reader@example.com"));
         test::drainEvents(20);
-        delegate->showMainWindow();
+        delegate->capture().showMainWindow();
         test::drainEvents(20);
         const QList<CaptureWindowController*> windows = delegate->findChildren<CaptureWindowController*>();
         ASSERT_EQ(windows.size(), 1);
@@ -172,7 +173,7 @@ TEST_F(CaptureShellDesktopTest, TheOpenBubbleAndWritingBoxOfferSavesOnlyWhileSig
                                {{QStringLiteral("translated"), QStringLiteral("Die Sitzung ist am Freitag")},
                                 {QStringLiteral("termType"), QStringLiteral("phrase")}})));
         signIn();
-        delegate->captureClipboard(false);
+        delegate->capture().captureClipboard(false);
         const QList<CaptureWindowController*> bubbles = delegate->findChildren<CaptureWindowController*>();
         ASSERT_EQ(bubbles.size(), 1);
         CaptureWindowController& bubble = *bubbles.front();
@@ -225,7 +226,7 @@ TEST_F(CaptureShellDesktopTest, AConcealedSelectionCopyIsNeverRead)
             clipboard->give(copied);
         };
         start();
-        test::waitFor(delegate->captureSelection());
+        test::waitFor(delegate->capture().captureSelection());
         ASSERT_EQ(keyboard->posted.size(), 1u);
         EXPECT_FALSE(clipboard->dataReads.contains(QStringLiteral("text/plain")))
             << clipboard->dataReads.join(u' ').toStdString();

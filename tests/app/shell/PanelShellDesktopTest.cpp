@@ -3,6 +3,7 @@
 #include "app/bubble/CaptureWindowController.h"
 #include "app/panel/PanelView.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
 #include "app/ui/Appearance.h"
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
@@ -43,7 +44,7 @@ protected:
         if (delegate->start())
             return nullptr;
         clipboard->setText(text);
-        delegate->captureClipboard(false);
+        delegate->capture().captureClipboard(false);
         const QList<CaptureWindowController*> windows = delegate->findChildren<CaptureWindowController*>();
         if (windows.size() != 1)
             return nullptr;

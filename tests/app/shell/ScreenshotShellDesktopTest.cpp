@@ -4,6 +4,7 @@
 // auto pop-up's expand reopens the writing box with the card's text.
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
 #include "app/writebox/AutoPopConsent.h"
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
@@ -75,7 +76,7 @@ protected:
     // The session once its overlays show.
     ScreenshotSession* shownSession()
     {
-        ScreenshotSession* session = delegate->screenshotSession();
+        ScreenshotSession* session = delegate->capture().screenshotSession();
         if (!session)
             return nullptr;
         bool shown = !session->overlays().empty();
@@ -108,23 +109,23 @@ TEST_F(ScreenshotShellDesktopTest, ASecondPressEndsTheSessionAtAnyStageAndTheKey
     };
     for (const Case& c : {Case{"while the overlays show", true}, Case{"before the capture", false}}) {
         SCOPED_TRACE(c.name);
-        delegate->startScreenshot(0, nullptr);
-        QPointer<ScreenshotSession> session = delegate->screenshotSession();
+        delegate->capture().startScreenshot(0, nullptr);
+        QPointer<ScreenshotSession> session = delegate->capture().screenshotSession();
         ASSERT_TRUE(session);
         if (c.overlaysFirst) {
             ASSERT_TRUE(shownSession());
         }
-        delegate->startScreenshot(0, nullptr);
+        delegate->capture().startScreenshot(0, nullptr);
         EXPECT_TRUE(session->isClosed());
-        ASSERT_TRUE(test::spinUntil([&] { return !delegate->screenshotSession() && !session; }, 5s));
+        ASSERT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshotSession() && !session; }, 5s));
         EXPECT_TRUE(captureWindows().isEmpty());
     }
     // The key starts a new session after both.
-    delegate->startScreenshot(0, nullptr);
+    delegate->capture().startScreenshot(0, nullptr);
     ScreenshotSession* again = shownSession();
     ASSERT_TRUE(again);
     again->end(std::nullopt);
-    EXPECT_TRUE(test::spinUntil([&] { return !delegate->screenshotSession(); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshotSession(); }, 5s));
 }
 
 TEST_F(ScreenshotShellDesktopTest, TheWordsGoToTheWindowThatAskedWhileItIsOpenElseToANewBubble)
@@ -140,18 +141,18 @@ TEST_F(ScreenshotShellDesktopTest, TheWordsGoToTheWindowThatAskedWhileItIsOpenEl
         CaptureRequest typing;
         typing.start = BubbleState::Input;
         typing.source = CaptureSource::manual;
-        delegate->showCaptureWindow(typing, QRectF(100, 100, 0, 18));
+        delegate->capture().showCaptureWindow(typing, QRectF(100, 100, 0, 18));
         ASSERT_EQ(captureWindows().size(), 1);
         QPointer<CaptureWindowController> origin = captureWindows().front();
         origin->model().setPinned(true); // a pinned window survives the screenshot's start
 
-        delegate->startScreenshot(0, origin);
+        delegate->capture().startScreenshot(0, origin);
         ScreenshotSession* session = shownSession();
         ASSERT_TRUE(session);
         if (c.closeOrigin)
             origin->close();
         session->end(wordsAt(QStringLiteral("take off"), anchor));
-        ASSERT_TRUE(test::spinUntil([&] { return !delegate->screenshotSession(); }, 5s));
+        ASSERT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshotSession(); }, 5s));
         test::drainEvents(20);
 
         const QList<CaptureWindowController*> open = captureWindows();
@@ -168,7 +169,7 @@ TEST_F(ScreenshotShellDesktopTest, TheWordsGoToTheWindowThatAskedWhileItIsOpenEl
 
 TEST_F(ScreenshotShellDesktopTest, ANoticeOffersTheRetakeAndNoTranslation)
 {
-    delegate->startScreenshot(0, nullptr);
+    delegate->capture().startScreenshot(0, nullptr);
     ScreenshotSession* session = shownSession();
     ASSERT_TRUE(session);
     ScreenshotResult notice;
