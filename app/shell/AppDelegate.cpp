@@ -5,6 +5,7 @@
 #include "app/desktop/PasteBack.h"
 #include "app/desktop/PasteboardWatcher.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/WritingCoordinator.h"
 #include "app/ui/Snack.h"
 #include "app/ui/Speech.h"
 #include "core/language/TtsClient.h"
@@ -102,7 +103,7 @@ QCoro::Task<> discard(QCoro::Task<bool> task)
 
 AppDelegate::AppDelegate(Options options)
     : m_options(std::move(options)), m_askFeed(std::make_unique<AskFeed>()),
-      m_capture(std::make_unique<CaptureCoordinator>(*this))
+      m_capture(std::make_unique<CaptureCoordinator>(*this)), m_writing(std::make_unique<WritingCoordinator>(*this))
 {
     if (!m_options.clock)
         m_options.clock = systemMonotonicClock();
@@ -561,8 +562,8 @@ void AppDelegate::sessionChanged()
     for (const QPointer<CaptureWindowController>& window : captureWindows)
         if (window)
             window->sessionChanged();
-    if (m_writeBox)
-        m_writeBox->sessionChanged();
+    if (WriteBoxController* box = m_writing->writeBox())
+        box->sessionChanged();
     if (m_windows.signedInChanged)
         m_windows.signedInChanged();
 }
@@ -672,8 +673,8 @@ void AppDelegate::clearLocalData()
     clearServiceCaches();
     m_askFeed->reset();
     clearPanelStorage();
-    if (m_writeBox)
-        m_writeBox->clearDraft();
+    if (WriteBoxController* box = m_writing->writeBox())
+        box->clearDraft();
 }
 
 QCoro::Task<> AppDelegate::syncAtStart(AppSettings snapshot)
@@ -946,7 +947,7 @@ void AppDelegate::startCapture()
 
     startSpeech();
     m_capture->startHotkeys();
-    startAutoPop();
+    m_writing->startAutoPop();
 
     m_copyGestures = std::make_unique<CopyGestures>(DoubleCopyDetector(), GrammarKeyLoan(),
                                                     m_keyboard->repeatDelay().value_or(defaultKeyRepeatDelay));

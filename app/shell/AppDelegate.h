@@ -58,6 +58,7 @@ class PermissionGuideController;
 class AskFollowupClient;
 class CaptureCoordinator;
 class CaptureWindowController;
+class WritingCoordinator;
 class Snack;
 class TtsClient;
 class LoginWindowController;
@@ -284,29 +285,8 @@ public:
     static QString flushWord(FlushReason reason);
     static FlushReason flushReason(SyncTrigger trigger);
 
-    // Screenshot, writing box and auto pop-up.
-    // Sets the auto pop-up mode, asking for the one-time consent first (a modal box of ours, the application
-    // brought forward); true when the auto pop-up is on afterwards. A refused consent changes nothing.
-    QCoro::Task<bool> confirmAutoPop(AutoPopMode mode);
-    // One settings update of an application's auto pop-up entry (made with `name` when missing; a kept entry keeps
-    // its name); nullopt leaves that switch as it is. Not saved.
-    void updateAutoPopApp(const QString& id, const QString& name, std::optional<bool> enabled,
-                          std::optional<bool> nativeToo);
-    // Which kinds of text start the auto pop-up, written together and saved.
-    void setAutoPopKinds(bool native, bool mixed, bool english);
-    // The status menu's auto pop-up part.
-    AutoPopMenu autoPopMenu() const;
-    // The consent window while it is open (tests).
-    AutoPopConsent* autoPopConsent() const;
-    // The auto pop-up controller, made at start-up where there is a GUI.
-    AutoPopController* autoPop() const;
-    // The writing box, made on first use; over the front application unless withoutTarget, at the pointer.
-    WriteBoxController& writeBoxController();
-    void openWriteBox(bool withoutTarget);
-    // The auto pop-up's expand: the text as the box's draft, the box (re)opened for that application at the point.
-    void expandIntoWriteBox(const QString& text, const platform::RunningApplication& app, QPointF at);
-    bool writeBoxIsOpen() const;
-    WriteBoxController* writeBox() const; // null before first use (tests)
+    // The writing flow: the writing box and the auto pop-up.
+    WritingCoordinator& writing() { return *m_writing; }
 
 Q_SIGNALS:
     // The status item's look or menu inputs may have changed.
@@ -429,21 +409,9 @@ private:
     std::unique_ptr<Speech> m_speech;
     std::unique_ptr<Snack> m_snack;
 
-    // Screenshot, writing box and auto pop-up.
-    QCoro::Task<bool> askAutoPopConsent();
-    std::optional<AutoPopMenu::App> frontAutoPopApp() const;
-    // The name of another application as its .desktop file gives it, else its WM_CLASS.
-    QString displayName(const platform::RunningApplication& app) const;
-    void refreshAutoPop(); // the controller reads the mode again
-    void runAutoPopCommand(const StatusCommand& command);
-    QCoro::Task<> switchAutoPopApp(QString id, QString name, bool on);
-    void startAutoPop();
-    // The closures the writing box and the auto pop-up share.
-    WriteBoxServices writeServices();
-    // Puts the text on the clipboard as this application's own write.
-    void copyOwnText(const QString& text);
-    std::unique_ptr<WriteBoxController> m_writeBox;
-    std::unique_ptr<AutoPopController> m_autoPop;
+    // The writing flow.
+    friend class WritingCoordinator;
+    std::unique_ptr<WritingCoordinator> m_writing;
     std::shared_ptr<AppIdentities> m_identities; // names of other applications, shared with the auto pop-up
     QPointer<AutoPopConsent> m_autoPopConsent;   // the open consent window
 
@@ -470,8 +438,6 @@ public:
     void setWritingStats(bool on);
     void setSpeechVoice(const QString& voice);
     void setExplanation(const QString& level, const QStringList& dimensions);
-    // One application's auto pop-up switches, saved and applied.
-    void setAutoPopApp(const QString& id, const QString& name, bool enabled, bool nativeToo);
     // The open settings window (tests), and its model read again.
     SettingsWindowController* settingsWindow() const;
     void refreshSettingsWindow();

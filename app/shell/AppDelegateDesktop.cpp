@@ -7,6 +7,7 @@
 #include "app/shell/StatusItemController.h"
 #include "app/shell/SyncTriggers.h"
 #include "app/shell/TrayCheck.h"
+#include "app/shell/WritingCoordinator.h"
 
 #include "app/ui/Appearance.h"
 #include "app/ui/Screens.h"
@@ -163,7 +164,7 @@ StatusMenuState AppDelegate::statusMenuState() const
     }
     state.paused = settings.copyCopyPaused;
     state.pending = m_pendingCount;
-    state.autoPop = autoPopMenu();
+    state.autoPop = m_writing->autoPopMenu();
     state.keepsLibrary = UsageModes::isLearning(settings.usageMode);
     state.updates = false;
     // The windows these commands open come with later parts of the application.
@@ -228,13 +229,13 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
     case StatusCommand::Kind::autoPopMode:
     case StatusCommand::Kind::autoPopApp:
     case StatusCommand::Kind::autoPopNativeToo:
-        runAutoPopCommand(command);
+        m_writing->runAutoPopCommand(command);
         break;
     case StatusCommand::Kind::screenshot:
         m_capture->startScreenshot(200, nullptr); // the menu is gone before the screens are captured
         break;
     case StatusCommand::Kind::writeBox:
-        openWriteBox(true);
+        m_writing->openWriteBox(true);
         break;
     case StatusCommand::Kind::openRecent: {
         CaptureRequest request;

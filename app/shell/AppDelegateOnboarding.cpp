@@ -2,6 +2,7 @@
 // the help window.
 #include "app/shell/AppDelegate.h"
 #include "app/shell/DesktopIntegration.h"
+#include "app/shell/WritingCoordinator.h"
 
 #include "app/onboarding/OnboardingController.h"
 #include "app/settings/HelpHost.h"
@@ -132,7 +133,7 @@ public:
     explicit HelpHostAdapter(AppDelegate& delegate) : d(delegate) {}
 
     FeedbackDiagnostics diagnostics() override { return d.diagnostics(); }
-    void copyText(const QString& text) override { d.copyOwnText(text); }
+    void copyText(const QString& text) override { d.m_writing->copyOwnText(text); }
     void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
     void showSnack(const QString& message, const QRectF& near) override { d.showSnack(message, near); }
 

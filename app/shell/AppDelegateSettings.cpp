@@ -7,6 +7,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/DesktopIntegration.h"
+#include "app/shell/WritingCoordinator.h"
 #include "app/ui/DockPolicy.h"
 #include "app/ui/Notifier.h"
 #include "app/ui/SidebarWindow.h"
@@ -37,7 +38,7 @@ QCoro::Task<> confirmInSettings(QPointer<AppDelegate> delegate, AutoPopMode mode
 {
     if (!delegate)
         co_return;
-    co_await delegate->confirmAutoPop(mode);
+    co_await delegate->writing().confirmAutoPop(mode);
     if (delegate)
         delegate->refreshSettingsWindow();
 }
@@ -90,10 +91,13 @@ public:
     {
         d.setExplanation(level, dimensions);
     }
-    void setAutoPopKinds(bool native, bool mixed, bool english) override { d.setAutoPopKinds(native, mixed, english); }
+    void setAutoPopKinds(bool native, bool mixed, bool english) override
+    {
+        d.m_writing->setAutoPopKinds(native, mixed, english);
+    }
     void setAutoPopApp(const QString& id, const QString& name, bool enabled, bool nativeToo) override
     {
-        d.setAutoPopApp(id, name, enabled, nativeToo);
+        d.m_writing->setAutoPopApp(id, name, enabled, nativeToo);
     }
     AutoPopMode confirmAutoPop(AutoPopMode mode) override
     {
@@ -252,15 +256,6 @@ void AppDelegate::setExplanation(const QString& level, const QStringList& dimens
         settings.visibleDimensions = dimensions;
     });
     m_settings->save();
-}
-
-void AppDelegate::setAutoPopApp(const QString& id, const QString& name, bool enabled, bool nativeToo)
-{
-    updateAutoPopApp(id, name, enabled, nativeToo);
-    m_settings->save();
-    refreshAutoPop();
-    if (m_windows.settingsChanged)
-        m_windows.settingsChanged();
 }
 
 void AppDelegate::showSettings()

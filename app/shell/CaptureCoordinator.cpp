@@ -1,6 +1,7 @@
 // The capture flow: hot keys, captures, paste-back, screenshots and the capture windows.
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/WritingCoordinator.h"
 
 #include "app/ask/AskFeed.h"
 #include "app/bubble/CaptureWindowController.h"
@@ -151,7 +152,7 @@ void CaptureCoordinator::onHotkey(Kind kind)
         startScreenshot(0, nullptr);
         break;
     case Kind::writeBox:
-        m_app.openWriteBox(false);
+        m_app.m_writing->openWriteBox(false);
         break;
     case Kind::clipboard:
         spawnOnMain(this, [this] { return captureSelection(); });
@@ -541,10 +542,8 @@ void CaptureCoordinator::stopCapture()
         m_app.m_watcher->setWatching(false);
     // The screenshot's overlays, the writing box, the card and the capture windows go before the engine that draws
     // them.
-    delete m_app.m_autoPopConsent.data();
+    m_app.m_writing->stop();
     delete m_permissionGuide.data();
-    m_app.m_autoPop.reset();
-    m_app.m_writeBox.reset();
     if (m_screenshot) {
         m_screenshot->end(std::nullopt);
         delete m_screenshot.data();
@@ -862,7 +861,7 @@ void CaptureCoordinator::startScreenshot(int minimumDelayMs, CaptureWindowContro
     platform::prepareTesseract();
     std::optional<QString> app;
     if (const std::optional<platform::RunningApplication> front = otherFrontApplication())
-        if (const QString name = m_app.displayName(*front); !name.isEmpty())
+        if (const QString name = m_app.m_writing->displayName(*front); !name.isEmpty())
             app = name;
     const int delay = closeUnpinnedBubbles() ? std::max(minimumDelayMs, bubbleFadeDelayMs) : minimumDelayMs;
     m_screenshot =
@@ -1171,8 +1170,8 @@ void CaptureCoordinator::pauseHotkeys(bool paused)
         if (m_app.m_watcher)
             m_app.m_watcher->updateGrammarKey(); // lent again when the watcher still wants it
     }
-    if (m_app.m_autoPop)
-        m_app.m_autoPop->setKeysPaused(paused); // the card's Tab and Escape
+    if (AutoPopController* autoPop = m_app.m_writing->autoPop())
+        autoPop->setKeysPaused(paused); // the card's Tab and Escape
 }
 
 ApiClient& CaptureCoordinator::api()

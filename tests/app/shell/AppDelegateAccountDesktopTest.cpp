@@ -45,7 +45,7 @@ TEST_F(AppDelegateTest, EverythingLocalGoesWithTheAccountAndASignOutKeepsTheDraf
         renew();
         transport = std::make_shared<test::FakeTransport>(); // nothing left of the case before
         startSignedInAsOwner();
-        WriteBoxController& box = delegate->writeBoxController();
+        WriteBoxController& box = delegate->writing().writeBoxController();
         box.setDraft(WriteBoxController::Draft{u"i has a apple"_qs, QDateTime::currentDateTimeUtc()});
         delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
         delegate->recent().add(u"train ticket"_qs, u"word"_qs);

@@ -3,6 +3,7 @@
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/WritingCoordinator.h"
 #include "capture/HotkeyGesture.h"
 
 #include "core/api/Session.h"

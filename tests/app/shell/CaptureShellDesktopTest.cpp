@@ -4,6 +4,7 @@
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/WritingCoordinator.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/UsageModeState.h"
 #include "app/writebox/WriteBoxController.h"
@@ -178,9 +179,9 @@ TEST_F(CaptureShellDesktopTest, TheOpenBubbleAndWritingBoxOfferSavesOnlyWhileSig
         ASSERT_EQ(bubbles.size(), 1);
         CaptureWindowController& bubble = *bubbles.front();
         ASSERT_TRUE(test::runUntil([&] { return bubble.model().state() == BubbleState::Translated; }, 5s));
-        delegate->openWriteBox(true);
-        ASSERT_NE(delegate->writeBox(), nullptr);
-        const WriteBoxModel& box = delegate->writeBox()->model();
+        delegate->writing().openWriteBox(true);
+        ASSERT_NE(delegate->writing().writeBox(), nullptr);
+        const WriteBoxModel& box = delegate->writing().writeBox()->model();
 
         const auto offered = [&](const char* key) {
             QQuickItem* item = test::control(bubble.panel().rootObject(), L::text(QString::fromLatin1(key)));

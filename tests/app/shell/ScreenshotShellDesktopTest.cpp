@@ -5,6 +5,7 @@
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/WritingCoordinator.h"
 #include "app/writebox/AutoPopConsent.h"
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
@@ -209,16 +210,16 @@ TEST_F(ScreenshotShellDesktopTest, ExpandingACardReopensTheWritingBoxWithItsText
     for (const bool openBefore : {false, true}) {
         SCOPED_TRACE(openBefore ? "the box was open" : "the box was closed");
         if (openBefore) {
-            delegate->openWriteBox(true);
-            ASSERT_TRUE(delegate->writeBoxIsOpen());
-            delegate->writeBox()->model().setText(QStringLiteral("something else"));
+            delegate->writing().openWriteBox(true);
+            ASSERT_TRUE(delegate->writing().writeBoxIsOpen());
+            delegate->writing().writeBox()->model().setText(QStringLiteral("something else"));
         }
-        delegate->expandIntoWriteBox(QStringLiteral("i has a apple."), editor, QPointF(400, 300));
-        EXPECT_TRUE(delegate->writeBoxIsOpen());
-        EXPECT_EQ(delegate->writeBox()->model().text(), QStringLiteral("i has a apple."));
-        EXPECT_FALSE(delegate->writeBox()->model().targetName().isEmpty());
-        delegate->writeBox()->close();
-        EXPECT_FALSE(delegate->writeBoxIsOpen());
+        delegate->writing().expandIntoWriteBox(QStringLiteral("i has a apple."), editor, QPointF(400, 300));
+        EXPECT_TRUE(delegate->writing().writeBoxIsOpen());
+        EXPECT_EQ(delegate->writing().writeBox()->model().text(), QStringLiteral("i has a apple."));
+        EXPECT_FALSE(delegate->writing().writeBox()->model().targetName().isEmpty());
+        delegate->writing().writeBox()->close();
+        EXPECT_FALSE(delegate->writing().writeBoxIsOpen());
     }
 }
 
@@ -250,15 +251,19 @@ TEST_F(ScreenshotShellDesktopTest, TheConsentBoxDecidesTheAutoPopMode)
         });
         std::optional<bool> on;
         auto run = [](AppDelegate* delegate, AutoPopMode mode, std::optional<bool>* on) -> QCoro::Task<> {
-            *on = co_await delegate->confirmAutoPop(mode);
+            *on = co_await delegate->writing().confirmAutoPop(mode);
         };
         spawnOnMain(run(delegate.get(), c.asked, &on));
         if (c.answer == Answer::none) {
-            EXPECT_EQ(delegate->autoPopConsent(), nullptr);
+            EXPECT_EQ(delegate->writing().autoPopConsent(), nullptr);
         } else {
             ASSERT_TRUE(test::spinUntil(
-                [&] { return delegate->autoPopConsent() && delegate->autoPopConsent()->window().isVisible(); }, 5s));
-            QQuickItem* root = delegate->autoPopConsent()->window().rootObject();
+                [&] {
+                    return delegate->writing().autoPopConsent() &&
+                           delegate->writing().autoPopConsent()->window().isVisible();
+                },
+                5s));
+            QQuickItem* root = delegate->writing().autoPopConsent()->window().rootObject();
             ASSERT_TRUE(root);
             EXPECT_TRUE(test::shownText(root, L::text(QStringLiteral("writeBox.auto.title"))));
             EXPECT_TRUE(test::shownText(root, L::text(QStringLiteral("writeBox.auto.consent.accessibility"))));
@@ -271,7 +276,7 @@ TEST_F(ScreenshotShellDesktopTest, TheConsentBoxDecidesTheAutoPopMode)
         const AppSettings settings = delegate->settings().settings();
         EXPECT_EQ(settings.autoPop, c.stored);
         EXPECT_EQ(settings.autoPopAgreed, c.agreedAfter);
-        EXPECT_TRUE(test::spinUntil([&] { return delegate->autoPopConsent() == nullptr; }, 5s));
+        EXPECT_TRUE(test::spinUntil([&] { return delegate->writing().autoPopConsent() == nullptr; }, 5s));
     }
 }
 
