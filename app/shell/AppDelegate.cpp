@@ -5,6 +5,7 @@
 #include "app/desktop/PasteBack.h"
 #include "app/desktop/PasteboardWatcher.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/PanelCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 #include "app/ui/Snack.h"
 #include "app/ui/Speech.h"
@@ -103,7 +104,8 @@ QCoro::Task<> discard(QCoro::Task<bool> task)
 
 AppDelegate::AppDelegate(Options options)
     : m_options(std::move(options)), m_askFeed(std::make_unique<AskFeed>()),
-      m_capture(std::make_unique<CaptureCoordinator>(*this)), m_writing(std::make_unique<WritingCoordinator>(*this))
+      m_capture(std::make_unique<CaptureCoordinator>(*this)), m_writing(std::make_unique<WritingCoordinator>(*this)),
+      m_panels(std::make_unique<PanelCoordinator>(*this))
 {
     if (!m_options.clock)
         m_options.clock = systemMonotonicClock();
@@ -293,7 +295,7 @@ std::optional<int> AppDelegate::start()
     }
 
     installSubscriptions();
-    connect(&Theme::shared(), &Theme::appearanceChanged, this, &AppDelegate::appearanceChanged);
+    connect(&Theme::shared(), &Theme::appearanceChanged, m_panels.get(), &PanelCoordinator::appearanceChanged);
     if (m_options.desktop)
         startDesktop();
     if (m_options.desktop || m_options.capture.hotkeys)
@@ -477,7 +479,7 @@ QCoro::Task<> AppDelegate::syncPreferences()
     if (pulled.changed) {
         m_settings->save();
         L::setLanguage(m_settings->settings().uiLanguage);
-        sendPanelSettings();
+        m_panels->sendPanelSettings();
         Q_EMIT usageModeApplied(m_settings->settings().usageMode);
         spawnOnMain(this, [this] { return refreshStatusMenu(); });
         if (m_windows.settingsChanged)
@@ -672,7 +674,7 @@ void AppDelegate::clearLocalData()
     m_categoryCache->invalidate();
     clearServiceCaches();
     m_askFeed->reset();
-    clearPanelStorage();
+    m_panels->clearPanelStorage();
     if (WriteBoxController* box = m_writing->writeBox())
         box->clearDraft();
 }
@@ -787,7 +789,7 @@ void AppDelegate::signOut()
     m_api->signOut();
     closeSavedToast();
     m_askFeed->reset();
-    clearPanelStorage(); // what the page kept of the account
+    m_panels->clearPanelStorage(); // what the page kept of the account
     spawnOnMain(this, [this] { return afterSignOut(); });
 }
 
@@ -835,7 +837,7 @@ QCoro::Task<bool> AppDelegate::setUsageMode(QString mode)
     saveSettings(before);
     Log::info(QStringLiteral("usage.mode"), mode);
     Q_EMIT usageModeApplied(mode);
-    sendPanelSettings();
+    m_panels->sendPanelSettings();
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
     if (m_windows.settingsChanged)
         m_windows.settingsChanged();
@@ -861,7 +863,7 @@ bool AppDelegate::setLanguages(const std::optional<QString>& ui, const std::opti
     Log::info(QStringLiteral("language.set"),
               QStringLiteral("ui=%1 native=%2").arg(now.uiLanguage, now.nativeLanguage));
     L::setLanguage(now.uiLanguage);
-    sendPanelSettings();
+    m_panels->sendPanelSettings();
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
     return nativeChanged;
 }

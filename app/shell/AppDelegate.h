@@ -59,6 +59,7 @@ class AskFollowupClient;
 class CaptureCoordinator;
 class CaptureWindowController;
 class WritingCoordinator;
+class PanelCoordinator;
 class Snack;
 class TtsClient;
 class LoginWindowController;
@@ -238,10 +239,6 @@ public:
     ResultFollowupClient& followups() { return *m_followups; }
     // A grammar-notes client over the API client, made on first use.
     GrammarNotesSource& grammarNotes();
-    // The web panel of a capture window, over the one bridge (AppDelegatePanel.cpp); none without the page.
-    std::unique_ptr<PanelView> makePanelView();
-    // The page's settings object to every open panel, after a change of what the page shows by.
-    void sendPanelSettings();
     // Saves and messages (AppDelegateSaves.cpp).
     // A plain message near the rectangle; it closes the saved toast. Never a save's toast: only announceSave is.
     void showSnack(const QString& message, const QRectF& near);
@@ -287,6 +284,8 @@ public:
 
     // The writing flow: the writing box and the auto pop-up.
     WritingCoordinator& writing() { return *m_writing; }
+    // The panel flow: the capture windows' web panels.
+    PanelCoordinator& panels() { return *m_panels; }
 
 Q_SIGNALS:
     // The status item's look or menu inputs may have changed.
@@ -323,14 +322,6 @@ private:
     void startNetworkMonitor();
     void notify(const QString& text);
     void clearLocalData();
-    // The panels (AppDelegatePanel.cpp).
-    static PanelDispatchHooks panelHooks(QPointer<AppDelegate> weak, std::shared_ptr<BridgeDispatcher> bridge,
-                                         QPointer<PanelView> panel);
-    void sendToPanels(const QString& event, const JSONValue& data);
-    // The "theme" event to every open panel.
-    void appearanceChanged();
-    // The page's web storage and caches, cleared with the other local data of an account.
-    void clearPanelStorage();
     QCoro::Task<> checkThenSignOut();
     QCoro::Task<> runSmokeTest();
     QCoro::Task<> finalSync();
@@ -412,6 +403,9 @@ private:
     // The writing flow.
     friend class WritingCoordinator;
     std::unique_ptr<WritingCoordinator> m_writing;
+    // The panel flow.
+    friend class PanelCoordinator;
+    std::unique_ptr<PanelCoordinator> m_panels;
     std::shared_ptr<AppIdentities> m_identities; // names of other applications, shared with the auto pop-up
     QPointer<AutoPopConsent> m_autoPopConsent;   // the open consent window
 

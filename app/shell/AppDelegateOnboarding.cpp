@@ -2,6 +2,7 @@
 // the help window.
 #include "app/shell/AppDelegate.h"
 #include "app/shell/DesktopIntegration.h"
+#include "app/shell/PanelCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 
 #include "app/onboarding/OnboardingController.h"
@@ -78,7 +79,7 @@ void AppDelegate::chooseLanguages(const FirstLanguage& language)
               QStringLiteral("ui=%1 native=%2 first-run").arg(now.uiLanguage, now.nativeLanguage));
     L::setLanguage(now.uiLanguage);
     clearServiceCaches(); // answers in the former native language are not shown again
-    sendPanelSettings();
+    m_panels->sendPanelSettings();
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
     // The choice reaches the server now, not at the next round.
     if (m_api->isSignedIn())

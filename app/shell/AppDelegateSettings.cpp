@@ -7,6 +7,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/DesktopIntegration.h"
+#include "app/shell/PanelCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 #include "app/ui/DockPolicy.h"
 #include "app/ui/Notifier.h"
@@ -112,7 +113,7 @@ public:
         return d.setLanguages(ui, native);
     }
     void saveSettings(const AppSettings& before) override { d.saveSettings(before); }
-    void sendPanelSettings() override { d.sendPanelSettings(); }
+    void sendPanelSettings() override { d.m_panels->sendPanelSettings(); }
 
     bool accessibilityEnabled() override { return d.m_fields && d.m_fields->isAccessibilityEnabled(); }
     // X11 hands any client the screens' pixels.

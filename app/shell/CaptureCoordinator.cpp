@@ -1,6 +1,7 @@
 // The capture flow: hot keys, captures, paste-back, screenshots and the capture windows.
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/PanelCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 
 #include "app/ask/AskFeed.h"
@@ -1287,7 +1288,7 @@ AskFeed& CaptureCoordinator::askFeed()
 
 std::unique_ptr<PanelView> CaptureCoordinator::makePanelView()
 {
-    return m_app.makePanelView();
+    return m_app.m_panels->makePanelView();
 }
 
 } // namespace vantrop
