@@ -6,6 +6,8 @@
 #include "app/desktop/PasteboardWatcher.h"
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/PanelCoordinator.h"
+#include "app/shell/SavesCoordinator.h"
+#include "app/shell/SyncCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 #include "app/ui/Snack.h"
 #include "app/ui/Speech.h"
@@ -79,7 +81,6 @@ namespace vantrop {
 namespace {
 
 constexpr std::chrono::seconds requestTimeout{30};
-constexpr std::chrono::seconds flushInterval{60};
 
 // The X server's default auto-repeat delay, for a keyboard whose own cannot be read. A second copy press shorter
 // than the delay cannot be a held key.
@@ -105,11 +106,11 @@ QCoro::Task<> discard(QCoro::Task<bool> task)
 AppDelegate::AppDelegate(Options options)
     : m_options(std::move(options)), m_askFeed(std::make_unique<AskFeed>()),
       m_capture(std::make_unique<CaptureCoordinator>(*this)), m_writing(std::make_unique<WritingCoordinator>(*this)),
-      m_panels(std::make_unique<PanelCoordinator>(*this))
+      m_panels(std::make_unique<PanelCoordinator>(*this)), m_saves(std::make_unique<SavesCoordinator>(*this)),
+      m_sync(std::make_unique<SyncCoordinator>(*this))
 {
     if (!m_options.clock)
         m_options.clock = systemMonotonicClock();
-    m_flushTimer.setInterval(flushInterval);
 }
 
 AppDelegate::~AppDelegate()
@@ -127,42 +128,6 @@ AppDelegate::~AppDelegate()
     L::changes().unsubscribe(m_languageSubscription);
     if (m_library)
         m_library->pushSkipped().unsubscribe(m_droppedSubscription);
-}
-
-QString AppDelegate::flushWord(FlushReason reason)
-{
-    switch (reason) {
-    case FlushReason::startup:
-        return QStringLiteral("startup");
-    case FlushReason::timer:
-        return QStringLiteral("timer");
-    case FlushReason::network:
-        return QStringLiteral("network");
-    case FlushReason::login:
-        return QStringLiteral("login");
-    case FlushReason::manual:
-        return QStringLiteral("manual");
-    }
-    return QStringLiteral("timer");
-}
-
-FlushReason AppDelegate::flushReason(SyncTrigger trigger)
-{
-    switch (trigger) {
-    case SyncTrigger::start:
-        return FlushReason::startup;
-    case SyncTrigger::login:
-        return FlushReason::login;
-    case SyncTrigger::network:
-        return FlushReason::network;
-    case SyncTrigger::manual:
-        return FlushReason::manual;
-    case SyncTrigger::activate:
-    case SyncTrigger::wake:
-    case SyncTrigger::periodic:
-        return FlushReason::timer;
-    }
-    return FlushReason::timer;
 }
 
 std::optional<int> AppDelegate::start()
@@ -277,7 +242,7 @@ std::optional<int> AppDelegate::start()
     m_categoryCache = std::make_unique<CategoryCache>(*m_api);
     QPointer<AppDelegate> weak(this);
     m_rounds = std::make_unique<SyncRounds>(systemMonotonicClock(), [weak](SyncTrigger trigger) -> QCoro::Task<> {
-        return weak ? weak->syncRound(trigger) : nothing();
+        return weak ? weak->m_sync->syncRound(trigger) : nothing();
     });
 
     UsageModeState::shared().set(m_settings->settings().usageMode);
@@ -300,13 +265,9 @@ std::optional<int> AppDelegate::start()
         startDesktop();
     if (m_options.desktop || m_options.capture.hotkeys)
         startCapture();
-    connect(&m_flushTimer, &QTimer::timeout, this, [this] {
-        if (m_api->isSignedIn())
-            spawnOnMain(this, [this] { return flushTimerFired(); });
-    });
-    m_flushTimer.start();
+    m_sync->startFlushTimer();
     if (m_options.desktop)
-        startNetworkMonitor();
+        m_sync->startNetworkMonitor();
 
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
     announceScreenshotReady();
@@ -317,10 +278,9 @@ std::optional<int> AppDelegate::start()
 
 void AppDelegate::willTerminate()
 {
-    m_flushTimer.stop();
+    m_sync->stopFlushTimer();
     stopDesktop();
-    if (m_network)
-        m_network->disconnect(this);
+    m_sync->stopNetworkMonitor();
     Log::info(QStringLiteral("app.exit"));
 }
 
@@ -371,14 +331,6 @@ void AppDelegate::installSubscriptions()
     });
 }
 
-void AppDelegate::startNetworkMonitor()
-{
-    m_network = &platform::NetworkReachability::shared();
-    connect(m_network, &platform::NetworkReachability::onlineChanged, this, &AppDelegate::networkChanged);
-    if (!m_network->online())
-        networkChanged(false); // the routes were read at once: a start without a network waits for one
-}
-
 void AppDelegate::notify(const QString& text)
 {
     m_notifier->post(text);
@@ -403,157 +355,6 @@ bool AppDelegate::dataBelongsToSession() const
         return false;
     const std::optional<QString> key = ownerKey(session->user);
     return key && m_settings->settings().dataOwner == key;
-}
-
-QCoro::Task<> AppDelegate::syncRound(SyncTrigger trigger)
-{
-    QPointer<AppDelegate> self(this);
-    // Before the owner check of this session has ended, nothing of the local data may reach the account.
-    if (!m_api->isSignedIn() || !dataBelongsToSession())
-        co_return;
-    Log::info(QStringLiteral("sync.round"), rawValue(trigger));
-    co_await flushQueue(flushReason(trigger));
-    if (!self)
-        co_return;
-    co_await syncPreferences();
-}
-
-QCoro::Task<> AppDelegate::flushQueue(FlushReason reason)
-{
-    QPointer<AppDelegate> self(this);
-    if (!m_api->isSignedIn() || m_queue->count() < 1)
-        co_return;
-    const std::optional<QString> owner = m_settings->settings().dataOwner;
-    std::optional<FlushResult> result;
-    try {
-        result = co_await m_library->flush(owner);
-    } catch (const std::exception& error) {
-        Log::error(QStringLiteral("queue.flush"), error);
-    }
-    if (!self)
-        co_return;
-    if (result) {
-        if (result->sent > 0 || result->dropped > 0)
-            Log::info(QStringLiteral("queue.flush"), QStringLiteral("%1 sent=%2 dropped=%3 left=%4")
-                                                         .arg(flushWord(reason))
-                                                         .arg(result->sent)
-                                                         .arg(result->dropped)
-                                                         .arg(result->remaining));
-        if (result->sent > 0) {
-            const bool reconnected = reason == FlushReason::timer || reason == FlushReason::network;
-            notify(L::text(reconnected ? QStringLiteral("tray.synced.reconnected") : QStringLiteral("tray.synced"),
-                           {{QStringLiteral("count"), QString::number(result->sent)}}));
-        }
-        if (result->dropped > 0)
-            notify(L::text(QStringLiteral("tray.syncDropped"),
-                           {{QStringLiteral("count"), QString::number(result->dropped)}}));
-    }
-    co_await refreshStatus();
-}
-
-QCoro::Task<> AppDelegate::syncPreferences()
-{
-    QPointer<AppDelegate> self(this);
-    const bool askUsageMode = m_askUsageModeOnPull;
-    m_askUsageModeOnPull = false;
-    if (!dataBelongsToSession())
-        co_return;
-    if (!Preferences::keysToPush(m_settings->settings()).isEmpty()) {
-        try {
-            co_await Preferences::pushPending(*m_api, *m_settings);
-        } catch (...) {
-            Log::warn(QStringLiteral("prefs.push"), errorTypeName(std::current_exception()));
-        }
-        if (!self)
-            co_return;
-    }
-    Preferences::PullResult pulled;
-    try {
-        pulled = co_await Preferences::pull(*m_api, *m_settings);
-    } catch (...) {
-        Log::warn(QStringLiteral("prefs.pull"), errorTypeName(std::current_exception()));
-        co_return;
-    }
-    if (!self)
-        co_return;
-    if (pulled.changed) {
-        m_settings->save();
-        L::setLanguage(m_settings->settings().uiLanguage);
-        m_panels->sendPanelSettings();
-        Q_EMIT usageModeApplied(m_settings->settings().usageMode);
-        spawnOnMain(this, [this] { return refreshStatusMenu(); });
-        if (m_windows.settingsChanged)
-            m_windows.settingsChanged();
-    }
-    if (askUsageMode && !pulled.hasUsageMode && m_windows.showUsageMode)
-        m_windows.showUsageMode();
-}
-
-QCoro::Task<bool> AppDelegate::pushPreferences()
-{
-    if (!m_api->isSignedIn() || !dataBelongsToSession())
-        co_return false;
-    try {
-        co_await Preferences::pushPending(*m_api, *m_settings);
-    } catch (...) {
-        Log::warn(QStringLiteral("prefs.push"), errorTypeName(std::current_exception()));
-        co_return false;
-    }
-    co_return true;
-}
-
-void AppDelegate::saveSettings(const AppSettings& before)
-{
-    const AppSettings now = m_settings->settings();
-    QStringList changed;
-    for (const QString& key : Preferences::Key::all()) {
-        if (Preferences::value(key, before) != Preferences::value(key, now))
-            changed.append(key);
-    }
-    if (!changed.isEmpty())
-        Preferences::markPending(changed, *m_settings);
-}
-
-QCoro::Task<> AppDelegate::flushTimerFired()
-{
-    QPointer<AppDelegate> self(this);
-    if (screensAsleep()) {
-        co_await flushQueue(FlushReason::timer);
-        co_return;
-    }
-    const bool ran = co_await m_rounds->runIfDue(SyncTrigger::periodic, SyncSchedule::periodicInterval);
-    if (!self || ran)
-        co_return;
-    co_await flushQueue(FlushReason::timer);
-}
-
-QCoro::Task<> AppDelegate::syncNow(SyncTrigger trigger)
-{
-    co_await m_rounds->run(trigger);
-}
-
-QCoro::Task<bool> AppDelegate::syncIfDue(SyncTrigger trigger, std::chrono::seconds minInterval)
-{
-    co_return co_await m_rounds->runIfDue(trigger, minInterval);
-}
-
-void AppDelegate::frontTrigger(SyncTrigger trigger)
-{
-    if (!m_api->isSignedIn())
-        return;
-    spawnOnMain(this, [this, trigger] { return syncIfDue(trigger, SyncSchedule::minInterval); });
-}
-
-void AppDelegate::networkChanged(bool satisfied)
-{
-    if (satisfied && !m_networkWasUp)
-        spawnOnMain(this, [this] { return syncNow(SyncTrigger::network); });
-    m_networkWasUp = satisfied;
-}
-
-bool AppDelegate::screensAsleep() const
-{
-    return m_syncTriggers && m_syncTriggers->screensAsleep();
 }
 
 void AppDelegate::sessionChanged()
@@ -720,7 +521,7 @@ void AppDelegate::didSignIn(const QString& event, ServerChoice server, const QSt
     if (m_windows.signedInChanged)
         m_windows.signedInChanged();
     if (askUsageMode)
-        m_askUsageModeOnPull = true;
+        m_sync->askUsageModeOnPull();
     spawnOnMain(this, [this, before] { return syncAfterSignIn(before); });
     if (m_sidebarAfterLogin) {
         m_sidebarAfterLogin = false;
@@ -756,7 +557,7 @@ QCoro::Task<> AppDelegate::finalSync()
     co_await m_queue->settled();
     if (!self)
         co_return;
-    co_await flushQueue(FlushReason::manual);
+    co_await m_sync->flushQueue(FlushReason::manual);
     if (!self || !m_api->isSignedIn())
         co_return;
     if (!Preferences::keysToPush(m_settings->settings()).isEmpty() && dataBelongsToSession()) {
@@ -771,7 +572,7 @@ QCoro::Task<> AppDelegate::finalSync()
 QCoro::Task<SignOut::Step> AppDelegate::syncBeforeSignOut(bool failed)
 {
     QPointer<AppDelegate> self(this);
-    const bool networkUp = m_networkWasUp;
+    const bool networkUp = m_sync->networkWasUp();
     if (networkUp && m_api->isSignedIn()) {
         QPointer<AppDelegate> weak(this);
         // Made apart from the co_await: a temporary std::function in its operand is destroyed twice by g++ 12.
@@ -787,7 +588,7 @@ QCoro::Task<SignOut::Step> AppDelegate::syncBeforeSignOut(bool failed)
 void AppDelegate::signOut()
 {
     m_api->signOut();
-    closeSavedToast();
+    m_saves->closeSavedToast();
     m_askFeed->reset();
     m_panels->clearPanelStorage(); // what the page kept of the account
     spawnOnMain(this, [this] { return afterSignOut(); });
@@ -834,14 +635,14 @@ QCoro::Task<bool> AppDelegate::setUsageMode(QString mode)
     const AppSettings before = m_settings->settings();
     m_settings->update([&](AppSettings& settings) { settings.usageMode = mode; });
     m_settings->save();
-    saveSettings(before);
+    m_sync->saveSettings(before);
     Log::info(QStringLiteral("usage.mode"), mode);
     Q_EMIT usageModeApplied(mode);
     m_panels->sendPanelSettings();
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
     if (m_windows.settingsChanged)
         m_windows.settingsChanged();
-    co_return co_await pushPreferences();
+    co_return co_await m_sync->pushPreferences();
 }
 
 void AppDelegate::chooseUsageMode(const QString& mode)

@@ -60,6 +60,8 @@ class CaptureCoordinator;
 class CaptureWindowController;
 class WritingCoordinator;
 class PanelCoordinator;
+class SavesCoordinator;
+class SyncCoordinator;
 class Snack;
 class TtsClient;
 class LoginWindowController;
@@ -118,11 +120,8 @@ class SecretServiceWatch;
 class SpeechSynthesizer;
 } // namespace platform
 
-// Why the retry queue is flushed; the log words are the names.
-enum class FlushReason { startup, timer, network, login, manual };
-
 // One per process, on the main thread, alive until the process exits.
-class AppDelegate : public QObject, public LoginHost, public SignOutHost, public CategoryHost, public OnboardingHost {
+class AppDelegate : public QObject, public LoginHost, public SignOutHost, public OnboardingHost {
     Q_OBJECT
 public:
     // What the process is started with; empty members take the real thing.
@@ -171,18 +170,8 @@ public:
     RecentSaves& recent() { return *m_recent; }
     const AppPaths& paths() const { return *m_paths; }
 
-    // Sync rounds and their pieces.
-    QCoro::Task<> syncRound(SyncTrigger trigger);
-    QCoro::Task<> flushQueue(FlushReason reason);
-    QCoro::Task<> syncPreferences();
-    QCoro::Task<bool> pushPreferences();
-    void saveSettings(const AppSettings& before);
-    QCoro::Task<> flushTimerFired();
-    QCoro::Task<> syncNow(SyncTrigger trigger);
-    QCoro::Task<bool> syncIfDue(SyncTrigger trigger, std::chrono::seconds minInterval);
-    void frontTrigger(SyncTrigger trigger);
-    void networkChanged(bool satisfied);
-    bool screensAsleep() const;
+    // The sync flow: the rounds and their triggers.
+    SyncCoordinator& sync() { return *m_sync; }
 
     // The local data and the signed-in account.
     QCoro::Task<> checkDataOwner(AppSettings snapshot);
@@ -239,28 +228,6 @@ public:
     ResultFollowupClient& followups() { return *m_followups; }
     // A grammar-notes client over the API client, made on first use.
     GrammarNotesSource& grammarNotes();
-    // Saves and messages (AppDelegateSaves.cpp).
-    // A plain message near the rectangle; it closes the saved toast. Never a save's toast: only announceSave is.
-    void showSnack(const QString& message, const QRectF& near);
-    // The confirmation of a save that succeeded with `result`: in the learning mode, for one saved entry, the saved
-    // toast when it offers a choice (Categories::shouldOfferChoice); else the message as a snack.
-    void announceSave(const SaveResult& result, const QString& message, const QRectF& near);
-    // Save to the library; each throws the library's error, and refreshes the status menu after a success.
-    QCoro::Task<SaveResult> saveToLibrary(QString text, std::optional<QString> translation,
-                                          std::optional<QString> type);
-    QCoro::Task<SaveResult> quickSave(QString text);
-    QCoro::Task<SaveResult> saveExpression(ExpressionSave expression);
-    // The saved toast for the entry, or the text as a snack when the toast offers nothing to choose.
-    QCoro::Task<> showSavedFeedback(SavedEntry entry, QString text, QRectF near);
-    // Closes the saved toast, if one is open.
-    void closeSavedToast();
-    SavedToastController* savedToast() const { return m_savedToast.get(); }
-
-    // CategoryHost.
-    QCoro::Task<std::optional<CategorySuggestion>> suggestCategory(QUuid entryId) override;
-    QCoro::Task<QList<CategoryRow>> categoryRows(bool force) override;
-    QCoro::Task<QList<CategoryRef>> setEntryCategories(QUuid entryId, QList<QUuid> categoryIds,
-                                                       QString source) override;
 
     // Whether the local data belongs to the signed-in account (rounds and pushes need it).
     bool dataBelongsToSession() const;
@@ -279,13 +246,12 @@ public:
     };
     Windows& windows() { return m_windows; }
 
-    static QString flushWord(FlushReason reason);
-    static FlushReason flushReason(SyncTrigger trigger);
-
     // The writing flow: the writing box and the auto pop-up.
     WritingCoordinator& writing() { return *m_writing; }
     // The panel flow: the capture windows' web panels.
     PanelCoordinator& panels() { return *m_panels; }
+    // The saves and their confirmation (the saved toast's CategoryHost).
+    SavesCoordinator& saves() { return *m_saves; }
 
 Q_SIGNALS:
     // The status item's look or menu inputs may have changed.
@@ -319,7 +285,6 @@ private:
     void applyStatus();
     void announceScreenshotReady();
     void installSubscriptions();
-    void startNetworkMonitor();
     void notify(const QString& text);
     void clearLocalData();
     QCoro::Task<> checkThenSignOut();
@@ -375,10 +340,6 @@ private:
     std::unique_ptr<MainMenu> m_mainMenu; // the windows' own menu and shortcuts
     QPointer<QMessageBox> m_about;        // the about box while it shows
     std::unique_ptr<SyncTriggers> m_syncTriggers;
-    QTimer m_flushTimer;
-    platform::NetworkReachability* m_network = nullptr;
-    bool m_networkWasUp = true;
-    bool m_askUsageModeOnPull = false;
     bool m_sidebarAfterLogin = false;
     bool m_checkingSignOut = false;
     int m_pendingCount = 0;
@@ -398,7 +359,6 @@ private:
     std::unique_ptr<platform::AudioOutput> m_audio;
     std::unique_ptr<TtsClient> m_tts;
     std::unique_ptr<Speech> m_speech;
-    std::unique_ptr<Snack> m_snack;
 
     // The writing flow.
     friend class WritingCoordinator;
@@ -406,16 +366,16 @@ private:
     // The panel flow.
     friend class PanelCoordinator;
     std::unique_ptr<PanelCoordinator> m_panels;
+
+    // The saves.
+    friend class SavesCoordinator;
+    std::unique_ptr<SavesCoordinator> m_saves;
+
+    // The sync flow.
+    friend class SyncCoordinator;
+    std::unique_ptr<SyncCoordinator> m_sync;
     std::shared_ptr<AppIdentities> m_identities; // names of other applications, shared with the auto pop-up
     QPointer<AutoPopConsent> m_autoPopConsent;   // the open consent window
-
-    // Saves (AppDelegateSaves.cpp).
-    std::unique_ptr<SavedToastController> m_savedToast; // at most one; released to deleteLater when it closes
-    // The one entry of the latest save and when it was made: a message shown soon after it announces that save.
-    std::optional<std::pair<SavedEntry, std::chrono::steady_clock::time_point>> m_pendingSaved;
-    static constexpr std::chrono::milliseconds pendingSaveWindow{2000};
-    void notePendingSave(const SaveResult& result);
-    quint64 m_feedbackNumber = 0; // advanced by every message; a late toast finds it changed
 
     // Settings, onboarding, help and the account.
 public:

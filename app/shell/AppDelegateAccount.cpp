@@ -1,6 +1,7 @@
 // The application delegate's account operations for the delete-account box: the account read, the deletion code
 // and the deletion, which leaves nothing of the user on this machine.
 #include "app/shell/AppDelegate.h"
+#include "app/shell/SavesCoordinator.h"
 
 #include "app/ask/AskFeed.h"
 #include "app/writebox/WriteBoxController.h"
@@ -69,7 +70,7 @@ QCoro::Task<std::optional<QString>> AppDelegate::deleteAccount(AccountDeletion d
 void AppDelegate::clearAccountTraces()
 {
     // The sign-out's local steps, then everything a later account must not find (clearLocalData).
-    closeSavedToast();
+    m_saves->closeSavedToast();
     clearLocalData();
 }
 

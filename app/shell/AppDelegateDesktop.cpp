@@ -5,6 +5,7 @@
 #include "app/shell/DesktopIntegration.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/StatusItemController.h"
+#include "app/shell/SyncCoordinator.h"
 #include "app/shell/SyncTriggers.h"
 #include "app/shell/TrayCheck.h"
 #include "app/shell/WritingCoordinator.h"
@@ -97,7 +98,7 @@ void AppDelegate::startDesktop()
     m_syncTriggers = std::make_unique<SyncTriggers>(platform::makeDBusSessionEvents());
     m_syncTriggers->start([weak](SyncTrigger trigger) {
         if (weak)
-            weak->frontTrigger(trigger);
+            weak->m_sync->frontTrigger(trigger);
     });
 }
 
@@ -202,7 +203,7 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
         break;
     }
     case StatusCommand::Kind::syncNow:
-        spawnOnMain(this, [this] { return syncNow(SyncTrigger::manual); });
+        spawnOnMain(this, [this] { return m_sync->syncNow(SyncTrigger::manual); });
         break;
     case StatusCommand::Kind::login:
         if (m_windows.showLogin)

@@ -3,6 +3,8 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/DesktopIntegration.h"
 #include "app/shell/PanelCoordinator.h"
+#include "app/shell/SavesCoordinator.h"
+#include "app/shell/SyncCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 
 #include "app/onboarding/OnboardingController.h"
@@ -83,7 +85,7 @@ void AppDelegate::chooseLanguages(const FirstLanguage& language)
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
     // The choice reaches the server now, not at the next round.
     if (m_api->isSignedIn())
-        spawnOnMain(this, [this] { return syncNow(SyncTrigger::manual); });
+        spawnOnMain(this, [this] { return m_sync->syncNow(SyncTrigger::manual); });
 }
 
 void AppDelegate::skipLanguageChoice()
@@ -136,7 +138,7 @@ public:
     FeedbackDiagnostics diagnostics() override { return d.diagnostics(); }
     void copyText(const QString& text) override { d.m_writing->copyOwnText(text); }
     void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
-    void showSnack(const QString& message, const QRectF& near) override { d.showSnack(message, near); }
+    void showSnack(const QString& message, const QRectF& near) override { d.m_saves->showSnack(message, near); }
 
 private:
     AppDelegate& d;

@@ -8,6 +8,7 @@
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/DesktopIntegration.h"
 #include "app/shell/PanelCoordinator.h"
+#include "app/shell/SyncCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 #include "app/ui/DockPolicy.h"
 #include "app/ui/Notifier.h"
@@ -112,7 +113,7 @@ public:
     {
         return d.setLanguages(ui, native);
     }
-    void saveSettings(const AppSettings& before) override { d.saveSettings(before); }
+    void saveSettings(const AppSettings& before) override { d.m_sync->saveSettings(before); }
     void sendPanelSettings() override { d.m_panels->sendPanelSettings(); }
 
     bool accessibilityEnabled() override { return d.m_fields && d.m_fields->isAccessibilityEnabled(); }
@@ -162,7 +163,7 @@ public:
     {
         return d.deleteAccount(std::move(deletion));
     }
-    QCoro::Task<bool> pushPreferences() override { return d.pushPreferences(); }
+    QCoro::Task<bool> pushPreferences() override { return d.m_sync->pushPreferences(); }
     QCoro::Task<bool> setUsageMode(QString mode) override { return d.setUsageMode(std::move(mode)); }
     void clearServiceCaches() override { d.clearServiceCaches(); }
 

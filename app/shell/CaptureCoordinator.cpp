@@ -2,6 +2,8 @@
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/PanelCoordinator.h"
+#include "app/shell/SavesCoordinator.h"
+#include "app/shell/SyncCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 
 #include "app/ask/AskFeed.h"
@@ -573,7 +575,7 @@ void CaptureCoordinator::showCaptureWindow(const CaptureRequest& request, const 
     trace->presentedNs = trace->since.nsecsElapsed();
     if (m_app.m_api->isSignedIn())
         spawnOnMain(this, [this]() -> QCoro::Task<> {
-            co_await m_app.syncIfDue(SyncTrigger::activate, std::chrono::seconds(30));
+            co_await m_app.m_sync->syncIfDue(SyncTrigger::activate, std::chrono::seconds(30));
         });
 }
 
@@ -1223,17 +1225,17 @@ GrammarNotesSource& CaptureCoordinator::grammarNotes()
 QCoro::Task<SaveResult> CaptureCoordinator::saveToLibrary(QString text, std::optional<QString> translation,
                                                           std::optional<QString> type)
 {
-    return m_app.saveToLibrary(std::move(text), std::move(translation), std::move(type));
+    return m_app.m_saves->saveToLibrary(std::move(text), std::move(translation), std::move(type));
 }
 
 QCoro::Task<SaveResult> CaptureCoordinator::quickSave(QString text)
 {
-    return m_app.quickSave(std::move(text));
+    return m_app.m_saves->quickSave(std::move(text));
 }
 
 QCoro::Task<SaveResult> CaptureCoordinator::saveExpression(ExpressionSave expression)
 {
-    return m_app.saveExpression(std::move(expression));
+    return m_app.m_saves->saveExpression(std::move(expression));
 }
 
 SettingsStore& CaptureCoordinator::settings()
@@ -1263,12 +1265,12 @@ Speech& CaptureCoordinator::speech()
 
 void CaptureCoordinator::showSnack(const QString& message, const QRectF& near)
 {
-    m_app.showSnack(message, near);
+    m_app.m_saves->showSnack(message, near);
 }
 
 void CaptureCoordinator::announceSave(const SaveResult& result, const QString& message, const QRectF& near)
 {
-    m_app.announceSave(result, message, near);
+    m_app.m_saves->announceSave(result, message, near);
 }
 
 void CaptureCoordinator::showSettings()

@@ -2,6 +2,7 @@
 #include "app/shell/WritingCoordinator.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/SavesCoordinator.h"
 
 #include "app/desktop/AppIdentity.h"
 #include "app/desktop/PasteboardWatcher.h"
@@ -54,9 +55,9 @@ WriteBoxServices WritingCoordinator::writeServices()
         return writer->write(std::move(text), mode, scene);
     };
     services.copyText = [this](const QString& text) { copyOwnText(text); };
-    services.snack = [this](const QString& message, const QRectF& near) { m_app.showSnack(message, near); };
+    services.snack = [this](const QString& message, const QRectF& near) { m_app.m_saves->showSnack(message, near); };
     services.announce = [this](const SaveResult& result, const QString& message, const QRectF& near) {
-        m_app.announceSave(result, message, near);
+        m_app.m_saves->announceSave(result, message, near);
     };
     services.login = [this] { m_app.showLoginWindow(std::nullopt); };
     services.signedIn = [this] { return m_app.m_api->isSignedIn(); };
@@ -66,7 +67,7 @@ WriteBoxServices WritingCoordinator::writeServices()
     };
     services.grammarNotes = [this] { return &m_app.grammarNotes(); };
     services.saveTerm = [this](QString term, QString meaning) {
-        return m_app.saveToLibrary(std::move(term), std::move(meaning), std::nullopt);
+        return m_app.m_saves->saveToLibrary(std::move(term), std::move(meaning), std::nullopt);
     };
     services.pasteInto = [this](QString text, platform::RunningApplication target) {
         return m_app.m_capture->writeInto(std::move(text), std::move(target));
@@ -131,7 +132,7 @@ void WritingCoordinator::startAutoPop()
     services.analyze = [this](const QString& text, std::optional<QString> app) {
         m_app.m_capture->analyzeInSidebar(text, app);
     };
-    services.quickSave = [this](QString text) { return m_app.quickSave(std::move(text)); };
+    services.quickSave = [this](QString text) { return m_app.m_saves->quickSave(std::move(text)); };
     services.writeBoxOpen = [this] { return writeBoxIsOpen(); };
     services.fields = m_app.m_fields;
     services.windows = m_app.m_desktopWindows;

@@ -57,7 +57,7 @@ TEST_F(AppDelegateTest, EverythingLocalGoesWithTheAccountAndASignOutKeepsTheDraf
         const QString writeKey = WriteService::cacheKey(u"i has"_qs, WriteMode::fix, WriteScene::general);
         delegate->writer().store(WriteResult{}, writeKey);
         transport->enqueue(categoriesPath, test::FakeTransport::ok(JSONValue(JSONArray{})));
-        test::waitFor(delegate->categoryRows(true));
+        test::waitFor(delegate->saves().categoryRows(true));
         // What the page kept, as the web engine leaves it on disk while no panel is open.
         const QString pageData = AppPaths().root + u"/WebPanel"_qs;
         ASSERT_TRUE(QDir().mkpath(pageData));
@@ -108,7 +108,8 @@ TEST_F(AppDelegateTest, EverythingLocalGoesWithTheAccountAndASignOutKeepsTheDraf
             EXPECT_EQ(feed.count(), 0);
             EXPECT_FALSE(QFile::exists(kept.fileName()));
             if (delegate->api().isSignedIn()) {
-                EXPECT_TRUE(transport->reaches([&] { return delegate->categoryRows(false); })) << "the category cache";
+                EXPECT_TRUE(transport->reaches([&] { return delegate->saves().categoryRows(false); }))
+                    << "the category cache";
             }
         }
     }

@@ -3,6 +3,8 @@
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/SavesCoordinator.h"
+#include "app/shell/SyncCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 #include "capture/HotkeyGesture.h"
 

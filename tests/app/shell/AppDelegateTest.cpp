@@ -44,8 +44,8 @@ TEST_F(AppDelegateTest, NothingOfThePreviousAccountReachesTheNewOneBeforeTheOwne
     delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{{u"text"_qs, JSONValue(u"b's word"_qs)}}));
 
     EXPECT_FALSE(delegate->dataBelongsToSession());
-    test::waitFor(delegate->syncRound(SyncTrigger::manual));
-    EXPECT_TRUE(test::waitFor(delegate->pushPreferences()) == false);
+    test::waitFor(delegate->sync().syncRound(SyncTrigger::manual));
+    EXPECT_TRUE(test::waitFor(delegate->sync().pushPreferences()) == false);
     EXPECT_TRUE(transport->requests().isEmpty());
 
     // The start-up's check then wipes B's data; the round that follows sends nothing of it.
@@ -86,7 +86,7 @@ TEST_F(AppDelegateTest, TheNetworkComingBackStartsOneRound)
         else
             start(std::nullopt);
         // Whatever the system's own monitor reported so far, the network is up now.
-        delegate->networkChanged(true);
+        delegate->sync().networkChanged(true);
         settle();
         const qsizetype pulls = transport->requests(u"/api/v1/me/preferences"_qs).size();
         const qsizetype before = transport->requests().size();
@@ -96,7 +96,7 @@ TEST_F(AppDelegateTest, TheNetworkComingBackStartsOneRound)
         if (c.rounds > 0)
             transport->enqueue(u"/api/v1/entries"_qs, test::FakeTransport::ok());
         for (const bool up : c.reports) {
-            delegate->networkChanged(up);
+            delegate->sync().networkChanged(up);
             settle();
         }
         EXPECT_EQ(transport->requests(u"/api/v1/me/preferences"_qs).size() - pulls, c.rounds);
@@ -206,11 +206,11 @@ TEST_F(AppDelegateTest, FlushReportsSentAndDroppedByReason)
         transport->enqueue(u"/api/v1/entries"_qs, test::FakeTransport::ok());
         transport->enqueue(u"/api/v1/entries"_qs, test::FakeTransport::error(400, u"BAD_INPUT"_qs));
         transport->enqueue(u"/api/v1/entries"_qs, test::FakeTransport::ok());
-        test::waitFor(delegate->flushQueue(c.reason));
+        test::waitFor(delegate->sync().flushQueue(c.reason));
         EXPECT_EQ(delegate->queue().count(), 0);
         EXPECT_EQ(noticeBodies(), (QStringList{L::text(QString::fromUtf8(c.sentKey), {{u"count"_qs, u"2"_qs}}),
                                                L::text(u"tray.syncDropped"_qs, {{u"count"_qs, u"1"_qs}})}));
-        EXPECT_TRUE(logLines().contains(u"INFO queue.flush "_qs + AppDelegate::flushWord(c.reason) +
+        EXPECT_TRUE(logLines().contains(u"INFO queue.flush "_qs + SyncCoordinator::flushWord(c.reason) +
                                         u" sent=2 dropped=1 left=0"_qs));
     }
 }
@@ -250,7 +250,7 @@ TEST_F(AppDelegateTest, RequestedSignOutAsksOnlyWhenSavesWait)
         std::optional<SignOut::Step> shown;
         delegate->windows().showSignOut = [&](std::optional<SignOut::Step> step) { shown = step; };
         delegate->windows().signOutShowing = [] { return false; };
-        delegate->networkChanged(c.networkUp);
+        delegate->sync().networkChanged(c.networkUp);
         for (int i = 0; i < c.queued; ++i)
             delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
         transport->enqueue(u"/api/v1/auth/logout"_qs, test::FakeTransport::ok());
