@@ -8,6 +8,7 @@
 #include "app/shell/PanelCoordinator.h"
 #include "app/shell/SavesCoordinator.h"
 #include "app/shell/SyncCoordinator.h"
+#include "app/shell/WindowsCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 #include "app/ui/Snack.h"
 #include "app/ui/Speech.h"
@@ -29,6 +30,7 @@
 #include "app/signin/UsageModeWindowController.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/Notifier.h"
+#include "app/ui/UiModule.h"
 #include "app/ui/UsageModeState.h"
 #include "capture/CopyGestures.h"
 #include "capture/HotkeyGesture.h"
@@ -107,7 +109,7 @@ AppDelegate::AppDelegate(Options options)
     : m_options(std::move(options)), m_askFeed(std::make_unique<AskFeed>()),
       m_capture(std::make_unique<CaptureCoordinator>(*this)), m_writing(std::make_unique<WritingCoordinator>(*this)),
       m_panels(std::make_unique<PanelCoordinator>(*this)), m_saves(std::make_unique<SavesCoordinator>(*this)),
-      m_sync(std::make_unique<SyncCoordinator>(*this))
+      m_sync(std::make_unique<SyncCoordinator>(*this)), m_windowsFlow(std::make_unique<WindowsCoordinator>(*this))
 {
     if (!m_options.clock)
         m_options.clock = systemMonotonicClock();
@@ -120,9 +122,7 @@ AppDelegate::~AppDelegate()
     CaptureViewModel::nativeLanguageProvider() = [] { return std::optional<QString>(); };
     AskCardPresenter::environment() = {};
     // The windows go before the engine that draws them.
-    delete m_loginWindow.data();
-    delete m_signOutWindow.data();
-    delete m_usageModeWindow.data();
+    m_windowsFlow->closeWindows();
     for (auto& [source, subscription] : m_subscriptions)
         source->unsubscribe(subscription);
     L::changes().unsubscribe(m_languageSubscription);
@@ -398,8 +398,8 @@ void AppDelegate::sessionFoundLate()
     // What a start with a readable keychain does, without a word: the sign-in window that the start opened goes,
     // the capture windows retry what waited for a session, and the start's sync round runs.
     Log::info(QStringLiteral("session.load"), QStringLiteral("found"));
-    if (m_loginWindow)
-        m_loginWindow->close();
+    if (LoginWindowController* login = m_windowsFlow->loginWindow())
+        login->close();
     const QList<QPointer<CaptureWindowController>> captureWindows = m_capture->captureWindows();
     for (const QPointer<CaptureWindowController>& window : captureWindows)
         if (window)
@@ -408,7 +408,7 @@ void AppDelegate::sessionFoundLate()
     spawnOnMain(this, [this, snapshot] { return syncAtStart(snapshot); });
     if (m_sidebarAfterLogin) {
         m_sidebarAfterLogin = false;
-        showMainLater();
+        m_windowsFlow->showMainLater();
     }
 }
 
@@ -525,7 +525,7 @@ void AppDelegate::didSignIn(const QString& event, ServerChoice server, const QSt
     spawnOnMain(this, [this, before] { return syncAfterSignIn(before); });
     if (m_sidebarAfterLogin) {
         m_sidebarAfterLogin = false;
-        showMainLater();
+        m_windowsFlow->showMainLater();
     }
 }
 
@@ -834,6 +834,31 @@ AskFollowupClient& AppDelegate::askFollowups()
 AskRouting& AppDelegate::router()
 {
     return *m_router;
+}
+
+QQmlEngine& AppDelegate::engine()
+{
+    if (!m_engine) {
+        chooseQuickRenderer(); // every window is drawn through this engine: the choice is made before the first one
+        m_engine = std::make_unique<QQmlEngine>();
+        prepareEngine(*m_engine);
+    }
+    return *m_engine;
+}
+
+void AppDelegate::warmView(const QUrl& view)
+{
+    for (const std::unique_ptr<QQmlComponent>& warm : m_warmViews)
+        if (warm->url() == view)
+            return;
+    // Compiled on the loader's thread while the caller waits for something else; kept so that the window that
+    // shows it finds it in the engine's cache.
+    m_warmViews.push_back(std::make_unique<QQmlComponent>(&engine(), view, QQmlComponent::Asynchronous));
+}
+
+DesktopSignIn& AppDelegate::browserSignIn()
+{
+    return *m_browserSignIn;
 }
 
 } // namespace vantrop

@@ -53,7 +53,6 @@ class QQmlEngine;
 namespace vantrop {
 
 class AskFeed;
-class AutoPopConsent;
 class PermissionGuideController;
 class AskFollowupClient;
 class CaptureCoordinator;
@@ -62,6 +61,7 @@ class WritingCoordinator;
 class PanelCoordinator;
 class SavesCoordinator;
 class SyncCoordinator;
+class WindowsCoordinator;
 class Snack;
 class TtsClient;
 class LoginWindowController;
@@ -121,7 +121,7 @@ class SpeechSynthesizer;
 } // namespace platform
 
 // One per process, on the main thread, alive until the process exits.
-class AppDelegate : public QObject, public LoginHost, public SignOutHost, public OnboardingHost {
+class AppDelegate : public QObject, public LoginHost, public SignOutHost {
     Q_OBJECT
 public:
     // What the process is started with; empty members take the real thing.
@@ -182,11 +182,6 @@ public:
     QCoro::Task<SignOut::Step> syncBeforeSignOut(bool failed) override;
     void signOut() override;
     void requestSignOut();
-    QCoro::Task<std::optional<AccountInfo>> accountInfo();
-    // The code's timing, or the message to show.
-    QCoro::Task<std::variant<CodeSent, QString>> sendDeleteCode();
-    // nullopt on success, else the message to show.
-    QCoro::Task<std::optional<QString>> deleteAccount(AccountDeletion deletion);
 
     // Usage mode and languages.
     QCoro::Task<bool> setUsageMode(QString mode);
@@ -209,6 +204,8 @@ public:
 
     // The capture flow: hot keys, captures, paste-back, screenshots and the capture windows.
     CaptureCoordinator& capture() { return *m_capture; }
+    // The windows flow: settings, onboarding, help, the account box and the sign-in windows.
+    WindowsCoordinator& windowsFlow() { return *m_windowsFlow; }
 
     // The one ask feed of the process, emptied without undo at sign-out and at a server switch.
     AskFeed& askFeed();
@@ -220,7 +217,6 @@ public:
     TranslateService& translator();
     ExpressService& expresser();
     PasteboardWatcher& watcher();
-    void showSettings() override;
     // The about box: the name, the version and what it is for.
     void showAbout();
     UserDefaults& defaults() { return *m_defaults; }
@@ -271,14 +267,10 @@ private:
     void syncDropped(int count);
     void openFirstWindow();
     void startDesktop();
-    void installWindows();
     QQmlEngine& engine();
     // Builds the engine and compiles `view` on the loader's thread, once: what the window about to be shown needs,
     // begun while its input is still on its way (the copy of the selection).
     void warmView(const QUrl& view);
-    void showLoginWindow(std::optional<QString> resetEmail);
-    void showSignOutWindow(std::optional<SignOut::Step> step);
-    void showUsageModeWindow();
     void stopDesktop();
     // No tray showed up after the start.
     void trayMissing();
@@ -293,7 +285,6 @@ private:
     QCoro::Task<> syncAfterSignIn(AppSettings snapshot);
     QCoro::Task<> afterSignOut();
     void startCapture();
-    void startHotkeys();
     void startSpeech();
 
     Options m_options;
@@ -331,9 +322,6 @@ private:
     EventSubscription m_droppedSubscription;
     std::unique_ptr<QQmlEngine> m_engine;                    // shared by every window
     std::vector<std::unique_ptr<QQmlComponent>> m_warmViews; // keep the views compiled by warmView() in the cache
-    QPointer<LoginWindowController> m_loginWindow;
-    QPointer<SignOutWindowController> m_signOutWindow;
-    QPointer<UsageModeWindowController> m_usageModeWindow;
     std::unique_ptr<platform::DesktopSettings> m_portal;
     std::unique_ptr<StatusItemController> m_statusItem;
     std::unique_ptr<TrayCheck> m_trayCheck;
@@ -367,6 +355,8 @@ private:
     friend class PanelCoordinator;
     std::unique_ptr<PanelCoordinator> m_panels;
 
+    std::shared_ptr<AppIdentities> m_identities; // names of other applications, shared with the auto pop-up
+
     // The saves.
     friend class SavesCoordinator;
     std::unique_ptr<SavesCoordinator> m_saves;
@@ -374,62 +364,12 @@ private:
     // The sync flow.
     friend class SyncCoordinator;
     std::unique_ptr<SyncCoordinator> m_sync;
-    std::shared_ptr<AppIdentities> m_identities; // names of other applications, shared with the auto pop-up
-    QPointer<AutoPopConsent> m_autoPopConsent;   // the open consent window
 
-    // Settings, onboarding, help and the account.
-public:
-    // The stored text of a kind's hot key.
-    QString hotkeyString(platform::HotkeyCenter::Kind kind) override;
-    // Why a kind's stored hot key does not work ("settings.hotkey.bad", ".system", ".taken"); nullopt while registered.
-    std::optional<QString> hotkeyProblem(platform::HotkeyCenter::Kind kind) override;
-    void setCopyCopy(bool on);
-    // Writes or removes the autostart entry and stores what the folders then say; false when that is not what was
-    // asked.
-    bool setLaunchAtLogin(bool on);
-    void setSidebarOnTop(bool on);
-    void setTheme(ThemeChoice theme);
-    void setWritingStats(bool on);
-    void setSpeechVoice(const QString& voice);
-    void setExplanation(const QString& level, const QStringList& dimensions);
-    // The open settings window (tests), and its model read again.
-    SettingsWindowController* settingsWindow() const;
-    void refreshSettingsWindow();
-    // The onboarding's language step: stores both languages (to be pushed), switches the interface language.
-    void chooseLanguages(const FirstLanguage& language) override;
-    // The language step was closed: the choice counts as made, both languages unchanged.
-    void skipLanguageChoice() override;
-    // Answers later, on the main thread, whether a notification server answers; opens the desktop's notification
-    // settings when none does.
-    void requestNotificationPermission(std::function<void(bool)> completion) override;
-    // The end of onboarding: the notice naming the screenshot key and, when signed in, the main window.
-    void showFirstRunHint() override;
-    // OnboardingHost.
-    std::optional<QString> lastEmail() const override;
-    bool isSignedIn() const override;
-    UserDefaults& userDefaults() override { return *m_defaults; }
-    // The sign-in pages of onboarding's last step, for the server in use.
-    OnboardingSignIn makeSignIn(const QString& email, std::function<void()> done, QObject* parent) override;
-    // Opens the onboarding window, or brings the open one forward; `force`: "--onboarding" was given.
-    void showOnboarding(bool force);
-    OnboardingController* onboarding() const;
-    // The help window: the open one brought forward, else a new one.
-    void showHelp();
-    // What the feedback mail says about this application and system.
-    FeedbackDiagnostics diagnostics() const;
-
-private:
-    // Drops what this machine holds of the signed-in account, after its deletion.
-    void clearAccountTraces();
-    // The main window on a later turn of the event loop.
-    void showMainLater();
-
-    QPointer<OnboardingController> m_onboarding;
+    // The windows flow.
+    friend class WindowsCoordinator;
     friend class SettingsHostAdapter;
     friend class HelpHostAdapter;
-    std::shared_ptr<HelpHostAdapter> m_helpHost;         // made with the first help window
-    std::shared_ptr<SettingsHostAdapter> m_settingsHost; // made with the first settings window
-    QPointer<SettingsWindowController> m_settingsWindow;
+    std::unique_ptr<WindowsCoordinator> m_windowsFlow;
 };
 
 } // namespace vantrop

@@ -8,6 +8,7 @@
 #include "app/shell/SyncCoordinator.h"
 #include "app/shell/SyncTriggers.h"
 #include "app/shell/TrayCheck.h"
+#include "app/shell/WindowsCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 
 #include "app/ui/Appearance.h"
@@ -34,7 +35,7 @@ namespace vantrop {
 
 void AppDelegate::startDesktop()
 {
-    installWindows();
+    m_windowsFlow->installWindows();
 
     // Theme: the desktop's colour scheme, overridden by the user's choice.
     m_portal = platform::makePortalSettings();
@@ -83,11 +84,11 @@ void AppDelegate::startDesktop()
     };
     menuActions.settings = [weak] {
         if (weak)
-            weak->showSettings();
+            weak->m_windowsFlow->showSettings();
     };
     menuActions.help = [weak] {
         if (weak)
-            weak->showHelp();
+            weak->m_windowsFlow->showHelp();
     };
     menuActions.quit = [weak] {
         if (weak)
@@ -222,10 +223,10 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
         m_capture->captureClipboard(false);
         break;
     case StatusCommand::Kind::settings:
-        showSettings();
+        m_windowsFlow->showSettings();
         break;
     case StatusCommand::Kind::help:
-        showHelp();
+        m_windowsFlow->showHelp();
         break;
     case StatusCommand::Kind::autoPopMode:
     case StatusCommand::Kind::autoPopApp:
@@ -248,7 +249,7 @@ void AppDelegate::runStatusCommand(const StatusCommand& command)
     }
     case StatusCommand::Kind::grammar: {
         if (!m_api->isSignedIn()) {
-            showLoginWindow(std::nullopt);
+            m_windowsFlow->showLoginWindow(std::nullopt);
             break;
         }
         CaptureRequest request;

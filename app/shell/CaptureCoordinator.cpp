@@ -4,6 +4,7 @@
 #include "app/shell/PanelCoordinator.h"
 #include "app/shell/SavesCoordinator.h"
 #include "app/shell/SyncCoordinator.h"
+#include "app/shell/WindowsCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 
 #include "app/ask/AskFeed.h"
@@ -1275,12 +1276,12 @@ void CaptureCoordinator::announceSave(const SaveResult& result, const QString& m
 
 void CaptureCoordinator::showSettings()
 {
-    m_app.showSettings();
+    m_app.m_windowsFlow->showSettings();
 }
 
 void CaptureCoordinator::showLoginWindow(std::optional<QString> resetEmail)
 {
-    m_app.showLoginWindow(std::move(resetEmail));
+    m_app.m_windowsFlow->showLoginWindow(std::move(resetEmail));
 }
 
 AskFeed& CaptureCoordinator::askFeed()

@@ -3,6 +3,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/SavesCoordinator.h"
+#include "app/shell/WindowsCoordinator.h"
 
 #include "app/desktop/AppIdentity.h"
 #include "app/desktop/PasteboardWatcher.h"
@@ -59,7 +60,7 @@ WriteBoxServices WritingCoordinator::writeServices()
     services.announce = [this](const SaveResult& result, const QString& message, const QRectF& near) {
         m_app.m_saves->announceSave(result, message, near);
     };
-    services.login = [this] { m_app.showLoginWindow(std::nullopt); };
+    services.login = [this] { m_app.m_windowsFlow->showLoginWindow(std::nullopt); };
     services.signedIn = [this] { return m_app.m_api->isSignedIn(); };
     services.noteOwnWrite = [this] {
         if (m_app.m_watcher)

@@ -68,7 +68,8 @@ TEST_F(AppDelegateTest, EverythingLocalGoesWithTheAccountAndASignOutKeepsTheDraf
         switch (c.step) {
         case Step::deleted:
             transport->enqueue(u"/api/v1/me"_qs, test::FakeTransport::ok());
-            EXPECT_EQ(test::waitFor(delegate->deleteAccount(AccountDeletion::byPassword(u"Harbour-Light-42"_qs))),
+            EXPECT_EQ(test::waitFor(
+                          delegate->windowsFlow().deleteAccount(AccountDeletion::byPassword(u"Harbour-Light-42"_qs))),
                       std::nullopt);
             break;
         case Step::otherAccount: {

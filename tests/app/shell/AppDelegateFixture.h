@@ -5,6 +5,7 @@
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/SavesCoordinator.h"
 #include "app/shell/SyncCoordinator.h"
+#include "app/shell/WindowsCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 #include "capture/HotkeyGesture.h"
 

@@ -124,7 +124,7 @@ TEST_F(AppDelegateTest, TheFirstRunLanguageChoiceIsPushedAtOnceWhileSignedIn)
             transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(JSONObject{})));
         FirstLanguage choice(u"en"_qs);
         choice.explanation = u"ja"_qs;
-        delegate->chooseLanguages(choice);
+        delegate->windowsFlow().chooseLanguages(choice);
         settle();
         QList<test::FakeTransport::Recorded> pushes;
         for (const auto& request : transport->requests(u"/api/v1/me/preferences"_qs))
