@@ -1,41 +1,43 @@
 #include "app/shell/AppDelegate.h"
+#include "app/shell/SessionCoordinator.h"
+
 #include "app/ask/AskCardPresenter.h"
 #include "app/ask/AskFeed.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/desktop/PasteBack.h"
 #include "app/desktop/PasteboardWatcher.h"
+#include "app/panel/PanelSmokeTest.h"
 #include "app/shell/CaptureCoordinator.h"
-#include "app/shell/PanelCoordinator.h"
-#include "app/shell/SavesCoordinator.h"
-#include "app/shell/SyncCoordinator.h"
-#include "app/shell/WindowsCoordinator.h"
-#include "app/shell/WritingCoordinator.h"
-#include "app/ui/Snack.h"
-#include "app/ui/Speech.h"
-#include "core/language/TtsClient.h"
-#include "core/writing/GrammarNotesClient.h"
-#include "platform/speech/AudioOutput.h"
-#include "platform/speech/SpeechSynthesizer.h"
-
 #include "app/shell/DesktopIntegration.h"
 #include "app/shell/KeychainRetry.h"
 #include "app/shell/MainMenu.h"
+#include "app/shell/PanelCoordinator.h"
 #include "app/shell/PanelDispatch.h"
+#include "app/shell/SavesCoordinator.h"
+#include "app/shell/SmokeReport.h"
+#include "app/shell/StatusCoordinator.h"
 #include "app/shell/StatusItemController.h"
+#include "app/shell/SyncCoordinator.h"
 #include "app/shell/SyncTriggers.h"
 #include "app/shell/TrayCheck.h"
+#include "app/shell/WindowsCoordinator.h"
+#include "app/shell/WritingCoordinator.h"
 #include "app/signin/LoginWindowController.h"
 #include "app/signin/SignOutWindowController.h"
 #include "app/signin/SystemBrowser.h"
 #include "app/signin/UsageModeWindowController.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/Notifier.h"
+#include "app/ui/Screens.h"
+#include "app/ui/Snack.h"
+#include "app/ui/Speech.h"
 #include "app/ui/UiModule.h"
 #include "app/ui/UsageModeState.h"
 #include "capture/CopyGestures.h"
 #include "capture/HotkeyGesture.h"
 #include "capture/SettingsRanges.h"
 #include "capture/SystemSpellChecker.h"
+#include "capture/WordChecker.h"
 #include "core/account/AccountDeletion.h"
 #include "core/account/AccountInfo.h"
 #include "core/account/CodeSent.h"
@@ -57,25 +59,38 @@
 #include "core/language/ResultFollowupClient.h"
 #include "core/language/RouteClient.h"
 #include "core/language/TranslateService.h"
+#include "core/language/TtsClient.h"
 #include "core/library/CategoryCache.h"
 #include "core/library/LibraryService.h"
 #include "core/library/LocalDataOwner.h"
 #include "core/library/Preferences.h"
 #include "core/library/RecentSaves.h"
 #include "core/library/RetryQueue.h"
+#include "core/writing/GrammarNotesClient.h"
 #include "core/writing/WriteService.h"
+#include "platform/atspi/FieldReader.h"
 #include "platform/autostart/LoginItem.h"
 #include "platform/network/NetworkReachability.h"
 #include "platform/notify/NotificationBus.h"
 #include "platform/portal/DesktopSettings.h"
 #include "platform/secret/SecretServiceWatch.h"
 #include "platform/secret/SecretStore.h"
+#include "platform/session/SessionEvents.h"
+#include "platform/speech/AudioOutput.h"
+#include "platform/speech/SpeechSynthesizer.h"
+#include "platform/x11/ScreenCapture.h"
+#include "platform/x11/TrayPresence.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vantrop {
@@ -109,7 +124,8 @@ AppDelegate::AppDelegate(Options options)
     : m_options(std::move(options)), m_askFeed(std::make_unique<AskFeed>()),
       m_capture(std::make_unique<CaptureCoordinator>(*this)), m_writing(std::make_unique<WritingCoordinator>(*this)),
       m_panels(std::make_unique<PanelCoordinator>(*this)), m_saves(std::make_unique<SavesCoordinator>(*this)),
-      m_sync(std::make_unique<SyncCoordinator>(*this)), m_windowsFlow(std::make_unique<WindowsCoordinator>(*this))
+      m_sync(std::make_unique<SyncCoordinator>(*this)), m_windowsFlow(std::make_unique<WindowsCoordinator>(*this)),
+      m_status(std::make_unique<StatusCoordinator>(*this)), m_session(std::make_unique<SessionCoordinator>(*this))
 {
     if (!m_options.clock)
         m_options.clock = systemMonotonicClock();
@@ -286,8 +302,8 @@ void AppDelegate::willTerminate()
 
 void AppDelegate::reopen()
 {
-    if (m_mainMenu)
-        m_mainMenu->showHidden(); // what the menu's hide put away
+    if (MainMenu* menu = m_status->mainMenu())
+        menu->showHidden(); // what the menu's hide put away
     if (m_windows.showMain)
         m_windows.showMain();
 }
@@ -348,15 +364,6 @@ WordChecker* AppDelegate::words()
 
 // ---- sync rounds
 
-bool AppDelegate::dataBelongsToSession() const
-{
-    const std::optional<Session> session = m_api->currentSession();
-    if (!session)
-        return false;
-    const std::optional<QString> key = ownerKey(session->user);
-    return key && m_settings->settings().dataOwner == key;
-}
-
 void AppDelegate::sessionChanged()
 {
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
@@ -405,7 +412,7 @@ void AppDelegate::sessionFoundLate()
         if (window)
             window->signedIn();
     const AppSettings snapshot = m_settings->settings();
-    spawnOnMain(this, [this, snapshot] { return syncAtStart(snapshot); });
+    spawnOnMain(this, [this, snapshot] { return m_session->syncAtStart(snapshot); });
     if (m_sidebarAfterLogin) {
         m_sidebarAfterLogin = false;
         m_windowsFlow->showMainLater();
@@ -414,8 +421,8 @@ void AppDelegate::sessionFoundLate()
 
 void AppDelegate::languageChanged()
 {
-    if (m_mainMenu)
-        m_mainMenu->rebuild();
+    if (MainMenu* menu = m_status->mainMenu())
+        menu->rebuild();
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
 }
 
@@ -442,189 +449,6 @@ QCoro::Task<> AppDelegate::refreshStatusMenu()
 }
 
 // ---- the local data and the account
-
-QCoro::Task<> AppDelegate::checkDataOwner(AppSettings snapshot)
-{
-    const std::optional<Session> session = m_api->currentSession();
-    if (!session)
-        co_return;
-    const LocalDataOwner::Action action = LocalDataOwner::action(snapshot.dataOwner, snapshot.lastEmail, session->user);
-    if (action == LocalDataOwner::Action::keep || action == LocalDataOwner::Action::hold)
-        co_return;
-    const bool wipe = action == LocalDataOwner::Action::wipe;
-    if (wipe) {
-        clearLocalData();
-        Log::info(QStringLiteral("data.otherAccount"));
-    }
-    const std::optional<QString> key = ownerKey(session->user);
-    m_settings->update([&](AppSettings& settings) {
-        settings.dataOwner = key;
-        if (wipe)
-            settings.pendingPreferences.clear();
-    });
-    m_settings->save();
-    co_await refreshStatus();
-}
-
-void AppDelegate::clearLocalData()
-{
-    // What a sign-out leaves behind for the same account must not survive another account's sign-in: the queue,
-    // the recent saves, every cache of answers, the feed, the page's storage and the writing box's draft.
-    m_queue->clear();
-    m_recent->clear();
-    m_categoryCache->invalidate();
-    clearServiceCaches();
-    m_askFeed->reset();
-    m_panels->clearPanelStorage();
-    if (WriteBoxController* box = m_writing->writeBox())
-        box->clearDraft();
-}
-
-QCoro::Task<> AppDelegate::syncAtStart(AppSettings snapshot)
-{
-    QPointer<AppDelegate> self(this);
-    co_await checkDataOwner(std::move(snapshot));
-    if (!self)
-        co_return;
-    co_await m_rounds->run(SyncTrigger::start);
-}
-
-QCoro::Task<> AppDelegate::useServer(ServerChoice choice)
-{
-    if (m_settings->settings().server == choice)
-        co_return;
-    clearLocalData();
-    m_settings->update([&](AppSettings& settings) {
-        settings.server = choice;
-        settings.dataOwner.reset();
-    });
-    m_settings->save();
-}
-
-void AppDelegate::didSignIn(const QString& event, ServerChoice server, const QString& email)
-{
-    Log::info(event, rawValue(server));
-    const AppSettings before = m_settings->settings();
-    const bool askUsageMode = !before.firstRunDone || event == QLatin1String("auth.register");
-    m_categoryCache->invalidate(); // the new account's categories are fetched afresh
-    m_settings->update([&](AppSettings& settings) {
-        settings.lastEmail = email;
-        settings.firstRunDone = true;
-    });
-    m_settings->save();
-    spawnOnMain(this, [this] { return refreshStatusMenu(); });
-    // Each capture window leaves its sign-in prompt and retries what waited for it; a copy, as a window may close.
-    const QList<QPointer<CaptureWindowController>> captureWindows = m_capture->captureWindows();
-    for (const QPointer<CaptureWindowController>& window : captureWindows)
-        if (window)
-            window->signedIn();
-    if (m_windows.signedInChanged)
-        m_windows.signedInChanged();
-    if (askUsageMode)
-        m_sync->askUsageModeOnPull();
-    spawnOnMain(this, [this, before] { return syncAfterSignIn(before); });
-    if (m_sidebarAfterLogin) {
-        m_sidebarAfterLogin = false;
-        m_windowsFlow->showMainLater();
-    }
-}
-
-QCoro::Task<> AppDelegate::syncAfterSignIn(AppSettings snapshot)
-{
-    QPointer<AppDelegate> self(this);
-    co_await checkDataOwner(std::move(snapshot));
-    if (!self)
-        co_return;
-    co_await m_rounds->run(SyncTrigger::login);
-}
-
-QCoro::Task<> AppDelegate::adoptSession(ExternalProof proof, ServerChoice server)
-{
-    QPointer<AppDelegate> self(this);
-    co_await useServer(server);
-    if (!self)
-        co_return;
-    const QString provider = proof.provider;
-    const Session session = co_await m_api->signInExternal(std::move(proof));
-    if (!self)
-        co_return;
-    didSignIn(QStringLiteral("auth.") + provider, server, session.user.email);
-}
-
-QCoro::Task<> AppDelegate::finalSync()
-{
-    QPointer<AppDelegate> self(this);
-    co_await m_queue->settled();
-    if (!self)
-        co_return;
-    co_await m_sync->flushQueue(FlushReason::manual);
-    if (!self || !m_api->isSignedIn())
-        co_return;
-    if (!Preferences::keysToPush(m_settings->settings()).isEmpty() && dataBelongsToSession()) {
-        try {
-            co_await Preferences::pushPending(*m_api, *m_settings);
-        } catch (...) {
-            Log::warn(QStringLiteral("prefs.push"), errorTypeName(std::current_exception()));
-        }
-    }
-}
-
-QCoro::Task<SignOut::Step> AppDelegate::syncBeforeSignOut(bool failed)
-{
-    QPointer<AppDelegate> self(this);
-    const bool networkUp = m_sync->networkWasUp();
-    if (networkUp && m_api->isSignedIn()) {
-        QPointer<AppDelegate> weak(this);
-        // Made apart from the co_await: a temporary std::function in its operand is destroyed twice by g++ 12.
-        std::function<QCoro::Task<>()> operation = [weak] { return weak ? weak->finalSync() : nothing(); };
-        QCoro::Task<> waiting = waitAtMost(SignOut::syncLimit, std::move(operation));
-        co_await std::move(waiting);
-        if (!self)
-            co_return SignOut::Step::signOut();
-    }
-    co_return SignOut::step(m_queue->count(), !networkUp, failed);
-}
-
-void AppDelegate::signOut()
-{
-    m_api->signOut();
-    m_saves->closeSavedToast();
-    m_askFeed->reset();
-    m_panels->clearPanelStorage(); // what the page kept of the account
-    spawnOnMain(this, [this] { return afterSignOut(); });
-}
-
-QCoro::Task<> AppDelegate::afterSignOut()
-{
-    m_categoryCache->invalidate();
-    Log::info(QStringLiteral("auth.logout"), QStringLiteral("kept=%1").arg(m_queue->count()));
-    co_await refreshStatus();
-}
-
-void AppDelegate::requestSignOut()
-{
-    if (m_windows.signOutShowing && m_windows.signOutShowing()) {
-        m_windows.showSignOut(std::nullopt); // brought forward
-        return;
-    }
-    if (m_checkingSignOut)
-        return;
-    m_checkingSignOut = true;
-    spawnOnMain(this, [this] { return checkThenSignOut(); });
-}
-
-QCoro::Task<> AppDelegate::checkThenSignOut()
-{
-    QPointer<AppDelegate> self(this);
-    const SignOut::Step step = co_await syncBeforeSignOut(false);
-    if (!self)
-        co_return;
-    m_checkingSignOut = false;
-    if (step.kind == SignOut::Step::Kind::signOut || !m_windows.showSignOut)
-        signOut();
-    else
-        m_windows.showSignOut(step);
-}
 
 // ---- usage mode and languages
 
@@ -698,7 +522,7 @@ void AppDelegate::openFirstWindow()
     const bool loginItem = launchedAsLoginItem(m_options.arguments);
     if (m_api->isSignedIn()) {
         const AppSettings snapshot = m_settings->settings();
-        spawnOnMain(this, [this, snapshot] { return syncAtStart(snapshot); });
+        spawnOnMain(this, [this, snapshot] { return m_session->syncAtStart(snapshot); });
         if (onboarding && m_windows.showOnboarding)
             m_windows.showOnboarding(true);
         else if (!loginItem && m_windows.showMain)
@@ -859,6 +683,80 @@ void AppDelegate::warmView(const QUrl& view)
 DesktopSignIn& AppDelegate::browserSignIn()
 {
     return *m_browserSignIn;
+}
+
+void AppDelegate::startDesktop()
+{
+    m_windowsFlow->installWindows();
+
+    // Theme: the desktop's colour scheme, overridden by the user's choice.
+    m_portal = platform::makePortalSettings();
+    Theme::shared().follow(*m_portal);
+    applyTheme(m_settings->settings().theme);
+
+    // The login item is registered once, at the first run.
+    if (!m_settings->settings().firstRunDone) {
+        const std::unique_ptr<platform::LoginItem> item =
+            platform::makeXdgAutostart(QCoreApplication::applicationFilePath());
+        try {
+            if (item->state() == platform::LoginItemState::absent)
+                item->enable();
+        } catch (const std::exception&) {
+            // the application still starts; the settings window shows the login item's real state
+        }
+    }
+
+    m_status->start();
+
+    QPointer<AppDelegate> weak(this);
+    m_syncTriggers = std::make_unique<SyncTriggers>(platform::makeDBusSessionEvents());
+    m_syncTriggers->start([weak](SyncTrigger trigger) {
+        if (weak)
+            weak->m_sync->frontTrigger(trigger);
+    });
+}
+
+void AppDelegate::stopDesktop()
+{
+    if (m_syncTriggers)
+        m_syncTriggers->stop();
+}
+
+QCoro::Task<> AppDelegate::runSmokeTest()
+{
+    QPointer<AppDelegate> self(this);
+    SmokeFindings findings;
+    const AppSettings settings = m_settings->settings();
+    if (const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(settings.clipboardHotkey); !gesture)
+        findings.hotkey = SmokeFindings::Hotkey::invalid;
+    else if (m_options.systemShortcutName ? m_options.systemShortcutName(*gesture) : systemShortcutName(*gesture))
+        findings.hotkey = SmokeFindings::Hotkey::conflict;
+    const WordChecker* checker = words();
+    findings.spellCheck =
+        checker && checker->isWord(QStringLiteral("indemnify")) && !checker->isWord(QStringLiteral("thirdparty"));
+    findings.session = m_api->isSignedIn();
+    findings.server = rawValue(m_server.choice);
+    findings.accessibility = platform::makeAtspiFieldReader()->isAccessibilityEnabled();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        try {
+            const std::vector<platform::ScreenFrame> frames = co_await platform::captureScreens();
+            findings.screenCapture = true;
+            for (const platform::ScreenFrame& frame : frames)
+                findings.screens.push_back({frame.image.size(), double(frame.scale)});
+        } catch (...) {
+            findings.captureError = errorTypeName(std::current_exception());
+        }
+        if (!self)
+            co_return;
+    }
+    findings.panel = co_await runPanelSmokeTest(engine());
+    if (!self)
+        co_return;
+    const QString items = smokeItems(findings);
+    Log::info(QStringLiteral("smoke.ok"), items);
+    std::fputs(("smoke.ok " + items + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+    Q_EMIT quitRequested(0);
 }
 
 } // namespace vantrop

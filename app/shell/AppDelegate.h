@@ -1,4 +1,6 @@
-// The application delegate: builds, owns and wires every store, service, controller and window of the process.
+// The application delegate, the composition root: builds and owns every store and service of the process, runs the
+// start-up in its order, and owns the coordinators of the flows (capture, windows, session, sync, writing, panel,
+// saves, status), which it lends the stores and services.
 #pragma once
 
 #include "app/ask/SidebarState.h"
@@ -62,6 +64,8 @@ class PanelCoordinator;
 class SavesCoordinator;
 class SyncCoordinator;
 class WindowsCoordinator;
+class StatusCoordinator;
+class SessionCoordinator;
 class Snack;
 class TtsClient;
 class LoginWindowController;
@@ -121,7 +125,7 @@ class SpeechSynthesizer;
 } // namespace platform
 
 // One per process, on the main thread, alive until the process exits.
-class AppDelegate : public QObject, public LoginHost, public SignOutHost {
+class AppDelegate : public QObject {
     Q_OBJECT
 public:
     // What the process is started with; empty members take the real thing.
@@ -163,8 +167,8 @@ public:
     void reopen();
 
     const ServerAddress& server() const { return m_server; }
-    ApiClient& api() override { return *m_api; }
-    DesktopSignIn& browserSignIn() override;
+    ApiClient& api() { return *m_api; }
+    DesktopSignIn& browserSignIn();
     SettingsStore& settings() { return *m_settings; }
     RetryQueue& queue() { return *m_queue; }
     RecentSaves& recent() { return *m_recent; }
@@ -173,15 +177,8 @@ public:
     // The sync flow: the rounds and their triggers.
     SyncCoordinator& sync() { return *m_sync; }
 
-    // The local data and the signed-in account.
-    QCoro::Task<> checkDataOwner(AppSettings snapshot);
-    QCoro::Task<> syncAtStart(AppSettings snapshot);
-    QCoro::Task<> useServer(ServerChoice choice) override;
-    void didSignIn(const QString& event, ServerChoice server, const QString& email) override;
-    QCoro::Task<> adoptSession(ExternalProof proof, ServerChoice server) override;
-    QCoro::Task<SignOut::Step> syncBeforeSignOut(bool failed) override;
-    void signOut() override;
-    void requestSignOut();
+    // The account's session: sign-in, sign-out, the server switch, the owner of the local data.
+    SessionCoordinator& session() { return *m_session; }
 
     // Usage mode and languages.
     QCoro::Task<bool> setUsageMode(QString mode);
@@ -194,16 +191,13 @@ public:
     QCoro::Task<> refreshStatus();
     QCoro::Task<> refreshStatusMenu();
 
-    // The status menu's snapshot and its commands.
-    StatusMenuState statusMenuState() const;
-    void runStatusCommand(const StatusCommand& command);
-    StatusItemController* statusItem() { return m_statusItem.get(); }
-
     // The English spell checker, opened on first use; null when the system has no English dictionary.
     WordChecker* words();
 
     // The capture flow: hot keys, captures, paste-back, screenshots and the capture windows.
     CaptureCoordinator& capture() { return *m_capture; }
+    // The status item and its menu, the windows' menu and the about box.
+    StatusCoordinator& status() { return *m_status; }
     // The windows flow: settings, onboarding, help, the account box and the sign-in windows.
     WindowsCoordinator& windowsFlow() { return *m_windowsFlow; }
 
@@ -217,16 +211,11 @@ public:
     TranslateService& translator();
     ExpressService& expresser();
     PasteboardWatcher& watcher();
-    // The about box: the name, the version and what it is for.
-    void showAbout();
     UserDefaults& defaults() { return *m_defaults; }
     WriteService& writer() { return *m_writer; }
     ResultFollowupClient& followups() { return *m_followups; }
     // A grammar-notes client over the API client, made on first use.
     GrammarNotesSource& grammarNotes();
-
-    // Whether the local data belongs to the signed-in account (rounds and pushes need it).
-    bool dataBelongsToSession() const;
 
     // Windows, filled in by the window layers (each may be empty until its window exists).
     struct Windows {
@@ -272,18 +261,10 @@ private:
     // begun while its input is still on its way (the copy of the selection).
     void warmView(const QUrl& view);
     void stopDesktop();
-    // No tray showed up after the start.
-    void trayMissing();
-    void applyStatus();
     void announceScreenshotReady();
     void installSubscriptions();
     void notify(const QString& text);
-    void clearLocalData();
-    QCoro::Task<> checkThenSignOut();
     QCoro::Task<> runSmokeTest();
-    QCoro::Task<> finalSync();
-    QCoro::Task<> syncAfterSignIn(AppSettings snapshot);
-    QCoro::Task<> afterSignOut();
     void startCapture();
     void startSpeech();
 
@@ -323,13 +304,8 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;                    // shared by every window
     std::vector<std::unique_ptr<QQmlComponent>> m_warmViews; // keep the views compiled by warmView() in the cache
     std::unique_ptr<platform::DesktopSettings> m_portal;
-    std::unique_ptr<StatusItemController> m_statusItem;
-    std::unique_ptr<TrayCheck> m_trayCheck;
-    std::unique_ptr<MainMenu> m_mainMenu; // the windows' own menu and shortcuts
-    QPointer<QMessageBox> m_about;        // the about box while it shows
     std::unique_ptr<SyncTriggers> m_syncTriggers;
     bool m_sidebarAfterLogin = false;
-    bool m_checkingSignOut = false;
     int m_pendingCount = 0;
     Windows m_windows;
 
@@ -370,6 +346,14 @@ private:
     friend class SettingsHostAdapter;
     friend class HelpHostAdapter;
     std::unique_ptr<WindowsCoordinator> m_windowsFlow;
+
+    // The status flow.
+    friend class StatusCoordinator;
+    std::unique_ptr<StatusCoordinator> m_status;
+
+    // The session.
+    friend class SessionCoordinator;
+    std::unique_ptr<SessionCoordinator> m_session;
 };
 
 } // namespace vantrop

@@ -2,6 +2,7 @@
 #include "app/shell/SyncCoordinator.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/PanelCoordinator.h"
+#include "app/shell/SessionCoordinator.h"
 #include "app/shell/SyncTriggers.h"
 
 #include "core/api/ApiClient.h"
@@ -89,7 +90,7 @@ QCoro::Task<> SyncCoordinator::syncRound(SyncTrigger trigger)
 {
     QPointer<SyncCoordinator> self(this);
     // Before the owner check of this session has ended, nothing of the local data may reach the account.
-    if (!m_app.m_api->isSignedIn() || !m_app.dataBelongsToSession())
+    if (!m_app.m_api->isSignedIn() || !m_app.m_session->dataBelongsToSession())
         co_return;
     Log::info(QStringLiteral("sync.round"), rawValue(trigger));
     co_await flushQueue(flushReason(trigger));
@@ -137,7 +138,7 @@ QCoro::Task<> SyncCoordinator::syncPreferences()
     QPointer<SyncCoordinator> self(this);
     const bool askUsageMode = m_askUsageModeOnPull;
     m_askUsageModeOnPull = false;
-    if (!m_app.dataBelongsToSession())
+    if (!m_app.m_session->dataBelongsToSession())
         co_return;
     if (!Preferences::keysToPush(m_app.m_settings->settings()).isEmpty()) {
         try {
@@ -172,7 +173,7 @@ QCoro::Task<> SyncCoordinator::syncPreferences()
 
 QCoro::Task<bool> SyncCoordinator::pushPreferences()
 {
-    if (!m_app.m_api->isSignedIn() || !m_app.dataBelongsToSession())
+    if (!m_app.m_api->isSignedIn() || !m_app.m_session->dataBelongsToSession())
         co_return false;
     try {
         co_await Preferences::pushPending(*m_app.m_api, *m_app.m_settings);

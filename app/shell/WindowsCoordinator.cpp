@@ -1,6 +1,7 @@
 // The windows flow: settings, onboarding, help, the account box and the sign-in windows.
 #include "app/shell/WindowsCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/SessionCoordinator.h"
 
 #include "app/ask/AskFeed.h"
 #include "app/bubble/CaptureWindowController.h"
@@ -77,9 +78,9 @@ public:
 
     QCoro::Task<SignOut::Step> syncBeforeSignOut(bool afterSyncRequest) override
     {
-        return d.syncBeforeSignOut(afterSyncRequest);
+        return d.m_session->syncBeforeSignOut(afterSyncRequest);
     }
-    void signOut() override { d.signOut(); }
+    void signOut() override { d.m_session->signOut(); }
     SettingsStore& settings() override { return d.settings(); }
     ApiClient& api() override { return d.api(); }
     DesktopSignIn& browserSignIn() override { return d.browserSignIn(); }
@@ -329,7 +330,8 @@ OnboardingSignIn WindowsCoordinator::makeSignIn(const QString& email, std::funct
     // The account requests go to the server in use, as the sign-in window's do.
     LoginSetup setup = LoginSetup::standard();
     setup.server = m_app.m_server.choice;
-    auto* model = new LoginModel(m_app, email, m_app.m_server.choice, std::move(done), std::move(setup), parent);
+    auto* model =
+        new LoginModel(*m_app.m_session, email, m_app.m_server.choice, std::move(done), std::move(setup), parent);
     return {model, QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Signin/LoginView.qml"))};
 }
 
@@ -510,7 +512,7 @@ void WindowsCoordinator::clearAccountTraces()
 {
     // The sign-out's local steps, then everything a later account must not find (clearLocalData).
     m_app.m_saves->closeSavedToast();
-    m_app.clearLocalData();
+    m_app.m_session->clearLocalData();
 }
 
 void WindowsCoordinator::installWindows()
@@ -532,8 +534,9 @@ void WindowsCoordinator::showLoginWindow(std::optional<QString> resetEmail)
         // The account requests go to the server in use.
         LoginSetup setup = LoginSetup::standard();
         setup.server = m_app.m_server.choice;
-        m_loginWindow = new LoginWindowController(m_app, m_app.m_settings->settings().lastEmail.value_or(QString()),
-                                                  &m_app.engine(), std::move(setup));
+        m_loginWindow =
+            new LoginWindowController(*m_app.m_session, m_app.m_settings->settings().lastEmail.value_or(QString()),
+                                      &m_app.engine(), std::move(setup));
         QPointer<WindowsCoordinator> weak(this);
         QPointer<LoginWindowController> window = m_loginWindow;
         m_loginWindow->setHooks({[weak, window] {
@@ -557,9 +560,9 @@ void WindowsCoordinator::showSignOutWindow(std::optional<SignOut::Step> step)
     }
     if (!step)
         return;
-    std::unique_ptr<SignOutModel> model = SignOutModel::make(*step, m_app);
+    std::unique_ptr<SignOutModel> model = SignOutModel::make(*step, *m_app.m_session);
     if (!model) {
-        m_app.signOut();
+        m_app.m_session->signOut();
         return;
     }
     m_signOutWindow = new SignOutWindowController(std::move(model), &m_app.engine());

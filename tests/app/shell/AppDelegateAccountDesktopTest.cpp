@@ -76,17 +76,17 @@ TEST_F(AppDelegateTest, EverythingLocalGoesWithTheAccountAndASignOutKeepsTheDraf
             AppSettings snapshot = delegate->settings().settings();
             snapshot.dataOwner = test::userB.toString(QUuid::WithoutBraces).toLower();
             snapshot.lastEmail = u"b@example.com"_qs;
-            test::waitFor(delegate->checkDataOwner(snapshot));
+            test::waitFor(delegate->session().checkDataOwner(snapshot));
             break;
         }
         case Step::otherServer:
-            test::waitFor(delegate->useServer(delegate->settings().settings().server == ServerChoice::prod
-                                                  ? ServerChoice::local
-                                                  : ServerChoice::prod));
+            test::waitFor(delegate->session().useServer(delegate->settings().settings().server == ServerChoice::prod
+                                                            ? ServerChoice::local
+                                                            : ServerChoice::prod));
             break;
         case Step::signedOut:
             transport->enqueue(u"/api/v1/auth/logout"_qs, test::FakeTransport::ok());
-            delegate->signOut();
+            delegate->session().signOut();
             break;
         }
         settle();

@@ -4,6 +4,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/SavesCoordinator.h"
+#include "app/shell/SessionCoordinator.h"
 #include "app/shell/SyncCoordinator.h"
 #include "app/shell/WindowsCoordinator.h"
 #include "app/shell/WritingCoordinator.h"

@@ -2,6 +2,7 @@
 // toast makes, over a scripted transport.
 #include "app/shell/AppDelegate.h"
 #include "app/shell/SavesCoordinator.h"
+#include "app/shell/SessionCoordinator.h"
 
 #include "app/cards/SavedToastController.h"
 #include "app/ui/FloatingPanel.h"
@@ -256,7 +257,7 @@ TEST_F(AppDelegateSavesTest, OnlyTheNewestToastStays)
         first->close();
     EXPECT_TRUE(toastShown());
 
-    delegate->signOut();
+    delegate->session().signOut();
     EXPECT_FALSE(delegate->saves().savedToast());
 }
 

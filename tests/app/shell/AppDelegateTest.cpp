@@ -43,7 +43,7 @@ TEST_F(AppDelegateTest, NothingOfThePreviousAccountReachesTheNewOneBeforeTheOwne
     start(sessionOf(userA, u"a@example.com"_qs), settings);
     delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{{u"text"_qs, JSONValue(u"b's word"_qs)}}));
 
-    EXPECT_FALSE(delegate->dataBelongsToSession());
+    EXPECT_FALSE(delegate->session().dataBelongsToSession());
     test::waitFor(delegate->sync().syncRound(SyncTrigger::manual));
     EXPECT_TRUE(test::waitFor(delegate->sync().pushPreferences()) == false);
     EXPECT_TRUE(transport->requests().isEmpty());
@@ -179,7 +179,7 @@ TEST_F(AppDelegateTest, TheUsageModeIsAskedAfterARegistrationWhenTheServerHasNon
             pulled.setValue(JSONValue(u"{\"usageMode\":\"work\"}"_qs), u"preferences"_qs);
         transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(pulled)));
         test::waitFor(delegate->api().login(u"a@example.com"_qs, u"pw"_qs));
-        delegate->didSignIn(QString::fromLatin1(c.event), ServerChoice::prod, u"a@example.com"_qs);
+        delegate->session().didSignIn(QString::fromLatin1(c.event), ServerChoice::prod, u"a@example.com"_qs);
         settle();
         EXPECT_EQ(asked, c.asked ? 1 : 0);
     }
@@ -222,7 +222,7 @@ TEST_F(AppDelegateTest, SignOutKeepsTheQueueAndLogsWhatWasKept)
     delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
     delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
 
-    delegate->signOut();
+    delegate->session().signOut();
     EXPECT_FALSE(delegate->api().isSignedIn());
     settle();
     EXPECT_EQ(delegate->queue().count(), 2);
@@ -254,8 +254,8 @@ TEST_F(AppDelegateTest, RequestedSignOutAsksOnlyWhenSavesWait)
         for (int i = 0; i < c.queued; ++i)
             delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
         transport->enqueue(u"/api/v1/auth/logout"_qs, test::FakeTransport::ok());
-        delegate->requestSignOut();
-        delegate->requestSignOut(); // ignored while the first check runs
+        delegate->session().requestSignOut();
+        delegate->session().requestSignOut(); // ignored while the first check runs
         settle();
         EXPECT_EQ(shown.has_value(), c.boxShown);
         if (c.boxShown) {
@@ -302,15 +302,15 @@ TEST_F(AppDelegateTest, TheFeedEmptiesWithoutUndoAtSignOutAndAtAnotherServer)
         transport->enqueue(u"/api/v1/auth/logout"_qs, test::FakeTransport::ok());
         switch (c.step) {
         case Step::signOut:
-            delegate->signOut();
+            delegate->session().signOut();
             break;
         case Step::otherServer:
-            test::waitFor(delegate->useServer(delegate->settings().settings().server == ServerChoice::prod
-                                                  ? ServerChoice::local
-                                                  : ServerChoice::prod));
+            test::waitFor(delegate->session().useServer(delegate->settings().settings().server == ServerChoice::prod
+                                                            ? ServerChoice::local
+                                                            : ServerChoice::prod));
             break;
         case Step::sameServer:
-            test::waitFor(delegate->useServer(delegate->settings().settings().server));
+            test::waitFor(delegate->session().useServer(delegate->settings().settings().server));
             break;
         }
         settle();

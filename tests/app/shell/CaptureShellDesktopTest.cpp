@@ -4,6 +4,7 @@
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/SessionCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/UsageModeState.h"
@@ -57,7 +58,8 @@ protected:
         for (int i = 0; i < 20; ++i)
             transport->enqueue(FakeTransport::ok(JSONValue(JSONObject{})));
         test::waitFor(delegate->api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
-        delegate->didSignIn(QStringLiteral("auth.password"), ServerChoice::local, QStringLiteral("reader@example.com"));
+        delegate->session().didSignIn(QStringLiteral("auth.password"), ServerChoice::local,
+                                      QStringLiteral("reader@example.com"));
         test::drainEvents(20);
     }
 
@@ -103,7 +105,8 @@ TEST_F(CaptureShellDesktopTest, SigningInResumesTheBubbleThatWaitedForIt)
     for (int i = 0; i < 20; ++i) // what the sign-in syncs
         transport->enqueue(FakeTransport::ok(JSONValue(JSONObject{})));
     test::waitFor(delegate->api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
-    delegate->didSignIn(QStringLiteral("auth.password"), ServerChoice::local, QStringLiteral("reader@example.com"));
+    delegate->session().didSignIn(QStringLiteral("auth.password"), ServerChoice::local,
+                                  QStringLiteral("reader@example.com"));
 
     EXPECT_FALSE(bubble.awaitingLogin());
     ASSERT_TRUE(test::runUntil([&] { return bubble.model().state() == BubbleState::Translated; }, 5s));
@@ -120,7 +123,7 @@ TEST_F(CaptureShellDesktopTest, TheOpenSidebarShowsTheSignInBannerAsSoonAsTheSes
         std::function<void(AppDelegate&)> end;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"signed out", [](AppDelegate& d) { d.signOut(); }},
+             {"signed out", [](AppDelegate& d) { d.session().signOut(); }},
              {"the session ended", [](AppDelegate& d) { d.api().signOut(); }},
          }) {
         SCOPED_TRACE(c.name);
@@ -132,7 +135,8 @@ TEST_F(CaptureShellDesktopTest, TheOpenSidebarShowsTheSignInBannerAsSoonAsTheSes
         for (int i = 0; i < 20; ++i) // what the sign-in syncs, and the sign-out's own request
             transport->enqueue(FakeTransport::ok(JSONValue(JSONObject{})));
         test::waitFor(delegate->api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
-        delegate->didSignIn(QStringLiteral("auth.password"), ServerChoice::local, QStringLiteral("reader@example.com"));
+        delegate->session().didSignIn(QStringLiteral("auth.password"), ServerChoice::local,
+                                      QStringLiteral("reader@example.com"));
         test::drainEvents(20);
         delegate->capture().showMainWindow();
         test::drainEvents(20);
@@ -160,7 +164,7 @@ TEST_F(CaptureShellDesktopTest, TheOpenBubbleAndWritingBoxOfferSavesOnlyWhileSig
     };
     UsageModeState::shared().set(UsageModes::learning);
     for (const Case& c : std::initializer_list<Case>{
-             {"signed out", [](AppDelegate& d) { d.signOut(); }},
+             {"signed out", [](AppDelegate& d) { d.session().signOut(); }},
              {"the session ended", [](AppDelegate& d) { d.api().signOut(); }},
          }) {
         SCOPED_TRACE(c.name);

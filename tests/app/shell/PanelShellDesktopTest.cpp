@@ -4,6 +4,7 @@
 #include "app/panel/PanelView.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/SessionCoordinator.h"
 #include "app/ui/Appearance.h"
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
@@ -111,7 +112,7 @@ TEST_F(PanelShellDesktopTest, SignOutClearsWhatThePageStored)
     ASSERT_TRUE(
         pageUntil(*panel, QStringLiteral("localStorage.setItem('shell.test', 'kept'), 'set'"), QStringLiteral("set")));
     ASSERT_EQ(page(*panel, stored), QStringLiteral("kept"));
-    delegate->signOut();
+    delegate->session().signOut();
     EXPECT_TRUE(pageUntil(*panel, stored, QStringLiteral("null")));
 }
 

@@ -5,6 +5,7 @@
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/StatusCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 #include "app/writebox/AutoPopConsent.h"
 #include "core/foundation/L.h"
@@ -188,18 +189,19 @@ TEST_F(ScreenshotShellDesktopTest, ANoticeOffersTheRetakeAndNoTranslation)
 // The tray's recent save opens it in a bubble; its grammar check asks for the sign-in first.
 TEST_F(ScreenshotShellDesktopTest, TheMenusRecentSaveAndGrammarCheckOpenBubbles)
 {
-    const StatusMenuState state = delegate->statusMenuState();
+    const StatusMenuState state = delegate->status().statusMenuState();
     EXPECT_TRUE(state.canOpenRecent);
     EXPECT_TRUE(state.canGrammar);
 
-    delegate->runStatusCommand(StatusCommand::openRecent(QStringLiteral("take off"), QStringLiteral("phrase")));
+    delegate->status().runStatusCommand(
+        StatusCommand::openRecent(QStringLiteral("take off"), QStringLiteral("phrase")));
     ASSERT_TRUE(test::spinUntil([&] { return captureWindows().size() == 1; }, 5s));
     EXPECT_EQ(captureWindows().front()->model().text(), QStringLiteral("take off"));
     EXPECT_EQ(captureWindows().front()->model().source().kind, CaptureKind::recent);
     captureWindows().front()->close();
     test::drainEvents(20);
 
-    delegate->runStatusCommand(StatusCommand::simple(StatusCommand::Kind::grammar)); // signed out
+    delegate->status().runStatusCommand(StatusCommand::simple(StatusCommand::Kind::grammar)); // signed out
     test::drainEvents(20);
     EXPECT_TRUE(captureWindows().isEmpty());
 }
