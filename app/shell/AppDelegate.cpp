@@ -1,34 +1,43 @@
 #include "app/shell/AppDelegate.h"
+#include "app/shell/SessionCoordinator.h"
+
 #include "app/ask/AskCardPresenter.h"
 #include "app/ask/AskFeed.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/desktop/PasteBack.h"
 #include "app/desktop/PasteboardWatcher.h"
-#include "app/ui/Snack.h"
-#include "app/ui/Speech.h"
-#include "core/language/TtsClient.h"
-#include "core/writing/GrammarNotesClient.h"
-#include "platform/speech/AudioOutput.h"
-#include "platform/speech/SpeechSynthesizer.h"
-
+#include "app/panel/PanelSmokeTest.h"
+#include "app/shell/CaptureCoordinator.h"
 #include "app/shell/DesktopIntegration.h"
 #include "app/shell/KeychainRetry.h"
 #include "app/shell/MainMenu.h"
+#include "app/shell/PanelCoordinator.h"
 #include "app/shell/PanelDispatch.h"
+#include "app/shell/SavesCoordinator.h"
+#include "app/shell/SmokeReport.h"
+#include "app/shell/StatusCoordinator.h"
 #include "app/shell/StatusItemController.h"
+#include "app/shell/SyncCoordinator.h"
 #include "app/shell/SyncTriggers.h"
 #include "app/shell/TrayCheck.h"
+#include "app/shell/WindowsCoordinator.h"
+#include "app/shell/WritingCoordinator.h"
 #include "app/signin/LoginWindowController.h"
 #include "app/signin/SignOutWindowController.h"
 #include "app/signin/SystemBrowser.h"
 #include "app/signin/UsageModeWindowController.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/Notifier.h"
+#include "app/ui/Screens.h"
+#include "app/ui/Snack.h"
+#include "app/ui/Speech.h"
+#include "app/ui/UiModule.h"
 #include "app/ui/UsageModeState.h"
 #include "capture/CopyGestures.h"
 #include "capture/HotkeyGesture.h"
 #include "capture/SettingsRanges.h"
 #include "capture/SystemSpellChecker.h"
+#include "capture/WordChecker.h"
 #include "core/account/AccountDeletion.h"
 #include "core/account/AccountInfo.h"
 #include "core/account/CodeSent.h"
@@ -50,25 +59,39 @@
 #include "core/language/ResultFollowupClient.h"
 #include "core/language/RouteClient.h"
 #include "core/language/TranslateService.h"
+#include "core/language/TtsClient.h"
 #include "core/library/CategoryCache.h"
 #include "core/library/LibraryService.h"
 #include "core/library/LocalDataOwner.h"
 #include "core/library/Preferences.h"
 #include "core/library/RecentSaves.h"
 #include "core/library/RetryQueue.h"
+#include "core/writing/GrammarNotesClient.h"
 #include "core/writing/WriteService.h"
+#include "platform/atspi/FieldReader.h"
 #include "platform/autostart/LoginItem.h"
 #include "platform/network/NetworkReachability.h"
 #include "platform/notify/NotificationBus.h"
 #include "platform/portal/DesktopSettings.h"
 #include "platform/secret/SecretServiceWatch.h"
 #include "platform/secret/SecretStore.h"
+#include "platform/session/SessionEvents.h"
+#include "platform/speech/AudioOutput.h"
+#include "platform/speech/SpeechSynthesizer.h"
+#include "platform/x11/ScreenCapture.h"
+#include "platform/x11/TrayPresence.h"
+#include "platform/x11/X11Clipboard.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vantrop {
@@ -76,7 +99,10 @@ namespace vantrop {
 namespace {
 
 constexpr std::chrono::seconds requestTimeout{30};
-constexpr std::chrono::seconds flushInterval{60};
+
+// The X server's default auto-repeat delay, for a keyboard whose own cannot be read. A second copy press shorter
+// than the delay cannot be a held key.
+constexpr std::chrono::milliseconds defaultKeyRepeatDelay{660};
 
 QString versionText()
 {
@@ -95,64 +121,30 @@ QCoro::Task<> discard(QCoro::Task<bool> task)
 
 } // namespace
 
-AppDelegate::AppDelegate(Options options) : m_options(std::move(options)), m_askFeed(std::make_unique<AskFeed>())
+AppDelegate::AppDelegate(Options options)
+    : m_options(std::move(options)), m_askFeed(std::make_unique<AskFeed>()),
+      m_capture(std::make_unique<CaptureCoordinator>(*this)), m_writing(std::make_unique<WritingCoordinator>(*this)),
+      m_panels(std::make_unique<PanelCoordinator>(*this)), m_saves(std::make_unique<SavesCoordinator>(*this)),
+      m_sync(std::make_unique<SyncCoordinator>(*this)), m_windowsFlow(std::make_unique<WindowsCoordinator>(*this)),
+      m_status(std::make_unique<StatusCoordinator>(*this)), m_session(std::make_unique<SessionCoordinator>(*this))
 {
     if (!m_options.clock)
         m_options.clock = systemMonotonicClock();
-    m_flushTimer.setInterval(flushInterval);
 }
 
 AppDelegate::~AppDelegate()
 {
-    stopCapture();
+    m_capture->stopCapture();
     // The process-wide hooks hold this delegate and its settings.
     CaptureViewModel::nativeLanguageProvider() = [] { return std::optional<QString>(); };
     AskCardPresenter::environment() = {};
     // The windows go before the engine that draws them.
-    delete m_loginWindow.data();
-    delete m_signOutWindow.data();
-    delete m_usageModeWindow.data();
+    m_windowsFlow->closeWindows();
     for (auto& [source, subscription] : m_subscriptions)
         source->unsubscribe(subscription);
     L::changes().unsubscribe(m_languageSubscription);
     if (m_library)
         m_library->pushSkipped().unsubscribe(m_droppedSubscription);
-}
-
-QString AppDelegate::flushWord(FlushReason reason)
-{
-    switch (reason) {
-    case FlushReason::startup:
-        return QStringLiteral("startup");
-    case FlushReason::timer:
-        return QStringLiteral("timer");
-    case FlushReason::network:
-        return QStringLiteral("network");
-    case FlushReason::login:
-        return QStringLiteral("login");
-    case FlushReason::manual:
-        return QStringLiteral("manual");
-    }
-    return QStringLiteral("timer");
-}
-
-FlushReason AppDelegate::flushReason(SyncTrigger trigger)
-{
-    switch (trigger) {
-    case SyncTrigger::start:
-        return FlushReason::startup;
-    case SyncTrigger::login:
-        return FlushReason::login;
-    case SyncTrigger::network:
-        return FlushReason::network;
-    case SyncTrigger::manual:
-        return FlushReason::manual;
-    case SyncTrigger::activate:
-    case SyncTrigger::wake:
-    case SyncTrigger::periodic:
-        return FlushReason::timer;
-    }
-    return FlushReason::timer;
 }
 
 std::optional<int> AppDelegate::start()
@@ -244,7 +236,7 @@ std::optional<int> AppDelegate::start()
     CaptureViewModel::nativeLanguageProvider() = native;
     AskCardPresenter::environment().nativeLanguage = native;
     AskCardPresenter::environment().isTerminated = [this](const platform::RunningApplication& target) {
-        return isTerminated(target);
+        return m_capture->isTerminated(target);
     };
     m_translator = std::make_unique<TranslateService>(*m_api, 100, native);
     m_writer = std::make_unique<WriteService>(
@@ -267,7 +259,7 @@ std::optional<int> AppDelegate::start()
     m_categoryCache = std::make_unique<CategoryCache>(*m_api);
     QPointer<AppDelegate> weak(this);
     m_rounds = std::make_unique<SyncRounds>(systemMonotonicClock(), [weak](SyncTrigger trigger) -> QCoro::Task<> {
-        return weak ? weak->syncRound(trigger) : nothing();
+        return weak ? weak->m_sync->syncRound(trigger) : nothing();
     });
 
     UsageModeState::shared().set(m_settings->settings().usageMode);
@@ -285,18 +277,14 @@ std::optional<int> AppDelegate::start()
     }
 
     installSubscriptions();
-    connect(&Theme::shared(), &Theme::appearanceChanged, this, &AppDelegate::appearanceChanged);
+    connect(&Theme::shared(), &Theme::appearanceChanged, m_panels.get(), &PanelCoordinator::appearanceChanged);
     if (m_options.desktop)
         startDesktop();
     if (m_options.desktop || m_options.capture.hotkeys)
         startCapture();
-    connect(&m_flushTimer, &QTimer::timeout, this, [this] {
-        if (m_api->isSignedIn())
-            spawnOnMain(this, [this] { return flushTimerFired(); });
-    });
-    m_flushTimer.start();
+    m_sync->startFlushTimer();
     if (m_options.desktop)
-        startNetworkMonitor();
+        m_sync->startNetworkMonitor();
 
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
     announceScreenshotReady();
@@ -307,17 +295,16 @@ std::optional<int> AppDelegate::start()
 
 void AppDelegate::willTerminate()
 {
-    m_flushTimer.stop();
+    m_sync->stopFlushTimer();
     stopDesktop();
-    if (m_network)
-        m_network->disconnect(this);
+    m_sync->stopNetworkMonitor();
     Log::info(QStringLiteral("app.exit"));
 }
 
 void AppDelegate::reopen()
 {
-    if (m_mainMenu)
-        m_mainMenu->showHidden(); // what the menu's hide put away
+    if (MainMenu* menu = m_status->mainMenu())
+        menu->showHidden(); // what the menu's hide put away
     if (m_windows.showMain)
         m_windows.showMain();
 }
@@ -361,14 +348,6 @@ void AppDelegate::installSubscriptions()
     });
 }
 
-void AppDelegate::startNetworkMonitor()
-{
-    m_network = &platform::NetworkReachability::shared();
-    connect(m_network, &platform::NetworkReachability::onlineChanged, this, &AppDelegate::networkChanged);
-    if (!m_network->online())
-        networkChanged(false); // the routes were read at once: a start without a network waits for one
-}
-
 void AppDelegate::notify(const QString& text)
 {
     m_notifier->post(text);
@@ -386,178 +365,18 @@ std::unique_ptr<WordChecker> AppDelegate::openWords()
 
 // ---- sync rounds
 
-bool AppDelegate::dataBelongsToSession() const
-{
-    const std::optional<Session> session = m_api->currentSession();
-    if (!session)
-        return false;
-    const std::optional<QString> key = ownerKey(session->user);
-    return key && m_settings->settings().dataOwner == key;
-}
-
-QCoro::Task<> AppDelegate::syncRound(SyncTrigger trigger)
-{
-    QPointer<AppDelegate> self(this);
-    // Before the owner check of this session has ended, nothing of the local data may reach the account.
-    if (!m_api->isSignedIn() || !dataBelongsToSession())
-        co_return;
-    Log::info(QStringLiteral("sync.round"), rawValue(trigger));
-    co_await flushQueue(flushReason(trigger));
-    if (!self)
-        co_return;
-    co_await syncPreferences();
-}
-
-QCoro::Task<> AppDelegate::flushQueue(FlushReason reason)
-{
-    QPointer<AppDelegate> self(this);
-    if (!m_api->isSignedIn() || m_queue->count() < 1)
-        co_return;
-    const std::optional<QString> owner = m_settings->settings().dataOwner;
-    std::optional<FlushResult> result;
-    try {
-        result = co_await m_library->flush(owner);
-    } catch (const std::exception& error) {
-        Log::error(QStringLiteral("queue.flush"), error);
-    }
-    if (!self)
-        co_return;
-    if (result) {
-        if (result->sent > 0 || result->dropped > 0)
-            Log::info(QStringLiteral("queue.flush"), QStringLiteral("%1 sent=%2 dropped=%3 left=%4")
-                                                         .arg(flushWord(reason))
-                                                         .arg(result->sent)
-                                                         .arg(result->dropped)
-                                                         .arg(result->remaining));
-        if (result->sent > 0) {
-            const bool reconnected = reason == FlushReason::timer || reason == FlushReason::network;
-            notify(L::text(reconnected ? QStringLiteral("tray.synced.reconnected") : QStringLiteral("tray.synced"),
-                           {{QStringLiteral("count"), QString::number(result->sent)}}));
-        }
-        if (result->dropped > 0)
-            notify(L::text(QStringLiteral("tray.syncDropped"),
-                           {{QStringLiteral("count"), QString::number(result->dropped)}}));
-    }
-    co_await refreshStatus();
-}
-
-QCoro::Task<> AppDelegate::syncPreferences()
-{
-    QPointer<AppDelegate> self(this);
-    const bool askUsageMode = m_askUsageModeOnPull;
-    m_askUsageModeOnPull = false;
-    if (!dataBelongsToSession())
-        co_return;
-    if (!Preferences::keysToPush(m_settings->settings()).isEmpty()) {
-        try {
-            co_await Preferences::pushPending(*m_api, *m_settings);
-        } catch (...) {
-            Log::warn(QStringLiteral("prefs.push"), errorTypeName(std::current_exception()));
-        }
-        if (!self)
-            co_return;
-    }
-    Preferences::PullResult pulled;
-    try {
-        pulled = co_await Preferences::pull(*m_api, *m_settings);
-    } catch (...) {
-        Log::warn(QStringLiteral("prefs.pull"), errorTypeName(std::current_exception()));
-        co_return;
-    }
-    if (!self)
-        co_return;
-    if (pulled.changed) {
-        m_settings->save();
-        L::setLanguage(m_settings->settings().uiLanguage);
-        sendPanelSettings();
-        Q_EMIT usageModeApplied(m_settings->settings().usageMode);
-        spawnOnMain(this, [this] { return refreshStatusMenu(); });
-        if (m_windows.settingsChanged)
-            m_windows.settingsChanged();
-    }
-    if (askUsageMode && !pulled.hasUsageMode && m_windows.showUsageMode)
-        m_windows.showUsageMode();
-}
-
-QCoro::Task<bool> AppDelegate::pushPreferences()
-{
-    if (!m_api->isSignedIn() || !dataBelongsToSession())
-        co_return false;
-    try {
-        co_await Preferences::pushPending(*m_api, *m_settings);
-    } catch (...) {
-        Log::warn(QStringLiteral("prefs.push"), errorTypeName(std::current_exception()));
-        co_return false;
-    }
-    co_return true;
-}
-
-void AppDelegate::saveSettings(const AppSettings& before)
-{
-    const AppSettings now = m_settings->settings();
-    QStringList changed;
-    for (const QString& key : Preferences::Key::all()) {
-        if (Preferences::value(key, before) != Preferences::value(key, now))
-            changed.append(key);
-    }
-    if (!changed.isEmpty())
-        Preferences::markPending(changed, *m_settings);
-}
-
-QCoro::Task<> AppDelegate::flushTimerFired()
-{
-    QPointer<AppDelegate> self(this);
-    if (screensAsleep()) {
-        co_await flushQueue(FlushReason::timer);
-        co_return;
-    }
-    const bool ran = co_await m_rounds->runIfDue(SyncTrigger::periodic, SyncSchedule::periodicInterval);
-    if (!self || ran)
-        co_return;
-    co_await flushQueue(FlushReason::timer);
-}
-
-QCoro::Task<> AppDelegate::syncNow(SyncTrigger trigger)
-{
-    co_await m_rounds->run(trigger);
-}
-
-QCoro::Task<bool> AppDelegate::syncIfDue(SyncTrigger trigger, std::chrono::seconds minInterval)
-{
-    co_return co_await m_rounds->runIfDue(trigger, minInterval);
-}
-
-void AppDelegate::frontTrigger(SyncTrigger trigger)
-{
-    if (!m_api->isSignedIn())
-        return;
-    spawnOnMain(this, [this, trigger] { return syncIfDue(trigger, SyncSchedule::minInterval); });
-}
-
-void AppDelegate::networkChanged(bool satisfied)
-{
-    if (satisfied && !m_networkWasUp)
-        spawnOnMain(this, [this] { return syncNow(SyncTrigger::network); });
-    m_networkWasUp = satisfied;
-}
-
-bool AppDelegate::screensAsleep() const
-{
-    return m_syncTriggers && m_syncTriggers->screensAsleep();
-}
-
 void AppDelegate::sessionChanged()
 {
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
     // A copy: a window may close meanwhile.
-    const QList<QPointer<CaptureWindowController>> captureWindows = m_captureWindows;
+    const QList<QPointer<CaptureWindowController>> captureWindows = m_capture->captureWindows();
     for (const QPointer<CaptureWindowController>& window : captureWindows)
         if (window)
             window->sessionChanged();
-    if (m_writeBox)
-        m_writeBox->sessionChanged();
-    if (m_autoPop)
-        m_autoPop->sessionChanged();
+    if (WriteBoxController* box = m_writing->writeBox())
+        box->sessionChanged();
+    if (AutoPopController* card = m_writing->autoPop())
+        card->sessionChanged();
     if (m_windows.signedInChanged)
         m_windows.signedInChanged();
 }
@@ -589,24 +408,24 @@ void AppDelegate::sessionFoundLate()
     // What a start with a readable keychain does, without a word: the sign-in window that the start opened goes,
     // the capture windows retry what waited for a session, and the start's sync round runs.
     Log::info(QStringLiteral("session.load"), QStringLiteral("found"));
-    if (m_loginWindow)
-        m_loginWindow->close();
-    const QList<QPointer<CaptureWindowController>> captureWindows = m_captureWindows;
+    if (LoginWindowController* login = m_windowsFlow->loginWindow())
+        login->close();
+    const QList<QPointer<CaptureWindowController>> captureWindows = m_capture->captureWindows();
     for (const QPointer<CaptureWindowController>& window : captureWindows)
         if (window)
             window->signedIn();
     const AppSettings snapshot = m_settings->settings();
-    spawnOnMain(this, [this, snapshot] { return syncAtStart(snapshot); });
+    spawnOnMain(this, [this, snapshot] { return m_session->syncAtStart(snapshot); });
     if (m_sidebarAfterLogin) {
         m_sidebarAfterLogin = false;
-        showMainLater();
+        m_windowsFlow->showMainLater();
     }
 }
 
 void AppDelegate::languageChanged()
 {
-    if (m_mainMenu)
-        m_mainMenu->rebuild();
+    if (MainMenu* menu = m_status->mainMenu())
+        menu->rebuild();
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
 }
 
@@ -634,189 +453,6 @@ QCoro::Task<> AppDelegate::refreshStatusMenu()
 
 // ---- the local data and the account
 
-QCoro::Task<> AppDelegate::checkDataOwner(AppSettings snapshot)
-{
-    const std::optional<Session> session = m_api->currentSession();
-    if (!session)
-        co_return;
-    const LocalDataOwner::Action action = LocalDataOwner::action(snapshot.dataOwner, snapshot.lastEmail, session->user);
-    if (action == LocalDataOwner::Action::keep || action == LocalDataOwner::Action::hold)
-        co_return;
-    const bool wipe = action == LocalDataOwner::Action::wipe;
-    if (wipe) {
-        clearLocalData();
-        Log::info(QStringLiteral("data.otherAccount"));
-    }
-    const std::optional<QString> key = ownerKey(session->user);
-    m_settings->update([&](AppSettings& settings) {
-        settings.dataOwner = key;
-        if (wipe)
-            settings.pendingPreferences.clear();
-    });
-    m_settings->save();
-    co_await refreshStatus();
-}
-
-void AppDelegate::clearLocalData()
-{
-    // What a sign-out leaves behind for the same account must not survive another account's sign-in: the queue,
-    // the recent saves, every cache of answers, the feed, the page's storage and the writing box's draft.
-    m_queue->clear();
-    m_recent->clear();
-    m_categoryCache->invalidate();
-    clearServiceCaches();
-    m_askFeed->reset();
-    clearPanelStorage();
-    if (m_writeBox)
-        m_writeBox->clearDraft();
-}
-
-QCoro::Task<> AppDelegate::syncAtStart(AppSettings snapshot)
-{
-    QPointer<AppDelegate> self(this);
-    co_await checkDataOwner(std::move(snapshot));
-    if (!self)
-        co_return;
-    co_await m_rounds->run(SyncTrigger::start);
-}
-
-QCoro::Task<> AppDelegate::useServer(ServerChoice choice)
-{
-    if (m_settings->settings().server == choice)
-        co_return;
-    clearLocalData();
-    m_settings->update([&](AppSettings& settings) {
-        settings.server = choice;
-        settings.dataOwner.reset();
-    });
-    m_settings->save();
-}
-
-void AppDelegate::didSignIn(const QString& event, ServerChoice server, const QString& email)
-{
-    Log::info(event, rawValue(server));
-    const AppSettings before = m_settings->settings();
-    const bool askUsageMode = !before.firstRunDone || event == QLatin1String("auth.register");
-    m_categoryCache->invalidate(); // the new account's categories are fetched afresh
-    m_settings->update([&](AppSettings& settings) {
-        settings.lastEmail = email;
-        settings.firstRunDone = true;
-    });
-    m_settings->save();
-    spawnOnMain(this, [this] { return refreshStatusMenu(); });
-    // Each capture window leaves its sign-in prompt and retries what waited for it; a copy, as a window may close.
-    const QList<QPointer<CaptureWindowController>> captureWindows = m_captureWindows;
-    for (const QPointer<CaptureWindowController>& window : captureWindows)
-        if (window)
-            window->signedIn();
-    if (m_windows.signedInChanged)
-        m_windows.signedInChanged();
-    if (askUsageMode)
-        m_askUsageModeOnPull = true;
-    spawnOnMain(this, [this, before] { return syncAfterSignIn(before); });
-    if (m_sidebarAfterLogin) {
-        m_sidebarAfterLogin = false;
-        showMainLater();
-    }
-}
-
-QCoro::Task<> AppDelegate::syncAfterSignIn(AppSettings snapshot)
-{
-    QPointer<AppDelegate> self(this);
-    co_await checkDataOwner(std::move(snapshot));
-    if (!self)
-        co_return;
-    co_await m_rounds->run(SyncTrigger::login);
-}
-
-QCoro::Task<> AppDelegate::adoptSession(ExternalProof proof, ServerChoice server)
-{
-    QPointer<AppDelegate> self(this);
-    co_await useServer(server);
-    if (!self)
-        co_return;
-    const QString provider = proof.provider;
-    const Session session = co_await m_api->signInExternal(std::move(proof));
-    if (!self)
-        co_return;
-    didSignIn(QStringLiteral("auth.") + provider, server, session.user.email);
-}
-
-QCoro::Task<> AppDelegate::finalSync()
-{
-    QPointer<AppDelegate> self(this);
-    co_await m_queue->settled();
-    if (!self)
-        co_return;
-    co_await flushQueue(FlushReason::manual);
-    if (!self || !m_api->isSignedIn())
-        co_return;
-    if (!Preferences::keysToPush(m_settings->settings()).isEmpty() && dataBelongsToSession()) {
-        try {
-            co_await Preferences::pushPending(*m_api, *m_settings);
-        } catch (...) {
-            Log::warn(QStringLiteral("prefs.push"), errorTypeName(std::current_exception()));
-        }
-    }
-}
-
-QCoro::Task<SignOut::Step> AppDelegate::syncBeforeSignOut(bool failed)
-{
-    QPointer<AppDelegate> self(this);
-    const bool networkUp = m_networkWasUp;
-    if (networkUp && m_api->isSignedIn()) {
-        QPointer<AppDelegate> weak(this);
-        // Made apart from the co_await: a temporary std::function in its operand is destroyed twice by g++ 12.
-        std::function<QCoro::Task<>()> operation = [weak] { return weak ? weak->finalSync() : nothing(); };
-        QCoro::Task<> waiting = waitAtMost(SignOut::syncLimit, std::move(operation));
-        co_await std::move(waiting);
-        if (!self)
-            co_return SignOut::Step::signOut();
-    }
-    co_return SignOut::step(m_queue->count(), !networkUp, failed);
-}
-
-void AppDelegate::signOut()
-{
-    m_api->signOut();
-    closeSavedToast();
-    m_askFeed->reset();
-    clearPanelStorage(); // what the page kept of the account
-    spawnOnMain(this, [this] { return afterSignOut(); });
-}
-
-QCoro::Task<> AppDelegate::afterSignOut()
-{
-    m_categoryCache->invalidate();
-    Log::info(QStringLiteral("auth.logout"), QStringLiteral("kept=%1").arg(m_queue->count()));
-    co_await refreshStatus();
-}
-
-void AppDelegate::requestSignOut()
-{
-    if (m_windows.signOutShowing && m_windows.signOutShowing()) {
-        m_windows.showSignOut(std::nullopt); // brought forward
-        return;
-    }
-    if (m_checkingSignOut)
-        return;
-    m_checkingSignOut = true;
-    spawnOnMain(this, [this] { return checkThenSignOut(); });
-}
-
-QCoro::Task<> AppDelegate::checkThenSignOut()
-{
-    QPointer<AppDelegate> self(this);
-    const SignOut::Step step = co_await syncBeforeSignOut(false);
-    if (!self)
-        co_return;
-    m_checkingSignOut = false;
-    if (step.kind == SignOut::Step::Kind::signOut || !m_windows.showSignOut)
-        signOut();
-    else
-        m_windows.showSignOut(step);
-}
-
 // ---- usage mode and languages
 
 QCoro::Task<bool> AppDelegate::setUsageMode(QString mode)
@@ -826,14 +462,14 @@ QCoro::Task<bool> AppDelegate::setUsageMode(QString mode)
     const AppSettings before = m_settings->settings();
     m_settings->update([&](AppSettings& settings) { settings.usageMode = mode; });
     m_settings->save();
-    saveSettings(before);
+    m_sync->saveSettings(before);
     Log::info(QStringLiteral("usage.mode"), mode);
     Q_EMIT usageModeApplied(mode);
-    sendPanelSettings();
+    m_panels->sendPanelSettings();
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
     if (m_windows.settingsChanged)
         m_windows.settingsChanged();
-    co_return co_await pushPreferences();
+    co_return co_await m_sync->pushPreferences();
 }
 
 void AppDelegate::chooseUsageMode(const QString& mode)
@@ -855,7 +491,7 @@ bool AppDelegate::setLanguages(const std::optional<QString>& ui, const std::opti
     Log::info(QStringLiteral("language.set"),
               QStringLiteral("ui=%1 native=%2").arg(now.uiLanguage, now.nativeLanguage));
     L::setLanguage(now.uiLanguage);
-    sendPanelSettings();
+    m_panels->sendPanelSettings();
     spawnOnMain(this, [this] { return refreshStatusMenu(); });
     return nativeChanged;
 }
@@ -889,7 +525,7 @@ void AppDelegate::openFirstWindow()
     const bool loginItem = launchedAsLoginItem(m_options.arguments);
     if (m_api->isSignedIn()) {
         const AppSettings snapshot = m_settings->settings();
-        spawnOnMain(this, [this, snapshot] { return syncAtStart(snapshot); });
+        spawnOnMain(this, [this, snapshot] { return m_session->syncAtStart(snapshot); });
         if (onboarding && m_windows.showOnboarding)
             m_windows.showOnboarding(true);
         else if (!loginItem && m_windows.showMain)
@@ -905,6 +541,225 @@ void AppDelegate::openFirstWindow()
     m_sidebarAfterLogin = !loginItem;
     if (m_windows.showLogin)
         m_windows.showLogin(std::nullopt);
+}
+
+void AppDelegate::startCapture()
+{
+    const Options::Capture& given = m_options.capture;
+    m_clipboard =
+        given.clipboard ? given.clipboard : std::shared_ptr<platform::Clipboard>(platform::makeX11Clipboard());
+    m_keyboard = given.keyboard ? given.keyboard : std::shared_ptr<platform::Keyboard>(platform::makeX11Keyboard());
+    m_desktopWindows =
+        given.windows ? given.windows : std::shared_ptr<platform::DesktopWindows>(platform::makeX11DesktopWindows());
+    m_fields = given.fields ? given.fields : std::shared_ptr<platform::FieldReader>(platform::makeAtspiFieldReader());
+    m_identities = given.identities;
+    if (!m_identities) {
+        AppIdentities::Hooks identityHooks;
+        identityHooks.windowAlive = AppIdentities::windowsAliveIn(m_desktopWindows);
+        identityHooks.versionsInBackground = true;
+        m_identities = std::make_shared<AppIdentities>(std::move(identityHooks));
+    }
+
+    PasteBack::Hooks pasteHooks;
+    pasteHooks.isTerminal = [](const QString& identity) { return AppSettings::isTerminalEmulator(identity); };
+    pasteHooks.isSelectionTerminal = [](const QString& identity) { return AppSettings::isSelectionTerminal(identity); };
+    static const QString askedKey = QStringLiteral("writeBoxAskedAccessibility");
+    UserDefaults* defaults = m_defaults.get();
+    pasteHooks.askedAccessibility = [defaults] { return defaults->boolValue(askedKey); };
+    pasteHooks.setAskedAccessibility = [defaults] { defaults->setBool(askedKey, true); };
+    QPointer<AppDelegate> notifying(this);
+    pasteHooks.showAccessibilityNotice = [notifying] {
+        if (notifying)
+            notifying->notify(L::text(QStringLiteral("paste.accessibilityOff")));
+    };
+    m_pasteBack =
+        std::make_unique<PasteBack>(*m_clipboard, *m_keyboard, *m_desktopWindows, *m_fields, std::move(pasteHooks));
+
+    startSpeech();
+    m_capture->startHotkeys();
+    m_writing->startAutoPop();
+
+    m_copyGestures = std::make_unique<CopyGestures>(DoubleCopyDetector(), GrammarKeyLoan(),
+                                                    m_keyboard->repeatDelay().value_or(defaultKeyRepeatDelay));
+    QPointer<AppDelegate> weak(this);
+    // The gate: a double copy or the lent key captures only while double copy is on and not paused.
+    auto gated = [weak](bool grammar) {
+        return [weak, grammar] {
+            if (!weak)
+                return;
+            const AppSettings settings = weak->m_settings->settings();
+            if (!settings.copyCopyEnabled || settings.copyCopyPaused)
+                return;
+            weak->m_capture->captureCopied(grammar);
+        };
+    };
+    PasteboardWatcher::Hooks hooks;
+    hooks.onGesture = gated(false);
+    hooks.onGrammar = gated(true);
+    hooks.borrowKey = [weak](bool on) { return weak && weak->m_capture->borrowKey(on); };
+    hooks.applicationActive = [] { return QGuiApplication::focusWindow() != nullptr; };
+    m_watcher = std::make_unique<PasteboardWatcher>(*m_clipboard, *m_keyboard, *m_copyGestures, std::move(hooks));
+    m_capture->updateWatcher();
+}
+
+void AppDelegate::startSpeech()
+{
+    m_synthesizer = platform::makeEspeakSynthesizer();
+    m_audio = platform::makeQtAudioOutput();
+    m_tts = std::make_unique<TtsClient>(*m_api);
+    m_speech = std::make_unique<Speech>(m_synthesizer.get(), m_audio.get());
+    SettingsStore* store = m_settings.get();
+    TtsClient* tts = m_tts.get();
+    m_speech->voice = [store] { return store->settings().speechVoice; };
+    m_speech->synthesize = [tts](QString text, QString voice) {
+        return tts->synthesize(std::move(text), std::move(voice));
+    };
+    QPointer<AppDelegate> weak(this);
+    m_speech->cloudFailed = [weak](QString reason) {
+        if (weak)
+            weak->notify(L::text(QStringLiteral("speech.voiceFallback"), {{QStringLiteral("reason"), reason}}));
+    };
+}
+
+PasteboardWatcher& AppDelegate::watcher()
+{
+    return *m_watcher;
+}
+
+GrammarNotesSource& AppDelegate::grammarNotes()
+{
+    if (!m_grammarNotes)
+        m_grammarNotes = std::make_unique<GrammarNotesClient>(*m_api);
+    return *m_grammarNotes;
+}
+
+TranslateService& AppDelegate::translator()
+{
+    return *m_translator;
+}
+
+ExpressService& AppDelegate::expresser()
+{
+    return *m_expresser;
+}
+
+AskFeed& AppDelegate::askFeed()
+{
+    return *m_askFeed;
+}
+
+AskService& AppDelegate::asker()
+{
+    return *m_asker;
+}
+
+AskFollowupClient& AppDelegate::askFollowups()
+{
+    return *m_askFollowups;
+}
+
+AskRouting& AppDelegate::router()
+{
+    return *m_router;
+}
+
+QQmlEngine& AppDelegate::engine()
+{
+    if (!m_engine) {
+        chooseQuickRenderer(); // every window is drawn through this engine: the choice is made before the first one
+        m_engine = std::make_unique<QQmlEngine>();
+        prepareEngine(*m_engine);
+    }
+    return *m_engine;
+}
+
+void AppDelegate::warmView(const QUrl& view)
+{
+    for (const std::unique_ptr<QQmlComponent>& warm : m_warmViews)
+        if (warm->url() == view)
+            return;
+    // Compiled on the loader's thread while the caller waits for something else; kept so that the window that
+    // shows it finds it in the engine's cache.
+    m_warmViews.push_back(std::make_unique<QQmlComponent>(&engine(), view, QQmlComponent::Asynchronous));
+}
+
+DesktopSignIn& AppDelegate::browserSignIn()
+{
+    return *m_browserSignIn;
+}
+
+void AppDelegate::startDesktop()
+{
+    m_windowsFlow->installWindows();
+
+    // Theme: the desktop's colour scheme, overridden by the user's choice.
+    m_portal = platform::makePortalSettings();
+    Theme::shared().follow(*m_portal);
+    applyTheme(m_settings->settings().theme);
+
+    // The login item is registered once, at the first run.
+    if (!m_settings->settings().firstRunDone) {
+        const std::unique_ptr<platform::LoginItem> item =
+            platform::makeXdgAutostart(QCoreApplication::applicationFilePath());
+        try {
+            if (item->state() == platform::LoginItemState::absent)
+                item->enable();
+        } catch (const std::exception&) {
+            // the application still starts; the settings window shows the login item's real state
+        }
+    }
+
+    m_status->start();
+
+    QPointer<AppDelegate> weak(this);
+    m_syncTriggers = std::make_unique<SyncTriggers>(platform::makeDBusSessionEvents());
+    m_syncTriggers->start([weak](SyncTrigger trigger) {
+        if (weak)
+            weak->m_sync->frontTrigger(trigger);
+    });
+}
+
+void AppDelegate::stopDesktop()
+{
+    if (m_syncTriggers)
+        m_syncTriggers->stop();
+}
+
+QCoro::Task<> AppDelegate::runSmokeTest()
+{
+    QPointer<AppDelegate> self(this);
+    SmokeFindings findings;
+    const AppSettings settings = m_settings->settings();
+    if (const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(settings.clipboardHotkey); !gesture)
+        findings.hotkey = SmokeFindings::Hotkey::invalid;
+    else if (m_options.systemShortcutName ? m_options.systemShortcutName(*gesture) : systemShortcutName(*gesture))
+        findings.hotkey = SmokeFindings::Hotkey::conflict;
+    const WordChecker* checker = words();
+    findings.spellCheck =
+        checker && checker->isWord(QStringLiteral("indemnify")) && !checker->isWord(QStringLiteral("thirdparty"));
+    findings.session = m_api->isSignedIn();
+    findings.server = rawValue(m_server.choice);
+    findings.accessibility = platform::makeAtspiFieldReader()->isAccessibilityEnabled();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        try {
+            const std::vector<platform::ScreenFrame> frames = co_await platform::captureScreens();
+            findings.screenCapture = true;
+            for (const platform::ScreenFrame& frame : frames)
+                findings.screens.push_back({frame.image.size(), double(frame.scale)});
+        } catch (...) {
+            findings.captureError = errorTypeName(std::current_exception());
+        }
+        if (!self)
+            co_return;
+    }
+    findings.panel = co_await runPanelSmokeTest(engine());
+    if (!self)
+        co_return;
+    const QString items = smokeItems(findings);
+    Log::info(QStringLiteral("smoke.ok"), items);
+    std::fputs(("smoke.ok " + items + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+    Q_EMIT quitRequested(0);
 }
 
 } // namespace vantrop

@@ -45,7 +45,7 @@ TEST_F(AppDelegateTest, EverythingLocalGoesWithTheAccountAndASignOutKeepsTheDraf
         renew();
         transport = std::make_shared<test::FakeTransport>(); // nothing left of the case before
         startSignedInAsOwner();
-        WriteBoxController& box = delegate->writeBoxController();
+        WriteBoxController& box = delegate->writing().writeBoxController();
         box.setDraft(WriteBoxController::Draft{u"i has a apple"_qs, QDateTime::currentDateTimeUtc()});
         delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
         delegate->recent().add(u"train ticket"_qs, u"word"_qs);
@@ -57,7 +57,7 @@ TEST_F(AppDelegateTest, EverythingLocalGoesWithTheAccountAndASignOutKeepsTheDraf
         const QString writeKey = WriteService::cacheKey(u"i has"_qs, WriteMode::fix, WriteScene::general);
         delegate->writer().store(WriteResult{}, writeKey);
         transport->enqueue(categoriesPath, test::FakeTransport::ok(JSONValue(JSONArray{})));
-        test::waitFor(delegate->categoryRows(true));
+        test::waitFor(delegate->saves().categoryRows(true));
         // What the page kept, as the web engine leaves it on disk while no panel is open.
         const QString pageData = AppPaths().root + u"/WebPanel"_qs;
         ASSERT_TRUE(QDir().mkpath(pageData));
@@ -68,24 +68,25 @@ TEST_F(AppDelegateTest, EverythingLocalGoesWithTheAccountAndASignOutKeepsTheDraf
         switch (c.step) {
         case Step::deleted:
             transport->enqueue(u"/api/v1/me"_qs, test::FakeTransport::ok());
-            EXPECT_EQ(test::waitFor(delegate->deleteAccount(AccountDeletion::byPassword(u"Harbour-Light-42"_qs))),
+            EXPECT_EQ(test::waitFor(
+                          delegate->windowsFlow().deleteAccount(AccountDeletion::byPassword(u"Harbour-Light-42"_qs))),
                       std::nullopt);
             break;
         case Step::otherAccount: {
             AppSettings snapshot = delegate->settings().settings();
             snapshot.dataOwner = test::userB.toString(QUuid::WithoutBraces).toLower();
             snapshot.lastEmail = u"b@example.com"_qs;
-            test::waitFor(delegate->checkDataOwner(snapshot));
+            test::waitFor(delegate->session().checkDataOwner(snapshot));
             break;
         }
         case Step::otherServer:
-            test::waitFor(delegate->useServer(delegate->settings().settings().server == ServerChoice::prod
-                                                  ? ServerChoice::local
-                                                  : ServerChoice::prod));
+            test::waitFor(delegate->session().useServer(delegate->settings().settings().server == ServerChoice::prod
+                                                            ? ServerChoice::local
+                                                            : ServerChoice::prod));
             break;
         case Step::signedOut:
             transport->enqueue(u"/api/v1/auth/logout"_qs, test::FakeTransport::ok());
-            delegate->signOut();
+            delegate->session().signOut();
             break;
         }
         settle();
@@ -108,7 +109,8 @@ TEST_F(AppDelegateTest, EverythingLocalGoesWithTheAccountAndASignOutKeepsTheDraf
             EXPECT_EQ(feed.count(), 0);
             EXPECT_FALSE(QFile::exists(kept.fileName()));
             if (delegate->api().isSignedIn()) {
-                EXPECT_TRUE(transport->reaches([&] { return delegate->categoryRows(false); })) << "the category cache";
+                EXPECT_TRUE(transport->reaches([&] { return delegate->saves().categoryRows(false); }))
+                    << "the category cache";
             }
         }
     }

@@ -50,7 +50,7 @@ TEST_F(AppDelegateTest, DeletionLeavesNothingOfTheAccountAndARefusalChangesNothi
 
         transport->enqueue(u"/api/v1/me"_qs, c.answer);
         const std::optional<QString> answered =
-            test::waitFor(delegate->deleteAccount(AccountDeletion::byPassword(u"Harbour-Light-42"_qs)));
+            test::waitFor(delegate->windowsFlow().deleteAccount(AccountDeletion::byPassword(u"Harbour-Light-42"_qs)));
         settle();
         EXPECT_EQ(answered, c.message);
         const bool deleted = !c.message;
@@ -76,11 +76,11 @@ TEST_F(AppDelegateTest, AnExpiredSessionIsToldForTheCodeAndTheDeletion)
 {
     start(std::nullopt);
     const QString expired = L::text(u"settings.delete.sessionExpired"_qs);
-    const std::variant<CodeSent, QString> code = test::waitFor(delegate->sendDeleteCode());
+    const std::variant<CodeSent, QString> code = test::waitFor(delegate->windowsFlow().sendDeleteCode());
     ASSERT_TRUE(std::holds_alternative<QString>(code));
     EXPECT_EQ(std::get<QString>(code), expired);
-    EXPECT_EQ(test::waitFor(delegate->deleteAccount(AccountDeletion::byCode(u"123456"_qs))), expired);
-    EXPECT_EQ(test::waitFor(delegate->accountInfo()), std::nullopt);
+    EXPECT_EQ(test::waitFor(delegate->windowsFlow().deleteAccount(AccountDeletion::byCode(u"123456"_qs))), expired);
+    EXPECT_EQ(test::waitFor(delegate->windowsFlow().accountInfo()), std::nullopt);
     EXPECT_TRUE(transport->requests().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 // The delegate's auto pop-up entries: what one update of an application's entry keeps and changes, and the front
 // application's part of the status menu.
 #include "app/shell/AppDelegate.h"
+#include "app/shell/WritingCoordinator.h"
 
 #include "core/foundation/L.h"
 #include "support/FakeDesktopWindows.h"
@@ -79,7 +80,7 @@ TEST_F(AppDelegateAutoPopTest, AnEntryUpdateChangesOnlyWhatItIsAskedTo)
             if (c.before)
                 settings.autoPopApps.insert(QStringLiteral("gedit"), *c.before);
         });
-        delegate->updateAutoPopApp(QStringLiteral("gedit"), QStringLiteral("Gedit"), c.enabled, c.nativeToo);
+        delegate->writing().updateAutoPopApp(QStringLiteral("gedit"), QStringLiteral("Gedit"), c.enabled, c.nativeToo);
         const AppSettings settings = delegate->settings().settings();
         EXPECT_EQ(settings.autoPopApps.size(), 1);
         EXPECT_EQ(settings.autoPopApps.value(QStringLiteral("gedit")), c.after);
@@ -114,12 +115,12 @@ TEST_F(AppDelegateAutoPopTest, TheMenuNamesTheFrontApplicationButNeverThisOne)
         SCOPED_TRACE(c.name);
         windows->apps[7] = c.front;
         windows->active = 7;
-        const AutoPopMenu menu = delegate->autoPopMenu();
+        const AutoPopMenu menu = delegate->writing().autoPopMenu();
         EXPECT_EQ(menu.mode, AutoPopMode::chosen);
         EXPECT_EQ(menu.app, c.app);
     }
     windows->active = 0;
-    EXPECT_EQ(delegate->autoPopMenu().app, std::nullopt);
+    EXPECT_EQ(delegate->writing().autoPopMenu().app, std::nullopt);
 }
 
 // The menu names the native language as the auto pop-up texts do: by its input name, from the effective language,
@@ -147,7 +148,7 @@ TEST_F(AppDelegateAutoPopTest, TheMenuNamesTheNativeLanguageAsTheAutoPopTextsDo)
         SCOPED_TRACE(c.name);
         L::setPreferredLanguagesProvider([preferred = c.preferred] { return preferred; });
         delegate->settings().update([&](AppSettings& settings) { settings.nativeLanguage = c.stored; });
-        EXPECT_EQ(delegate->autoPopMenu().nativeName, c.shown);
+        EXPECT_EQ(delegate->writing().autoPopMenu().nativeName, c.shown);
     }
     L::setPreferredLanguagesProvider({});
 }

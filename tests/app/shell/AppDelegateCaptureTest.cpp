@@ -1,6 +1,7 @@
 // The delegate's capture side over in-memory key grabs and clipboard: what is registered, what a refusal logs and
 // tells, the quick-translate key that is registered before it is stored, and the clipboard as a capture request.
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
 
 #include "app/desktop/PasteboardWatcher.h"
 #include "capture/ClipboardCapture.h"
@@ -198,25 +199,25 @@ TEST_F(AppDelegateCaptureTest, AQuickTranslateKeyThatCannotBeHadLeavesTheWorking
     ASSERT_EQ(grabbed(Kind::quickTranslate), keys("⇧⌘0"));
     grabs->taken.insert(keys("⌥⌘T"));
 
-    EXPECT_EQ(delegate->setQuickTranslateHotkey(gesture("⌥⌘T")),
+    EXPECT_EQ(delegate->capture().setQuickTranslateHotkey(gesture("⌥⌘T")),
               L::text(u"settings.hotkey.takenNamed"_qs, {{u"hotkey"_qs, u"Ctrl+Alt+T"_qs}}));
     settle();
     EXPECT_EQ(storedQuickTranslate(), u"⇧⌘0"_qs);
     EXPECT_EQ(grabbed(Kind::quickTranslate), keys("⇧⌘0"));
-    EXPECT_EQ(delegate->quickTranslateHotkeyProblem(), std::nullopt);
+    EXPECT_EQ(delegate->capture().quickTranslateHotkeyProblem(), std::nullopt);
     EXPECT_FALSE(hotkeyLog().contains(u"INFO hotkey.set quickTranslate ⌥⌘T"_qs));
 
     // A free key replaces it and is stored; switching off removes the grab.
-    EXPECT_EQ(delegate->setQuickTranslateHotkey(gesture("⌥⌘Y")), std::nullopt);
+    EXPECT_EQ(delegate->capture().setQuickTranslateHotkey(gesture("⌥⌘Y")), std::nullopt);
     settle();
     EXPECT_EQ(storedQuickTranslate(), u"⌥⌘Y"_qs);
     EXPECT_EQ(grabbed(Kind::quickTranslate), keys("⌥⌘Y"));
 
-    EXPECT_EQ(delegate->setQuickTranslateHotkey(std::nullopt), std::nullopt);
+    EXPECT_EQ(delegate->capture().setQuickTranslateHotkey(std::nullopt), std::nullopt);
     settle();
     EXPECT_EQ(storedQuickTranslate(), QString());
     EXPECT_EQ(grabbed(Kind::quickTranslate), std::nullopt);
-    EXPECT_EQ(delegate->quickTranslateHotkeyProblem(), std::nullopt);
+    EXPECT_EQ(delegate->capture().quickTranslateHotkeyProblem(), std::nullopt);
     const QStringList log = hotkeyLog();
     EXPECT_TRUE(log.contains(u"INFO hotkey.set quickTranslate ⌥⌘Y"_qs)) << log.join(u'\n').toStdString();
     EXPECT_TRUE(log.contains(u"INFO hotkey.set quickTranslate off"_qs)) << log.join(u'\n').toStdString();
@@ -228,7 +229,7 @@ TEST_F(AppDelegateCaptureTest, ADesktopShortcutIsNeverStoredAndTheProblemNamesIt
         return g == gesture("⌥⌘L") ? std::optional(u"Lock screen"_qs) : std::nullopt;
     });
     const QString named = L::text(u"settings.hotkey.system"_qs, {{u"shortcut"_qs, u"Lock screen"_qs}});
-    EXPECT_EQ(delegate->setQuickTranslateHotkey(gesture("⌥⌘L")), named);
+    EXPECT_EQ(delegate->capture().setQuickTranslateHotkey(gesture("⌥⌘L")), named);
     EXPECT_EQ(storedQuickTranslate(), u"⇧⌘0"_qs);
     EXPECT_EQ(grabbed(Kind::quickTranslate), keys("⇧⌘0"));
 
@@ -245,29 +246,29 @@ TEST_F(AppDelegateCaptureTest, ADesktopShortcutIsNeverStoredAndTheProblemNamesIt
          }) {
         SCOPED_TRACE(c.name);
         delegate->settings().update([&](AppSettings& settings) { settings.quickTranslateHotkey = c.stored; });
-        EXPECT_EQ(delegate->quickTranslateHotkeyProblem(), c.problem);
+        EXPECT_EQ(delegate->capture().quickTranslateHotkeyProblem(), c.problem);
     }
 
     // A valid stored key that another client took before the start is "taken".
     delegate->settings().update([&](AppSettings& settings) { settings.quickTranslateHotkey = u"⌥⌘K"_qs; });
     grabs->taken.insert(keys("⌥⌘K"));
-    delegate->registerHotkeys(false);
-    EXPECT_EQ(delegate->quickTranslateHotkeyProblem(), L::text(u"settings.hotkey.taken"_qs));
+    delegate->capture().registerHotkeys(false);
+    EXPECT_EQ(delegate->capture().quickTranslateHotkeyProblem(), L::text(u"settings.hotkey.taken"_qs));
     EXPECT_TRUE(noticeBodies().isEmpty());
 }
 
 TEST_F(AppDelegateCaptureTest, TheGrammarKeyIsLentAndReturned)
 {
     start();
-    EXPECT_TRUE(delegate->borrowKey(true));
+    EXPECT_TRUE(delegate->capture().borrowKey(true));
     EXPECT_EQ(grabs->grabs.at(platform::HotkeyCenter::borrowedId),
               std::make_pair(quint32(5), HotkeyModifiers::command.rawValue));
-    EXPECT_TRUE(delegate->borrowKey(true)); // held already
-    EXPECT_TRUE(delegate->borrowKey(false));
+    EXPECT_TRUE(delegate->capture().borrowKey(true)); // held already
+    EXPECT_TRUE(delegate->capture().borrowKey(false));
     EXPECT_FALSE(grabs->grabs.contains(platform::HotkeyCenter::borrowedId));
 
     grabs->taken.insert({5, HotkeyModifiers::command.rawValue});
-    EXPECT_FALSE(delegate->borrowKey(true));
+    EXPECT_FALSE(delegate->capture().borrowKey(true));
 }
 
 // A second copy press held shorter than six tenths of the repeat delay is no held key.
@@ -328,7 +329,7 @@ TEST_F(AppDelegateCaptureTest, TheClipboardBecomesARequestFromOneVettedRead)
         SCOPED_TRACE(c.name);
         clipboard->give(c.formats);
         clipboard->dataReads.clear();
-        const CaptureRequest request = delegate->readClipboard();
+        const CaptureRequest request = delegate->capture().readClipboard();
         EXPECT_EQ(request.start, c.start);
         EXPECT_EQ(request.text, c.text);
         EXPECT_EQ(request.notice, c.notice);

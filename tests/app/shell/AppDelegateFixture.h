@@ -2,6 +2,12 @@
 #pragma once
 
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
+#include "app/shell/SavesCoordinator.h"
+#include "app/shell/SessionCoordinator.h"
+#include "app/shell/SyncCoordinator.h"
+#include "app/shell/WindowsCoordinator.h"
+#include "app/shell/WritingCoordinator.h"
 #include "capture/HotkeyGesture.h"
 
 #include "core/api/Session.h"

@@ -1,6 +1,8 @@
 // The delegate's saves and their confirmation, offscreen: the saved toast or the snack, and the category calls the
 // toast makes, over a scripted transport.
 #include "app/shell/AppDelegate.h"
+#include "app/shell/SavesCoordinator.h"
+#include "app/shell/SessionCoordinator.h"
 
 #include "app/cards/SavedToastController.h"
 #include "app/ui/FloatingPanel.h"
@@ -96,13 +98,16 @@ protected:
     // A save through the delegate, confirmed as the bubble does.
     SaveResult saveAndConfirm(const QString& text, const QString& message = QStringLiteral("Saved"))
     {
-        const SaveResult result = waitFor(delegate->saveToLibrary(text, QStringLiteral("译文"), std::nullopt));
-        delegate->announceSave(result, message, bubble);
+        const SaveResult result = waitFor(delegate->saves().saveToLibrary(text, QStringLiteral("译文"), std::nullopt));
+        delegate->saves().announceSave(result, message, bubble);
         test::drainEvents(20);
         return result;
     }
 
-    bool toastShown() const { return delegate->savedToast() && delegate->savedToast()->panel()->isVisible(); }
+    bool toastShown() const
+    {
+        return delegate->saves().savedToast() && delegate->saves().savedToast()->panel()->isVisible();
+    }
 
     test::ManualClock clock;
     QTemporaryDir dir;
@@ -130,20 +135,20 @@ TEST_F(AppDelegateSavesTest, TheConfirmationBecomesTheToastOnlyWhenItOffersAChoi
              {"queued offline", UsageModes::learning, std::nullopt, std::nullopt, false},
          }) {
         SCOPED_TRACE(c.name);
-        delegate->closeSavedToast();
+        delegate->saves().closeSavedToast();
         UsageModeState::shared().set(c.mode);
         transport->enqueue(entriesPath, c.save ? *c.save : FakeTransport::failure());
         if (c.categories) {
             // A fresh read: the cache of an earlier case would otherwise answer.
             transport->enqueue(categoriesPath, categoriesReply(*c.categories));
-            waitFor(delegate->categoryRows(true));
+            waitFor(delegate->saves().categoryRows(true));
         }
         const SaveResult result = saveAndConfirm(QStringLiteral("a word"));
         EXPECT_EQ(result.queued, !c.save);
         EXPECT_EQ(toastShown(), c.toast);
         EXPECT_EQ(snackText(), c.toast ? std::nullopt : std::optional(QStringLiteral("Saved")));
         if (c.toast) {
-            EXPECT_EQ(delegate->savedToast()->model().entryId(), result.singleEntry()->id);
+            EXPECT_EQ(delegate->saves().savedToast()->model().entryId(), result.singleEntry()->id);
         }
         EXPECT_EQ(transport->pending(), 0);
     }
@@ -171,28 +176,28 @@ TEST_F(AppDelegateSavesTest, AMessageRightAfterAnySaveConfirmsItAsTheToast)
              {"a quick save in work mode", Save::quick, std::chrono::milliseconds(0), UsageModes::work, false},
          }) {
         SCOPED_TRACE(c.name);
-        delegate->closeSavedToast();
+        delegate->saves().closeSavedToast();
         UsageModeState::shared().set(c.mode);
         transport->enqueue(categoriesPath, categoriesReply(1));
-        waitFor(delegate->categoryRows(true));
+        waitFor(delegate->saves().categoryRows(true));
         const QUuid id = uuid(++n);
         transport->enqueue(entriesPath, savedReply(id));
         if (c.save == Save::term)
-            waitFor(delegate->saveToLibrary(QStringLiteral("a word"), std::nullopt, std::nullopt));
+            waitFor(delegate->saves().saveToLibrary(QStringLiteral("a word"), std::nullopt, std::nullopt));
         else
-            waitFor(delegate->quickSave(QStringLiteral("a note")));
+            waitFor(delegate->saves().quickSave(QStringLiteral("a note")));
         clock.advance(c.after);
-        delegate->showSnack(QStringLiteral("Saved"), bubble);
+        delegate->saves().showSnack(QStringLiteral("Saved"), bubble);
         test::drainEvents(20);
         EXPECT_EQ(toastShown(), c.toast);
         EXPECT_EQ(snackText(), c.toast ? std::nullopt : std::optional(QStringLiteral("Saved")));
         if (c.toast) {
-            EXPECT_EQ(delegate->savedToast()->model().entryId(), id);
+            EXPECT_EQ(delegate->saves().savedToast()->model().entryId(), id);
         }
         // The save is announced once: a second message is only a message.
-        delegate->showSnack(QStringLiteral("Copied"), bubble);
+        delegate->saves().showSnack(QStringLiteral("Copied"), bubble);
         test::drainEvents(20);
-        EXPECT_FALSE(delegate->savedToast());
+        EXPECT_FALSE(delegate->saves().savedToast());
         EXPECT_EQ(snackText(), std::optional(QStringLiteral("Copied")));
     }
 }
@@ -206,10 +211,10 @@ TEST_F(AppDelegateSavesTest, ALaterMessageIsNeverShownAsTheSavesToast)
 
     // Half a second later another save fails: its message is a plain snack and the toast goes.
     transport->enqueue(entriesPath, FakeTransport::error(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("Broken")));
-    EXPECT_ANY_THROW(waitFor(delegate->saveToLibrary(QStringLiteral("second"), std::nullopt, std::nullopt)));
-    delegate->showSnack(QStringLiteral("Could not save: Broken"), bubble);
+    EXPECT_ANY_THROW(waitFor(delegate->saves().saveToLibrary(QStringLiteral("second"), std::nullopt, std::nullopt)));
+    delegate->saves().showSnack(QStringLiteral("Could not save: Broken"), bubble);
     test::drainEvents();
-    EXPECT_FALSE(delegate->savedToast());
+    EXPECT_FALSE(delegate->saves().savedToast());
     EXPECT_EQ(snackText(), QStringLiteral("Could not save: Broken"));
 }
 
@@ -219,10 +224,10 @@ TEST_F(AppDelegateSavesTest, AMessageWhileTheToastIsDecidedWins)
     auto release = transport->hold(categoriesPath, categoriesReply(1));
     transport->enqueue(entriesPath, savedReply(uuid(1)));
     saveAndConfirm(QStringLiteral("first"));
-    delegate->showSnack(QStringLiteral("Copied"), bubble);
+    delegate->saves().showSnack(QStringLiteral("Copied"), bubble);
     release();
     test::drainEvents(20);
-    EXPECT_FALSE(delegate->savedToast());
+    EXPECT_FALSE(delegate->saves().savedToast());
     EXPECT_EQ(snackText(), QStringLiteral("Copied"));
 }
 
@@ -232,19 +237,19 @@ TEST_F(AppDelegateSavesTest, OnlyTheNewestToastStays)
     transport->enqueue(entriesPath, savedReply(uuid(1)));
     transport->enqueue(entriesPath, savedReply(uuid(2)));
     saveAndConfirm(QStringLiteral("first"));
-    QPointer<SavedToastController> first = delegate->savedToast();
+    QPointer<SavedToastController> first = delegate->saves().savedToast();
     ASSERT_TRUE(first);
     saveAndConfirm(QStringLiteral("second"));
-    ASSERT_TRUE(delegate->savedToast());
-    EXPECT_EQ(delegate->savedToast()->model().entryId(), uuid(2));
+    ASSERT_TRUE(delegate->saves().savedToast());
+    EXPECT_EQ(delegate->saves().savedToast()->model().entryId(), uuid(2));
     EXPECT_FALSE(first && first->panel()->isVisible());
     // The first toast's close handler running again leaves the second registered.
     if (first)
         first->close();
     EXPECT_TRUE(toastShown());
 
-    delegate->signOut();
-    EXPECT_FALSE(delegate->savedToast());
+    delegate->session().signOut();
+    EXPECT_FALSE(delegate->saves().savedToast());
 }
 
 TEST_F(AppDelegateSavesTest, TheCategoryHostCalls)
@@ -255,7 +260,7 @@ TEST_F(AppDelegateSavesTest, TheCategoryHostCalls)
                            {{QStringLiteral("entryId"), lower(uuid(9))},
                             {QStringLiteral("candidates"),
                              JSONArray{JSONValue::object({{QStringLiteral("categoryId"), lower(uuid(101))}})}}})})));
-    EXPECT_EQ(waitFor(delegate->suggestCategory(uuid(1))), std::nullopt);
+    EXPECT_EQ(waitFor(delegate->saves().suggestCategory(uuid(1))), std::nullopt);
     const auto suggest = transport->requests(QStringLiteral("/api/v1/categories/suggest"));
     ASSERT_EQ(suggest.size(), 1);
     EXPECT_EQ(suggest[0].json().text(), QStringLiteral(R"({"entryIds":["%1"]})").arg(lower(uuid(1))));
@@ -266,7 +271,8 @@ TEST_F(AppDelegateSavesTest, TheCategoryHostCalls)
                            {{QStringLiteral("categories"),
                              JSONArray{JSONValue::object({{QStringLiteral("id"), lower(uuid(101))},
                                                           {QStringLiteral("path"), QStringLiteral("Work")}})}}})));
-    const QList<CategoryRef> refs = waitFor(delegate->setEntryCategories(uuid(1), {uuid(101)}, QStringLiteral("user")));
+    const QList<CategoryRef> refs =
+        waitFor(delegate->saves().setEntryCategories(uuid(1), {uuid(101)}, QStringLiteral("user")));
     EXPECT_EQ(refs, (QList<CategoryRef>{{uuid(101), QStringLiteral("Work")}}));
     const auto put = transport->requests(entryPath);
     ASSERT_EQ(put.size(), 1);

@@ -56,11 +56,11 @@ TEST_F(AppDelegateTest, ARecordedHotKeyIsStoredOnlyWhenItCanBeHad)
         if (c.holder == Holder::otherClient)
             grabs->taken.insert(grabOf(recorded));
 
-        EXPECT_EQ(delegate->setHotkey(recorded, Kind::clipboard), c.answer);
+        EXPECT_EQ(delegate->capture().setHotkey(recorded, Kind::clipboard), c.answer);
         const bool stored = !c.answer;
         EXPECT_EQ(delegate->settings().settings().clipboardHotkey, stored ? u"⌥⌘K"_qs : u"⇧⌘1"_qs);
         EXPECT_EQ(grabs->grabs.at(2), stored ? grabOf(recorded) : before);
-        EXPECT_EQ(delegate->hotkeyProblem(Kind::clipboard), std::nullopt);
+        EXPECT_EQ(delegate->windowsFlow().hotkeyProblem(Kind::clipboard), std::nullopt);
         EXPECT_EQ(logLines().contains(u"INFO hotkey.set clipboard ⌥⌘K"_qs), stored);
         const JSONValue file = JsonFile::read(dir->filePath(u"settings.json"_qs)).value_or(JSONValue());
         EXPECT_EQ(file.member("clipboardHotkey") == JSONValue(u"⌥⌘K"_qs), stored);
@@ -98,8 +98,9 @@ TEST_F(AppDelegateTest, AStoredHotKeyThatDoesNotWorkIsExplained)
         };
         start(std::nullopt, JSONObject{{u"firstRunDone"_qs, JSONValue(true)},
                                        {u"screenshotHotkey"_qs, JSONValue(QString::fromUtf8(c.stored))}});
-        EXPECT_EQ(delegate->hotkeyProblem(Kind::screenshot), c.problem);
-        EXPECT_EQ(delegate->hotkeyString(Kind::screenshot), QString::fromUtf8(c.kept ? c.kept : c.stored));
+        EXPECT_EQ(delegate->windowsFlow().hotkeyProblem(Kind::screenshot), c.problem);
+        EXPECT_EQ(delegate->windowsFlow().hotkeyString(Kind::screenshot),
+                  QString::fromUtf8(c.kept ? c.kept : c.stored));
     }
 }
 
@@ -113,7 +114,7 @@ TEST_F(AppDelegateTest, PausedHotKeysReleaseEveryGrabUntilResumed)
                                    {u"screenshotHotkey"_qs, JSONValue(u"⌃⌥J"_qs)},
                                    {u"quickTranslateHotkey"_qs, JSONValue(u"⌃⌥T"_qs)}});
     ASSERT_NE(grabs, nullptr);
-    ASSERT_TRUE(delegate->borrowKey(true));
+    ASSERT_TRUE(delegate->capture().borrowKey(true));
     ASSERT_EQ(grabs->grabs.size(), 4u);
     const std::optional<QString> taken = L::text(u"settings.hotkey.taken"_qs);
     struct Case {
@@ -126,21 +127,21 @@ TEST_F(AppDelegateTest, PausedHotKeysReleaseEveryGrabUntilResumed)
         {Kind::writeBox, std::nullopt},
     };
 
-    delegate->pauseHotkeys(true);
+    delegate->capture().pauseHotkeys(true);
     EXPECT_TRUE(grabs->grabs.empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
-        EXPECT_EQ(delegate->hotkeyProblem(c.kind), c.problem);
+        EXPECT_EQ(delegate->windowsFlow().hotkeyProblem(c.kind), c.problem);
     }
-    EXPECT_EQ(delegate->quickTranslateHotkeyProblem(), std::nullopt);
+    EXPECT_EQ(delegate->capture().quickTranslateHotkeyProblem(), std::nullopt);
 
-    delegate->pauseHotkeys(false);
+    delegate->capture().pauseHotkeys(false);
     for (const quint32 id : {2u, 3u, 4u})
         EXPECT_TRUE(grabs->grabs.contains(id)) << id;
     EXPECT_FALSE(grabs->grabs.contains(platform::HotkeyCenter::borrowedId)) << "the watcher lends it when it wants";
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
-        EXPECT_EQ(delegate->hotkeyProblem(c.kind), c.problem);
+        EXPECT_EQ(delegate->windowsFlow().hotkeyProblem(c.kind), c.problem);
     }
 }
 
@@ -174,10 +175,10 @@ TEST_F(AppDelegateTest, StartAtLoginStoresTheRealState)
         start(std::nullopt, JSONObject{{u"firstRunDone"_qs, JSONValue(true)}});
         const QString entry = config.filePath(u"autostart/"_qs + QString::fromLatin1(platform::loginItemFileName));
         if (!c.on) {
-            ASSERT_TRUE(delegate->setLaunchAtLogin(true));
+            ASSERT_TRUE(delegate->windowsFlow().setLaunchAtLogin(true));
         }
 
-        EXPECT_EQ(delegate->setLaunchAtLogin(c.on), c.worked);
+        EXPECT_EQ(delegate->windowsFlow().setLaunchAtLogin(c.on), c.worked);
         EXPECT_EQ(delegate->settings().settings().launchAtLogin, c.stored);
         EXPECT_EQ(QFile::exists(entry), c.stored);
         bool warned = false;
@@ -203,7 +204,7 @@ TEST_F(AppDelegateTest, DiagnosticsNameTheSystemAndTheAccount)
             start(std::nullopt,
                   JSONObject{{u"firstRunDone"_qs, JSONValue(true)}, {u"nativeLanguage"_qs, JSONValue(u"ja"_qs)}});
         }
-        const FeedbackDiagnostics diagnostics = delegate->diagnostics();
+        const FeedbackDiagnostics diagnostics = delegate->windowsFlow().diagnostics();
         EXPECT_EQ(diagnostics.account, c.signedIn ? std::optional<QString>(u"a@example.com"_qs) : std::nullopt);
         EXPECT_FALSE(diagnostics.osVersion.isEmpty());
         EXPECT_FALSE(diagnostics.osVersion.contains(u"mac"_qs, Qt::CaseInsensitive))

@@ -43,9 +43,9 @@ TEST_F(AppDelegateTest, NothingOfThePreviousAccountReachesTheNewOneBeforeTheOwne
     start(sessionOf(userA, u"a@example.com"_qs), settings);
     delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{{u"text"_qs, JSONValue(u"b's word"_qs)}}));
 
-    EXPECT_FALSE(delegate->dataBelongsToSession());
-    test::waitFor(delegate->syncRound(SyncTrigger::manual));
-    EXPECT_TRUE(test::waitFor(delegate->pushPreferences()) == false);
+    EXPECT_FALSE(delegate->session().dataBelongsToSession());
+    test::waitFor(delegate->sync().syncRound(SyncTrigger::manual));
+    EXPECT_TRUE(test::waitFor(delegate->sync().pushPreferences()) == false);
     EXPECT_TRUE(transport->requests().isEmpty());
 
     // The start-up's check then wipes B's data; the round that follows sends nothing of it.
@@ -86,7 +86,7 @@ TEST_F(AppDelegateTest, TheNetworkComingBackStartsOneRound)
         else
             start(std::nullopt);
         // Whatever the system's own monitor reported so far, the network is up now.
-        delegate->networkChanged(true);
+        delegate->sync().networkChanged(true);
         settle();
         const qsizetype pulls = transport->requests(u"/api/v1/me/preferences"_qs).size();
         const qsizetype before = transport->requests().size();
@@ -96,7 +96,7 @@ TEST_F(AppDelegateTest, TheNetworkComingBackStartsOneRound)
         if (c.rounds > 0)
             transport->enqueue(u"/api/v1/entries"_qs, test::FakeTransport::ok());
         for (const bool up : c.reports) {
-            delegate->networkChanged(up);
+            delegate->sync().networkChanged(up);
             settle();
         }
         EXPECT_EQ(transport->requests(u"/api/v1/me/preferences"_qs).size() - pulls, c.rounds);
@@ -124,7 +124,7 @@ TEST_F(AppDelegateTest, TheFirstRunLanguageChoiceIsPushedAtOnceWhileSignedIn)
             transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(JSONObject{})));
         FirstLanguage choice(u"en"_qs);
         choice.explanation = u"ja"_qs;
-        delegate->chooseLanguages(choice);
+        delegate->windowsFlow().chooseLanguages(choice);
         settle();
         QList<test::FakeTransport::Recorded> pushes;
         for (const auto& request : transport->requests(u"/api/v1/me/preferences"_qs))
@@ -179,7 +179,7 @@ TEST_F(AppDelegateTest, TheUsageModeIsAskedAfterARegistrationWhenTheServerHasNon
             pulled.setValue(JSONValue(u"{\"usageMode\":\"work\"}"_qs), u"preferences"_qs);
         transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(pulled)));
         test::waitFor(delegate->api().login(u"a@example.com"_qs, u"pw"_qs));
-        delegate->didSignIn(QString::fromLatin1(c.event), ServerChoice::prod, u"a@example.com"_qs);
+        delegate->session().didSignIn(QString::fromLatin1(c.event), ServerChoice::prod, u"a@example.com"_qs);
         settle();
         EXPECT_EQ(asked, c.asked ? 1 : 0);
     }
@@ -206,11 +206,11 @@ TEST_F(AppDelegateTest, FlushReportsSentAndDroppedByReason)
         transport->enqueue(u"/api/v1/entries"_qs, test::FakeTransport::ok());
         transport->enqueue(u"/api/v1/entries"_qs, test::FakeTransport::error(400, u"BAD_INPUT"_qs));
         transport->enqueue(u"/api/v1/entries"_qs, test::FakeTransport::ok());
-        test::waitFor(delegate->flushQueue(c.reason));
+        test::waitFor(delegate->sync().flushQueue(c.reason));
         EXPECT_EQ(delegate->queue().count(), 0);
         EXPECT_EQ(noticeBodies(), (QStringList{L::text(QString::fromUtf8(c.sentKey), {{u"count"_qs, u"2"_qs}}),
                                                L::text(u"tray.syncDropped"_qs, {{u"count"_qs, u"1"_qs}})}));
-        EXPECT_TRUE(logLines().contains(u"INFO queue.flush "_qs + AppDelegate::flushWord(c.reason) +
+        EXPECT_TRUE(logLines().contains(u"INFO queue.flush "_qs + SyncCoordinator::flushWord(c.reason) +
                                         u" sent=2 dropped=1 left=0"_qs));
     }
 }
@@ -222,7 +222,7 @@ TEST_F(AppDelegateTest, SignOutKeepsTheQueueAndLogsWhatWasKept)
     delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
     delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
 
-    delegate->signOut();
+    delegate->session().signOut();
     EXPECT_FALSE(delegate->api().isSignedIn());
     settle();
     EXPECT_EQ(delegate->queue().count(), 2);
@@ -250,12 +250,12 @@ TEST_F(AppDelegateTest, RequestedSignOutAsksOnlyWhenSavesWait)
         std::optional<SignOut::Step> shown;
         delegate->windows().showSignOut = [&](std::optional<SignOut::Step> step) { shown = step; };
         delegate->windows().signOutShowing = [] { return false; };
-        delegate->networkChanged(c.networkUp);
+        delegate->sync().networkChanged(c.networkUp);
         for (int i = 0; i < c.queued; ++i)
             delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
         transport->enqueue(u"/api/v1/auth/logout"_qs, test::FakeTransport::ok());
-        delegate->requestSignOut();
-        delegate->requestSignOut(); // ignored while the first check runs
+        delegate->session().requestSignOut();
+        delegate->session().requestSignOut(); // ignored while the first check runs
         settle();
         EXPECT_EQ(shown.has_value(), c.boxShown);
         if (c.boxShown) {
@@ -302,15 +302,15 @@ TEST_F(AppDelegateTest, TheFeedEmptiesWithoutUndoAtSignOutAndAtAnotherServer)
         transport->enqueue(u"/api/v1/auth/logout"_qs, test::FakeTransport::ok());
         switch (c.step) {
         case Step::signOut:
-            delegate->signOut();
+            delegate->session().signOut();
             break;
         case Step::otherServer:
-            test::waitFor(delegate->useServer(delegate->settings().settings().server == ServerChoice::prod
-                                                  ? ServerChoice::local
-                                                  : ServerChoice::prod));
+            test::waitFor(delegate->session().useServer(delegate->settings().settings().server == ServerChoice::prod
+                                                            ? ServerChoice::local
+                                                            : ServerChoice::prod));
             break;
         case Step::sameServer:
-            test::waitFor(delegate->useServer(delegate->settings().settings().server));
+            test::waitFor(delegate->session().useServer(delegate->settings().settings().server));
             break;
         }
         settle();
@@ -345,7 +345,7 @@ TEST_F(AppDelegateTest, MainHintsAreTheStoredHotKeys)
         if (c.quick)
             settings.setValue(JSONValue(QString::fromUtf8(c.quick)), u"quickTranslateHotkey"_qs);
         start(std::nullopt, settings);
-        EXPECT_EQ(delegate->mainHints(), c.hints);
+        EXPECT_EQ(delegate->capture().mainHints(), c.hints);
     }
 }
 
@@ -354,13 +354,13 @@ TEST_F(AppDelegateTest, TheSidebarTabIsRememberedOnlyWhenItChanges)
 {
     start(std::nullopt);
     const QString file = dir->filePath(u"settings.json"_qs);
-    delegate->rememberTab(MainTab::explain);
+    delegate->capture().rememberTab(MainTab::explain);
     EXPECT_EQ(delegate->settings().settings().mainTab, u"explain"_qs);
     EXPECT_TRUE(QFile(file).exists());
     QFile::remove(file);
-    delegate->rememberTab(MainTab::explain);
+    delegate->capture().rememberTab(MainTab::explain);
     EXPECT_FALSE(QFile(file).exists()) << "an unchanged tab wrote the settings";
-    delegate->rememberTab(MainTab::ask);
+    delegate->capture().rememberTab(MainTab::ask);
     EXPECT_EQ(delegate->settings().settings().mainTab, u"ask"_qs);
     EXPECT_TRUE(QFile(file).exists());
 }

@@ -4,6 +4,9 @@
 #include "app/ask/SidebarState.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
+#include "app/shell/SessionCoordinator.h"
+#include "app/shell/WritingCoordinator.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/UsageModeState.h"
 #include "app/writebox/AutoPopController.h"
@@ -60,7 +63,8 @@ protected:
         for (int i = 0; i < 20; ++i)
             transport->enqueue(FakeTransport::ok(JSONValue(JSONObject{})));
         test::waitFor(delegate->api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
-        delegate->didSignIn(QStringLiteral("auth.password"), ServerChoice::local, QStringLiteral("reader@example.com"));
+        delegate->session().didSignIn(QStringLiteral("auth.password"), ServerChoice::local,
+                                      QStringLiteral("reader@example.com"));
         test::drainEvents(20);
     }
 
@@ -89,7 +93,7 @@ TEST_F(CaptureShellDesktopTest, SigningInResumesTheBubbleThatWaitedForIt)
 {
     clipboard->setText(QStringLiteral("The meeting is on Friday"));
     start();
-    delegate->captureClipboard(false);
+    delegate->capture().captureClipboard(false);
     const QList<CaptureWindowController*> bubbles = delegate->findChildren<CaptureWindowController*>();
     ASSERT_EQ(bubbles.size(), 1);
     CaptureWindowController& bubble = *bubbles.front();
@@ -106,7 +110,8 @@ TEST_F(CaptureShellDesktopTest, SigningInResumesTheBubbleThatWaitedForIt)
     for (int i = 0; i < 20; ++i) // what the sign-in syncs
         transport->enqueue(FakeTransport::ok(JSONValue(JSONObject{})));
     test::waitFor(delegate->api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
-    delegate->didSignIn(QStringLiteral("auth.password"), ServerChoice::local, QStringLiteral("reader@example.com"));
+    delegate->session().didSignIn(QStringLiteral("auth.password"), ServerChoice::local,
+                                  QStringLiteral("reader@example.com"));
 
     EXPECT_FALSE(bubble.awaitingLogin());
     ASSERT_TRUE(test::runUntil([&] { return bubble.model().state() == BubbleState::Translated; }, 5s));
@@ -123,7 +128,7 @@ TEST_F(CaptureShellDesktopTest, TheOpenSidebarShowsTheSignInBannerAsSoonAsTheSes
         std::function<void(AppDelegate&)> end;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"signed out", [](AppDelegate& d) { d.signOut(); }},
+             {"signed out", [](AppDelegate& d) { d.session().signOut(); }},
              {"the session ended", [](AppDelegate& d) { d.api().signOut(); }},
          }) {
         SCOPED_TRACE(c.name);
@@ -135,9 +140,10 @@ TEST_F(CaptureShellDesktopTest, TheOpenSidebarShowsTheSignInBannerAsSoonAsTheSes
         for (int i = 0; i < 20; ++i) // what the sign-in syncs, and the sign-out's own request
             transport->enqueue(FakeTransport::ok(JSONValue(JSONObject{})));
         test::waitFor(delegate->api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
-        delegate->didSignIn(QStringLiteral("auth.password"), ServerChoice::local, QStringLiteral("reader@example.com"));
+        delegate->session().didSignIn(QStringLiteral("auth.password"), ServerChoice::local,
+                                      QStringLiteral("reader@example.com"));
         test::drainEvents(20);
-        delegate->showMainWindow();
+        delegate->capture().showMainWindow();
         test::drainEvents(20);
         const QList<CaptureWindowController*> windows = delegate->findChildren<CaptureWindowController*>();
         ASSERT_EQ(windows.size(), 1);
@@ -163,7 +169,7 @@ TEST_F(CaptureShellDesktopTest, TheOpenBubbleWritingBoxAndCardOfferSavesOnlyWhil
     };
     UsageModeState::shared().set(UsageModes::learning);
     for (const Case& c : std::initializer_list<Case>{
-             {"signed out", [](AppDelegate& d) { d.signOut(); }},
+             {"signed out", [](AppDelegate& d) { d.session().signOut(); }},
              {"the session ended", [](AppDelegate& d) { d.api().signOut(); }},
          }) {
         SCOPED_TRACE(c.name);
@@ -177,16 +183,16 @@ TEST_F(CaptureShellDesktopTest, TheOpenBubbleWritingBoxAndCardOfferSavesOnlyWhil
                                {{QStringLiteral("translated"), QStringLiteral("Die Sitzung ist am Freitag")},
                                 {QStringLiteral("termType"), QStringLiteral("phrase")}})));
         signIn();
-        delegate->captureClipboard(false);
+        delegate->capture().captureClipboard(false);
         const QList<CaptureWindowController*> bubbles = delegate->findChildren<CaptureWindowController*>();
         ASSERT_EQ(bubbles.size(), 1);
         CaptureWindowController& bubble = *bubbles.front();
         ASSERT_TRUE(test::runUntil([&] { return bubble.model().state() == BubbleState::Translated; }, 5s));
-        delegate->openWriteBox(true);
-        ASSERT_NE(delegate->writeBox(), nullptr);
-        const WriteBoxModel& box = delegate->writeBox()->model();
-        ASSERT_NE(delegate->autoPop(), nullptr);
-        const WriteBoxModel& card = delegate->autoPop()->model();
+        delegate->writing().openWriteBox(true);
+        ASSERT_NE(delegate->writing().writeBox(), nullptr);
+        const WriteBoxModel& box = delegate->writing().writeBox()->model();
+        ASSERT_NE(delegate->writing().autoPop(), nullptr);
+        const WriteBoxModel& card = delegate->writing().autoPop()->model();
 
         const auto offered = [&](const char* key) {
             QQuickItem* item = test::control(bubble.panel().rootObject(), L::text(QString::fromLatin1(key)));
@@ -224,7 +230,7 @@ TEST_F(CaptureShellDesktopTest, ALaterBubbleFindsItsWindowAlreadyBuilt)
     answer("Die Sitzung ist am Freitag");
     answer("Montag");
     signIn();
-    delegate->captureClipboard(false);
+    delegate->capture().captureClipboard(false);
     QList<CaptureWindowController*> windows = delegate->findChildren<CaptureWindowController*>();
     ASSERT_EQ(windows.size(), 1);
     QPointer<CaptureWindowController> first = windows.front();
@@ -234,7 +240,7 @@ TEST_F(CaptureShellDesktopTest, ALaterBubbleFindsItsWindowAlreadyBuilt)
 
     const QWindowList before = QGuiApplication::allWindows();
     clipboard->setText(QStringLiteral("Monday"));
-    delegate->captureClipboard(false);
+    delegate->capture().captureClipboard(false);
     CaptureWindowController* next = nullptr;
     for (CaptureWindowController* window : delegate->findChildren<CaptureWindowController*>())
         if (window != first.data() && !window->isClosed())
@@ -274,7 +280,7 @@ TEST_F(CaptureShellDesktopTest, AConcealedSelectionCopyIsNeverRead)
             clipboard->give(copied);
         };
         start();
-        test::waitFor(delegate->captureSelection());
+        test::waitFor(delegate->capture().captureSelection());
         ASSERT_EQ(keyboard->posted.size(), 1u);
         EXPECT_FALSE(clipboard->dataReads.contains(QStringLiteral("text/plain")))
             << clipboard->dataReads.join(u' ').toStdString();

@@ -3,6 +3,8 @@
 #include "app/bubble/CaptureWindowController.h"
 #include "app/panel/PanelView.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
+#include "app/shell/SessionCoordinator.h"
 #include "app/ui/Appearance.h"
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
@@ -43,7 +45,7 @@ protected:
         if (delegate->start())
             return nullptr;
         clipboard->setText(text);
-        delegate->captureClipboard(false);
+        delegate->capture().captureClipboard(false);
         const QList<CaptureWindowController*> windows = delegate->findChildren<CaptureWindowController*>();
         if (windows.size() != 1)
             return nullptr;
@@ -110,7 +112,7 @@ TEST_F(PanelShellDesktopTest, SignOutClearsWhatThePageStored)
     ASSERT_TRUE(
         pageUntil(*panel, QStringLiteral("localStorage.setItem('shell.test', 'kept'), 'set'"), QStringLiteral("set")));
     ASSERT_EQ(page(*panel, stored), QStringLiteral("kept"));
-    delegate->signOut();
+    delegate->session().signOut();
     EXPECT_TRUE(pageUntil(*panel, stored, QStringLiteral("null")));
 }
 

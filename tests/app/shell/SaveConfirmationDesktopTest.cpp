@@ -9,6 +9,9 @@
 #include "app/cards/SavedToastController.h"
 #include "app/desktop/AppIdentity.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
+#include "app/shell/SavesCoordinator.h"
+#include "app/shell/WritingCoordinator.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/UsageModeState.h"
 #include "app/writebox/AutoPopController.h"
@@ -127,7 +130,10 @@ protected:
         test::drainEvents(20);
     }
 
-    bool toastShown() const { return delegate->savedToast() && delegate->savedToast()->panel()->isVisible(); }
+    bool toastShown() const
+    {
+        return delegate->saves().savedToast() && delegate->saves().savedToast()->panel()->isVisible();
+    }
 
 public:
     // ---- the windows a save starts in ----
@@ -147,7 +153,7 @@ public:
                                {{QStringLiteral("translated"), QStringLiteral("Die Sitzung ist am Freitag")},
                                 {QStringLiteral("termType"), QStringLiteral("phrase")}})));
         clipboard->setText(QStringLiteral("The meeting is on Friday"));
-        delegate->captureClipboard(false);
+        delegate->capture().captureClipboard(false);
         CaptureWindowController* window = onlyWindow();
         EXPECT_TRUE(window && test::runUntil([&] { return window->model().state() == BubbleState::Translated; }, 5s));
         return window;
@@ -156,7 +162,7 @@ public:
     // The open sidebar, whose feed holds the entry.
     AskRunner* feed()
     {
-        delegate->showMainWindow();
+        delegate->capture().showMainWindow();
         test::drainEvents(20);
         CaptureWindowController* window = onlyWindow();
         EXPECT_TRUE(window && window->mode() == CaptureWindowController::Mode::sidebar);
@@ -198,7 +204,7 @@ public:
             s.autoPop = AutoPopMode::all;
             s.autoPopAgreed = true;
         });
-        AutoPopController* controller = delegate->autoPop();
+        AutoPopController* controller = delegate->writing().autoPop();
         EXPECT_NE(controller, nullptr);
         if (!controller)
             return nullptr;
@@ -219,8 +225,8 @@ public:
     WriteBoxController* box()
     {
         transport->enqueue(QStringLiteral("/api/v1/ai/write"), correction());
-        delegate->openWriteBox(true);
-        WriteBoxController* controller = delegate->writeBox();
+        delegate->writing().openWriteBox(true);
+        WriteBoxController* controller = delegate->writing().writeBox();
         EXPECT_NE(controller, nullptr);
         if (!controller)
             return nullptr;
@@ -312,12 +318,12 @@ TEST_F(SaveConfirmationDesktopTest, EverySaveIsConfirmedByTheToastAndARefusalOnl
             ASSERT_TRUE(test::runUntil([&] { return toastShown() || snackText().has_value(); }, 5s));
             test::drainEvents(20);
             if (refused) {
-                EXPECT_FALSE(delegate->savedToast());
+                EXPECT_FALSE(delegate->saves().savedToast());
                 EXPECT_EQ(snackText(), c.refused);
             } else {
                 EXPECT_TRUE(toastShown()) << snackText().value_or(QString()).toStdString();
-                if (delegate->savedToast()) {
-                    EXPECT_EQ(delegate->savedToast()->model().entryId(), savedId);
+                if (delegate->saves().savedToast()) {
+                    EXPECT_EQ(delegate->saves().savedToast()->model().entryId(), savedId);
                 }
                 EXPECT_EQ(snackText(), std::nullopt);
             }

@@ -4,6 +4,9 @@
 // auto pop-up's expand reopens the writing box with the card's text.
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
+#include "app/shell/StatusCoordinator.h"
+#include "app/shell/WritingCoordinator.h"
 #include "app/writebox/AutoPopConsent.h"
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
@@ -85,7 +88,7 @@ protected:
     // The session once its overlays show.
     ScreenshotSession* shownSession()
     {
-        ScreenshotSession* session = delegate->screenshotSession();
+        ScreenshotSession* session = delegate->capture().screenshotSession();
         if (!session)
             return nullptr;
         bool shown = !session->overlays().empty();
@@ -130,14 +133,14 @@ TEST_F(ScreenshotShellDesktopTest, TheOverlaysShowWhileTheDictionaryIsStillOpeni
     };
     start();
 
-    delegate->startScreenshot(0, nullptr);
+    delegate->capture().startScreenshot(0, nullptr);
     ScreenshotSession* session = shownSession();
     ASSERT_TRUE(session);
     EXPECT_FALSE(openedOnMain);
     release.set_value();
     EXPECT_TRUE(delegate->words() && delegate->words()->isWord(QStringLiteral("meeting")));
     session->end(std::nullopt);
-    EXPECT_TRUE(test::spinUntil([&] { return !delegate->screenshotSession(); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshotSession(); }, 5s));
 }
 
 TEST_F(ScreenshotShellDesktopTest, ASecondPressEndsTheSessionAtAnyStageAndTheKeyWorksOn)
@@ -148,23 +151,23 @@ TEST_F(ScreenshotShellDesktopTest, ASecondPressEndsTheSessionAtAnyStageAndTheKey
     };
     for (const Case& c : {Case{"while the overlays show", true}, Case{"before the capture", false}}) {
         SCOPED_TRACE(c.name);
-        delegate->startScreenshot(0, nullptr);
-        QPointer<ScreenshotSession> session = delegate->screenshotSession();
+        delegate->capture().startScreenshot(0, nullptr);
+        QPointer<ScreenshotSession> session = delegate->capture().screenshotSession();
         ASSERT_TRUE(session);
         if (c.overlaysFirst) {
             ASSERT_TRUE(shownSession());
         }
-        delegate->startScreenshot(0, nullptr);
+        delegate->capture().startScreenshot(0, nullptr);
         EXPECT_TRUE(session->isClosed());
-        ASSERT_TRUE(test::spinUntil([&] { return !delegate->screenshotSession() && !session; }, 5s));
+        ASSERT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshotSession() && !session; }, 5s));
         EXPECT_TRUE(captureWindows().isEmpty());
     }
     // The key starts a new session after both.
-    delegate->startScreenshot(0, nullptr);
+    delegate->capture().startScreenshot(0, nullptr);
     ScreenshotSession* again = shownSession();
     ASSERT_TRUE(again);
     again->end(std::nullopt);
-    EXPECT_TRUE(test::spinUntil([&] { return !delegate->screenshotSession(); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshotSession(); }, 5s));
 }
 
 TEST_F(ScreenshotShellDesktopTest, TheWordsGoToTheWindowThatAskedWhileItIsOpenElseToANewBubble)
@@ -180,18 +183,18 @@ TEST_F(ScreenshotShellDesktopTest, TheWordsGoToTheWindowThatAskedWhileItIsOpenEl
         CaptureRequest typing;
         typing.start = BubbleState::Input;
         typing.source = CaptureSource::manual;
-        delegate->showCaptureWindow(typing, QRectF(100, 100, 0, 18));
+        delegate->capture().showCaptureWindow(typing, QRectF(100, 100, 0, 18));
         ASSERT_EQ(captureWindows().size(), 1);
         QPointer<CaptureWindowController> origin = captureWindows().front();
         origin->model().setPinned(true); // a pinned window survives the screenshot's start
 
-        delegate->startScreenshot(0, origin);
+        delegate->capture().startScreenshot(0, origin);
         ScreenshotSession* session = shownSession();
         ASSERT_TRUE(session);
         if (c.closeOrigin)
             origin->close();
         session->end(wordsAt(QStringLiteral("take off"), anchor));
-        ASSERT_TRUE(test::spinUntil([&] { return !delegate->screenshotSession(); }, 5s));
+        ASSERT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshotSession(); }, 5s));
         test::drainEvents(20);
 
         const QList<CaptureWindowController*> open = captureWindows();
@@ -208,7 +211,7 @@ TEST_F(ScreenshotShellDesktopTest, TheWordsGoToTheWindowThatAskedWhileItIsOpenEl
 
 TEST_F(ScreenshotShellDesktopTest, ANoticeOffersTheRetakeAndNoTranslation)
 {
-    delegate->startScreenshot(0, nullptr);
+    delegate->capture().startScreenshot(0, nullptr);
     ScreenshotSession* session = shownSession();
     ASSERT_TRUE(session);
     ScreenshotResult notice;
@@ -226,18 +229,19 @@ TEST_F(ScreenshotShellDesktopTest, ANoticeOffersTheRetakeAndNoTranslation)
 // The tray's recent save opens it in a bubble; its grammar check asks for the sign-in first.
 TEST_F(ScreenshotShellDesktopTest, TheMenusRecentSaveAndGrammarCheckOpenBubbles)
 {
-    const StatusMenuState state = delegate->statusMenuState();
+    const StatusMenuState state = delegate->status().statusMenuState();
     EXPECT_TRUE(state.canOpenRecent);
     EXPECT_TRUE(state.canGrammar);
 
-    delegate->runStatusCommand(StatusCommand::openRecent(QStringLiteral("take off"), QStringLiteral("phrase")));
+    delegate->status().runStatusCommand(
+        StatusCommand::openRecent(QStringLiteral("take off"), QStringLiteral("phrase")));
     ASSERT_TRUE(test::spinUntil([&] { return captureWindows().size() == 1; }, 5s));
     EXPECT_EQ(captureWindows().front()->model().text(), QStringLiteral("take off"));
     EXPECT_EQ(captureWindows().front()->model().source().kind, CaptureKind::recent);
     captureWindows().front()->close();
     test::drainEvents(20);
 
-    delegate->runStatusCommand(StatusCommand::simple(StatusCommand::Kind::grammar)); // signed out
+    delegate->status().runStatusCommand(StatusCommand::simple(StatusCommand::Kind::grammar)); // signed out
     test::drainEvents(20);
     EXPECT_TRUE(captureWindows().isEmpty());
 }
@@ -248,16 +252,16 @@ TEST_F(ScreenshotShellDesktopTest, ExpandingACardReopensTheWritingBoxWithItsText
     for (const bool openBefore : {false, true}) {
         SCOPED_TRACE(openBefore ? "the box was open" : "the box was closed");
         if (openBefore) {
-            delegate->openWriteBox(true);
-            ASSERT_TRUE(delegate->writeBoxIsOpen());
-            delegate->writeBox()->model().setText(QStringLiteral("something else"));
+            delegate->writing().openWriteBox(true);
+            ASSERT_TRUE(delegate->writing().writeBoxIsOpen());
+            delegate->writing().writeBox()->model().setText(QStringLiteral("something else"));
         }
-        delegate->expandIntoWriteBox(QStringLiteral("i has a apple."), editor, QPointF(400, 300));
-        EXPECT_TRUE(delegate->writeBoxIsOpen());
-        EXPECT_EQ(delegate->writeBox()->model().text(), QStringLiteral("i has a apple."));
-        EXPECT_FALSE(delegate->writeBox()->model().targetName().isEmpty());
-        delegate->writeBox()->close();
-        EXPECT_FALSE(delegate->writeBoxIsOpen());
+        delegate->writing().expandIntoWriteBox(QStringLiteral("i has a apple."), editor, QPointF(400, 300));
+        EXPECT_TRUE(delegate->writing().writeBoxIsOpen());
+        EXPECT_EQ(delegate->writing().writeBox()->model().text(), QStringLiteral("i has a apple."));
+        EXPECT_FALSE(delegate->writing().writeBox()->model().targetName().isEmpty());
+        delegate->writing().writeBox()->close();
+        EXPECT_FALSE(delegate->writing().writeBoxIsOpen());
     }
 }
 
@@ -289,15 +293,19 @@ TEST_F(ScreenshotShellDesktopTest, TheConsentBoxDecidesTheAutoPopMode)
         });
         std::optional<bool> on;
         auto run = [](AppDelegate* delegate, AutoPopMode mode, std::optional<bool>* on) -> QCoro::Task<> {
-            *on = co_await delegate->confirmAutoPop(mode);
+            *on = co_await delegate->writing().confirmAutoPop(mode);
         };
         spawnOnMain(run(delegate.get(), c.asked, &on));
         if (c.answer == Answer::none) {
-            EXPECT_EQ(delegate->autoPopConsent(), nullptr);
+            EXPECT_EQ(delegate->writing().autoPopConsent(), nullptr);
         } else {
             ASSERT_TRUE(test::spinUntil(
-                [&] { return delegate->autoPopConsent() && delegate->autoPopConsent()->window().isVisible(); }, 5s));
-            QQuickItem* root = delegate->autoPopConsent()->window().rootObject();
+                [&] {
+                    return delegate->writing().autoPopConsent() &&
+                           delegate->writing().autoPopConsent()->window().isVisible();
+                },
+                5s));
+            QQuickItem* root = delegate->writing().autoPopConsent()->window().rootObject();
             ASSERT_TRUE(root);
             EXPECT_TRUE(test::shownText(root, L::text(QStringLiteral("writeBox.auto.title"))));
             EXPECT_TRUE(test::shownText(root, L::text(QStringLiteral("writeBox.auto.consent.accessibility"))));
@@ -310,7 +318,7 @@ TEST_F(ScreenshotShellDesktopTest, TheConsentBoxDecidesTheAutoPopMode)
         const AppSettings settings = delegate->settings().settings();
         EXPECT_EQ(settings.autoPop, c.stored);
         EXPECT_EQ(settings.autoPopAgreed, c.agreedAfter);
-        EXPECT_TRUE(test::spinUntil([&] { return delegate->autoPopConsent() == nullptr; }, 5s));
+        EXPECT_TRUE(test::spinUntil([&] { return delegate->writing().autoPopConsent() == nullptr; }, 5s));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/ask/AskFeed.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
 #include "core/api/Session.h"
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
@@ -70,7 +71,7 @@ protected:
         request.source = CaptureSource::manual;
         request.quick = quick;
         request.context = std::move(context);
-        delegate->showCaptureWindow(request, QRectF(300, 300, 0, 18));
+        delegate->capture().showCaptureWindow(request, QRectF(300, 300, 0, 18));
         CaptureWindowController* made = windows().back();
         made->model().setPinned(pinned);
         return made;
@@ -140,7 +141,7 @@ TEST_F(SidebarShellDesktopTest, TheMainWindowIsTheOpenSidebarElseAnUnpinnedBubbl
         case Before::nothing:
             break;
         case Before::sidebar:
-            delegate->showMainWindow();
+            delegate->capture().showMainWindow();
             there = windows().front();
             break;
         case Before::bubbleWithText:
@@ -153,7 +154,7 @@ TEST_F(SidebarShellDesktopTest, TheMainWindowIsTheOpenSidebarElseAnUnpinnedBubbl
             there = bubble(QStringLiteral("take off"), true);
             break;
         }
-        delegate->showMainWindow();
+        delegate->capture().showMainWindow();
         test::drainEvents(10);
         EXPECT_EQ(windows().size(), c.windowsAfter);
         EXPECT_EQ(logins, c.logins);
@@ -175,7 +176,7 @@ TEST_F(SidebarShellDesktopTest, TheMainWindowIsTheOpenSidebarElseAnUnpinnedBubbl
 TEST_F(SidebarShellDesktopTest, TheFeedStaysThroughAHandOverAndEmptiesWithTheLastSidebar)
 {
     start(true);
-    delegate->showMainWindow();
+    delegate->capture().showMainWindow();
     QPointer<CaptureWindowController> first = windows().front();
     ASSERT_EQ(first->mode(), Mode::sidebar);
     AskFeed& feed = delegate->askFeed();
@@ -184,7 +185,7 @@ TEST_F(SidebarShellDesktopTest, TheFeedStaysThroughAHandOverAndEmptiesWithTheLas
 
     // The bubble about to take the sidebar (its maximize) first closes the other sidebar, the only one open.
     CaptureWindowController* second = bubble(QStringLiteral("take off"));
-    delegate->closeOtherSidebars(*second);
+    delegate->capture().closeOtherSidebars(*second);
     test::drainEvents(10);
     EXPECT_TRUE(!first || first->isClosed());
     EXPECT_EQ(feed.count(), 2) << "a hand-over keeps the feed";
@@ -192,7 +193,7 @@ TEST_F(SidebarShellDesktopTest, TheFeedStaysThroughAHandOverAndEmptiesWithTheLas
     // A pinned sidebar is never closed for another.
     CaptureWindowController* pinned = bubble(QStringLiteral("kept"), true);
     pinned->expand(MainTab::ask);
-    delegate->closeOtherSidebars(*second);
+    delegate->capture().closeOtherSidebars(*second);
     test::drainEvents(10);
     EXPECT_EQ(sidebars(), (QList<CaptureWindowController*>{second, pinned}));
 
@@ -227,11 +228,11 @@ TEST_F(SidebarShellDesktopTest, ABubbleContinuesInTheOpenSidebar)
         start(true);
         CaptureWindowController* sidebar = nullptr;
         if (c.sidebarOpen) {
-            delegate->showMainWindow();
+            delegate->capture().showMainWindow();
             sidebar = windows().front();
         }
         CaptureWindowController* window = bubble(QStringLiteral("take off"), false, false, c.context);
-        delegate->openInSidebar(*window);
+        delegate->capture().openInSidebar(*window);
         test::drainEvents(10);
         if (sidebar) {
             EXPECT_EQ(windows(), QList<CaptureWindowController*>{sidebar});
@@ -266,10 +267,10 @@ TEST_F(SidebarShellDesktopTest, AnAnalysedTextGoesToTheOpenSidebarElseANewOne)
         start(c.signedIn);
         CaptureWindowController* open = nullptr;
         if (c.sidebarOpen) {
-            delegate->showMainWindow();
+            delegate->capture().showMainWindow();
             open = windows().front();
         }
-        delegate->analyzeInSidebar(QStringLiteral("I has a apple"), QStringLiteral("Editor"));
+        delegate->capture().analyzeInSidebar(QStringLiteral("I has a apple"), QStringLiteral("Editor"));
         test::drainEvents(10);
         EXPECT_EQ(windows().size(), c.windowsAfter);
         EXPECT_EQ(logins, c.logins);

@@ -1,12 +1,17 @@
-// The application delegate's desktop side: the status item and its menu, the theme, the login item, the sync
-// triggers.
+// The status flow: the status item and its menu, the windows' menu, the about box, and the tray check.
+#include "app/shell/StatusCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/SessionCoordinator.h"
+
+#include "app/shell/CaptureCoordinator.h"
 #include "app/shell/DesktopIntegration.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/StatusItemController.h"
+#include "app/shell/SyncCoordinator.h"
 #include "app/shell/SyncTriggers.h"
 #include "app/shell/TrayCheck.h"
-
+#include "app/shell/WindowsCoordinator.h"
+#include "app/shell/WritingCoordinator.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/Screens.h"
 #include "capture/HotkeyGesture.h"
@@ -18,47 +23,30 @@
 #include "platform/portal/DesktopSettings.h"
 #include "platform/session/SessionEvents.h"
 #include "platform/x11/TrayPresence.h"
-
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
-
 #include <algorithm>
 
 namespace vantrop {
 
-void AppDelegate::startDesktop()
+StatusCoordinator::StatusCoordinator(AppDelegate& app) : m_app(app) {}
+
+StatusCoordinator::~StatusCoordinator() = default;
+
+void StatusCoordinator::start()
 {
-    installWindows();
-
-    // Theme: the desktop's colour scheme, overridden by the user's choice.
-    m_portal = platform::makePortalSettings();
-    Theme::shared().follow(*m_portal);
-    applyTheme(m_settings->settings().theme);
-
-    // The login item is registered once, at the first run.
-    if (!m_settings->settings().firstRunDone) {
-        const std::unique_ptr<platform::LoginItem> item =
-            platform::makeXdgAutostart(QCoreApplication::applicationFilePath());
-        try {
-            if (item->state() == platform::LoginItemState::absent)
-                item->enable();
-        } catch (const std::exception&) {
-            // the application still starts; the settings window shows the login item's real state
-        }
-    }
-
-    QPointer<AppDelegate> weak(this);
+    QPointer<StatusCoordinator> weak(this);
     StatusItemController::Hooks hooks;
     hooks.state = [weak] { return weak ? weak->statusMenuState() : StatusMenuState{}; };
     hooks.run = [weak](const StatusCommand& command) {
         if (weak)
             weak->runStatusCommand(command);
     };
-    m_statusItem = std::make_unique<StatusItemController>(std::move(hooks), m_portal.get());
-    connect(this, &AppDelegate::statusChanged, this, &AppDelegate::applyStatus);
+    m_statusItem = std::make_unique<StatusItemController>(std::move(hooks), m_app.m_portal.get());
+    connect(&m_app, &AppDelegate::statusChanged, this, &StatusCoordinator::applyStatus);
     // Without a tray the status menu is out of reach: a window with the application's menu (settings, quit) opens.
     m_trayCheck = std::make_unique<TrayCheck>(
         TrayCheck::Hooks{[] { return platform::TrayPresence::hostPresent(); },
@@ -80,26 +68,20 @@ void AppDelegate::startDesktop()
     };
     menuActions.settings = [weak] {
         if (weak)
-            weak->showSettings();
+            weak->m_app.m_windowsFlow->showSettings();
     };
     menuActions.help = [weak] {
         if (weak)
-            weak->showHelp();
+            weak->m_app.m_windowsFlow->showHelp();
     };
     menuActions.quit = [weak] {
         if (weak)
-            Q_EMIT weak->quitRequested(0);
+            Q_EMIT weak->m_app.quitRequested(0);
     };
     m_mainMenu = std::make_unique<MainMenu>(std::move(menuActions));
-
-    m_syncTriggers = std::make_unique<SyncTriggers>(platform::makeDBusSessionEvents());
-    m_syncTriggers->start([weak](SyncTrigger trigger) {
-        if (weak)
-            weak->frontTrigger(trigger);
-    });
 }
 
-void AppDelegate::trayMissing()
+void StatusCoordinator::trayMissing()
 {
     Log::warn(QStringLiteral("app.tray"), QStringLiteral("no StatusNotifierItem host and no XEmbed tray"));
     const QList<QWindow*> windows = QGuiApplication::topLevelWindows();
@@ -107,27 +89,21 @@ void AppDelegate::trayMissing()
         return window->isVisible() && window->type() != Qt::ToolTip && window->type() != Qt::Popup;
     });
     if (!showing)
-        showMainWindow();
+        m_app.m_capture->showMainWindow();
 }
 
-void AppDelegate::stopDesktop()
-{
-    if (m_syncTriggers)
-        m_syncTriggers->stop();
-}
-
-void AppDelegate::applyStatus()
+void StatusCoordinator::applyStatus()
 {
     if (!m_statusItem)
         return;
-    const AppSettings settings = m_settings->settings();
+    const AppSettings settings = m_app.m_settings->settings();
     const std::optional<HotkeyGesture> screenshot = HotkeyGesture::parse(settings.screenshotHotkey);
-    m_statusItem->update(m_api->isSignedIn(), !settings.copyCopyEnabled || settings.copyCopyPaused, m_pendingCount,
-                         screenshot ? screenshot->label() : settings.screenshotHotkey);
+    m_statusItem->update(m_app.m_api->isSignedIn(), !settings.copyCopyEnabled || settings.copyCopyPaused,
+                         m_app.m_pendingCount, screenshot ? screenshot->label() : settings.screenshotHotkey);
     m_statusItem->refreshMenu();
 }
 
-void AppDelegate::showAbout()
+void StatusCoordinator::showAbout()
 {
     if (m_about) {
         m_about->raise();
@@ -146,113 +122,113 @@ void AppDelegate::showAbout()
     box->activateWindow();
 }
 
-StatusMenuState AppDelegate::statusMenuState() const
+StatusMenuState StatusCoordinator::statusMenuState() const
 {
-    const AppSettings settings = m_settings->settings();
+    const AppSettings settings = m_app.m_settings->settings();
     StatusMenuState state;
     state.screenshotHotkey = HotkeyGesture::parse(settings.screenshotHotkey);
     state.clipboardHotkey = HotkeyGesture::parse(settings.clipboardHotkey);
     state.writeBoxHotkey = HotkeyGesture::parse(settings.writeBoxHotkey);
     state.quickTranslateHotkey = HotkeyGesture::parse(settings.quickTranslateHotkey);
-    const std::optional<Session> session = m_api->currentSession();
+    const std::optional<Session> session = m_app.m_api->currentSession();
     if (session) {
-        for (const RecentSave& save : m_recent->list())
+        for (const RecentSave& save : m_app.m_recent->list())
             state.recent.append({save.text, save.type});
         state.email = session->user.email;
     }
     state.paused = settings.copyCopyPaused;
-    state.pending = m_pendingCount;
-    state.autoPop = autoPopMenu();
+    state.pending = m_app.m_pendingCount;
+    state.autoPop = m_app.m_writing->autoPopMenu();
     state.keepsLibrary = UsageModes::isLearning(settings.usageMode);
     state.updates = false;
     // The windows these commands open come with later parts of the application.
-    state.canManualInput = bool(m_windows.showMain);
-    state.canQuickTranslate = bool(m_clipboard);
-    state.canScreenshot = bool(m_clipboard);
-    state.canTranslateClipboard = bool(m_clipboard);
-    state.canGrammar = bool(m_clipboard);
-    state.canWriteBox = bool(m_clipboard);
-    state.canOpenRecent = bool(m_clipboard);
-    state.canAutoPop = bool(m_desktopWindows);
+    state.canManualInput = bool(m_app.m_windows.showMain);
+    state.canQuickTranslate = bool(m_app.m_clipboard);
+    state.canScreenshot = bool(m_app.m_clipboard);
+    state.canTranslateClipboard = bool(m_app.m_clipboard);
+    state.canGrammar = bool(m_app.m_clipboard);
+    state.canWriteBox = bool(m_app.m_clipboard);
+    state.canOpenRecent = bool(m_app.m_clipboard);
+    state.canAutoPop = bool(m_app.m_desktopWindows);
     state.canSettings = true;
     state.canHelp = true;
-    state.canLogin = bool(m_windows.showLogin);
+    state.canLogin = bool(m_app.m_windows.showLogin);
     return state;
 }
 
-void AppDelegate::runStatusCommand(const StatusCommand& command)
+void StatusCoordinator::runStatusCommand(const StatusCommand& command)
 {
     switch (command.kind) {
     case StatusCommand::Kind::manualInput:
-        if (m_windows.showMain)
-            m_windows.showMain();
+        if (m_app.m_windows.showMain)
+            m_app.m_windows.showMain();
         break;
     case StatusCommand::Kind::togglePause: {
         bool paused = false;
-        m_settings->update([&](AppSettings& settings) {
+        m_app.m_settings->update([&](AppSettings& settings) {
             settings.copyCopyPaused = !settings.copyCopyPaused;
             paused = settings.copyCopyPaused;
         });
-        m_settings->save();
-        updateWatcher();
-        spawnOnMain(this, [this] { return refreshStatus(); });
-        notify(L::text(paused ? QStringLiteral("tray.paused") : QStringLiteral("tray.resumed")));
+        m_app.m_settings->save();
+        m_app.m_capture->updateWatcher();
+        spawnOnMain(this, [this] { return m_app.refreshStatus(); });
+        m_app.notify(L::text(paused ? QStringLiteral("tray.paused") : QStringLiteral("tray.resumed")));
         break;
     }
     case StatusCommand::Kind::syncNow:
-        spawnOnMain(this, [this] { return syncNow(SyncTrigger::manual); });
+        spawnOnMain(this, [this] { return m_app.m_sync->syncNow(SyncTrigger::manual); });
         break;
     case StatusCommand::Kind::login:
-        if (m_windows.showLogin)
-            m_windows.showLogin(std::nullopt);
+        if (m_app.m_windows.showLogin)
+            m_app.m_windows.showLogin(std::nullopt);
         break;
     case StatusCommand::Kind::logout:
-        requestSignOut();
+        m_app.m_session->requestSignOut();
         break;
     case StatusCommand::Kind::quit:
-        Q_EMIT quitRequested(0);
+        Q_EMIT m_app.quitRequested(0);
         break;
     case StatusCommand::Kind::quickTranslate:
-        quickTranslate();
+        m_app.m_capture->quickTranslate();
         break;
     case StatusCommand::Kind::translateClipboard:
-        captureClipboard(false);
+        m_app.m_capture->captureClipboard(false);
         break;
     case StatusCommand::Kind::settings:
-        showSettings();
+        m_app.m_windowsFlow->showSettings();
         break;
     case StatusCommand::Kind::help:
-        showHelp();
+        m_app.m_windowsFlow->showHelp();
         break;
     case StatusCommand::Kind::autoPopMode:
     case StatusCommand::Kind::autoPopApp:
     case StatusCommand::Kind::autoPopNativeToo:
-        runAutoPopCommand(command);
+        m_app.m_writing->runAutoPopCommand(command);
         break;
     case StatusCommand::Kind::screenshot:
-        startScreenshot(200, nullptr); // the menu is gone before the screens are captured
+        m_app.m_capture->startScreenshot(200, nullptr); // the menu is gone before the screens are captured
         break;
     case StatusCommand::Kind::writeBox:
-        openWriteBox(true);
+        m_app.m_writing->openWriteBox(true);
         break;
     case StatusCommand::Kind::openRecent: {
         CaptureRequest request;
         request.start = BubbleState::Translating;
         request.text = command.recentText;
         request.source = CaptureSource::recent;
-        showCaptureWindow(request, pointerInTopLeft());
+        m_app.m_capture->showCaptureWindow(request, pointerInTopLeft());
         break;
     }
     case StatusCommand::Kind::grammar: {
-        if (!m_api->isSignedIn()) {
-            showLoginWindow(std::nullopt);
+        if (!m_app.m_api->isSignedIn()) {
+            m_app.m_windowsFlow->showLoginWindow(std::nullopt);
             break;
         }
         CaptureRequest request;
         request.start = BubbleState::Input;
         request.source = CaptureSource::manual;
         request.grammar = true;
-        showCaptureWindow(request, pointerInTopLeft());
+        m_app.m_capture->showCaptureWindow(request, pointerInTopLeft());
         break;
     }
     case StatusCommand::Kind::checkForUpdates:

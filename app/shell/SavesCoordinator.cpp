@@ -1,5 +1,6 @@
 // Saves from the captures and the ask feed, their confirmation as a snack or the saved toast, and the category
 // operations the toast asks for.
+#include "app/shell/SavesCoordinator.h"
 #include "app/shell/AppDelegate.h"
 
 #include "app/ui/Snack.h"
@@ -9,12 +10,18 @@
 #include "core/library/CategoryCache.h"
 #include "core/library/LibraryService.h"
 
+#include <QPointer>
+
 namespace vantrop {
 
-void AppDelegate::showSnack(const QString& message, const QRectF& near)
+SavesCoordinator::SavesCoordinator(AppDelegate& app) : m_app(app) {}
+
+SavesCoordinator::~SavesCoordinator() = default;
+
+void SavesCoordinator::showSnack(const QString& message, const QRectF& near)
 {
     // A message that comes right after a save confirms that save, whichever way it was made.
-    if (m_pendingSaved && m_options.clock() - m_pendingSaved->second < pendingSaveWindow) {
+    if (m_pendingSaved && m_app.m_options.clock() - m_pendingSaved->second < pendingSaveWindow) {
         SaveResult result;
         result.saved = QList<SavedEntry>{m_pendingSaved->first};
         announceSave(result, message, near);
@@ -24,11 +31,11 @@ void AppDelegate::showSnack(const QString& message, const QRectF& near)
     ++m_feedbackNumber; // a toast still being decided for an earlier save gives way to this message
     closeSavedToast();
     if (!m_snack)
-        m_snack = std::make_unique<Snack>(engine());
+        m_snack = std::make_unique<Snack>(m_app.engine());
     m_snack->show(message, near);
 }
 
-void AppDelegate::announceSave(const SaveResult& result, const QString& message, const QRectF& near)
+void SavesCoordinator::announceSave(const SaveResult& result, const QString& message, const QRectF& near)
 {
     m_pendingSaved.reset();
     const std::optional<SavedEntry> entry = result.singleEntry();
@@ -39,11 +46,11 @@ void AppDelegate::announceSave(const SaveResult& result, const QString& message,
     spawnOnMain(this, [this, entry = *entry, message, near] { return showSavedFeedback(entry, message, near); });
 }
 
-QCoro::Task<> AppDelegate::showSavedFeedback(SavedEntry entry, QString text, QRectF near)
+QCoro::Task<> SavesCoordinator::showSavedFeedback(SavedEntry entry, QString text, QRectF near)
 {
     const quint64 number = ++m_feedbackNumber;
     QList<SavedEntry> entries{entry};
-    Categories::RowsSource rows = [this] { return m_categoryCache->rows(false); };
+    Categories::RowsSource rows = [this] { return m_app.m_categoryCache->rows(false); };
     const bool offer = co_await Categories::shouldOfferChoice(std::move(entries), std::move(rows));
     if (m_feedbackNumber != number)
         co_return; // a newer save or message came in the meantime
@@ -54,9 +61,9 @@ QCoro::Task<> AppDelegate::showSavedFeedback(SavedEntry entry, QString text, QRe
     if (m_snack)
         m_snack->hide();
     closeSavedToast();
-    auto toast = std::make_unique<SavedToastController>(entry, near, *this, engine());
+    auto toast = std::make_unique<SavedToastController>(entry, near, *this, m_app.engine());
     SavedToastController* shown = toast.get();
-    QPointer<AppDelegate> self(this);
+    QPointer<SavesCoordinator> self(this);
     shown->setOnClose([self, shown] {
         // Only the toast still held is forgotten; the controller goes once its own call has returned.
         if (self && self->m_savedToast.get() == shown)
@@ -66,49 +73,49 @@ QCoro::Task<> AppDelegate::showSavedFeedback(SavedEntry entry, QString text, QRe
     shown->show();
 }
 
-void AppDelegate::closeSavedToast()
+void SavesCoordinator::closeSavedToast()
 {
     if (m_savedToast)
         m_savedToast->close();
 }
 
-void AppDelegate::notePendingSave(const SaveResult& result)
+void SavesCoordinator::notePendingSave(const SaveResult& result)
 {
     if (const std::optional<SavedEntry> entry = result.singleEntry())
-        m_pendingSaved.emplace(*entry, m_options.clock());
+        m_pendingSaved.emplace(*entry, m_app.m_options.clock());
     else
         m_pendingSaved.reset();
 }
 
-QCoro::Task<SaveResult> AppDelegate::saveToLibrary(QString text, std::optional<QString> translation,
-                                                   std::optional<QString> type)
+QCoro::Task<SaveResult> SavesCoordinator::saveToLibrary(QString text, std::optional<QString> translation,
+                                                        std::optional<QString> type)
 {
-    const SaveResult result = co_await m_library->save(std::move(text), std::move(translation), std::move(type));
+    const SaveResult result = co_await m_app.m_library->save(std::move(text), std::move(translation), std::move(type));
     notePendingSave(result);
-    spawnOnMain(this, [this] { return refreshStatus(); });
+    spawnOnMain(this, [this] { return m_app.refreshStatus(); });
     co_return result;
 }
 
-QCoro::Task<SaveResult> AppDelegate::quickSave(QString text)
+QCoro::Task<SaveResult> SavesCoordinator::quickSave(QString text)
 {
-    const SaveResult result = co_await m_library->quickSave(std::move(text));
+    const SaveResult result = co_await m_app.m_library->quickSave(std::move(text));
     notePendingSave(result);
-    spawnOnMain(this, [this] { return refreshStatus(); });
+    spawnOnMain(this, [this] { return m_app.refreshStatus(); });
     co_return result;
 }
 
-QCoro::Task<SaveResult> AppDelegate::saveExpression(ExpressionSave expression)
+QCoro::Task<SaveResult> SavesCoordinator::saveExpression(ExpressionSave expression)
 {
-    const SaveResult result = co_await m_library->saveExpression(std::move(expression));
+    const SaveResult result = co_await m_app.m_library->saveExpression(std::move(expression));
     notePendingSave(result);
-    spawnOnMain(this, [this] { return refreshStatus(); });
+    spawnOnMain(this, [this] { return m_app.refreshStatus(); });
     co_return result;
 }
 
-QCoro::Task<std::optional<CategorySuggestion>> AppDelegate::suggestCategory(QUuid entryId)
+QCoro::Task<std::optional<CategorySuggestion>> SavesCoordinator::suggestCategory(QUuid entryId)
 {
     QList<QUuid> ids{entryId};
-    const QList<CategorySuggestion> suggestions = co_await suggestCategories(*m_api, std::move(ids));
+    const QList<CategorySuggestion> suggestions = co_await suggestCategories(*m_app.m_api, std::move(ids));
     for (const CategorySuggestion& suggestion : suggestions) {
         if (suggestion.entryId == entryId)
             co_return suggestion;
@@ -116,14 +123,15 @@ QCoro::Task<std::optional<CategorySuggestion>> AppDelegate::suggestCategory(QUui
     co_return std::nullopt;
 }
 
-QCoro::Task<QList<CategoryRow>> AppDelegate::categoryRows(bool force)
+QCoro::Task<QList<CategoryRow>> SavesCoordinator::categoryRows(bool force)
 {
-    co_return co_await m_categoryCache->rows(force);
+    co_return co_await m_app.m_categoryCache->rows(force);
 }
 
-QCoro::Task<QList<CategoryRef>> AppDelegate::setEntryCategories(QUuid entryId, QList<QUuid> categoryIds, QString source)
+QCoro::Task<QList<CategoryRef>> SavesCoordinator::setEntryCategories(QUuid entryId, QList<QUuid> categoryIds,
+                                                                     QString source)
 {
-    co_return co_await vantrop::setEntryCategories(*m_api, entryId, std::move(categoryIds), std::move(source));
+    co_return co_await vantrop::setEntryCategories(*m_app.m_api, entryId, std::move(categoryIds), std::move(source));
 }
 
 } // namespace vantrop

@@ -1,11 +1,10 @@
-// The application delegate's web panels: each capture window's panel over the one bridge with the dispatch every
-// panel shares, the "settings" and "theme" events to every open panel, and the page's storage cleared with the other
-// local data.
+// The panel flow: the capture windows' web panels and the events sent to them.
+#include "app/shell/PanelCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/CaptureCoordinator.h"
 #include "app/shell/PanelDispatch.h"
 
 #include "app/bubble/CaptureWindowController.h"
-#include "app/panel/PanelView.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/Speech.h"
 #include "core/bridge/BridgeDispatcher.h"
@@ -25,8 +24,12 @@ QCoro::Task<> nothingToRefresh()
 
 } // namespace
 
-PanelDispatchHooks AppDelegate::panelHooks(QPointer<AppDelegate> weak, std::shared_ptr<BridgeDispatcher> bridge,
-                                           QPointer<PanelView> panel)
+PanelCoordinator::PanelCoordinator(AppDelegate& app) : m_app(app) {}
+
+PanelCoordinator::~PanelCoordinator() = default;
+
+PanelDispatchHooks PanelCoordinator::panelHooks(QPointer<AppDelegate> weak, std::shared_ptr<BridgeDispatcher> bridge,
+                                                QPointer<PanelView> panel)
 {
     PanelDispatchHooks hooks;
     hooks.bridge = [bridge](JSONValue request) { return bridge->handle(std::move(request)); };
@@ -46,16 +49,16 @@ PanelDispatchHooks AppDelegate::panelHooks(QPointer<AppDelegate> weak, std::shar
     return hooks;
 }
 
-std::unique_ptr<PanelView> AppDelegate::makePanelView()
+std::unique_ptr<PanelView> PanelCoordinator::makePanelView()
 {
-    QPointer<AppDelegate> weak(this);
-    std::shared_ptr<BridgeDispatcher> bridge = m_bridge;
+    QPointer<AppDelegate> weak(&m_app);
+    std::shared_ptr<BridgeDispatcher> bridge = m_app.m_bridge;
     // The panel is known only once made; its dispatch reads it through this shared cell.
     auto served = std::make_shared<QPointer<PanelView>>();
     PanelView::Dispatch dispatch = [weak, bridge, served](JSONValue request) {
         return dispatchPanelRequest(std::move(request), panelHooks(weak, bridge, *served));
     };
-    std::unique_ptr<PanelView> panel = PanelView::create(std::move(dispatch), engine());
+    std::unique_ptr<PanelView> panel = PanelView::create(std::move(dispatch), m_app.engine());
     if (!panel) {
         Log::warn(QStringLiteral("panel.missing"));
         return nullptr;
@@ -64,27 +67,27 @@ std::unique_ptr<PanelView> AppDelegate::makePanelView()
     return panel;
 }
 
-void AppDelegate::sendToPanels(const QString& event, const JSONValue& data)
+void PanelCoordinator::sendToPanels(const QString& event, const JSONValue& data)
 {
-    const QList<QPointer<CaptureWindowController>> windows = m_captureWindows;
+    const QList<QPointer<CaptureWindowController>> windows = m_app.m_capture->captureWindows();
     for (const QPointer<CaptureWindowController>& window : windows)
         if (window && !window->isClosed())
             if (PanelView* panel = window->panelView())
                 panel->send(event, data);
 }
 
-void AppDelegate::sendPanelSettings()
+void PanelCoordinator::sendPanelSettings()
 {
-    sendToPanels(QStringLiteral("settings"), BridgeDispatcher::panelSettings(m_settings->settings()));
+    sendToPanels(QStringLiteral("settings"), BridgeDispatcher::panelSettings(m_app.m_settings->settings()));
 }
 
-void AppDelegate::appearanceChanged()
+void PanelCoordinator::appearanceChanged()
 {
     sendToPanels(QStringLiteral("theme"),
                  JSONValue::object({{QStringLiteral("dark"), JSONValue(Theme::shared().dark())}}));
 }
 
-void AppDelegate::clearPanelStorage()
+void PanelCoordinator::clearPanelStorage()
 {
     PanelView::clearStorage();
 }

@@ -1,0 +1,622 @@
+// The windows flow: settings, onboarding, help, the account box and the sign-in windows.
+#include "app/shell/WindowsCoordinator.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/SessionCoordinator.h"
+
+#include "app/ask/AskFeed.h"
+#include "app/bubble/CaptureWindowController.h"
+#include "app/desktop/PasteboardWatcher.h"
+#include "app/onboarding/OnboardingController.h"
+#include "app/settings/HelpHost.h"
+#include "app/settings/HelpWindowController.h"
+#include "app/settings/SettingsHost.h"
+#include "app/settings/SettingsWindowController.h"
+#include "app/shell/CaptureCoordinator.h"
+#include "app/shell/DesktopIntegration.h"
+#include "app/shell/PanelCoordinator.h"
+#include "app/shell/SavesCoordinator.h"
+#include "app/shell/SyncCoordinator.h"
+#include "app/shell/WritingCoordinator.h"
+#include "app/signin/LoginModel.h"
+#include "app/signin/LoginWindowController.h"
+#include "app/signin/SignOutModel.h"
+#include "app/signin/SignOutWindowController.h"
+#include "app/signin/UsageModeWindowController.h"
+#include "app/ui/DockPolicy.h"
+#include "app/ui/Notifier.h"
+#include "app/ui/SidebarWindow.h"
+#include "app/ui/UiModule.h"
+#include "app/writebox/AutoPopController.h"
+#include "app/writebox/WriteBoxController.h"
+#include "capture/HotkeyGesture.h"
+#include "core/account/AccountDeletion.h"
+#include "core/account/AccountInfo.h"
+#include "core/account/CodeSent.h"
+#include "core/account/DesktopSignIn.h"
+#include "core/account/SignInRules.h"
+#include "core/api/ApiClient.h"
+#include "core/foundation/Async.h"
+#include "core/foundation/ClientInfo.h"
+#include "core/foundation/Errors.h"
+#include "core/foundation/FirstLanguage.h"
+#include "core/foundation/L.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/SpeechVoices.h"
+#include "platform/atspi/FieldReader.h"
+#include "platform/autostart/LoginItem.h"
+#include "platform/desktop/SettingsApp.h"
+#include "platform/session/AccessibilitySwitch.h"
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+namespace vantrop {
+
+namespace {
+
+using Kind = platform::HotkeyCenter::Kind;
+
+// The auto pop-up's consent asked for from the settings window, which shows the outcome either way.
+QCoro::Task<> confirmInSettings(QPointer<AppDelegate> delegate, AutoPopMode mode)
+{
+    if (!delegate)
+        co_return;
+    co_await delegate->writing().confirmAutoPop(mode);
+    if (delegate)
+        delegate->windowsFlow().refreshSettingsWindow();
+}
+
+} // namespace
+
+// The settings window's view of the delegate.
+class SettingsHostAdapter final : public SettingsHost {
+public:
+    explicit SettingsHostAdapter(AppDelegate& delegate) : d(delegate) {}
+
+    QCoro::Task<SignOut::Step> syncBeforeSignOut(bool afterSyncRequest) override
+    {
+        return d.m_session->syncBeforeSignOut(afterSyncRequest);
+    }
+    void signOut() override { d.m_session->signOut(); }
+    SettingsStore& settings() override { return d.settings(); }
+    ApiClient& api() override { return d.api(); }
+    DesktopSignIn& browserSignIn() override { return d.browserSignIn(); }
+
+    std::optional<QString> hotkeyProblem(Kind kind) override { return d.m_windowsFlow->hotkeyProblem(kind); }
+    std::optional<QString> setHotkey(const HotkeyGesture& gesture, Kind kind) override
+    {
+        return d.m_capture->setHotkey(gesture, kind);
+    }
+    void pauseHotkeys(bool paused) override { d.m_capture->pauseHotkeys(paused); }
+    HotkeyCheck quickTranslateHotkeyProblem() override
+    {
+        // Off, or no hot-key centre to ask: nothing to say.
+        if (d.settings().settings().quickTranslateHotkey.trimmed().isEmpty())
+            return {false, std::nullopt};
+        const std::optional<QString> problem = d.m_capture->quickTranslateHotkeyProblem();
+        if (!problem && !d.m_capture->isQuickTranslateRegistered())
+            return {false, std::nullopt};
+        return {true, problem};
+    }
+    std::optional<QString> setQuickTranslateHotkey(std::optional<HotkeyGesture> gesture) override
+    {
+        return d.m_capture->setQuickTranslateHotkey(std::move(gesture));
+    }
+
+    void setCopyCopy(bool on) override { d.m_windowsFlow->setCopyCopy(on); }
+    bool setLaunchAtLogin(bool on) override { return d.m_windowsFlow->setLaunchAtLogin(on); }
+    bool launchAtLogin() override { return loginItem()->isEnabled(); }
+    void setSidebarOnTop(bool on) override { d.m_windowsFlow->setSidebarOnTop(on); }
+    void setTheme(ThemeChoice theme) override { d.m_windowsFlow->setTheme(theme); }
+    void setWritingStats(bool on) override { d.m_windowsFlow->setWritingStats(on); }
+    void setSpeechVoice(const QString& voice) override { d.m_windowsFlow->setSpeechVoice(voice); }
+    void setExplanation(const QString& level, const QStringList& dimensions) override
+    {
+        d.m_windowsFlow->setExplanation(level, dimensions);
+    }
+    void setAutoPopKinds(bool native, bool mixed, bool english) override
+    {
+        d.m_writing->setAutoPopKinds(native, mixed, english);
+    }
+    void setAutoPopApp(const QString& id, const QString& name, bool enabled, bool nativeToo) override
+    {
+        d.m_writing->setAutoPopApp(id, name, enabled, nativeToo);
+    }
+    AutoPopMode confirmAutoPop(AutoPopMode mode) override
+    {
+        // The consent box is modal and answers later; the window shows the stored mode until then and is refreshed
+        // when the mode is set.
+        QPointer<AppDelegate> weak(&d);
+        spawnOnMain(&d, [weak, mode] { return confirmInSettings(weak, mode); });
+        return d.settings().settings().autoPop;
+    }
+    bool setLanguages(const std::optional<QString>& ui, const std::optional<QString>& native) override
+    {
+        return d.setLanguages(ui, native);
+    }
+    void saveSettings(const AppSettings& before) override { d.m_sync->saveSettings(before); }
+    void sendPanelSettings() override { d.m_panels->sendPanelSettings(); }
+
+    bool accessibilityEnabled() override { return d.m_fields && d.m_fields->isAccessibilityEnabled(); }
+    // X11 hands any client the screens' pixels.
+    bool screenRecordingAllowed() override { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+    QCoro::Task<bool> notificationsAvailable() override
+    {
+        OneShot<bool> answer;
+        d.m_notifier->isAuthorized([answer](bool available) mutable { answer.setValue(available); });
+        co_return co_await answer;
+    }
+    bool canOpenNotificationSettings() override
+    {
+        return platform::settingsCommand(platform::SettingsPage::notifications).has_value();
+    }
+    void openNotificationSettings() override
+    {
+        if (!vantrop::openNotificationSettings())
+            Log::info(QStringLiteral("settings.notifications"), QStringLiteral("no settings application"));
+    }
+    void enableAccessibility() override
+    {
+        if (!platform::setAccessibilityEnabled(true))
+            Log::warn(QStringLiteral("accessibility.enable"), QStringLiteral("the bus refused"));
+    }
+
+    void showLoginWindow(const std::optional<QString>& email) override
+    {
+        if (d.windows().showLogin)
+            d.windows().showLogin(email);
+    }
+    void showPasswordReset() override
+    {
+        const std::optional<Session> session = d.api().currentSession();
+        showLoginWindow(session ? session->user.email : QString());
+    }
+    void showPermissionGuide() override { d.m_capture->showPermissionGuide(); }
+    void showSignOut(const SignOut::Step& step) override
+    {
+        if (d.windows().showSignOut)
+            d.windows().showSignOut(step);
+    }
+
+    QCoro::Task<std::optional<AccountInfo>> accountInfo() override { return d.m_windowsFlow->accountInfo(); }
+    QCoro::Task<std::variant<CodeSent, QString>> sendDeleteCode() override { return d.m_windowsFlow->sendDeleteCode(); }
+    QCoro::Task<std::optional<QString>> deleteAccount(AccountDeletion deletion) override
+    {
+        return d.m_windowsFlow->deleteAccount(std::move(deletion));
+    }
+    QCoro::Task<bool> pushPreferences() override { return d.m_sync->pushPreferences(); }
+    QCoro::Task<bool> setUsageMode(QString mode) override { return d.setUsageMode(std::move(mode)); }
+    void clearServiceCaches() override { d.clearServiceCaches(); }
+
+    static std::unique_ptr<platform::LoginItem> loginItem()
+    {
+        return platform::makeXdgAutostart(QCoreApplication::applicationFilePath());
+    }
+
+private:
+    AppDelegate& d;
+};
+
+QString WindowsCoordinator::hotkeyString(Kind kind)
+{
+    return m_app.m_capture->hotkeyString(kind);
+}
+
+std::optional<QString> WindowsCoordinator::hotkeyProblem(Kind kind)
+{
+    return m_app.m_capture->hotkeyProblem(kind);
+}
+
+void WindowsCoordinator::setCopyCopy(bool on)
+{
+    m_app.m_settings->update([&](AppSettings& settings) { settings.copyCopyEnabled = on; });
+    m_app.m_settings->save();
+    m_app.m_capture->updateWatcher();
+    spawnOnMain(this, [this] { return m_app.refreshStatusMenu(); });
+}
+
+bool WindowsCoordinator::setLaunchAtLogin(bool on)
+{
+    const std::unique_ptr<platform::LoginItem> item = SettingsHostAdapter::loginItem();
+    try {
+        if (on)
+            item->enable();
+        else
+            item->disable();
+    } catch (...) {
+        Log::warn(QStringLiteral("loginitem"), errorTypeName(std::current_exception()));
+    }
+    // What the autostart folders now say is what is stored and shown, whatever was asked.
+    const bool enabled = item->isEnabled();
+    m_app.m_settings->update([&](AppSettings& settings) { settings.launchAtLogin = enabled; });
+    m_app.m_settings->save();
+    return enabled == on;
+}
+
+void WindowsCoordinator::setSidebarOnTop(bool on)
+{
+    m_app.m_settings->update([&](AppSettings& settings) { settings.sidebarOnTop = on; });
+    m_app.m_settings->save();
+    for (const QPointer<CaptureWindowController>& window : m_app.m_capture->captureWindows()) {
+        if (!window || window->mode() != CaptureWindowController::Mode::sidebar || !window->sidebarWindow())
+            continue;
+        SidebarWindow* sidebar = window->sidebarWindow();
+        sidebar->setOnTop(on);
+        if (on)
+            DockPolicy::shared().forget(sidebar);
+        else
+            DockPolicy::shared().show(sidebar);
+    }
+}
+
+void WindowsCoordinator::setTheme(ThemeChoice theme)
+{
+    m_app.m_settings->update([&](AppSettings& settings) { settings.theme = theme; });
+    m_app.m_settings->save();
+    applyTheme(theme);
+}
+
+void WindowsCoordinator::setWritingStats(bool on)
+{
+    m_app.m_settings->update([&](AppSettings& settings) { settings.writingStats = on; });
+    m_app.m_settings->save();
+}
+
+void WindowsCoordinator::setSpeechVoice(const QString& voice)
+{
+    const QString normalized = SpeechVoices::normalize(voice);
+    m_app.m_settings->update([&](AppSettings& settings) {
+        settings.speechVoice = normalized;
+        settings.speechVoicePicked = true;
+    });
+    m_app.m_settings->save();
+}
+
+void WindowsCoordinator::setExplanation(const QString& level, const QStringList& dimensions)
+{
+    m_app.m_settings->update([&](AppSettings& settings) {
+        settings.explainDetailLevel = level;
+        settings.visibleDimensions = dimensions;
+    });
+    m_app.m_settings->save();
+}
+
+void WindowsCoordinator::showSettings()
+{
+    if (!m_settingsHost)
+        m_settingsHost = std::make_shared<SettingsHostAdapter>(m_app);
+    if (!m_settingsWindow) {
+        m_settingsWindow = new SettingsWindowController(*m_settingsHost, m_app.engine());
+        QPointer<WindowsCoordinator> weak(this);
+        QPointer<SettingsWindowController> window = m_settingsWindow;
+        m_settingsWindow->setHooks({[weak, window] {
+            if (weak && weak->m_settingsWindow == window) {
+                weak->m_settingsWindow = nullptr;
+                weak->m_app.m_capture->pauseHotkeys(false); // a recording ended by the close gives every key back
+            }
+            if (window)
+                window->deleteLater();
+        }});
+    }
+    m_settingsWindow->show();
+}
+
+SettingsWindowController* WindowsCoordinator::settingsWindow() const
+{
+    return m_settingsWindow;
+}
+
+void WindowsCoordinator::refreshSettingsWindow()
+{
+    if (m_settingsWindow)
+        m_settingsWindow->model().refresh();
+}
+
+std::optional<QString> WindowsCoordinator::lastEmail() const
+{
+    return m_app.m_settings->settings().lastEmail;
+}
+
+bool WindowsCoordinator::isSignedIn() const
+{
+    return m_app.m_api->isSignedIn();
+}
+
+OnboardingSignIn WindowsCoordinator::makeSignIn(const QString& email, std::function<void()> done, QObject* parent)
+{
+    // The account requests go to the server in use, as the sign-in window's do.
+    LoginSetup setup = LoginSetup::standard();
+    setup.server = m_app.m_server.choice;
+    auto* model =
+        new LoginModel(*m_app.m_session, email, m_app.m_server.choice, std::move(done), std::move(setup), parent);
+    return {model, QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Signin/LoginView.qml"))};
+}
+
+void WindowsCoordinator::showOnboarding(bool force)
+{
+    if (!m_onboarding) {
+        const bool includeLanguageStep = force || !m_app.m_settings->settings().languageChosen;
+        m_onboarding = new OnboardingController(*this, includeLanguageStep, m_app.engine());
+        QPointer<WindowsCoordinator> weak(this);
+        QPointer<OnboardingController> window = m_onboarding;
+        m_onboarding->setHooks({[weak, window] {
+            if (weak && weak->m_onboarding == window)
+                weak->m_onboarding = nullptr;
+            if (window)
+                window->deleteLater();
+        }});
+    }
+    m_onboarding->show();
+}
+
+OnboardingController* WindowsCoordinator::onboarding() const
+{
+    return m_onboarding;
+}
+
+void WindowsCoordinator::chooseLanguages(const FirstLanguage& language)
+{
+    m_app.m_settings->update([&](AppSettings& settings) {
+        settings.uiLanguage = language.storedAppLanguage();
+        settings.nativeLanguage = language.explanationLanguage();
+        settings.languageChosen = true;
+        settings.languagesToPush = true;
+    });
+    m_app.m_settings->save();
+    const AppSettings now = m_app.m_settings->settings();
+    Log::info(QStringLiteral("language.set"),
+              QStringLiteral("ui=%1 native=%2 first-run").arg(now.uiLanguage, now.nativeLanguage));
+    L::setLanguage(now.uiLanguage);
+    m_app.clearServiceCaches(); // answers in the former native language are not shown again
+    m_app.m_panels->sendPanelSettings();
+    spawnOnMain(this, [this] { return m_app.refreshStatusMenu(); });
+    // The choice reaches the server now, not at the next round.
+    if (m_app.m_api->isSignedIn())
+        spawnOnMain(this, [this] { return m_app.m_sync->syncNow(SyncTrigger::manual); });
+}
+
+void WindowsCoordinator::skipLanguageChoice()
+{
+    m_app.m_settings->update([](AppSettings& settings) { settings.languageChosen = true; });
+    m_app.m_settings->save();
+    const AppSettings now = m_app.m_settings->settings();
+    Log::info(QStringLiteral("language.skip"),
+              QStringLiteral("ui=%1 native=%2").arg(now.uiLanguage, now.nativeLanguage));
+}
+
+void WindowsCoordinator::requestNotificationPermission(std::function<void(bool)> completion)
+{
+    // Notifications are allowed wherever a notification server answers; there is nothing to ask the user.
+    QPointer<WindowsCoordinator> weak(this);
+    m_app.m_notifier->isAuthorized([weak, completion = std::move(completion)](bool granted) {
+        if (!granted && weak)
+            openNotificationSettings();
+        if (completion)
+            completion(granted);
+    });
+}
+
+void WindowsCoordinator::showFirstRunHint()
+{
+    m_app.m_sidebarAfterLogin = false;
+    const QString stored = m_app.m_settings->settings().screenshotHotkey;
+    const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(stored);
+    m_app.notify(
+        L::text(QStringLiteral("tray.firstRun"), {{QStringLiteral("hotkey"), gesture ? gesture->label() : stored}}));
+    if (m_app.m_api->isSignedIn())
+        showMainLater();
+}
+
+void WindowsCoordinator::showMainLater()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_app.m_windows.showMain)
+                m_app.m_windows.showMain();
+        },
+        Qt::QueuedConnection);
+}
+
+// The help window's view of the delegate.
+class HelpHostAdapter final : public HelpHost {
+public:
+    explicit HelpHostAdapter(AppDelegate& delegate) : d(delegate) {}
+
+    FeedbackDiagnostics diagnostics() override { return d.m_windowsFlow->diagnostics(); }
+    void copyText(const QString& text) override { d.m_writing->copyOwnText(text); }
+    void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
+    void showSnack(const QString& message, const QRectF& near) override { d.m_saves->showSnack(message, near); }
+
+private:
+    AppDelegate& d;
+};
+
+FeedbackDiagnostics WindowsCoordinator::diagnostics() const
+{
+    const AppSettings settings = m_app.m_settings->settings();
+    FeedbackDiagnostics diagnostics;
+    diagnostics.appVersion = QString::fromUtf8(ClientInfo::buildVersion);
+    diagnostics.osVersion = FeedbackDiagnostics::currentOsVersion();
+    diagnostics.uiLanguage = L::language();
+    diagnostics.explanationLanguage = settings.nativeLanguage;
+    diagnostics.usageMode = settings.usageMode;
+    if (const std::optional<Session> session = m_app.m_api->currentSession())
+        diagnostics.account = session->user.email;
+    return diagnostics;
+}
+
+void WindowsCoordinator::showHelp()
+{
+    if (!m_helpHost)
+        m_helpHost = std::make_shared<HelpHostAdapter>(m_app);
+    HelpWindowController::show(*m_helpHost, m_app.engine());
+}
+
+QCoro::Task<std::optional<AccountInfo>> WindowsCoordinator::accountInfo()
+{
+    QPointer<WindowsCoordinator> self(this);
+    try {
+        co_return co_await m_app.m_api->accountInfo();
+    } catch (...) {
+        Log::warn(QStringLiteral("account.read"), errorTypeName(std::current_exception()));
+    }
+    if (!self)
+        co_return std::nullopt;
+    const std::optional<Session> session = m_app.m_api->currentSession();
+    if (!session || !session->user.hasPassword)
+        co_return std::nullopt;
+    const SessionUser& user = session->user;
+    co_return AccountInfo{user.email, user.displayName, *user.hasPassword, user.providers};
+}
+
+QCoro::Task<std::variant<CodeSent, QString>> WindowsCoordinator::sendDeleteCode()
+{
+    try {
+        co_return co_await m_app.m_api->sendDeleteCode();
+    } catch (const NeedLoginError&) {
+        co_return L::text(QStringLiteral("settings.delete.sessionExpired"));
+    } catch (const std::exception& error) {
+        co_return SignInRules::deleteMessage(error);
+    }
+}
+
+QCoro::Task<std::optional<QString>> WindowsCoordinator::deleteAccount(AccountDeletion deletion)
+{
+    QPointer<WindowsCoordinator> self(this);
+    try {
+        co_await m_app.m_api->deleteAccount(std::move(deletion));
+    } catch (const NeedLoginError&) {
+        co_return L::text(QStringLiteral("settings.delete.sessionExpired"));
+    } catch (const std::exception& error) {
+        co_return SignInRules::deleteMessage(error);
+    }
+    if (!self)
+        co_return std::nullopt;
+    clearAccountTraces();
+    m_app.m_settings->update([](AppSettings& settings) {
+        settings.lastEmail.reset();
+        settings.dataOwner.reset();
+        settings.pendingPreferences.clear();
+    });
+    m_app.m_settings->save();
+    Log::info(QStringLiteral("auth.deleted"));
+    co_await m_app.refreshStatus();
+    co_return std::nullopt;
+}
+
+void WindowsCoordinator::clearAccountTraces()
+{
+    // The sign-out's local steps, then everything a later account must not find (clearLocalData).
+    m_app.m_saves->closeSavedToast();
+    m_app.m_session->clearLocalData();
+}
+
+void WindowsCoordinator::installWindows()
+{
+    m_app.m_windows.showLogin = [this](std::optional<QString> resetEmail) { showLoginWindow(std::move(resetEmail)); };
+    m_app.m_windows.showMain = [this] { m_app.m_capture->showMainWindow(); };
+    m_app.m_windows.showSignOut = [this](std::optional<SignOut::Step> step) { showSignOutWindow(step); };
+    m_app.m_windows.signOutShowing = [this] { return bool(m_signOutWindow); };
+    m_app.m_windows.showUsageMode = [this] { showUsageModeWindow(); };
+    m_app.m_windows.showOnboarding = [this](bool force) { showOnboarding(force); };
+    // The open settings window follows changes made elsewhere (the status menu, a sign-in or sign-out).
+    m_app.m_windows.settingsChanged = [this] { refreshSettingsWindow(); };
+    m_app.m_windows.signedInChanged = [this] { refreshSettingsWindow(); };
+}
+
+void WindowsCoordinator::showLoginWindow(std::optional<QString> resetEmail)
+{
+    if (!m_loginWindow) {
+        // The account requests go to the server in use.
+        LoginSetup setup = LoginSetup::standard();
+        setup.server = m_app.m_server.choice;
+        m_loginWindow =
+            new LoginWindowController(*m_app.m_session, m_app.m_settings->settings().lastEmail.value_or(QString()),
+                                      &m_app.engine(), std::move(setup));
+        QPointer<WindowsCoordinator> weak(this);
+        QPointer<LoginWindowController> window = m_loginWindow;
+        m_loginWindow->setHooks({[weak, window] {
+            if (weak && weak->m_loginWindow == window)
+                weak->m_loginWindow = nullptr;
+            if (window)
+                window->deleteLater();
+        }});
+    }
+    if (resetEmail)
+        m_loginWindow->showReset(*resetEmail);
+    else
+        m_loginWindow->present();
+}
+
+void WindowsCoordinator::showSignOutWindow(std::optional<SignOut::Step> step)
+{
+    if (m_signOutWindow) {
+        m_signOutWindow->present();
+        return;
+    }
+    if (!step)
+        return;
+    std::unique_ptr<SignOutModel> model = SignOutModel::make(*step, *m_app.m_session);
+    if (!model) {
+        m_app.m_session->signOut();
+        return;
+    }
+    m_signOutWindow = new SignOutWindowController(std::move(model), &m_app.engine());
+    QPointer<WindowsCoordinator> weak(this);
+    QPointer<SignOutWindowController> window = m_signOutWindow;
+    m_signOutWindow->setHooks({[weak, window] {
+        if (weak && weak->m_signOutWindow == window)
+            weak->m_signOutWindow = nullptr;
+        if (window)
+            window->deleteLater();
+    }});
+    m_signOutWindow->present();
+}
+
+void WindowsCoordinator::showUsageModeWindow()
+{
+    if (!m_usageModeWindow) {
+        QPointer<WindowsCoordinator> weak(this);
+        m_usageModeWindow = new UsageModeWindowController(
+            [weak](const QString& mode) {
+                if (weak)
+                    weak->m_app.chooseUsageMode(mode);
+            },
+            &m_app.engine());
+        QPointer<UsageModeWindowController> window = m_usageModeWindow;
+        m_usageModeWindow->setHooks({[weak, window] {
+            if (weak && weak->m_usageModeWindow == window)
+                weak->m_usageModeWindow = nullptr;
+            if (window)
+                window->deleteLater();
+        }});
+    }
+    m_usageModeWindow->present();
+}
+
+WindowsCoordinator::WindowsCoordinator(AppDelegate& app) : m_app(app) {}
+
+WindowsCoordinator::~WindowsCoordinator() = default;
+
+UserDefaults& WindowsCoordinator::userDefaults()
+{
+    return m_app.defaults();
+}
+
+LoginWindowController* WindowsCoordinator::loginWindow() const
+{
+    return m_loginWindow.data();
+}
+
+void WindowsCoordinator::closeWindows()
+{
+    delete m_loginWindow.data();
+    delete m_signOutWindow.data();
+    delete m_usageModeWindow.data();
+}
+
+} // namespace vantrop
