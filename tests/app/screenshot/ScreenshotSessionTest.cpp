@@ -338,8 +338,8 @@ TEST_F(ScreenshotSessionTest, TheKeyMonitorIsRecognisedFirstAndTheOtherWhenThePo
     // Where the time to the overlays went, once per session, share by share.
     const QStringList steps = log.lines(QStringLiteral("screenshot.steps"));
     ASSERT_EQ(steps.size(), 1);
-    const QRegularExpression shares(QStringLiteral(
-        "^INFO screenshot\\.steps wait=[0-9.]+ms capture=[0-9.]+ms build=[0-9.]+ms show=[0-9.]+ms recognize=[0-9.]+ms$"));
+    const QRegularExpression shares(QStringLiteral("^INFO screenshot\\.steps wait=[0-9.]+ms capture=[0-9.]+ms "
+                                                   "build=[0-9.]+ms show=[0-9.]+ms recognize=[0-9.]+ms$"));
     EXPECT_TRUE(shares.match(steps.front()).hasMatch()) << steps.front().toStdString();
 }
 
