@@ -382,10 +382,12 @@ void BubbleController::save()
         !m_host) {
         return;
     }
+    // Where the window is as the save is asked for: its message shows there should the window go meanwhile.
+    const QRectF frame = m_window.currentFrame();
     m_model->setSaving(true);
     QPointer<BubbleController> self(this);
     CaptureHost* host = m_host;
-    spawnOnMain(this, [self, host] { return runSave(self, host, false); });
+    spawnOnMain(this, [self, host, frame] { return runSave(self, host, false, frame); });
 }
 
 void BubbleController::quickSave()
@@ -394,13 +396,15 @@ void BubbleController::quickSave()
         m_model->isSaving() || !m_host) {
         return;
     }
+    // Where the window is as the save is asked for: its message shows there should the window go meanwhile.
+    const QRectF frame = m_window.currentFrame();
     m_model->setSaving(true);
     QPointer<BubbleController> self(this);
     CaptureHost* host = m_host;
-    spawnOnMain(this, [self, host] { return runSave(self, host, true); });
+    spawnOnMain(this, [self, host, frame] { return runSave(self, host, true, frame); });
 }
 
-QCoro::Task<> BubbleController::runSave(QPointer<BubbleController> self, CaptureHost* host, bool quick)
+QCoro::Task<> BubbleController::runSave(QPointer<BubbleController> self, CaptureHost* host, bool quick, QRectF frame)
 {
     if (!self) {
         co_return;
@@ -415,8 +419,6 @@ QCoro::Task<> BubbleController::runSave(QPointer<BubbleController> self, Capture
         translation = card.askedText();
         type = card.best()->termType;
     }
-    // The window may close, or go, while the host saves: its message still shows where the window was.
-    QRectF frame = self->m_window.currentFrame();
     std::exception_ptr failure;
     SaveResult result;
     try {

@@ -118,7 +118,8 @@ public:
     void escape() override;
 
 private:
-    static QCoro::Task<> runSave(QPointer<BubbleController> self, CaptureHost* host, bool quick);
+    // `frame`: the window's frame when the save was asked for.
+    static QCoro::Task<> runSave(QPointer<BubbleController> self, CaptureHost* host, bool quick, QRectF frame);
     void showSaveMessage(const QString& message, const SaveResult& result);
     void applyMetrics();
     QSizeF measure();

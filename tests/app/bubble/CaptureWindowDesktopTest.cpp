@@ -813,9 +813,10 @@ TEST_F(CaptureWindowDesktopTest, ASaveThatEndsAfterTheWindowClosedStillConfirmsW
     held.gate = OneShot<>();
     OneShot<> gate = *held.gate;
     host.saves.push_back(held);
+    // Where the bubble stands as the save is asked for (its saving state may then resize it).
+    const QRectF frame = window.currentFrame();
     window.model().save();
     test::drainEvents();
-    const QRectF frame = window.currentFrame();
     window.close();
     windows.clear(); // the host let go of the closed window
     gate.setValue();
