@@ -103,6 +103,14 @@ TEST_F(LanguageFollowTest, ModelTextsFollowTheInterfaceLanguage)
 template <typename Host, typename Model> struct Hosted {
     Host host;
     std::unique_ptr<Model> model;
+    ~Hosted()
+    {
+        // A reply the host held back comes now, so that no task is left waiting for it.
+        if constexpr (requires { host.releaseHeld(); }) {
+            host.releaseHeld();
+            test::drainEvents();
+        }
+    }
 };
 
 template <typename Host, typename Model, typename Make>

@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <optional>
+#include <vector>
 
 namespace vantrop::test {
 
@@ -64,12 +65,23 @@ public:
         co_return refs;
     }
 
+    // Lets every reply the gate held go on, so that a test ends with no task waiting.
+    void releaseHeld()
+    {
+        for (OneShot<>& waiting : m_held)
+            waiting.setValue();
+        m_held.clear();
+    }
+
 private:
+    std::vector<OneShot<>> m_held;
+
     QCoro::Task<> held()
     {
         if (gate) {
             OneShot<> waiting = *gate;
             gate.reset();
+            m_held.push_back(waiting);
             co_await waiting;
         }
     }
