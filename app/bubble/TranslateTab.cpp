@@ -230,16 +230,17 @@ void TranslateTab::saveTerm(const QString& saved, std::optional<QString> transla
     }
     QPointer<TranslateTab> self(this);
     CaptureHost* host = m_host;
-    spawnOnMain(this, [self, host, saved, translation, type, done] {
-        return runSaveTerm(self, host, saved, translation, type, done);
+    // Where the window is as the save is asked for: its message shows there should the window go meanwhile.
+    const QRectF frame = m_window.currentFrame();
+    spawnOnMain(this, [self, host, saved, translation, type, done, frame] {
+        return runSaveTerm(self, host, saved, translation, type, done, frame);
     });
 }
 
 QCoro::Task<> TranslateTab::runSaveTerm(QPointer<TranslateTab> self, CaptureHost* host, QString saved,
                                         std::optional<QString> translation, std::optional<QString> type,
-                                        std::function<void()> done)
+                                        std::function<void()> done, QRectF frame)
 {
-    QRectF frame = self ? self->m_window.currentFrame() : QRectF();
     std::exception_ptr failure;
     SaveResult result;
     try {

@@ -55,7 +55,7 @@ private:
     static QCoro::Task<> runExpress(QPointer<TranslateTab> self, QString text, quint64 seq);
     static QCoro::Task<> runSaveTerm(QPointer<TranslateTab> self, CaptureHost* host, QString text,
                                      std::optional<QString> translation, std::optional<QString> type,
-                                     std::function<void()> done);
+                                     std::function<void()> done, QRectF frame);
     void translationFailed(std::exception_ptr error);
 
     CaptureWindowController& m_window;
