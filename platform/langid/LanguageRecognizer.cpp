@@ -56,8 +56,10 @@ constexpr size_t kCutWordsAtMost = 20;           // longer texts have room for t
 constexpr double kCutSideEvidence = 4.0;    // nats a run without its own function words must favour its language by
 constexpr double kCutEnglishEvidence = 6.0; // ... for English, against a language with function words of its own
 constexpr double kCutEnglishEvidenceNordic = 3.0; // ... against Danish or Norwegian, which share many words with it
-constexpr double kCutInsideCost = 4.0;   // nats more that a cut where no clause or capitalised word begins costs
-constexpr size_t kTitleWordsAtLeast = 3; // capitalised words of a run read as a title
+constexpr double kCutInsideCost = 4.0;        // nats more that a cut where no clause or capitalised word begins costs
+constexpr size_t kTitleWordsAtLeast = 3;      // capitalised words of a run read as a title
+constexpr int kCutEnglishListedAtLeast = 1;   // words only the English list has that let an English run stand
+constexpr double kCompoundLettersAtLeast = 4; // letters of a native word after a hyphen that counts as plain
 
 // Among more than kScoredAtMost languages, the n-grams and function words of every word are scored first; only the
 // languages within kPruneMargin nats of the best over the text (at most kScoredAtMost) consult the word lists and share
@@ -920,21 +922,24 @@ struct ManyWordCache {
 };
 
 // Word-list evidence: where some languages list the word and others do not, those that do not lose kWordMiss nats
-// (half that for a language without a list).
-void scoreListedWord(std::span<const WordFilter* const> filters, quint64 key, double* score)
+// (half that for a language without a list). Returns the languages (bit per place in `filters`) whose list has it.
+quint32 scoreListedWord(std::span<const WordFilter* const> filters, quint64 key, double* score)
 {
     const size_t k = filters.size();
     std::array<signed char, 32> listed; // 1 listed, 0 not, -1 no list; only the first k are set (k <= 32)
     bool some = false, missing = false;
+    quint32 in = 0;
     for (size_t i = 0; i < k; ++i) {
         listed[i] = filters[i]->known() ? (filters[i]->contains(key) ? 1 : 0) : -1;
         some = some || listed[i] == 1;
         missing = missing || listed[i] == 0;
+        in |= listed[i] == 1 ? 1u << i : 0;
     }
     if (!some || !missing)
-        return;
+        return in;
     for (size_t i = 0; i < k; ++i)
         score[i] -= listed[i] == 1 ? 0.0 : listed[i] == 0 ? kWordMiss : kWordMiss / 2;
+    return in;
 }
 
 // Function-word evidence: where the word is a function word (`of`, bit per language index) of some of the `asked`
@@ -962,7 +967,9 @@ struct Words {
     std::vector<bool> clause;    // whether the word opens a clause
     std::vector<bool> noun;      // whether the word may be a German noun rather than a name
     Scratch<quint32> function;   // the languages asked for (bit per index) whose function word it is
+    Scratch<quint8> listed;      // of two languages, those (bit per place asked) whose word list has the word
     std::vector<bool> joined;    // whether the word is part of a hyphenated token
+    std::vector<bool> last;      // whether the word is the last of its blank-separated token
     std::vector<bool> capital;   // whether the word starts with a capital (in text with lower-case letters)
     std::vector<bool> titled;    // whether the word is a name only for its capital inside a sentence
 };
@@ -974,6 +981,7 @@ struct PairWordCache {
         quint64 key = 0;
         quint32 pair = 0;     // 0 for none
         quint32 function = 0; // the languages of the pair whose function word it is
+        quint32 listed = 0;   // the languages of the pair (bit per place) whose word list has it
         double first = 0;
         double second = 0;
     };
@@ -1072,8 +1080,10 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
     out.noun.clear();
     out.keys.clear();
     out.function.clear();
+    out.listed.clear();
     out.evidence.clear();
     out.joined.clear();
+    out.last.clear();
     out.capital.clear();
     out.titled.clear();
     out.rawEvidence.clear();
@@ -1114,6 +1124,8 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
             for (size_t w = tokenFirstWord; w < out.weight.size(); ++w)
                 out.joined[w] = true;
         }
+        if (out.weight.size() > tokenFirstWord)
+            out.last[out.weight.size() - 1] = true;
         tokenFirstWord = out.weight.size();
         tokenIsCode = false;
         tokenJoins = 0;
@@ -1174,11 +1186,13 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
             functionOf = of & asked;
             out.keys.push_back(key);
             out.function.push_back(0); // only two languages are cut
+            out.listed.push_back(0);
         } else if (cached != nullptr && cached->key == key && cached->pair == pairTag) {
             score[0] = cached->first;
             score[1] = cached->second;
             functionOf = cached->function;
             out.function.push_back(functionOf);
+            out.listed.push_back(quint8(cached->listed));
         } else {
             for (const WordFilter* filter : filters)
                 filter->prefetch(key); // the filters are large: load their blocks while the grams are scored
@@ -1189,13 +1203,14 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
                     std::swap(score[0], score[1]);
             } else
                 scoreWord(p, languages, padded, score, values.data());
-            scoreListedWord(filters, key, score);
+            const quint32 listed = scoreListedWord(filters, key, score);
             const quint32 of = p.functionWords.languagesOf(key);
             scoreFunctionWord(p, languages, asked, of, score);
             functionOf = of & asked;
             out.function.push_back(functionOf);
+            out.listed.push_back(quint8(listed));
             if (cached != nullptr)
-                *cached = {key, pairTag, of & asked, score[0], score[1]};
+                *cached = {key, pairTag, of & asked, listed, score[0], score[1]};
         }
         out.letters.push_back(double(padded.size() - 2));
         // A capitalised function word ("The" after a comma) starts a clause rather than a name.
@@ -1203,6 +1218,7 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
         out.weight.push_back(name || innerCapital ? kNameWeight : 1.0);
         out.noun.push_back(nounCapitals && name && !innerCapital);
         out.joined.push_back(false);
+        out.last.push_back(false);
         out.capital.push_back(capital);
         out.titled.push_back(capital && insideSentence && !twoCapitals && !innerCapital && functionOf == 0);
     }
@@ -1376,10 +1392,13 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
 // kCutRunAtLeast plain words (names, code and hyphenated tokens count for neither: they are what an English run inside
 // native text is made of), and each run has a function word of its language that the other lacks or favours its
 // language by kCutSideEvidence nats (an English run kCutEnglishEvidence, kCutEnglishEvidenceNordic against Danish or
-// Norwegian, and only against a language with function words of its own). A run that is a title of its own (a window's
-// caption, a product's summary: capitalised words beside a sentence of the other language, see isTitle and titleCut)
-// counts the words that are names only for their capitals as plain words, in full. Returns the letter share of each
-// language, in the order of `languages`; none for a text of one language.
+// Norwegian, and only against a language with function words of its own; or any evidence for English where the English
+// word list has every plain word of the run, at least kCutEnglishListedAtLeast of them alone, the native list none
+// alone, and kCutRunAtLeast of them are not capitalised inside a sentence). The
+// last part of a hyphenated token that only the native list has counts as a plain word. A run that is a title of its
+// own (a window's caption, a product's summary: capitalised words beside a sentence of the other language, see isTitle
+// and titleCut) counts the words that are names only for their capitals as plain words, in full. Returns the letter
+// share of each language, in the order of `languages`; none for a text of one language.
 std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vector<int>& languages, const Words& words)
 {
     static const int english = p.languageIndex(QStringLiteral("en"));
@@ -1393,6 +1412,8 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         std::array<int, 2> own;         // 1 for a function word of the language that the other lacks
         bool plain;
     };
+    const size_t nativeSide = languages[0] == english ? 1 : 0;
+    const quint8 nativeListed = quint8(1u << nativeSide); // Words::listed of a word only the native list has
     std::array<Word, kCutWordsAtMost> at;
     std::array<double, 2> upside{}; // where the language beats the other: no run of it gains more
     std::array<int, 2> ownWhole{};
@@ -1400,6 +1421,11 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
     for (size_t w = 0; w < n; ++w) {
         Word& word = at[w];
         word.plain = (words.weight[w] >= 1.0 || words.noun[w]) && !words.joined[w];
+        // The last part of a hyphenated token that only the native word list has is a native word on a name or code
+        // ("HTML-Dokumentation", "Nyquist-effekter").
+        if (words.joined[w] && words.last[w] && words.weight[w] >= 1.0 && words.letters[w] >= kCompoundLettersAtLeast &&
+            words.listed[w] == nativeListed)
+            word.plain = true;
         const quint32 function = words.function[w] & (bits[0] | bits[1]);
         for (size_t l = 0; l < 2; ++l) {
             word.evidence[l] = word.plain ? words.evidence[w * 2 + l] : 0.0;
@@ -1416,27 +1442,36 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
     }
     // Against a language without function words of its own (whose function words read as English ones), an English
     // run needs one of its own; against another, enough evidence will do.
-    const size_t nativeSide = languages[0] == english ? 1 : 0;
     const bool englishByEvidence = (p.functionLists & bits[nativeSide]) != 0;
     static const quint32 nordic =
         1u << p.languageIndex(QStringLiteral("da")) | 1u << p.languageIndex(QStringLiteral("nb"));
     const double englishEvidence = (bits[nativeSide] & nordic) != 0 ? kCutEnglishEvidenceNordic : kCutEnglishEvidence;
     if ((ownWhole[1 - nativeSide] == 0 && !englishByEvidence) || std::min(upside[0], upside[1]) <= kCutGain)
         return std::nullopt; // no English run can stand, or no two runs can win
-    // Whether a run of language l, with `ownWords` of its own function words and `advantage` nats for it, may stand.
-    const auto stands = [&](size_t l, int ownWords, double advantage) {
-        if (ownWords > 0)
-            return true;
-        return languages[l] != english ? advantage >= kCutSideEvidence
-                                       : englishByEvidence && advantage >= englishEvidence;
-    };
     // One run's evidence, own function words, letters and plain words; read as a title, its words that are names only
     // for their capitals count in full.
     struct Run {
         std::array<double, 2> evidence{};
         std::array<int, 2> own{};
+        std::array<int, 2> unlisted{};    // plain words that the language's word list lacks
+        std::array<int, 2> alone{};       // plain words that only the language's word list has
+        std::array<int, 2> listedAlone{}; // ... of them, those that are no capitalised noun or name
+        size_t lowerPlain = 0;            // plain words that are no capitalised noun or name
         double letters = 0;
         size_t plain = 0;
+    };
+    // Whether a run of language l, with `ownWords` of its own function words and `advantage` nats for it, may stand.
+    const auto stands = [&](size_t l, int ownWords, double advantage, const Run& run) {
+        if (ownWords > 0)
+            return true;
+        // An English run of words that the native list mostly shares ("Test data for server plugin") stands where the
+        // English list has all of its words, some of them alone, none is the native list's alone, and enough of them
+        // are no capitalised nouns or names (a product's name in German reads as nouns).
+        if (languages[l] == english && advantage > 0 && run.lowerPlain >= kCutRunAtLeast && run.unlisted[l] == 0 &&
+            run.listedAlone[l] >= kCutEnglishListedAtLeast && run.alone[1 - l] == 0)
+            return true;
+        return languages[l] != english ? advantage >= kCutSideEvidence
+                                       : englishByEvidence && advantage >= englishEvidence;
     };
     const auto runOf = [&](size_t from, size_t to, bool title) {
         Run run;
@@ -1448,6 +1483,15 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
             }
             run.letters += words.letters[w];
             run.plain += at[w].plain || titled ? 1 : 0;
+            if (at[w].plain || titled) {
+                run.lowerPlain += words.weight[w] >= 1.0 ? 1 : 0;
+                for (size_t l = 0; l < 2; ++l) {
+                    const bool alone = words.listed[w] == (1u << l);
+                    run.alone[l] += alone ? 1 : 0;
+                    run.listedAlone[l] += alone && words.weight[w] >= 1.0 ? 1 : 0;
+                    run.unlisted[l] += (words.listed[w] & (1u << l)) == 0 ? 1 : 0;
+                }
+            }
         }
         return run;
     };
@@ -1502,8 +1546,8 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
                     continue;
                 const double two = head.evidence[first] + tail.evidence[second] - cost;
                 if (two <= best || two <= one + kCutGain ||
-                    !stands(first, head.own[first], head.evidence[first] - head.evidence[second]) ||
-                    !stands(second, tail.own[second], tail.evidence[second] - tail.evidence[first]))
+                    !stands(first, head.own[first], head.evidence[first] - head.evidence[second], head) ||
+                    !stands(second, tail.own[second], tail.evidence[second] - tail.evidence[first], tail))
                     continue;
                 best = two;
                 share.emplace();
@@ -1564,11 +1608,13 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
             releaseIfLarge(words.emission);
             releaseIfLarge(words.evidence);
             releaseIfLarge(words.function);
+            releaseIfLarge(words.listed);
             releaseIfLarge(words.keys);
             releaseIfLarge(words.boundary);
             releaseIfLarge(words.clause);
             releaseIfLarge(words.noun);
             releaseIfLarge(words.joined);
+            releaseIfLarge(words.last);
             releaseIfLarge(words.capital);
             releaseIfLarge(words.titled);
             releaseIfLarge(words.rawEvidence);

@@ -133,8 +133,10 @@ TEST(LanguageRecognizer, OneClauseInEachLanguageIsMixed)
 TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
 {
     // A native question with an English message pasted after it, in title case and with no mark between, or with an
-    // English clause left as it was, is mixed; a native sentence that names English products, a title of several
-    // capitalised words among them, at its start or end, stays native, and an English one that does stays English.
+    // English clause left as it was, is mixed, also where the English words are ones the native language shares
+    // ("data", "module", "for") and the native part ends in a compound on a name ("MySQL-innstillinger"); a native
+    // sentence that names English products, a title of several capitalised words among them, at its start or end, or
+    // joins native words to names with a hyphen, stays native, and an English one that does stays English.
     struct Case {
         const char* native;
         const char* text;
@@ -152,6 +154,11 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
              {"hu", "Már kétszer újratelepítettem a programot, the menu bar is still missing", 0.15, 0.85},
              {"vi", "Tôi đã thử khởi động lại máy nhiều lần, the keyboard still does not respond", 0.15, 0.85},
              {"it", "Mi è arrivato questo messaggio da PayPal, your account has been limited", 0.15, 0.85},
+             {"nb", "Kan noen forklare meg hva dette betyr Test data for server plugin", 0.15, 0.85},
+             {"fr", "Quelqu'un sait ce que veut dire Clojure code transformation library", 0.15, 0.85},
+             {"nb", "Puppet module for OpenStack Hva betyr egentlig denne meldingen", 0.15, 0.85},
+             {"nb", "Backup exporter for MySQL server Endre aktive MySQL-innstillinger", 0.15, 0.85},
+             {"da", "Backup exporter for MySQL server Ret aktive MySQL-indstillinger", 0.15, 0.85},
              {"da", "Jeg bruger Microsoft Visual Studio Code til arbejdet hver dag", -1, 0.15},
              {"de", "Ich habe gestern Microsoft Flight Simulator Deluxe Edition gekauft", -1, 0.15},
              {"pt", "Eu uso o Google Chrome Remote Desktop para acessar o escritório", -1, 0.15},
@@ -160,6 +167,8 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
              {"de", "Remote Desktop Connection Manager startet bei mir nicht mehr richtig", -1, 0.15},
              {"pt", "Ainda não consegui abrir o Secure File Transfer Client", -1, 0.15},
              {"tr", "Dün akşam Netflix hesabımın şifresini değiştirdim ama giremiyorum.", -1, 0.15},
+             {"nb", "Jeg bruker Nyquist-effekter og MySQL-innstillinger hver dag", -1, 0.15},
+             {"it", "Uso un window manager a finestre affiancate sul portatile", -1, 0.15},
              {"de", "Can you send me the link to the Zoom meeting? I cannot find it anymore.", 0.85, 2},
          }) {
         SCOPED_TRACE(c.text);
