@@ -979,12 +979,14 @@ struct Words {
 struct PairWordCache {
     struct Entry {
         quint64 key = 0;
-        quint32 pair = 0;     // 0 for none
-        quint32 function = 0; // the languages of the pair whose function word it is
-        quint32 listed = 0;   // the languages of the pair (bit per place) whose word list has it
+        quint32 pair : 24 = 0;  // 0 for none
+        quint32 listed : 8 = 0; // the languages of the pair (bit per place) whose word list has it
+        quint32 function = 0;   // the languages of the pair whose function word it is
         double first = 0;
         double second = 0;
     };
+    static_assert((kLanes + 1) << 16 < (1u << 24), "a pair of languages fits in 24 bits");
+    static_assert(sizeof(Entry) == 32, "two entries a cache line");
     static constexpr size_t kSize = 2048;
     std::vector<Entry> entries = std::vector<Entry>(kSize);
 
@@ -1210,7 +1212,7 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
             out.function.push_back(functionOf);
             out.listed.push_back(quint8(listed));
             if (cached != nullptr)
-                *cached = {key, pairTag, of & asked, listed, score[0], score[1]};
+                *cached = {key, pairTag, listed, of & asked, score[0], score[1]};
         }
         out.letters.push_back(double(padded.size() - 2));
         // A capitalised function word ("The" after a comma) starts a clause rather than a name.
@@ -1393,8 +1395,8 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
 // native text is made of), and each run has a function word of its language that the other lacks or favours its
 // language by kCutSideEvidence nats (an English run kCutEnglishEvidence, kCutEnglishEvidenceNordic against Danish or
 // Norwegian, and only against a language with function words of its own; or any evidence for English where the English
-// word list has every plain word of the run, at least kCutEnglishListedAtLeast of them alone, the native list none
-// alone, and kCutRunAtLeast of them are not capitalised inside a sentence). The
+// word list has every plain word of the run, at least kCutEnglishListedAtLeast of them alone, and kCutRunAtLeast of
+// them are not capitalised inside a sentence). The
 // last part of a hyphenated token that only the native list has counts as a plain word. A run that is a title of its
 // own (a window's caption, a product's summary: capitalised words beside a sentence of the other language, see isTitle
 // and titleCut) counts the words that are names only for their capitals as plain words, in full. Returns the letter
@@ -1453,25 +1455,36 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
     struct Run {
         std::array<double, 2> evidence{};
         std::array<int, 2> own{};
-        std::array<int, 2> unlisted{};    // plain words that the language's word list lacks
-        std::array<int, 2> alone{};       // plain words that only the language's word list has
-        std::array<int, 2> listedAlone{}; // ... of them, those that are no capitalised noun or name
-        size_t lowerPlain = 0;            // plain words that are no capitalised noun or name
         double letters = 0;
         size_t plain = 0;
+        size_t from = 0, to = 0; // its words
+        bool title = false;
     };
-    // Whether a run of language l, with `ownWords` of its own function words and `advantage` nats for it, may stand.
+    // Whether the English list has every plain word of an English run (l), at least kCutEnglishListedAtLeast of them
+    // alone, and kCutRunAtLeast of them are no capitalised nouns or names (a product's name in German reads as nouns).
+    const auto listedEnglish = [&](size_t l, const Run& run) {
+        size_t lower = 0;
+        int alone = 0;
+        for (size_t w = run.from; w < run.to; ++w) {
+            if (!at[w].plain && !(run.title && words.titled[w]))
+                continue;
+            const quint32 listed = words.listed[w];
+            if ((listed & (1u << l)) == 0)
+                return false;
+            const bool lowerCase = words.weight[w] >= 1.0;
+            lower += lowerCase ? 1 : 0;
+            alone += lowerCase && listed == (1u << l) ? 1 : 0;
+        }
+        return lower >= kCutRunAtLeast && alone >= kCutEnglishListedAtLeast;
+    };
+    // Whether a run of language l, with `ownWords` of its own function words and `advantage` nats for it, may stand. An
+    // English run of words that the native list mostly shares ("Test data for server plugin") may stand by the lists.
     const auto stands = [&](size_t l, int ownWords, double advantage, const Run& run) {
         if (ownWords > 0)
             return true;
-        // An English run of words that the native list mostly shares ("Test data for server plugin") stands where the
-        // English list has all of its words, some of them alone, none is the native list's alone, and enough of them
-        // are no capitalised nouns or names (a product's name in German reads as nouns).
-        if (languages[l] == english && advantage > 0 && run.lowerPlain >= kCutRunAtLeast && run.unlisted[l] == 0 &&
-            run.listedAlone[l] >= kCutEnglishListedAtLeast && run.alone[1 - l] == 0)
-            return true;
-        return languages[l] != english ? advantage >= kCutSideEvidence
-                                       : englishByEvidence && advantage >= englishEvidence;
+        if (languages[l] != english)
+            return advantage >= kCutSideEvidence;
+        return (englishByEvidence && advantage >= englishEvidence) || (advantage > 0 && listedEnglish(l, run));
     };
     const auto runOf = [&](size_t from, size_t to, bool title) {
         Run run;
@@ -1483,16 +1496,10 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
             }
             run.letters += words.letters[w];
             run.plain += at[w].plain || titled ? 1 : 0;
-            if (at[w].plain || titled) {
-                run.lowerPlain += words.weight[w] >= 1.0 ? 1 : 0;
-                for (size_t l = 0; l < 2; ++l) {
-                    const bool alone = words.listed[w] == (1u << l);
-                    run.alone[l] += alone ? 1 : 0;
-                    run.listedAlone[l] += alone && words.weight[w] >= 1.0 ? 1 : 0;
-                    run.unlisted[l] += (words.listed[w] & (1u << l)) == 0 ? 1 : 0;
-                }
-            }
         }
+        run.from = from;
+        run.to = to;
+        run.title = title;
         return run;
     };
     // A title: capitalised words (at least kTitleWordsAtLeast of three letters or more that are plain or names only for
