@@ -307,6 +307,7 @@ Column {
         onKeep: changes => root.viewModel.grammarKeep(changes)
         onSaveSentence: group => root.viewModel.grammarSaveSentence(group)
         onAskSentence: changes => root.viewModel.grammarAskSentence(changes)
+        onMarksToggled: grammar.showMarks = !grammar.showMarks
     }
 
     // The translate tab.
@@ -369,6 +370,10 @@ Column {
             width: root.width
             express: root.viewModel.express
             keepsLibrary: root.viewModel.keepsLibrary
+            onSpeakRequested: english => express.speak(english)
+            onCopyBestRequested: express.copyBest()
+            onSaveBestRequested: express.saveBest()
+            onLineSaveRequested: lineId => express.save(lineId)
         }
 
         Item {
