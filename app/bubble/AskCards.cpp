@@ -45,9 +45,9 @@ QString localized(const char* key)
 AskCards::AskCards(CaptureWindowController& window) : m_window(window), m_host(window.host()), m_model(&window.model())
 {}
 
-bool AskCards::isBubbleAsk(const std::shared_ptr<AskEntry>& entry) const
+bool AskCards::isPanelAsk(const std::shared_ptr<AskEntry>& entry) const
 {
-    return m_model->asks().contains(entry);
+    return m_window.activeMode().showsPanel() && m_model->asks().contains(entry);
 }
 
 void AskCards::redo(const std::shared_ptr<AskEntry>& entry, AskSwitch option)
@@ -55,7 +55,7 @@ void AskCards::redo(const std::shared_ptr<AskEntry>& entry, AskSwitch option)
     if (m_window.isClosed()) {
         return;
     }
-    const bool inBubble = m_window.bubble().shown() && isBubbleAsk(entry);
+    const bool inBubble = isPanelAsk(entry);
     std::shared_ptr<AskEntry> redone = m_window.askFeed().runner().switchCard(entry, option);
     if (!redone) {
         return;
@@ -123,7 +123,7 @@ void AskCards::focusChangeAsk(const std::shared_ptr<AskEntry>& entry, int change
 
 void AskCards::focusChangeInput(QPointer<ChangeAsk> ask, int attempts)
 {
-    if (m_window.isClosed() || !m_window.sidebar().shown() || !ask) {
+    if (m_window.isClosed() || !m_window.activeMode().shownTab() || !ask) {
         return;
     }
     QQuickItem* input = ask->textView();
@@ -158,8 +158,7 @@ void AskCards::copyEntryBack(const std::shared_ptr<AskEntry>& entry)
     }
     m_host->clipboard().setText(grammarOutput(*entry->grammar()));
     m_host->watcher().noteOwnWrite();
-    m_host->showSnack(localized(m_window.sidebar().shown() ? "snack.copiedEnglish" : "snack.copiedEnglishBack"),
-                      m_window.currentFrame());
+    m_host->showSnack(localized(m_window.activeMode().copiedBackKey()), m_window.currentFrame());
 }
 
 void AskCards::replaceEntryInTarget(const std::shared_ptr<AskEntry>& entry)
@@ -202,7 +201,7 @@ void AskCards::makeStandalone(const std::shared_ptr<AskEntry>& entry, int turn)
     std::shared_ptr<AskEntry> split = AskEntry::create(std::move(init));
     m_window.askFeed().runner().configure(split);
     prepareEntry(split);
-    if (m_window.bubble().shown() && isBubbleAsk(entry)) {
+    if (isPanelAsk(entry)) {
         m_window.askFeed().autoPinOnSent(split);
         m_model->appendAsk(split);
         m_window.askFeed().runner().route(split);
@@ -330,7 +329,7 @@ AskCardActions AskCards::askCardActions()
         if (!weak || !entry) {
             return;
         }
-        if (weak->m_window.sidebar().shown()) {
+        if (weak->m_window.activeMode().shownTab()) {
             weak->focusChangeAsk(entry, change);
         } else {
             weak->m_window.explainTab().explainEntryChange(entry, change);

@@ -61,7 +61,8 @@ public:
     void prepareEntry(const std::shared_ptr<AskEntry>& entry);
 
 private:
-    bool isBubbleAsk(const std::shared_ptr<AskEntry>& entry) const;
+    // One of the quick asks the panel shows.
+    bool isPanelAsk(const std::shared_ptr<AskEntry>& entry) const;
     void focusChangeInput(QPointer<ChangeAsk> ask, int attempts);
     // Escape in a card's box: back to the bubble from the sidebar, else the window closes.
     void escapeFromCard();

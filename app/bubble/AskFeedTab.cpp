@@ -153,7 +153,7 @@ void AskFeedTab::sendAsk()
 
 void AskFeedTab::runPendingAsk()
 {
-    if (!m_window.sidebar().shown() || !m_host) {
+    if (!m_window.activeMode().shownTab() || !m_host) {
         return;
     }
     SidebarState& state = m_window.sidebarState();
@@ -183,7 +183,7 @@ void AskFeedTab::autoPinOnSent(const std::shared_ptr<AskEntry>& entry)
     std::weak_ptr<AskEntry> weakEntry(entry);
     entry->followup()->setOnSent([weak, weakEntry] {
         const std::shared_ptr<AskEntry> shown = weakEntry.lock();
-        if (weak && shown && weak->m_window.bubble().shown() && !weak->m_model->isPinned()) {
+        if (weak && shown && weak->m_window.activeMode().showsPanel() && !weak->m_model->isPinned()) {
             weak->m_model->setPinned(true);
             shown->followup()->setNote(localized("bubble.autoPinned"));
         }

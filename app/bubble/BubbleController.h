@@ -116,6 +116,11 @@ public:
     void signedIn() override;
     void expand(MainTab tab) override;
     void escape() override;
+    // The tabs as the bubble: the panel's views are on screen, no sidebar tab; a copy back closes the bubble.
+    bool showsPanel() const override { return true; }
+    std::optional<MainTab> shownTab() const override { return std::nullopt; }
+    const char* copiedBackKey() const override { return "snack.copiedEnglishBack"; }
+    bool closesOnCopyBack() const override { return true; }
 
 private:
     // `frame`: the window's frame when the save was asked for.

@@ -17,31 +17,38 @@ BubbleMetrics BubbleMetrics::make(int length, qreal screenWidth, qreal screenHei
     const qreal width = std::min(cap, wanted);
     const qreal t = cap > baseWidth ? (width - baseWidth) / (cap - baseWidth) : 0;
     // std::round rounds halves away from zero.
-    const int lines = 4 + int(std::round(6 * t));
-    const int rows = 5 + int(std::round(7 * t));
-    const qreal r = std::min(1.0, (0.8 * screenHeight - 150) / (19.0 * lines + 10 + 21.0 * rows));
+    const int lines = minSourceLines + int(std::round((maxSourceLines - minSourceLines) * t));
+    const int rows = minTranslationLines + int(std::round((maxTranslationLines - minTranslationLines) * t));
+    // The areas take at most 0.8 of the screen's height less the rest of the bubble.
+    constexpr qreal rest = scale::unit * 37.5;
+    constexpr qreal areasGap = scale::unit * 2.5;
+    const qreal r = std::min(1.0, (0.8 * screenHeight - rest) /
+                                      (sourceLineHeight * lines + areasGap + translationLineHeight * rows));
 
     BubbleMetrics metrics;
     metrics.width = width;
-    metrics.sourceLines = std::max(4, int(std::floor(lines * r)));
-    metrics.translationMaxHeight = 21 * std::max(5, int(std::floor(rows * r)));
+    metrics.sourceLines = std::max(minSourceLines, int(std::floor(lines * r)));
+    metrics.translationMaxHeight = translationLineHeight * std::max(minTranslationLines, int(std::floor(rows * r)));
     return metrics;
 }
 
 const std::array<Squeezable, 6>& squeezables()
 {
+    constexpr qreal translationLineHeight = BubbleMetrics::translationLineHeight;
+    constexpr qreal sourceLineHeight = BubbleMetrics::sourceLineHeight;
     static const std::array<Squeezable, 6> table{{
-        {[](const BubbleMetrics& m) { return m.whyMax; }, [](BubbleMetrics& m, qreal v) { m.whyMax = v; }, 90},
+        {[](const BubbleMetrics& m) { return m.whyMax; }, [](BubbleMetrics& m, qreal v) { m.whyMax = v; },
+         scale::unit * 22.5},
         {[](const BubbleMetrics& m) { return m.followupMax; }, [](BubbleMetrics& m, qreal v) { m.followupMax = v; },
-         80},
+         scale::unit * 20},
         {[](const BubbleMetrics& m) { return m.grammarResultMax; },
-         [](BubbleMetrics& m, qreal v) { m.grammarResultMax = v; }, 69},
+         [](BubbleMetrics& m, qreal v) { m.grammarResultMax = v; }, scale::unit * 17.25},
         {[](const BubbleMetrics& m) { return m.translationMaxHeight; },
-         [](BubbleMetrics& m, qreal v) { m.translationMaxHeight = v; }, 63},
+         [](BubbleMetrics& m, qreal v) { m.translationMaxHeight = v; }, 3 * translationLineHeight},
         {[](const BubbleMetrics& m) { return m.sourceHeight(); },
-         [](BubbleMetrics& m, qreal v) { m.setSourceHeight(v); }, 38},
+         [](BubbleMetrics& m, qreal v) { m.setSourceHeight(v); }, 2 * sourceLineHeight},
         {[](const BubbleMetrics& m) { return m.grammarInputMax; },
-         [](BubbleMetrics& m, qreal v) { m.grammarInputMax = v; }, 34},
+         [](BubbleMetrics& m, qreal v) { m.grammarInputMax = v; }, scale::unit * 8.5},
     }};
     return table;
 }

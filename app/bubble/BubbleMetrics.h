@@ -2,6 +2,8 @@
 // the squeeze that lowers them one after another when the bubble is taller than the screen allows.
 #pragma once
 
+#include "app/ui/Scale.h"
+
 #include <QObject>
 #include <QSizeF>
 #include <QtQml/qqmlregistration.h>
@@ -24,22 +26,30 @@ struct BubbleMetrics {
     Q_PROPERTY(qreal whyMax MEMBER whyMax FINAL)
     Q_PROPERTY(qreal followupMax MEMBER followupMax FINAL)
 public:
-    static constexpr qreal baseWidth = 340;
-    static constexpr qreal roomyWidth = 400; // quick bubbles, the express card and the grammar tab
-    static constexpr qreal maxWidth = 720;
-    static constexpr qreal sourceLineHeight = 19;
+    // In the kit's scale (Scale.h), as the QML metrics are.
+    static constexpr qreal baseWidth = scale::unit * 85;
+    static constexpr qreal roomyWidth = scale::unit * 100; // quick bubbles, the express card and the grammar tab
+    static constexpr qreal maxWidth = scale::unit * 180;
+    // A line of the source text (the kit's bubbleLineHeight) and one of the translation.
+    static constexpr qreal sourceLineHeight = scale::fontSize + 6;
+    static constexpr qreal translationLineHeight = scale::fontSize + 8;
+    // The source and translation areas' lines: from the fewest at the base width to the most at the widest.
+    static constexpr int minSourceLines = 4;
+    static constexpr int maxSourceLines = 10;
+    static constexpr int minTranslationLines = 5;
+    static constexpr int maxTranslationLines = 12;
 
     qreal width = baseWidth;
-    int sourceLines = 4;
-    qreal translationMaxHeight = 105;
-    qreal grammarInputMax = 64;
-    qreal grammarResultMax = 190;
-    qreal whyMax = 200;
-    qreal followupMax = 260;
+    int sourceLines = minSourceLines;
+    qreal translationMaxHeight = minTranslationLines * translationLineHeight;
+    qreal grammarInputMax = scale::unit * 16;
+    qreal grammarResultMax = scale::unit * 47.5;
+    qreal whyMax = scale::unit * 50;
+    qreal followupMax = scale::unit * 65;
 
-    // sourceLines × 19.
+    // sourceLines × sourceLineHeight.
     qreal sourceHeight() const { return sourceLines * sourceLineHeight; }
-    // Stores max(1, ⌊value ÷ 19⌋) lines.
+    // Stores max(1, ⌊value ÷ sourceLineHeight⌋) lines.
     void setSourceHeight(qreal value);
 
     // The metrics for a text of `length` characters on a usable area of screenWidth × screenHeight: wider for longer

@@ -30,6 +30,18 @@ public:
     virtual void expand(MainTab tab) = 0;
     // Escape in a card's box.
     virtual void escape() = 0;
+
+    // What the tabs do differently in this mode.
+    // The panel is on screen with the model's own views: its text (an edit translates), its grammar input (it takes
+    // the focus) and its quick asks (a sent follow-up pins it; an ask made from one of them joins them).
+    virtual bool showsPanel() const = 0;
+    // The sidebar's tab on screen (its explanation, notes and ask feed with its change questions); none while the
+    // window shows no tabs.
+    virtual std::optional<MainTab> shownTab() const = 0;
+    // A copy of the corrected text back to the clipboard: the message key that says so, and whether the window
+    // closes after a copy from the grammar card (the user goes back to where they write).
+    virtual const char* copiedBackKey() const = 0;
+    virtual bool closesOnCopyBack() const = 0;
 };
 
 } // namespace vantrop

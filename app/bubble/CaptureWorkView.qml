@@ -307,6 +307,7 @@ Column {
         onKeep: changes => root.viewModel.grammarKeep(changes)
         onSaveSentence: group => root.viewModel.grammarSaveSentence(group)
         onAskSentence: changes => root.viewModel.grammarAskSentence(changes)
+        onMarksToggled: grammar.showMarks = !grammar.showMarks
     }
 
     // The translate tab.
@@ -369,6 +370,10 @@ Column {
             width: root.width
             express: root.viewModel.express
             keepsLibrary: root.viewModel.keepsLibrary
+            onSpeakRequested: english => express.speak(english)
+            onCopyBestRequested: express.copyBest()
+            onSaveBestRequested: express.saveBest()
+            onLineSaveRequested: lineId => express.save(lineId)
         }
 
         Item {
@@ -500,13 +505,13 @@ Column {
             width: root.width
             visible: !root.viewModel.quick && root.viewModel.showsResultActions
             spacing: Ui.Metrics.bubbleRowSpacing
-            TipButton {
+            Cards.CardTipButton {
                 kind: Ui.VanButton.Primary
                 text: Ui.L.text("tab.explain")
                 tip: Ui.L.text("bubble.analyze.tip")
                 onClicked: root.viewModel.expand()
             }
-            TipButton {
+            Cards.CardTipButton {
                 id: saveButton
                 visible: root.viewModel.canSave
                 usable: root.viewModel.saveEnabled
@@ -514,14 +519,14 @@ Column {
                 tip: root.viewModel.saveTip
                 onClicked: root.viewModel.save()
             }
-            TipButton {
+            Cards.CardTipButton {
                 id: copyEnglishButton
                 visible: root.viewModel.canCopyEnglish
                 text: Ui.L.text("bubble.copyEnglish")
                 tip: Ui.L.text("bubble.copyEnglish.tip")
                 onClicked: root.viewModel.copyEnglish()
             }
-            TipButton {
+            Cards.CardTipButton {
                 id: quickSaveButton
                 visible: root.viewModel.keepsLibrary && !root.viewModel.isNativeInput
                 usable: root.viewModel.quickSaveEnabled

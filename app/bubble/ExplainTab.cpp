@@ -196,8 +196,8 @@ void ExplainTab::applyExplainText(const QString& text, const CaptureSource& sour
 
 void ExplainTab::showExplanation()
 {
-    if (m_window.sidebar().shown()) {
-        if (m_sidebarState->tab() == MainTab::explain) {
+    if (const std::optional<MainTab> shown = m_window.activeMode().shownTab()) {
+        if (*shown == MainTab::explain) {
             loadExplain();
         } else {
             m_window.sidebar().selectTab(MainTab::explain);
@@ -293,8 +293,7 @@ void ExplainTab::explainEntryChanges(const std::shared_ptr<AskEntry>& entry, QLi
     }
     const std::optional<QString> record = entryRecord(entry);
     // The page already explains this result: only the highlight moves.
-    if (m_window.sidebar().shown() && m_sidebarState->tab() == MainTab::explain && m_panelShows &&
-        m_panelShows->grammar == record) {
+    if (m_window.activeMode().shownTab() == MainTab::explain && m_panelShows && m_panelShows->grammar == record) {
         focusCorrections(numbers);
         m_window.sidebar().focusSidebarInput(SidebarController::focusAttempts);
         return;
@@ -406,8 +405,7 @@ void ExplainTab::askAboutChanges(QList<int> indices)
         numbers.append(index + 1);
     }
     // The page already explains this grammar result: only the highlight moves.
-    if (m_window.sidebar().shown() && m_sidebarState->tab() == MainTab::explain && m_grammarReturn &&
-        m_grammarReturn->grammar) {
+    if (m_window.activeMode().shownTab() == MainTab::explain && m_grammarReturn && m_grammarReturn->grammar) {
         focusCorrections(numbers);
         m_window.sidebar().focusSidebarInput(SidebarController::focusAttempts);
         return;
@@ -467,7 +465,7 @@ GrammarNotesModel* ExplainTab::makeNotesModel()
 
 void ExplainTab::grammarNotesChanged()
 {
-    if (!m_window.isClosed() && m_window.sidebar().shown() && m_sidebarState->tab() == MainTab::notes && m_notes) {
+    if (!m_window.isClosed() && m_window.activeMode().shownTab() == MainTab::notes && m_notes) {
         GrammarNotesModel* notes = m_notes;
         spawnOnMain(notes, [notes] { return notes->load(); });
     }
@@ -482,8 +480,8 @@ void ExplainTab::usageModeChanged()
     }
     QPointer<ExplainTab> weak(this);
     m_window.setup().schedule(std::chrono::milliseconds(0), this, [weak] {
-        if (weak && !weak->m_window.isClosed() && weak->m_window.sidebar().shown() && weak->m_window.sidebarWindow() &&
-            weak->m_window.sidebarWindow()->isVisible() && weak->m_sidebarState->tab() == MainTab::notes) {
+        if (weak && !weak->m_window.isClosed() && weak->m_window.activeMode().shownTab() == MainTab::notes &&
+            weak->m_window.sidebarWindow() && weak->m_window.sidebarWindow()->isVisible()) {
             weak->m_window.sidebar().selectTab(MainTab::ask);
         }
     });

@@ -113,7 +113,7 @@ QCoro::Task<> GrammarTab::runGrammarCheck(QPointer<GrammarTab> self, CaptureHost
 
 void GrammarTab::focusGrammarInput(int attempts)
 {
-    if (m_window.isClosed() || !m_window.bubble().shown() || m_model->tab() != BubbleTab::Grammar) {
+    if (m_window.isClosed() || !m_window.activeMode().showsPanel() || m_model->tab() != BubbleTab::Grammar) {
         return;
     }
     for (QObject* view : m_model->grammar()->textViews()) {
@@ -184,10 +184,10 @@ void GrammarTab::copyGrammarBack()
     CaptureHost* host = m_host;
     host->clipboard().setText(grammarOutputText());
     host->watcher().noteOwnWrite();
-    const char* key = "snack.copiedEnglish";
-    if (m_window.bubble().shown()) {
+    const CaptureMode& mode = m_window.activeMode();
+    const char* key = mode.copiedBackKey();
+    if (mode.closesOnCopyBack()) {
         m_window.close();
-        key = "snack.copiedEnglishBack";
     }
     host->showSnack(localized(key), rect);
 }

@@ -83,6 +83,11 @@ bool SidebarController::shown() const
     return &m_window.activeMode() == this;
 }
 
+std::optional<MainTab> SidebarController::shownTab() const
+{
+    return m_sidebarState->tab();
+}
+
 std::optional<QRectF> SidebarController::frame() const
 {
     return m_sidebar ? std::optional<QRectF>(QRectF(m_sidebar->geometry())) : std::nullopt;

@@ -91,6 +91,11 @@ public:
     void signedIn() override {}
     void expand(MainTab tab) override;
     void escape() override { collapse(); }
+    // The tabs as the sidebar: its current tab is on screen, not the panel; the window stays after a copy back.
+    bool showsPanel() const override { return false; }
+    std::optional<MainTab> shownTab() const override;
+    const char* copiedBackKey() const override { return "snack.copiedEnglish"; }
+    bool closesOnCopyBack() const override { return false; }
 
 private:
     CaptureWindowController& m_window;

@@ -160,7 +160,7 @@ void TranslateTab::translationFailed(std::exception_ptr error)
 
 void TranslateTab::textEdited()
 {
-    if (m_window.isClosed() || !m_window.bubble().shown() || m_model->quick() ||
+    if (m_window.isClosed() || !m_window.activeMode().showsPanel() || m_model->quick() ||
         m_model->tab() != BubbleTab::Translate) {
         return;
     }

@@ -4,13 +4,20 @@ import Vantrop.Ui as Ui
 import Vantrop.Cards
 
 // The express card: the asked line, the best phrasing with speak, copy and save, its note, then the second stage
-// (loading, failed, or other ways, key terms and the tip). Shows nothing while the card is empty.
+// (loading, failed, or other ways, key terms and the tip). Shows nothing while the card is empty. Its presses come
+// back through the signals.
 ColumnLayout {
     id: card
 
     required property ExpressModel express
     // Shows the save buttons.
     required property bool keepsLibrary
+
+    signal speakRequested(string english)
+    signal copyBestRequested()
+    signal saveBestRequested()
+    // An other way or a key term (its line's id) to the library.
+    signal lineSaveRequested(string lineId)
 
     // The asked line's text: the lead-in, then the question in semibold (outside text escaped).
     readonly property string askedLine: "<font color=\"" + Ui.Palette.textSecondary + "\">"
@@ -89,21 +96,21 @@ ColumnLayout {
             Layout.alignment: Qt.AlignTop
             label: Ui.L.text("action.speak")
             icon.name: "volume2"
-            onClicked: card.express.speak(card.express.bestText)
+            onClicked: card.speakRequested(card.express.bestText)
         }
         CardIconButton {
             Layout.alignment: Qt.AlignTop
             label: Ui.L.text("express.copy.aria")
             tip: Ui.L.text("common.copy")
             icon.name: "copy"
-            onClicked: card.express.copyBest()
+            onClicked: card.copyBestRequested()
         }
         SaveButton {
             Layout.alignment: Qt.AlignTop
             visible: card.keepsLibrary
             saved: card.express.bestSaved
             tip: saved ? Ui.L.text("snack.saved") : Ui.L.text("express.save.tip")
-            onClicked: card.express.saveBest()
+            onClicked: card.saveBestRequested()
         }
     }
 
@@ -180,7 +187,7 @@ ColumnLayout {
                 id: alternativeRow
                 required property var modelData
                 // The delegate's own view of the card (a delegate reaches outside ids only through these).
-                readonly property ExpressModel express: card.express // qmllint disable unqualified
+                readonly property ExpressCardView view: card // qmllint disable unqualified
                 readonly property bool keepsLibrary: card.keepsLibrary // qmllint disable unqualified
                 Layout.fillWidth: true
                 Layout.topMargin: CardMetrics.lineGap
@@ -201,14 +208,14 @@ ColumnLayout {
                         Layout.alignment: Qt.AlignTop
                         label: Ui.L.text("action.speak")
                         icon.name: "volume2"
-                        onClicked: alternativeRow.express.speak(alternativeRow.modelData.english)
+                        onClicked: alternativeRow.view.speakRequested(alternativeRow.modelData.english)
                     }
                     SaveButton {
                         Layout.alignment: Qt.AlignTop
                         visible: alternativeRow.keepsLibrary
                         saved: alternativeRow.modelData.saved
                         tip: saved ? Ui.L.text("snack.saved") : Ui.L.text("action.saveToLibrary")
-                        onClicked: alternativeRow.express.save(alternativeRow.modelData.id)
+                        onClicked: alternativeRow.view.lineSaveRequested(alternativeRow.modelData.id)
                     }
                 }
                 Rectangle {
@@ -248,7 +255,7 @@ ColumnLayout {
                 id: termRow
                 required property var modelData
                 // The delegate's own view of the card (a delegate reaches outside ids only through these).
-                readonly property ExpressModel express: card.express // qmllint disable unqualified
+                readonly property ExpressCardView view: card // qmllint disable unqualified
                 readonly property bool keepsLibrary: card.keepsLibrary // qmllint disable unqualified
                 Layout.fillWidth: true
                 Layout.topMargin: CardMetrics.lineGap
@@ -272,7 +279,7 @@ ColumnLayout {
                         visible: termRow.keepsLibrary
                         saved: termRow.modelData.saved
                         tip: saved ? Ui.L.text("snack.saved") : Ui.L.text("action.saveToLibrary")
-                        onClicked: termRow.express.save(termRow.modelData.id)
+                        onClicked: termRow.view.lineSaveRequested(termRow.modelData.id)
                     }
                 }
                 Ui.PlainLabel {

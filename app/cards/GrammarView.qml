@@ -45,6 +45,8 @@ ColumnLayout {
     signal keep(var changes)
     signal saveSentence(int group)
     signal askSentence(var changes)
+    // The marks button was pressed: the result's marks show or hide.
+    signal marksToggled()
 
     // Puts the keyboard focus into the card's input.
     function focusInput() {
@@ -245,6 +247,8 @@ ColumnLayout {
         onKeep: changes => card.keep(changes)
         onAskSentence: changes => card.askSentence(changes)
         onSaveSentence: group => card.saveSentence(group)
+        onWhyToggled: check.setWhyOpen(!check.whyOpen)
+        onUndoToggled: change => check.toggleUndo(change)
     }
 
     // The action row.
@@ -284,7 +288,7 @@ ColumnLayout {
             visible: card.grammar.hasResult && card.check.hasDiff
             label: card.grammar.showMarks ? Ui.L.text("check.hideMarks") : Ui.L.text("check.showMarks")
             icon.name: card.grammar.showMarks ? "eyeOff" : "eye"
-            onClicked: card.grammar.showMarks = !card.grammar.showMarks
+            onClicked: card.marksToggled()
         }
     }
 }

@@ -1,13 +1,15 @@
 pragma Singleton
 import QtQuick
+import Vantrop.Ui as Ui
 
 // Every size, spacing, radius and type size a view uses, in logical pixels. Views take their numbers from here.
-// The scale is three numbers, a spacing unit, a corner radius and the body text's size: spacings, radii and type
-// sizes here and in the folders' metrics are written in them, so that changing one moves them all.
+// The scale is three numbers, a spacing unit, a corner radius and the body text's size (Scale.h, which the C++
+// metrics read too): spacings, radii and type sizes here and in the folders' metrics are written in them, so that
+// changing one moves them all.
 QtObject {
-    readonly property int unit: 4
-    readonly property int radius: 6
-    readonly property int fontSize: 13
+    readonly property int unit: Ui.Scale.unit
+    readonly property int radius: Ui.Scale.radius
+    readonly property int fontSize: Ui.Scale.fontSize
 
     // Type scale.
     readonly property int textCaption: fontSize - 2
@@ -79,7 +81,7 @@ QtObject {
     readonly property int bubbleBrandSize: 16
     readonly property int bubbleText: fontSize + 1
     readonly property int bubbleNoteText: fontSize - 1
-    readonly property int bubbleLineHeight: 19
+    readonly property int bubbleLineHeight: fontSize + 6
     readonly property int bubbleInputPaddingH: unit * 1.5
     readonly property int bubbleInputPaddingV: unit
     readonly property int bubbleChipPaddingH: 7

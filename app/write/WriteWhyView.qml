@@ -9,7 +9,7 @@ import Vantrop.Write
 // closes it (the model's whyOpen) and offers to keep every remaining change, then one numbered row per change,
 // under sentence headers when the result spans several sentences. Each row can be undone or restored in the text
 // above. The actions the caller offers are switched on by `asks`, `keeps`, `stars`, `asksSentences` and
-// `savesSentences`; their presses come back through the signals. `below`, when set, is placed under every row;
+// `savesSentences`; their presses, the header's and the undo buttons' among them, come back through the signals. `below`, when set, is placed under every row;
 // the item it makes gets the row's change index in its `change` property.
 ColumnLayout {
     id: why
@@ -30,6 +30,10 @@ ColumnLayout {
     signal star(int change)
     signal askSentence(var changes)
     signal saveSentence(int group)
+    // The header was pressed: the list opens or closes.
+    signal whyToggled()
+    // A row's undo or restore was pressed.
+    signal undoToggled(int change)
 
     visible: list.shown
     spacing: 0
@@ -71,7 +75,7 @@ ColumnLayout {
             Accessible.onPressAction: header.clicked()
             Keys.onReturnPressed: header.clicked()
             Keys.onEnterPressed: header.clicked()
-            onClicked: why.check.setWhyOpen(!why.check.whyOpen)
+            onClicked: why.whyToggled()
 
             background: Rectangle {
                 color: "transparent"
@@ -391,7 +395,7 @@ ColumnLayout {
                                                                     : Ui.L.text("check.item.undoLabel")
                                             tip: entry.item.undone ? Ui.L.text("check.item.restore.tip")
                                                                    : Ui.L.text("check.item.undo.tip")
-                                            onClicked: entry.view.check.toggleUndo(entry.item.index)
+                                            onClicked: entry.view.undoToggled(entry.item.index)
                                         }
                                     }
                                 }

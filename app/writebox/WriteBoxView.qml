@@ -329,6 +329,8 @@ Rectangle {
             savesSentences: false
             onKeep: changes => root.actions.doKeep(changes)
             onStar: change => root.actions.doStar(change)
+            onWhyToggled: check.setWhyOpen(!check.whyOpen)
+            onUndoToggled: change => check.toggleUndo(change)
         }
 
         // Bottom bar, panel form: the hint and the buttons on one line when they fit, else the buttons below at the

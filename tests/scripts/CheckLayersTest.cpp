@@ -202,6 +202,51 @@ TEST_F(CheckLayersTest, PlantedCrossingsAreRefused)
     EXPECT_EQ(check().exitCode, 0); // every planted file is gone again
 }
 
+// The scale is Scale.h's: the kit's metrics read it from there, and a folder's bare number is judged by it.
+TEST_F(CheckLayersTest, TheScaleIsReadFromItsHeader)
+{
+    struct Case {
+        const char* name;
+        const char* path; // a file of the tree, changed for the run and put back after it
+        const char* from;
+        const char* to;
+        const char* planted; // planted beside the change when set
+        const char* refused; // the file the check names
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"the kit's unit as a number of its own", "app/ui/Metrics.qml", "unit: Ui.Scale.unit", "unit: 4", nullptr,
+              "app/ui/Metrics.qml"},
+             {"the kit's font size read from elsewhere", "app/ui/Metrics.qml", "fontSize: Ui.Scale.fontSize",
+              "fontSize: Ui.Theme.fontSize", nullptr, "app/ui/Metrics.qml"},
+             {"a folder's spacing on a scale of another unit", "app/ui/Scale.h", "unit = 4;", "unit = 5;",
+              "pragma Singleton\nimport QtQuick\nQtObject {\n    readonly property int rowGap: 5\n}\n",
+              "app/cards/PlantedMetrics.qml"},
+         }) {
+        SCOPED_TRACE(c.name);
+        QFile file(copy->filePath(QLatin1String(c.path)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray original = file.readAll();
+        file.close();
+        QByteArray changed = original;
+        ASSERT_TRUE(changed.contains(c.from));
+        changed.replace(c.from, c.to);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(changed);
+        file.close();
+        const CheckRun run = c.planted ? checkWith("app/cards/PlantedMetrics.qml", c.planted) : check();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(original);
+        file.close();
+        EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QLatin1String(c.refused) + u':')) << run.output.toStdString();
+    }
+    // The same folder's number passes on the kit's own unit.
+    const CheckRun run =
+        checkWith("app/cards/PlantedMetrics.qml",
+                  "pragma Singleton\nimport QtQuick\nQtObject {\n    readonly property int rowGap: 5\n}\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
+
 TEST_F(CheckLayersTest, AllowedIncludesPass)
 {
     for (const Planted& c : std::initializer_list<Planted>{

@@ -6,6 +6,7 @@
 #include "app/ask/AskCardPresenter.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/UsageModeState.h"
+#include "app/write/WhyList.h"
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/QuickViews.h"
@@ -560,6 +561,16 @@ TEST_F(AskCardViewTest, CardChangesTheEntryItself)
     view = show(grammar);
     ASSERT_TRUE(test::press(view->rootObject(), text("check.hideMarks")));
     EXPECT_FALSE(grammar->grammar()->showMarks());
+    // The change list's header and a change's undo.
+    const bool open = grammar->grammar()->check()->whyOpen();
+    auto* list = view->rootObject()->findChild<WhyList*>();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(test::press(view->rootObject(), L::text(list->titleKey())));
+    EXPECT_NE(grammar->grammar()->check()->whyOpen(), open);
+    grammar->grammar()->check()->setWhyOpen(true);
+    test::drainEvents();
+    ASSERT_TRUE(test::press(view->rootObject(), text("check.item.undoLabel")));
+    EXPECT_FALSE(grammar->grammar()->check()->undoneChanges().isEmpty());
     EXPECT_TRUE(recorder.calls.isEmpty()) << recorder.calls.join(u", ").toStdString();
 }
 

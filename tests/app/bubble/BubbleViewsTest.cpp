@@ -621,5 +621,27 @@ TEST_F(BubbleViewsTest, SizesFollowTheMetrics)
     EXPECT_EQ(translation->parentItem()->parentItem()->height(), metrics.translationMaxHeight);
 }
 
+// The bubble's C++ metrics and the kit's QML metrics stand on one scale: what the views read is what the controller
+// sizes the sections with.
+TEST_F(BubbleViewsTest, MetricsReadTheKitsScale)
+{
+    const std::unique_ptr<QQuickView> view = views.show(QStringLiteral(
+        "import QtQuick\nimport Vantrop.Ui as Ui\nItem {\n    width: 1; height: 1\n"
+        "    property int unit: Ui.Metrics.unit\n    property int radius: Ui.Metrics.radius\n"
+        "    property int fontSize: Ui.Metrics.fontSize\n    property int line: Ui.Metrics.bubbleLineHeight\n}"));
+    ASSERT_TRUE(view);
+    struct Case {
+        const char* property;
+        int expected;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"unit", scale::unit},
+                                                     {"radius", scale::radius},
+                                                     {"fontSize", scale::fontSize},
+                                                     {"line", int(BubbleMetrics::sourceLineHeight)}}) {
+        SCOPED_TRACE(c.property);
+        EXPECT_EQ(view->rootObject()->property(c.property).toInt(), c.expected);
+    }
+}
+
 } // namespace
 } // namespace vantrop

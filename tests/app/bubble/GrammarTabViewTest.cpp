@@ -206,6 +206,11 @@ TEST_F(GrammarTabViewTest, TabsSceneAndCardForwardToTheController)
     ASSERT_TRUE(test::press(root, L::text(u"check.copyBack"_qs)));
     ASSERT_TRUE(test::press(root, L::text(u"check.replace"_qs)));
     ASSERT_TRUE(test::press(root, L::text(u"check.keepAll"_qs, {{u"n"_qs, u"5"_qs}})));
+    // The card reports the marks button; the tab's view flips the marks on the model.
+    ASSERT_TRUE(tab->model->grammar()->showMarks());
+    ASSERT_TRUE(test::press(root, L::text(u"check.hideMarks"_qs)));
+    test::drainEvents();
+    EXPECT_FALSE(tab->model->grammar()->showMarks());
     ASSERT_TRUE(test::press(root, L::text(u"check.scene"_qs)));
     test::drainEvents();
     ASSERT_TRUE(test::press(root, L::text(u"scene.email"_qs)));

@@ -12,6 +12,7 @@
 #include "support/SnapshotLanguage.h"
 #include "support/ViewChecks.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQuickItem>
 
@@ -34,7 +35,16 @@ Rectangle {
     width: 360
     height: card.implicitHeight + 32
     color: Ui.Palette.card
-    ExpressCardView { id: card; x: 16; y: 16; width: 328; express: parent.express; keepsLibrary: parent.keepsLibrary }
+    ExpressCardView {
+        id: card
+        x: 16; y: 16; width: 328
+        express: parent.express
+        keepsLibrary: parent.keepsLibrary
+        onSpeakRequested: english => express.speak(english)
+        onCopyBestRequested: express.copyBest()
+        onSaveBestRequested: express.saveBest()
+        onLineSaveRequested: lineId => express.save(lineId)
+    }
 }
 )");
 // On the window colour of the appearance, as the desktop behind the toast would be.
@@ -242,6 +252,73 @@ TEST_F(CardsViewsTest, TheExpressCardOffersSavesOnlyWithTheLibrary)
             EXPECT_NE(test::accessibleName(first), QString());
         }
     }
+}
+
+// The card reports every press by its own signal and calls nothing of its model: what a press does is its owner's.
+TEST_F(CardsViewsTest, TheExpressCardReportsItsPresses)
+{
+    const QString reportingView = QStringLiteral(R"(import QtQuick
+import Vantrop.Cards
+Item {
+    id: root
+    required property ExpressModel express
+    property var calls: []
+    function note(call) { root.calls = root.calls.concat([call]) }
+    width: 360
+    height: card.implicitHeight
+    ExpressCardView {
+        id: card
+        width: 360
+        express: root.express
+        keepsLibrary: true
+        onSpeakRequested: english => root.note("speak " + english)
+        onCopyBestRequested: root.note("copyBest")
+        onSaveBestRequested: root.note("saveBest")
+        onLineSaveRequested: lineId => root.note("save " + lineId)
+    }
+}
+)");
+    ExpressModel model;
+    QStringList modelCalls;
+    model.setActions({[&](const QString&) { modelCalls.append(QStringLiteral("speak")); },
+                      [&](const QString&) { modelCalls.append(QStringLiteral("copy")); },
+                      [&] { modelCalls.append(QStringLiteral("saveBest")); },
+                      [&](const QUuid&) { modelCalls.append(QStringLiteral("save")); }});
+    model.begin(firstStage(), QStringLiteral("请把文件发给我"));
+    model.applyMore(secondStage());
+    auto view = views.show(reportingView, {{QStringLiteral("express"), QVariant::fromValue(&model)}});
+    ASSERT_TRUE(view);
+    test::drainEvents();
+    QQuickItem* root = view->rootObject();
+    // The presses in the card's order: speak, copy and save the best phrasing, speak and save the first other way,
+    // save the first term.
+    const auto named = [&](const QString& key) {
+        QList<QQuickItem*> found;
+        for (QQuickItem* stop : test::tabStops(root)) {
+            if (test::accessibleName(stop) == L::text(key))
+                found.append(stop);
+        }
+        return found;
+    };
+    const QList<QQuickItem*> speaks = named(QStringLiteral("action.speak"));
+    const QList<QQuickItem*> saves = named(QStringLiteral("action.saveToLibrary"));
+    const QList<QQuickItem*> copies = named(QStringLiteral("express.copy.aria"));
+    ASSERT_GE(speaks.size(), 2);
+    ASSERT_EQ(copies.size(), 1);
+    ASSERT_GE(saves.size(), 1 + int(model.alternatives().size()) + 1);
+    for (QQuickItem* item :
+         {speaks[0], copies[0], saves[0], speaks[1], saves[1], saves[1 + model.alternatives().size()]}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+        ASSERT_TRUE(accessible && accessible->actionInterface());
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    const QString line = model.alternatives().first().idText();
+    const QString term = model.terms().first().idText();
+    EXPECT_EQ(root->property("calls").toStringList(),
+              (QStringList{QStringLiteral("speak ") + firstStage().best, QStringLiteral("copyBest"),
+                           QStringLiteral("saveBest"), QStringLiteral("speak ") + model.alternatives().first().english,
+                           QStringLiteral("save ") + line, QStringLiteral("save ") + term}));
+    EXPECT_TRUE(modelCalls.isEmpty()) << modelCalls.join(u' ').toStdString();
 }
 
 TEST_F(CardsViewsTest, TheToastsButtonsFollowItsMode)

@@ -48,6 +48,10 @@ Rectangle {
         onRetry: root.calls.push("retry")
         onLogin: root.calls.push("login")
         onSetMode: mode => root.calls.push("mode " + mode)
+        onMarksToggled: {
+            root.calls.push("marks")
+            grammar.showMarks = !grammar.showMarks
+        }
     }
 }
 )");
@@ -268,6 +272,7 @@ TEST_F(GrammarViewTest, ActionRowFollowsTheResult)
     EXPECT_FALSE(grammar.showMarks());
     ASSERT_TRUE(test::press(view->rootObject(), showMarks));
     EXPECT_TRUE(grammar.showMarks());
+    EXPECT_EQ(calls(*view).count(QStringLiteral("marks")), 2); // reported by the card, flipped by its owner
 }
 
 TEST_F(GrammarViewTest, PhasesOfferTheirButtons)

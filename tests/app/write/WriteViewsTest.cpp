@@ -155,6 +155,9 @@ Rectangle {
             visible: root.why && implicitHeight > 0
             check: root.check
             asks: true; keeps: true; stars: true; asksSentences: true; savesSentences: true
+            // As the owners do: the list's own presses change the check.
+            onWhyToggled: check.setWhyOpen(!check.whyOpen)
+            onUndoToggled: change => check.toggleUndo(change)
         }
     }
 }
@@ -734,6 +737,11 @@ Rectangle {
         onKeep: list => root.note("keep " + list.join(","))
         onAskSentence: list => root.note("askSentence " + list.join(","))
         onSaveSentence: g => root.note("saveSentence " + g)
+        onUndoToggled: i => root.note("undo " + i)
+        onWhyToggled: {
+            root.note("why")
+            root.check.setWhyOpen(!root.check.whyOpen)
+        }
     }
 }
 )");
@@ -750,12 +758,17 @@ Rectangle {
         test::press(root, L::text(QStringLiteral("check.keep.aria"), {{QStringLiteral("n"), QStringLiteral("2")}})));
     ASSERT_TRUE(test::press(root, L::text(QStringLiteral("check.ask.aria"))));
     ASSERT_TRUE(test::press(root, L::text(QStringLiteral("grammar.sentence.save.tip"))));
-    EXPECT_EQ(root->property("calls").toStringList(), (QStringList{"keep 0,1,2", "keep 1", "ask 0", "saveSentence 1"}));
+    // An undo is reported, not made by the list: the change stays until the owner undoes it.
+    ASSERT_TRUE(test::press(root, L::text(QStringLiteral("check.item.undoLabel"))));
+    EXPECT_FALSE(model.isUndone(0));
+    EXPECT_EQ(root->property("calls").toStringList(),
+              (QStringList{"keep 0,1,2", "keep 1", "ask 0", "saveSentence 1", "undo 0"}));
     test::expectTabReachesEveryControl(*view, "sentence sections");
 
-    // The header closes the list; only the divider and the header stay.
+    // The header reports its press; the owner closes the list; only the divider and the header stay.
     const qreal open = root->height();
     ASSERT_TRUE(test::press(root, L::text(QStringLiteral("check.why"))));
+    EXPECT_EQ(root->property("calls").toStringList().constLast(), QStringLiteral("why"));
     EXPECT_FALSE(model.whyOpen());
     EXPECT_TRUE(test::runUntil([&] { return root->height() < open; })) << root->height() << " of " << open;
 }

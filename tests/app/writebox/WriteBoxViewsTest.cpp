@@ -278,6 +278,13 @@ TEST_F(WriteBoxViewsTest, CardButtonsReportTheirGestures)
         ASSERT_TRUE(test::press(view->rootObject(), L::text(QString::fromLatin1(c.key))));
         EXPECT_EQ(calls, QStringList{QString::fromLatin1(c.called)});
     }
+    // A change's undo in the list changes the check itself, through no action.
+    calls.clear();
+    model.check()->setWhyOpen(true);
+    test::drainEvents();
+    ASSERT_TRUE(test::press(view->rootObject(), L::text(QStringLiteral("check.item.undoLabel"))));
+    EXPECT_FALSE(model.check()->undoneChanges().isEmpty());
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(u' ').toStdString();
 
     // A result for an older text offers nothing to take.
     model.setCommittedText(utf8(typed) + QStringLiteral(" more"));
