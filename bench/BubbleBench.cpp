@@ -5,8 +5,10 @@
 //   copy      the simulated copy's share (Ctrl+C to the clipboard changing and settling), from the same log line
 //   total     from the hot key's release (XTest, this process) to that log line appearing (read every 1 ms)
 // The first capture of each launch is the first bubble after start-up (the view is built then); the others are
-// the bubbles that follow. Each launch count runs twice: started as the autostart entry starts it (`--login-item`,
-// no window open before the first capture) and started by hand (the sidebar opens first). The anchor, in the same
+// the bubbles that follow. Each launch count runs three times: started as the autostart entry starts it
+// (`--login-item`, no window open before the first capture), started by hand (the sidebar opens first), and started
+// by hand for grammar checks (the text copied, then the grammar key the copy lends; the bubble counts as drawn with
+// the check's outcome, the copy's share is then none). The anchor, in the same
 // run, is this program started again as a bare QML application that shows the same text in a plain window, timed
 // the same way (from the text in hand to the first frame swapped; its first window builds its engine). Prints the
 // machine's load, every capture, the medians, their ratios to the anchor's and the goals (shown: median at most
@@ -124,8 +126,10 @@ bool holdsClipboardKey(DesktopKeys& keys)
     return false;
 }
 
-// One capture of the helper's selection; std::nullopt when no bubble was drawn in time.
-std::optional<Capture> capture(DesktopKeys& keys, DesktopHelper& helper, const vantrop::test::AppHome& home, int index)
+// One capture of the helper's selection, translated (Ctrl+Shift+1) or checked (copied with Ctrl+C, then the grammar
+// key the copy lends, Ctrl+G); std::nullopt when no bubble was drawn in time.
+std::optional<Capture> capture(DesktopKeys& keys, DesktopHelper& helper, const vantrop::test::AppHome& home, int index,
+                               bool grammar)
 {
     const QString word = QStringLiteral("word%1").arg(index); // a new text each time: no answer comes from a cache
     helper.setText("line", word + QStringLiteral(" in a sentence"));
@@ -135,10 +139,22 @@ std::optional<Capture> capture(DesktopKeys& keys, DesktopHelper& helper, const v
     const qsizetype before = logLines(home).size();
 
     keys.press(DesktopKeys::controlL);
-    keys.press(DesktopKeys::shiftL);
-    keys.press('1');
-    keys.release('1');
-    keys.release(DesktopKeys::shiftL);
+    if (grammar) {
+        keys.tap('c');
+        // The key is lent once the copy's write was seen and C let go.
+        if (!vantrop::test::spinUntil(
+                [&] { return helper.clipboardData(QStringLiteral("text/plain")) == word.toUtf8(); }, 3s)) {
+            keys.release(DesktopKeys::controlL);
+            return std::nullopt;
+        }
+        vantrop::test::spinFor(300ms);
+        keys.tap('g');
+    } else {
+        keys.press(DesktopKeys::shiftL);
+        keys.press('1');
+        keys.release('1');
+        keys.release(DesktopKeys::shiftL);
+    }
     keys.release(DesktopKeys::controlL);
     QElapsedTimer sinceRelease;
     sinceRelease.start();
@@ -306,10 +322,13 @@ int main(int argc, char** argv)
         struct Start {
             const char* name;
             QStringList arguments;
+            bool grammar; // each capture checked on the grammar tab instead of translated
             Figures figures;
         };
-        std::vector<Start> starts{{"started as the login item (--login-item)", {QStringLiteral("--login-item")}, {}},
-                                  {"started by hand (the sidebar opens first)", {}, {}}};
+        std::vector<Start> starts{
+            {"started as the login item (--login-item)", {QStringLiteral("--login-item")}, false, {}},
+            {"started by hand (the sidebar opens first)", {}, false, {}},
+            {"grammar checks, started by hand (Ctrl+C, then Ctrl+G)", {}, true, {}}};
         std::vector<double> anchorFirsts;
         std::vector<double> anchorFollowing;
         int index = 0;
@@ -339,7 +358,7 @@ int main(int argc, char** argv)
                 vantrop::test::spinFor(1s); // the start-up's own requests are done
                 std::printf("launch %d, %s\n", launch + 1, start.name);
                 for (int i = 0; i < options->runs; ++i) {
-                    const std::optional<Capture> c = capture(keys, helper, *home, index++);
+                    const std::optional<Capture> c = capture(keys, helper, *home, index++, start.grammar);
                     if (!c) {
                         std::fprintf(stderr, "BubbleBench: capture %d of launch %d drew no bubble within 10 s\n", i + 1,
                                      launch + 1);

@@ -669,6 +669,9 @@ QSizeF BubbleController::measure()
     if (!m_root) {
         return {m_metrics.width, 0};
     }
+    if (!m_panel->isExposed()) {
+        layOutNow(*m_root);
+    }
     return {m_root->implicitWidth(), m_root->implicitHeight()};
 }
 

@@ -12,17 +12,30 @@ namespace vantrop {
 
 namespace {
 
-// Positioners and layouts size themselves when a window polishes them before a frame, which a view never shown has
-// not had since its model changed: they are laid out now, the innermost first, so the bubble is measured and placed
-// at the size it shows.
+// One pass over the shown items, the innermost first.
 void polishTree(QQuickItem& item)
 {
+    if (!item.isVisible())
+        return;
     for (QQuickItem* child : item.childItems())
         polishTree(*child);
     item.ensurePolished();
 }
 
 } // namespace
+
+void layOutNow(QQuickItem& root)
+{
+    // A pass can resize an item laid out earlier in it (a layout giving a wrapping child its width), so passes repeat
+    // while the root's size still changes.
+    constexpr int passes = 4;
+    for (int i = 0; i < passes; ++i) {
+        const QSizeF before(root.implicitWidth(), root.implicitHeight());
+        polishTree(root);
+        if (QSizeF(root.implicitWidth(), root.implicitHeight()) == before)
+            return;
+    }
+}
 
 PreparedBubble::PreparedBubble() = default;
 PreparedBubble::PreparedBubble(PreparedBubble&&) noexcept = default;
@@ -82,13 +95,12 @@ void BubbleSpare::prepare()
 
 std::optional<PreparedBubble> BubbleSpare::take(const CaptureRequest& request)
 {
-    if (!m_spare || request.quick || request.grammar)
+    if (!m_spare || request.quick)
         return std::nullopt;
     std::optional<PreparedBubble> taken = std::exchange(m_spare, std::nullopt);
     taken->model->begin(request);
     QQuickItem* root = taken->panel->rootObject();
     QMetaObject::invokeMethod(root, "takeStartFocus");
-    polishTree(*root);
     return taken;
 }
 

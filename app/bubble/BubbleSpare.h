@@ -14,6 +14,7 @@
 #include <optional>
 
 class QQmlEngine;
+class QQuickItem;
 
 namespace vantrop {
 
@@ -37,6 +38,11 @@ struct PreparedBubble {
 std::unique_ptr<FloatingPanel> makeBubblePanel(QQmlEngine* engine, CaptureViewModel* model,
                                                const BubbleMetrics& metrics, const QUrl& view);
 
+// Positioners and layouts size themselves when their window polishes them before a frame, which a window not on
+// screen yet has not had since its model or its metrics changed: the shown items under `root` are laid out now, so
+// the window is measured and placed at the size it shows.
+void layOutNow(QQuickItem& root);
+
 // Holds at most one prepared bubble. Main thread only; destroyed before the engine it builds on.
 class BubbleSpare : public QObject {
     Q_OBJECT
@@ -53,8 +59,7 @@ public:
     void prepare();
     bool ready() const { return m_spare.has_value(); }
     // The spare taken for `request`, its model holding the request as a model made from it would; none while there
-    // is no spare, for a quick request (a model is quick or not from its making) and for one on the grammar tab (its
-    // card is laid out for the tab it was built on).
+    // is no spare and for a quick request (a model is quick or not from its making).
     std::optional<PreparedBubble> take(const CaptureRequest& request);
 
 private:

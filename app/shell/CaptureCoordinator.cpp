@@ -580,12 +580,18 @@ void CaptureCoordinator::logWhenDrawn(CaptureWindowController& window, std::shar
     CaptureViewModel* model = &window.model();
     FloatingPanel* panel = &window.panel();
     auto ready = [progress, model] {
+        // A grammar capture translates nothing: its answer is the check's outcome.
+        const GrammarModel::Phase phase = model->grammar()->phase();
+        const bool checked = model->tab() == BubbleTab::Grammar && phase != GrammarModel::Phase::Idle &&
+                             phase != GrammarModel::Phase::Working;
         int expected = 0;
-        if (model->state() != BubbleState::Translating && progress->step.compare_exchange_strong(expected, 1))
+        if ((model->state() != BubbleState::Translating || checked) &&
+            progress->step.compare_exchange_strong(expected, 1))
             progress->answerNs.store(progress->since.nsecsElapsed());
     };
     ready();
     connect(model, &CaptureViewModel::stateChanged, panel, ready);
+    connect(model->grammar(), &GrammarModel::phaseChanged, panel, ready);
     // The scene graph may run on its own thread: the steps go by atomics, the log line is written on this one.
     connect(
         panel, &QQuickWindow::beforeSynchronizing, panel,

@@ -65,7 +65,7 @@ void WrapLayout::setSpacing(qreal spacing)
         return;
     m_spacing = spacing;
     Q_EMIT spacingChanged();
-    polish();
+    changed();
 }
 
 void WrapLayout::setLineSpacing(qreal spacing)
@@ -74,7 +74,7 @@ void WrapLayout::setLineSpacing(qreal spacing)
         return;
     m_lineSpacing = spacing;
     Q_EMIT lineSpacingChanged();
-    polish();
+    changed();
 }
 
 QList<QQuickItem*> WrapLayout::laidOutChildren() const
@@ -91,13 +91,15 @@ void WrapLayout::itemChange(ItemChange change, const ItemChangeData& data)
 {
     if (change == ItemChildAddedChange) {
         QQuickItem* child = data.item;
-        connect(child, &QQuickItem::implicitWidthChanged, this, &QQuickItem::polish);
-        connect(child, &QQuickItem::implicitHeightChanged, this, &QQuickItem::polish);
-        connect(child, &QQuickItem::visibleChanged, this, &QQuickItem::polish);
-        polish();
+        connect(child, &QQuickItem::implicitWidthChanged, this, &WrapLayout::changed);
+        connect(child, &QQuickItem::implicitHeightChanged, this, &WrapLayout::changed);
+        connect(child, &QQuickItem::visibleChanged, this, &WrapLayout::changed);
+        changed();
     } else if (change == ItemChildRemovedChange) {
         disconnect(data.item, nullptr, this, nullptr);
-        polish();
+        changed();
+    } else if (change == ItemVisibleHasChanged) {
+        changed();
     }
     QQuickItem::itemChange(change, data);
 }
@@ -106,7 +108,16 @@ void WrapLayout::geometryChange(const QRectF& newGeometry, const QRectF& oldGeom
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() != oldGeometry.width())
-        polish();
+        changed();
+}
+
+void WrapLayout::changed()
+{
+    // Whoever sized this item reads its height for the new width at once, as a wrapping text's, not after the next
+    // polish: a layout or a window measured before a frame would keep the rows of the width before.
+    if (isComponentComplete())
+        measure(laidOutChildren());
+    polish();
 }
 
 void WrapLayout::componentComplete()
@@ -120,9 +131,8 @@ void WrapLayout::updatePolish()
     relayout();
 }
 
-void WrapLayout::relayout()
+QList<QSizeF> WrapLayout::measure(const QList<QQuickItem*>& children)
 {
-    const QList<QQuickItem*> children = laidOutChildren();
     QList<QSizeF> sizes;
     sizes.reserve(children.size());
     for (QQuickItem* child : children)
@@ -130,7 +140,14 @@ void WrapLayout::relayout()
     setImplicitWidth(wrapSize(sizes, m_spacing, m_lineSpacing, std::nullopt).width());
     const std::optional<qreal> proposal = widthValid() ? std::optional<qreal>(width()) : std::nullopt;
     setImplicitHeight(wrapSize(sizes, m_spacing, m_lineSpacing, proposal).height());
-    const qreal limit = proposal.value_or(std::numeric_limits<qreal>::infinity());
+    return sizes;
+}
+
+void WrapLayout::relayout()
+{
+    const QList<QQuickItem*> children = laidOutChildren();
+    const QList<QSizeF> sizes = measure(children);
+    const qreal limit = widthValid() ? width() : std::numeric_limits<qreal>::infinity();
     const QList<QPointF> places = wrapPlaces(sizes, m_spacing, m_lineSpacing, QRectF(0, 0, limit, 0));
     for (qsizetype i = 0; i < children.size(); ++i) {
         children[i]->setPosition(places[i]);

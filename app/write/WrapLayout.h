@@ -31,7 +31,7 @@ QList<QPointF> wrapPlaces(const QList<QSizeF>& sizes, qreal spacing, qreal lineS
 
 // `WrapLayout { spacing: 6; lineSpacing: 6; width: parent.width; ... }`: the visible children (repeaters left out)
 // are placed at their implicit sizes. Without a set width the item is as wide as one row of every child; its
-// implicit height is that of the rows at its width.
+// implicit height is that of the rows at its width, current as soon as the width or a child changes.
 class WrapLayout : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -57,6 +57,10 @@ protected:
 
 private:
     QList<QQuickItem*> laidOutChildren() const;
+    // Sets the implicit size from the children's; returns their sizes.
+    QList<QSizeF> measure(const QList<QQuickItem*>& children);
+    // Measures now and places the children on the next polish.
+    void changed();
     void relayout();
 
     qreal m_spacing = 0;

@@ -39,6 +39,15 @@ CaptureRequest captured(const QString& text, const char* app = "Editor")
     return r;
 }
 
+// A capture for the grammar tab, from an application that can take the corrected text back.
+CaptureRequest toCheck(const QString& text, const char* app = "Editor")
+{
+    CaptureRequest r = captured(text, app);
+    r.grammar = true;
+    r.target = platform::RunningApplication{QString::fromLatin1(app), QStringLiteral("editor"), 4242, 0x1200007};
+    return r;
+}
+
 // What a new bubble shows and where its keyboard focus is, before any answer.
 struct Start {
     BubbleState state;
@@ -51,6 +60,9 @@ struct Start {
     bool whyOpen;
     QString focus; // the class of the focused item, "none" without one
     QSizeF size;
+    GrammarModel::Phase phase;
+    QString mode;
+    QSizeF chips; // the mode chips as laid out, empty while the card is hidden
 
     bool operator==(const Start&) const = default;
 };
@@ -60,7 +72,9 @@ std::ostream& operator<<(std::ostream& out, const Start& s)
     return out << "state " << int(s.state) << ", tab " << int(s.tab) << ", text \"" << qPrintable(s.text)
                << "\", source \"" << qPrintable(s.sourceLine) << "\", notice \"" << qPrintable(s.notice)
                << "\", retake " << s.canRetake << ", scene " << int(s.scene) << ", why " << s.whyOpen << ", focus "
-               << qPrintable(s.focus) << ", size " << s.size.width() << "x" << s.size.height();
+               << qPrintable(s.focus) << ", size " << s.size.width() << "x" << s.size.height() << ", phase "
+               << int(s.phase) << ", mode " << qPrintable(s.mode) << ", chips " << s.chips.width() << "x"
+               << s.chips.height();
 }
 
 Start startOf(CaptureWindowController& window)
@@ -69,6 +83,7 @@ Start startOf(CaptureWindowController& window)
     CaptureViewModel& model = window.model();
     QQuickItem* focused = window.panel().activeFocusItem();
     const bool none = !focused || focused == window.panel().contentItem() || focused == window.panel().rootObject();
+    QQuickItem* chips = test::modeChips(window.panel().rootObject());
     return {model.state(),
             model.tab(),
             model.text(),
@@ -78,7 +93,10 @@ Start startOf(CaptureWindowController& window)
             model.grammar()->scene(),
             model.grammar()->check()->whyOpen(),
             none ? QStringLiteral("none") : QString::fromLatin1(focused->metaObject()->className()),
-            window.currentFrame().size()};
+            window.currentFrame().size(),
+            model.grammar()->phase(),
+            model.grammar()->modeName(),
+            chips ? chips->size() : QSizeF()};
 }
 
 // Before the window is shown the focus is only asked for: a view built in the window holds it already, one built
@@ -132,6 +150,12 @@ TEST_F(BubbleSpareDesktopTest, ABubbleBuiltAheadStartsAsOneBuiltForItsCapture)
              {"a notice with a retake", notice},
              {"a text from a mail application", captured(QStringLiteral("He go to school yesterday"), "Mail")},
              {"a word in its sentence", withContext},
+             {"a text to check", toCheck(QStringLiteral("He go to school yesterday"))},
+             {"a mail to check", toCheck(QStringLiteral("Dear Sam, I has send the files."), "Mail")},
+             {"a long text to check",
+              toCheck(QStringLiteral("We has moved the meeting to Friday because the room was not free, and "
+                                     "everybody who can not come should tell me before Thursday so I can plan it "
+                                     "again for them."))},
          }) {
         SCOPED_TRACE(c.name);
         // The answers never come: both bubbles are compared as they start.
@@ -161,51 +185,81 @@ TEST_F(BubbleSpareDesktopTest, ABubbleBuiltAheadStartsAsOneBuiltForItsCapture)
 }
 
 // The spare is made while the bubble before it is on screen; whatever the user then does there stays there, and
-// what the bubble stores for the next ones (the open explanation of the changes) reaches the next one.
+// what the bubble stores for the next ones (the open explanation of the changes) reaches the next one, whichever tab
+// that one opens on.
 TEST_F(BubbleSpareDesktopTest, NothingOfTheBubbleBeforeComesWithTheNext)
 {
-    useSpare();
-    host.server.transport->enqueue(translatePath, translated(QStringLiteral("Die Sitzung ist am Freitag")));
-    CaptureWindowController& first = open(captured(QStringLiteral("The meeting is on Friday")));
-    ASSERT_TRUE(settle([&] { return first.model().state() == BubbleState::Translated; }));
-    spare->prepare(); // as after the first bubble's first frame
+    struct Case {
+        const char* name;
+        const char* first; // a text of its own, so that no answer of the case before is reused
+        bool grammar;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a translation next", "The meeting is on Friday", false},
+             {"a check next", "The talk is on Friday", true},
+         }) {
+        SCOPED_TRACE(c.name);
+        useSpare();
+        host.server.transport->enqueue(translatePath, translated(QStringLiteral("Die Sitzung ist am Freitag")));
+        CaptureWindowController& first = open(captured(QString::fromLatin1(c.first)));
+        ASSERT_TRUE(settle([&] { return first.model().state() == BubbleState::Translated; }));
+        spare->prepare(); // as after the first bubble's first frame
 
-    host.server.transport->enqueue(writePath, FakeTransport::ok(JSONValue(JSONObject{})));
-    first.model().selectTab(Bubble::Tab::Grammar);
-    first.model().setText(QStringLiteral("An edited text"));
-    first.model().setSaving(true);
-    first.model().followup()->setInput(QStringLiteral("Why Friday?"));
-    first.model().grammar()->check()->setWhyOpen(true); // stored for the bubbles to come
-    test::drainEvents();
-    first.close();
+        host.server.transport->enqueue(
+            writePath, FakeTransport::ok(JSONValue::object({{QStringLiteral("language"), QStringLiteral("en")},
+                                                            {QStringLiteral("corrected"), QStringLiteral("Fine.")}})));
+        first.model().selectTab(Bubble::Tab::Grammar);
+        ASSERT_TRUE(settle([&] { return first.model().grammar()->hasResult(); }));
+        first.model().setText(QStringLiteral("An edited text"));
+        first.model().setSaving(true);
+        first.model().followup()->setInput(QStringLiteral("Why Friday?"));
+        first.model().grammar()->check()->setWhyOpen(true); // stored for the bubbles to come
+        test::drainEvents();
+        first.close();
 
-    FakeTransport::Release answer = host.server.transport->hold(translatePath, translated(QStringLiteral("Montag")));
-    CaptureWindowController& next = open(captured(QStringLiteral("Monday")));
-    ASSERT_FALSE(spare->ready());
-    EXPECT_EQ(next.model().state(), BubbleState::Translating);
-    EXPECT_EQ(next.model().tab(), BubbleTab::Translate);
-    EXPECT_EQ(next.model().text(), QStringLiteral("Monday"));
-    EXPECT_FALSE(next.model().hasTranslation());
-    EXPECT_FALSE(next.model().isSaving());
-    EXPECT_TRUE(next.model().followup()->input().isEmpty());
-    EXPECT_TRUE(next.model().grammar()->check()->whyOpen());
-    answer();
-    ASSERT_TRUE(settle([&] { return next.model().state() == BubbleState::Translated; }));
-    EXPECT_EQ(next.model().translation(), QStringLiteral("Montag"));
+        FakeTransport::Release answer = host.server.transport->hold(
+            c.grammar ? writePath : translatePath,
+            c.grammar ? FakeTransport::ok(JSONValue::object({{QStringLiteral("language"), QStringLiteral("en")},
+                                                             {QStringLiteral("corrected"), QStringLiteral("Monday.")}}))
+                      : translated(QStringLiteral("Montag")));
+        CaptureRequest request = c.grammar ? toCheck(QStringLiteral("Monday")) : captured(QStringLiteral("Monday"));
+        CaptureWindowController& next = open(request);
+        ASSERT_FALSE(spare->ready());
+        EXPECT_EQ(next.model().state(), BubbleState::Translating);
+        EXPECT_EQ(next.model().tab(), c.grammar ? BubbleTab::Grammar : BubbleTab::Translate);
+        EXPECT_EQ(next.model().text(), QStringLiteral("Monday"));
+        EXPECT_FALSE(next.model().hasTranslation());
+        EXPECT_FALSE(next.model().isSaving());
+        EXPECT_FALSE(next.model().grammar()->hasResult());
+        EXPECT_TRUE(next.model().followup()->input().isEmpty());
+        EXPECT_TRUE(next.model().grammar()->check()->whyOpen());
+        EXPECT_EQ(host.server.transport->pending(), 1) << "only the next bubble's answer is left";
+        answer();
+        if (c.grammar) {
+            ASSERT_TRUE(settle([&] { return next.model().grammar()->hasResult(); }));
+            EXPECT_EQ(next.grammarTab().grammarOutputText(), QStringLiteral("Monday."));
+        } else {
+            ASSERT_TRUE(settle([&] { return next.model().state() == BubbleState::Translated; }));
+            EXPECT_EQ(next.model().translation(), QStringLiteral("Montag"));
+        }
+        windows.clear();
+        test::drainEvents();
+    }
 }
 
-// A quick bubble is quick from its making, and a grammar capture's card is laid out for its own tab: each builds its
-// own window and leaves the spare for the next capture.
-TEST_F(BubbleSpareDesktopTest, QuickAndGrammarCapturesLeaveTheSpare)
+// A quick bubble is quick from its making: it builds its own window and leaves the spare for the next capture; a
+// capture for the grammar tab takes it.
+TEST_F(BubbleSpareDesktopTest, OnlyQuickCapturesLeaveTheSpare)
 {
     struct Case {
         const char* name;
         bool quick;
         bool grammar;
+        bool leaves;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"quick translate", true, false},
-             {"the grammar tab", false, true},
+             {"quick translate", true, false, true},
+             {"the grammar tab", false, true, false},
          }) {
         SCOPED_TRACE(c.name);
         FakeTransport::Release held =
@@ -218,7 +272,7 @@ TEST_F(BubbleSpareDesktopTest, QuickAndGrammarCapturesLeaveTheSpare)
         CaptureWindowController& window = open(request);
         EXPECT_EQ(window.model().quick(), c.quick);
         EXPECT_EQ(window.model().tab(), c.grammar ? BubbleTab::Grammar : BubbleTab::Translate);
-        EXPECT_TRUE(spare->ready());
+        EXPECT_EQ(spare->ready(), c.leaves);
         window.close();
         windows.clear();
         test::drainEvents();

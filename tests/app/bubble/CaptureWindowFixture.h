@@ -12,14 +12,17 @@
 #include "app/bubble/SidebarController.h"
 #include "app/bubble/TranslateTab.h"
 #include "app/ui/UiModule.h"
+#include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
 #include "support/FakeClickMonitor.h"
 #include "support/ManualClock.h"
 #include "support/Spin.h"
+#include "support/ViewChecks.h"
 #include "tests/app/bubble/FakeCaptureHost.h"
 
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -32,6 +35,13 @@
 #include <vector>
 
 namespace vantrop::test {
+
+// The grammar card's mode chips (the row holding the concise chip), none while the card is hidden.
+inline QQuickItem* modeChips(QQuickItem* root)
+{
+    QQuickItem* chip = control(root, L::text(QStringLiteral("write.mode.concise")));
+    return chip ? chip->parentItem() : nullptr;
+}
 
 class CaptureWindowFixture : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 // messages, and the bubble's follow-up questions.
 #include "app/bubble/CaptureWindowController.h"
 
+#include "app/bubble/BubbleSpare.h"
 #include "app/cards/FollowupModel.h"
 #include "app/cards/GrammarModel.h"
 #include "app/ui/FloatingPanel.h"
@@ -15,12 +16,17 @@
 #include "support/DesktopKeys.h"
 #include "support/JSONMember.h"
 #include "support/LogCapture.h"
+#include "support/ViewChecks.h"
+#include "support/e2e/X11Desktop.h"
 #include "tests/app/bubble/CaptureWindowFixture.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -94,6 +100,17 @@ CaptureRequest grammarRequest(const QString& text, const QString& app = QStringL
 }
 
 const QString appleText = QStringLiteral("i has a apple");
+
+// The rows the chips stand on.
+int chipRows(const QQuickItem& chips)
+{
+    QSet<qreal> tops;
+    for (QQuickItem* chip : chips.childItems()) {
+        if (chip->isVisible() && !chip->inherits("QQuickRepeater"))
+            tops.insert(chip->y());
+    }
+    return int(tops.size());
+}
 
 class CaptureWindowGrammarTest : public test::CaptureWindowFixture {
 protected:
@@ -551,6 +568,95 @@ FakeTransport::Answer answered(const QString& answer, QStringList english = {})
     return FakeTransport::ok(JSONValue::object({{QStringLiteral("answer"), answer},
                                                 {QStringLiteral("english"), JSONValue(english)},
                                                 {QStringLiteral("nextQuestion"), QStringLiteral("And then?")}}));
+}
+
+// Waits until the bubble stands at the size its view asks for, as the user sees it once it stops growing.
+bool laidOut(CaptureWindowController& window)
+{
+    QQuickItem* root = window.panel().rootObject();
+    return test::runUntil(
+        [&] {
+            const QSize wanted(int(std::ceil(root->implicitWidth())), int(std::ceil(root->implicitHeight())));
+            return window.panel().isExposed() && window.panel().geometry().size() == wanted &&
+                   root->size() == QSizeF(wanted);
+        },
+        2s);
+}
+
+// However a bubble comes to the grammar tab (a grammar capture, the user's press on the tab control in a bubble built
+// for a translation, the bubble built ahead of its capture), its card is laid out as in a bubble opened there: the
+// mode chips on their rows at the card's width, the window as tall.
+TEST_F(CaptureWindowGrammarTest, TheGrammarCardIsLaidOutAsInABubbleOpenedOnItsTab)
+{
+    struct Case {
+        const char* name;
+        bool spare;    // taken from the bubble built ahead
+        bool switched; // opened for a translation, then the user presses the grammar tab
+    };
+    struct Layout {
+        QSizeF chips;
+        int rows = 0;
+        QSizeF frame;
+        bool operator==(const Layout&) const = default;
+    };
+    std::optional<Layout> opened;
+    std::unique_ptr<BubbleSpare> spare;
+    for (const Case& c : std::initializer_list<Case>{
+             {"opened on the grammar tab", false, false},
+             {"switched by the tab control", false, true},
+             {"taken from the spare", true, false},
+             {"taken from the spare for a translation, then switched", true, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        spare.reset();
+        prepared = nullptr;
+        if (c.spare) {
+            spare = std::make_unique<BubbleSpare>(engine, &host.defaults(), CaptureWindowSetup{}.view);
+            spare->prepare();
+            ASSERT_TRUE(spare->ready());
+            prepared = [&spare](const CaptureRequest& request) { return spare->take(request); };
+        }
+        CaptureRequest request = grammarRequest(appleText);
+        request.grammar = !c.switched;
+        if (c.switched) {
+            host.server.transport->enqueue(
+                translatePath,
+                FakeTransport::ok(JSONValue::object({{QStringLiteral("translated"), QStringLiteral("Apfel")}})));
+        }
+        host.server.transport->enqueue(writePath, apple());
+        CaptureWindowController& window = open(request);
+        if (c.spare) {
+            EXPECT_FALSE(spare->ready()) << "the capture takes the spare";
+        }
+        ASSERT_TRUE(settle([&] { return window.panel().isExposed() && window.panel().isActive(); }));
+        if (c.switched) {
+            ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
+            ASSERT_TRUE(laidOut(window));
+            QQuickItem* tab = test::control(window.panel().rootObject(), text("tab.grammar.full"));
+            ASSERT_TRUE(tab);
+            test::X11Desktop().click(
+                window.panel().mapToGlobal(tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint()));
+            ASSERT_TRUE(settle([&] { return window.model().tab() == BubbleTab::Grammar; }));
+        }
+        ASSERT_TRUE(settle([&] { return card(window).phase() == Phase::Done; }));
+        const auto layout = [&] {
+            QQuickItem* chips = test::modeChips(window.panel().rootObject());
+            return chips ? Layout{chips->size(), chipRows(*chips), window.currentFrame().size()} : Layout{};
+        };
+        EXPECT_TRUE(laidOut(window));
+        const Layout shown = layout();
+        if (!opened) {
+            opened = shown;
+            ASSERT_EQ(opened->rows, 1) << "the case needs chips that take one row at the card's width";
+        } else {
+            EXPECT_EQ(shown.chips, opened->chips);
+            EXPECT_EQ(shown.rows, opened->rows);
+            EXPECT_EQ(shown.frame, opened->frame);
+        }
+        window.close();
+        windows.clear();
+        test::drainEvents();
+    }
 }
 
 TEST_F(CaptureWindowGrammarTest, FollowUpsAskAboutTheShownGrammarResultAndPinTheBubble)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -155,7 +156,9 @@ protected:
         hooks.firstQuestion = [] { return std::optional<QString>(u"Does it sound natural now?"_qs); };
         tab->model->followup()->setHooks(std::move(hooks));
         tab->model->setTab(BubbleTab::Grammar);
-        const BubbleMetrics metrics = BubbleMetrics::make(int(draft.size()), 1440, 900);
+        // As the window measures the grammar tab: roomier than the translate tab.
+        BubbleMetrics metrics = BubbleMetrics::make(int(draft.size()), 1440, 900);
+        metrics.width = std::max(metrics.width, BubbleMetrics::roomyWidth);
         tab->view = views.show(bubbleView, {{QStringLiteral("viewModel"), QVariant::fromValue(tab->model.get())},
                                             {QStringLiteral("metrics"), QVariant::fromValue(metrics)}});
         if (!tab->view)
@@ -183,6 +186,13 @@ TEST_F(GrammarTabViewTest, RendersEachLookInLightAndDark)
             SCOPED_TRACE(look.caption);
             std::unique_ptr<Tab> tab = show(look.prepare);
             ASSERT_TRUE(tab);
+            EXPECT_EQ(tab->root()->width(), BubbleMetrics::roomyWidth);
+            // The English chips fit one row at that width, as in the window.
+            QQuickItem* chip = test::control(tab->root(), L::text(u"write.mode.concise"_qs));
+            ASSERT_TRUE(chip);
+            if (test::snapshotLanguageName().isEmpty()) {
+                EXPECT_EQ(chip->parentItem()->height(), chip->height());
+            }
             shots.append({QString::fromLatin1(look.caption), tab->view->grabWindow()});
         }
         const bool dark = isDark(appearance);

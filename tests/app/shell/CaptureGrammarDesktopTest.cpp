@@ -65,6 +65,9 @@ TEST_F(CaptureGrammarDesktopTest, TheCorrectedTextReplacesTheCopiedOneAndTheClip
 {
     DesktopHelper helper;
     ASSERT_NO_FATAL_FAILURE(checkGrammarInHelper(helper));
+    // Its first frame with the check is logged as a translation's is (and the next bubble's window is made after it).
+    EXPECT_TRUE(spinUntil([&] { return appLog().contains(" INFO bubble.drawn shown="); }, 5s))
+        << appLog().toStdString();
     // The marks: each removed word stays, struck, before the word that replaces it.
     EXPECT_TRUE(spinUntil([&] { return checked->text() == QStringLiteral("i I has have a an apple"); }, 5s)) << dump();
     // The change list, opened, has a row for each of the three changes, each with its undo button.

@@ -856,6 +856,47 @@ TEST_F(WriteViewsTest, AChipReportsItsModeAndTheSelectedOneIsMarked)
     }
 }
 
+// A window measured before its next frame (a bubble placed as it is shown) reads the chips' height for their new
+// width: their rows follow a resize at once, also one made while they were hidden.
+TEST_F(WriteViewsTest, TheChipsRowsFollowANewWidthAtOnce)
+{
+    struct Case {
+        const char* name;
+        qreal width;
+        bool hidden; // resized while hidden, then shown
+    };
+    const QVariantMap properties{{QStringLiteral("foreign"), false}, {QStringLiteral("mode"), QStringLiteral("fix")}};
+    const auto chipsOf = [](QQuickView& view) { return view.rootObject()->childItems().value(0); };
+    auto view = views.show(chipsView, properties);
+    ASSERT_TRUE(view);
+    test::drainEvents();
+    for (const Case& c : std::initializer_list<Case>{
+             {"wider, on one row", 640, false},
+             {"narrower, on more rows", 180, false},
+             {"wider while hidden", 640, true},
+             {"narrower while hidden", 150, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        // As chips laid out at that width from the start.
+        auto built = views.show(chipsView, properties);
+        ASSERT_TRUE(built);
+        chipsOf(*built)->setWidth(c.width);
+        test::drainEvents();
+        const qreal rows = chipsOf(*built)->implicitHeight();
+
+        QQuickItem* chips = chipsOf(*view);
+        ASSERT_TRUE(chips);
+        ASSERT_NE(chips->implicitHeight(), rows) << "the case must change the rows";
+        if (c.hidden)
+            chips->setVisible(false);
+        chips->setWidth(c.width);
+        chips->setVisible(true);
+        EXPECT_EQ(chips->implicitHeight(), rows);
+        test::drainEvents();
+        EXPECT_EQ(chips->implicitHeight(), rows);
+    }
+}
+
 TEST_F(WriteViewsTest, TheViewPlacedBelowARowLearnsItsChange)
 {
     const QString belowView = QStringLiteral(R"(import QtQuick
