@@ -351,6 +351,31 @@ std::vector<ColumnRange> columnRanges(const QImage& grey)
     return ranges;
 }
 
+bool lightOnDark(const QImage& grey)
+{
+    if (grey.format() != QImage::Format_Grayscale8 || grey.isNull()) {
+        return false;
+    }
+    std::array<std::int64_t, 256> counts{};
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            ++counts[row[x]];
+        }
+    }
+    const int ground = int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    std::int64_t lighter = 0;
+    std::int64_t darker = 0;
+    for (int v = 0; v < 256; ++v) {
+        if (v > ground + blankSpread) {
+            lighter += counts[std::size_t(v)];
+        } else if (v < ground - blankSpread) {
+            darker += counts[std::size_t(v)];
+        }
+    }
+    return lighter > darker;
+}
+
 bool singleBlock(const QImage& grey)
 {
     const int width = grey.width();
