@@ -364,13 +364,18 @@ bool lightOnDark(const QImage& grey)
         }
     }
     const int ground = int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    const auto onGround = [ground](uchar v) { return std::abs(int(v) - ground) <= blankSpread; };
+    // What meets the ground along the rows: the strokes of text on it, the edges of fields and panels on it.
     std::int64_t lighter = 0;
     std::int64_t darker = 0;
-    for (int v = 0; v < 256; ++v) {
-        if (v > ground + blankSpread) {
-            lighter += counts[std::size_t(v)];
-        } else if (v < ground - blankSpread) {
-            darker += counts[std::size_t(v)];
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 1; x < grey.width(); ++x) {
+            if (onGround(row[x - 1]) == onGround(row[x])) {
+                continue;
+            }
+            const int off = onGround(row[x]) ? row[x - 1] : row[x];
+            (off > ground ? lighter : darker) += 1;
         }
     }
     return lighter > darker;

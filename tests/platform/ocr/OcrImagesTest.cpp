@@ -339,6 +339,20 @@ TEST(LightOnDark, TheShadeOffTheGroundDecides)
         }
         return out;
     };
+    // White fields, framed in grey, over columns 150..289 of every text row and a little beyond.
+    const auto withFields = [](QImage image) {
+        for (int y = 0; y < image.height(); ++y) {
+            if ((y % 30) < 6 || (y % 30) >= 28) {
+                continue;
+            }
+            uchar* row = image.scanLine(y);
+            const bool frame = (y % 30) == 6 || (y % 30) == 27;
+            for (int x = 150; x < 290; ++x) {
+                row[x] = frame || x == 150 || x == 289 ? 160 : 255;
+            }
+        }
+        return image;
+    };
     struct Case {
         const char* name;
         QImage image;
@@ -349,6 +363,7 @@ TEST(LightOnDark, TheShadeOffTheGroundDecides)
              {"light text on a dark theme", image(30, 220), true},
              {"a white line above a selected row's mid-grey bar with white text", image(246, 20, 25, 129, 246), true},
              {"a dark bar at the foot of a light page with dark text", image(255, 0, 80, 40, 255), false},
+             {"dark text on a grey panel beside white fields", withFields(image(240, 20)), false},
              {"nothing but ground", image(128, 128), false},
              {"not greyscale", image(30, 220).convertToFormat(QImage::Format_RGB32), false},
          }) {
