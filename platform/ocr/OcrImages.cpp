@@ -351,6 +351,36 @@ std::vector<ColumnRange> columnRanges(const QImage& grey)
     return ranges;
 }
 
+bool lightOnDark(const QImage& grey)
+{
+    if (grey.format() != QImage::Format_Grayscale8 || grey.isNull()) {
+        return false;
+    }
+    std::array<std::int64_t, 256> counts{};
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            ++counts[row[x]];
+        }
+    }
+    const int ground = int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    const auto onGround = [ground](uchar v) { return std::abs(int(v) - ground) <= blankSpread; };
+    // What meets the ground along the rows: the strokes of text on it, the edges of fields and panels on it.
+    std::int64_t lighter = 0;
+    std::int64_t darker = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 1; x < grey.width(); ++x) {
+            if (onGround(row[x - 1]) == onGround(row[x])) {
+                continue;
+            }
+            const int off = onGround(row[x]) ? row[x - 1] : row[x];
+            (off > ground ? lighter : darker) += 1;
+        }
+    }
+    return lighter > darker;
+}
+
 bool singleBlock(const QImage& grey)
 {
     const int width = grey.width();

@@ -131,23 +131,16 @@ struct Placement {
 // read as @); a little larger it misreads fewer.
 constexpr double darkTextScale = 1.3;
 
-// One plain pass of the engine over a greyscale image. Dark images are inverted first, and enlarged to
-// darkTextScale: the engine reads dark text on light ground best.
+// One plain pass of the engine over a greyscale image. Light text on dark ground (see lightOnDark) is inverted
+// first, and enlarged to darkTextScale: the engine reads dark text on light ground best.
 std::optional<std::vector<RecognizedLine>> recognizeGrey(tesseract::TessBaseAPI& api, QImage grey, const Placement& at)
 {
     std::vector<RecognizedLine> lines;
     if (grey.width() < 4 || grey.height() < 4) {
         return lines;
     }
-    std::uint64_t sum = 0;
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x) {
-            sum += row[x];
-        }
-    }
     double enlarged = 1; // pixels of the image read per pixel of the piece
-    if (sum < std::uint64_t(grey.width()) * std::uint64_t(grey.height()) * 128) {
+    if (lightOnDark(grey)) {
         grey.invertPixels();
         // Not beyond the long side that region crops are reduced to.
         const double factor = std::min(darkTextScale / at.scale, 4096.0 / std::max(grey.width(), grey.height()));

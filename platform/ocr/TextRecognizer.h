@@ -107,6 +107,12 @@ std::vector<ColumnRange> columnRanges(const QImage& grey);
 // column of its own and lose the lines' short words.
 bool singleBlock(const QImage& grey);
 
+// Whether a greyscale image holds light text on a darker ground: along its rows, what meets its ground (its most
+// common shade, give or take 12) is mostly lighter than it. So are a dark theme and a selected row's bar across light
+// rows, which the engine's own threshold would take for one dark blob; not a grey panel's dark labels beside its
+// white fields.
+bool lightOnDark(const QImage& grey);
+
 // The image in greyscale, as QImage::convertToFormat(QImage::Format_Grayscale8) makes it (its colour space
 // included), converted in stripes of greyStripeRows rows by the calling thread and those of the pool's workers that
 // are idle at once; images with a colour table in one piece.

@@ -322,6 +322,56 @@ TEST(SingleBlock, TextLinesWithoutBordersRulesOrPanels)
     }
 }
 
+TEST(LightOnDark, TheShadeOffTheGroundDecides)
+{
+    // Ground `ground`; text-like rows 10..27, 40..57 and 70..87 in `ink`; rows from `bar` on a bar of `barShade` whose
+    // text is `barInk`.
+    const auto image = [](uchar ground, uchar ink, int bar = 300, uchar barShade = 0, uchar barInk = 0) {
+        QImage out(300, 100, QImage::Format_Grayscale8);
+        for (int y = 0; y < out.height(); ++y) {
+            uchar* row = out.scanLine(y);
+            const bool onBar = y >= bar;
+            const bool text = (y % 30) >= 10 && (y % 30) < 28;
+            for (int x = 0; x < out.width(); ++x) {
+                const bool glyph = text && x > 10 && x < 290 && (x + y) % 4 == 0;
+                row[x] = onBar ? (glyph ? barInk : barShade) : (glyph ? ink : ground);
+            }
+        }
+        return out;
+    };
+    // White fields, framed in grey, over columns 150..289 of every text row and a little beyond.
+    const auto withFields = [](QImage image) {
+        for (int y = 0; y < image.height(); ++y) {
+            if ((y % 30) < 6 || (y % 30) >= 28) {
+                continue;
+            }
+            uchar* row = image.scanLine(y);
+            const bool frame = (y % 30) == 6 || (y % 30) == 27;
+            for (int x = 150; x < 290; ++x) {
+                row[x] = frame || x == 150 || x == 289 ? 160 : 255;
+            }
+        }
+        return image;
+    };
+    struct Case {
+        const char* name;
+        QImage image;
+        bool lightOnDark;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"dark text on white", image(255, 0), false},
+             {"light text on a dark theme", image(30, 220), true},
+             {"a white line above a selected row's mid-grey bar with white text", image(246, 20, 25, 129, 246), true},
+             {"a dark bar at the foot of a light page with dark text", image(255, 0, 80, 40, 255), false},
+             {"dark text on a grey panel beside white fields", withFields(image(240, 20)), false},
+             {"nothing but ground", image(128, 128), false},
+             {"not greyscale", image(30, 220).convertToFormat(QImage::Format_RGB32), false},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lightOnDark(c.image), c.lightOnDark);
+    }
+}
+
 TEST(Greyscale, SamePixelsAsOneConversion)
 {
     const auto noise = [](QSize size, QImage::Format format) {
