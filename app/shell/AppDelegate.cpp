@@ -9,11 +9,16 @@
 #include "app/panel/PanelSmokeTest.h"
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/DesktopIntegration.h"
+#include "app/shell/HotkeyCoordinator.h"
 #include "app/shell/KeychainRetry.h"
 #include "app/shell/MainMenu.h"
+#include "app/shell/NetworkServices.h"
 #include "app/shell/PanelCoordinator.h"
 #include "app/shell/PanelDispatch.h"
+#include "app/shell/PasteBackCoordinator.h"
 #include "app/shell/SavesCoordinator.h"
+#include "app/shell/ScreenshotCoordinator.h"
+#include "app/shell/SharedDesktop.h"
 #include "app/shell/SmokeReport.h"
 #include "app/shell/StatusCoordinator.h"
 #include "app/shell/StatusItemController.h"
@@ -100,10 +105,6 @@ namespace {
 
 constexpr std::chrono::seconds requestTimeout{30};
 
-// The X server's default auto-repeat delay, for a keyboard whose own cannot be read. A second copy press shorter
-// than the delay cannot be a held key.
-constexpr std::chrono::milliseconds defaultKeyRepeatDelay{660};
-
 QString versionText()
 {
     return QString::fromUtf8(ClientInfo::buildVersion);
@@ -122,11 +123,14 @@ QCoro::Task<> discard(QCoro::Task<bool> task)
 } // namespace
 
 AppDelegate::AppDelegate(Options options)
-    : m_options(std::move(options)), m_askFeed(std::make_unique<AskFeed>()),
-      m_capture(std::make_unique<CaptureCoordinator>(*this)), m_writing(std::make_unique<WritingCoordinator>(*this)),
-      m_panels(std::make_unique<PanelCoordinator>(*this)), m_saves(std::make_unique<SavesCoordinator>(*this)),
-      m_sync(std::make_unique<SyncCoordinator>(*this)), m_windowsFlow(std::make_unique<WindowsCoordinator>(*this)),
-      m_status(std::make_unique<StatusCoordinator>(*this)), m_session(std::make_unique<SessionCoordinator>(*this))
+    : m_options(std::move(options)), m_services(std::make_unique<NetworkServices>()),
+      m_capture(std::make_unique<CaptureCoordinator>(*this)), m_hotkeys(std::make_unique<HotkeyCoordinator>(*this)),
+      m_screenshots(std::make_unique<ScreenshotCoordinator>(*this)),
+      m_pasteBackFlow(std::make_unique<PasteBackCoordinator>(*this)), m_desktop(std::make_unique<SharedDesktop>()),
+      m_writing(std::make_unique<WritingCoordinator>(*this)), m_panels(std::make_unique<PanelCoordinator>(*this)),
+      m_saves(std::make_unique<SavesCoordinator>(*this)), m_sync(std::make_unique<SyncCoordinator>(*this)),
+      m_windowsFlow(std::make_unique<WindowsCoordinator>(*this)), m_status(std::make_unique<StatusCoordinator>(*this)),
+      m_session(std::make_unique<SessionCoordinator>(*this))
 {
     if (!m_options.clock)
         m_options.clock = systemMonotonicClock();
@@ -143,8 +147,8 @@ AppDelegate::~AppDelegate()
     for (auto& [source, subscription] : m_subscriptions)
         source->unsubscribe(subscription);
     L::changes().unsubscribe(m_languageSubscription);
-    if (m_library)
-        m_library->pushSkipped().unsubscribe(m_droppedSubscription);
+    if (LibraryService* library = m_services->library())
+        library->pushSkipped().unsubscribe(m_droppedSubscription);
 }
 
 std::optional<int> AppDelegate::start()
@@ -236,27 +240,9 @@ std::optional<int> AppDelegate::start()
     CaptureViewModel::nativeLanguageProvider() = native;
     AskCardPresenter::environment().nativeLanguage = native;
     AskCardPresenter::environment().isTerminated = [this](const platform::RunningApplication& target) {
-        return m_capture->isTerminated(target);
+        return m_pasteBackFlow->isTerminated(target);
     };
-    m_translator = std::make_unique<TranslateService>(*m_api, 100, native);
-    m_writer = std::make_unique<WriteService>(
-        *m_api,
-        [store] {
-            const AppSettings settings = store->settings();
-            return WriteService::Stats{settings.usageMode, settings.writingStats};
-        },
-        50);
-    m_expresser = std::make_unique<ExpressService>(*m_api, 100);
-    m_followups = std::make_unique<ResultFollowupClient>(*m_api);
-    m_asker = std::make_unique<AskService>(*m_api, 50);
-    m_askFollowups = std::make_unique<AskFollowupClient>(*m_api);
-    m_router = std::make_unique<RouteClient>(*m_api);
-
-    m_library = std::make_unique<LibraryService>(*m_api, *m_queue, *m_recent);
-    m_bridge =
-        std::make_shared<BridgeDispatcher>(*m_api, *m_translator, *m_library, [store] { return store->settings(); });
-    m_browserSignIn = std::make_unique<DesktopSignIn>(*m_api, systemBrowser());
-    m_categoryCache = std::make_unique<CategoryCache>(*m_api);
+    m_services->start(*m_api, *m_queue, *m_recent, *m_settings, native);
     QPointer<AppDelegate> weak(this);
     m_rounds = std::make_unique<SyncRounds>(systemMonotonicClock(), [weak](SyncTrigger trigger) -> QCoro::Task<> {
         return weak ? weak->m_sync->syncRound(trigger) : nothing();
@@ -286,8 +272,8 @@ std::optional<int> AppDelegate::start()
     if (m_options.desktop)
         m_sync->startNetworkMonitor();
 
-    spawnOnMain(this, [this] { return refreshStatusMenu(); });
-    announceScreenshotReady();
+    spawnOnMain(this, [this] { return m_status->refreshStatusMenu(); });
+    m_screenshots->announceScreenshotReady();
     openFirstWindow();
     startKeychainRetry();
     return std::nullopt;
@@ -337,12 +323,12 @@ void AppDelegate::installSubscriptions()
             Qt::QueuedConnection);
     });
     m_subscriptions.emplace_back(&m_queue->changed(), m_queue->changed().subscribe(onMain(&AppDelegate::queueChanged)));
-    m_droppedSubscription = m_library->pushSkipped().subscribe([weak](const int& count) {
+    m_droppedSubscription = m_services->library()->pushSkipped().subscribe([weak](const int& count) {
         QMetaObject::invokeMethod(
             weak.data(),
             [weak, count] {
                 if (weak)
-                    weak->syncDropped(count);
+                    weak->m_sync->syncDropped(count);
             },
             Qt::QueuedConnection);
     });
@@ -367,7 +353,7 @@ std::unique_ptr<WordChecker> AppDelegate::openWords()
 
 void AppDelegate::sessionChanged()
 {
-    spawnOnMain(this, [this] { return refreshStatusMenu(); });
+    spawnOnMain(this, [this] { return m_status->refreshStatusMenu(); });
     // A copy: a window may close meanwhile.
     const QList<QPointer<CaptureWindowController>> captureWindows = m_capture->captureWindows();
     for (const QPointer<CaptureWindowController>& window : captureWindows)
@@ -416,8 +402,8 @@ void AppDelegate::sessionFoundLate()
             window->signedIn();
     const AppSettings snapshot = m_settings->settings();
     spawnOnMain(this, [this, snapshot] { return m_session->syncAtStart(snapshot); });
-    if (m_sidebarAfterLogin) {
-        m_sidebarAfterLogin = false;
+    if (m_session->sidebarAfterLogin()) {
+        m_session->setSidebarAfterLogin(false);
         m_windowsFlow->showMainLater();
     }
 }
@@ -426,29 +412,12 @@ void AppDelegate::languageChanged()
 {
     if (MainMenu* menu = m_status->mainMenu())
         menu->rebuild();
-    spawnOnMain(this, [this] { return refreshStatusMenu(); });
+    spawnOnMain(this, [this] { return m_status->refreshStatusMenu(); });
 }
 
 void AppDelegate::queueChanged()
 {
-    spawnOnMain(this, [this] { return refreshStatusMenu(); });
-}
-
-void AppDelegate::syncDropped(int count)
-{
-    notify(L::text(QStringLiteral("tray.syncDropped"), {{QStringLiteral("count"), QString::number(count)}}));
-}
-
-QCoro::Task<> AppDelegate::refreshStatus()
-{
-    m_pendingCount = m_queue->count();
-    Q_EMIT statusChanged();
-    co_return;
-}
-
-QCoro::Task<> AppDelegate::refreshStatusMenu()
-{
-    co_await refreshStatus();
+    spawnOnMain(this, [this] { return m_status->refreshStatusMenu(); });
 }
 
 // ---- the local data and the account
@@ -466,7 +435,7 @@ QCoro::Task<bool> AppDelegate::setUsageMode(QString mode)
     Log::info(QStringLiteral("usage.mode"), mode);
     Q_EMIT usageModeApplied(mode);
     m_panels->sendPanelSettings();
-    spawnOnMain(this, [this] { return refreshStatusMenu(); });
+    spawnOnMain(this, [this] { return m_status->refreshStatusMenu(); });
     if (m_windows.settingsChanged)
         m_windows.settingsChanged();
     co_return co_await m_sync->pushPreferences();
@@ -492,32 +461,11 @@ bool AppDelegate::setLanguages(const std::optional<QString>& ui, const std::opti
               QStringLiteral("ui=%1 native=%2").arg(now.uiLanguage, now.nativeLanguage));
     L::setLanguage(now.uiLanguage);
     m_panels->sendPanelSettings();
-    spawnOnMain(this, [this] { return refreshStatusMenu(); });
+    spawnOnMain(this, [this] { return m_status->refreshStatusMenu(); });
     return nativeChanged;
 }
 
-void AppDelegate::clearServiceCaches()
-{
-    m_translator->clearCache();
-    m_writer->clear();
-    m_expresser->clearCaches();
-    m_asker->clearCaches();
-}
-
 // ---- first window
-
-void AppDelegate::announceScreenshotReady()
-{
-    static const QString key = QStringLiteral("announceScreenshotReady");
-    // Screen capture is allowed wherever the X server hands over the screens' pixels.
-    if (!m_defaults->boolValue(key) || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    m_defaults->remove(key);
-    const QString stored = m_settings->settings().screenshotHotkey;
-    const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(stored);
-    notify(L::text(QStringLiteral("tray.screenshotReady"),
-                   {{QStringLiteral("hotkey"), gesture ? gesture->label() : stored}}));
-}
 
 void AppDelegate::openFirstWindow()
 {
@@ -538,7 +486,7 @@ void AppDelegate::openFirstWindow()
         m_windows.showOnboarding(onboarding);
         return;
     }
-    m_sidebarAfterLogin = !loginItem;
+    m_session->setSidebarAfterLogin(!loginItem);
     if (m_windows.showLogin)
         m_windows.showLogin(std::nullopt);
 }
@@ -546,19 +494,7 @@ void AppDelegate::openFirstWindow()
 void AppDelegate::startCapture()
 {
     const Options::Capture& given = m_options.capture;
-    m_clipboard =
-        given.clipboard ? given.clipboard : std::shared_ptr<platform::Clipboard>(platform::makeX11Clipboard());
-    m_keyboard = given.keyboard ? given.keyboard : std::shared_ptr<platform::Keyboard>(platform::makeX11Keyboard());
-    m_desktopWindows =
-        given.windows ? given.windows : std::shared_ptr<platform::DesktopWindows>(platform::makeX11DesktopWindows());
-    m_fields = given.fields ? given.fields : std::shared_ptr<platform::FieldReader>(platform::makeAtspiFieldReader());
-    m_identities = given.identities;
-    if (!m_identities) {
-        AppIdentities::Hooks identityHooks;
-        identityHooks.windowAlive = AppIdentities::windowsAliveIn(m_desktopWindows);
-        identityHooks.versionsInBackground = true;
-        m_identities = std::make_shared<AppIdentities>(std::move(identityHooks));
-    }
+    m_desktop->startInput(given.clipboard, given.keyboard, given.windows, given.fields, given.identities);
 
     PasteBack::Hooks pasteHooks;
     pasteHooks.isTerminal = [](const QString& identity) { return AppSettings::isTerminalEmulator(identity); };
@@ -572,15 +508,15 @@ void AppDelegate::startCapture()
         if (notifying)
             notifying->notify(L::text(QStringLiteral("paste.accessibilityOff")));
     };
-    m_pasteBack =
-        std::make_unique<PasteBack>(*m_clipboard, *m_keyboard, *m_desktopWindows, *m_fields, std::move(pasteHooks));
+    m_desktop->startPasteBack(std::move(pasteHooks));
 
-    startSpeech();
-    m_capture->startHotkeys();
+    m_desktop->startSpeech(*m_api, *m_settings, [notifying](QString reason) {
+        if (notifying)
+            notifying->notify(L::text(QStringLiteral("speech.voiceFallback"), {{QStringLiteral("reason"), reason}}));
+    });
+    m_hotkeys->startHotkeys();
     m_writing->startAutoPop();
 
-    m_copyGestures = std::make_unique<CopyGestures>(DoubleCopyDetector(), GrammarKeyLoan(),
-                                                    m_keyboard->repeatDelay().value_or(defaultKeyRepeatDelay));
     QPointer<AppDelegate> weak(this);
     // The gate: a double copy or the lent key captures only while double copy is on and not paused.
     auto gated = [weak](bool grammar) {
@@ -596,71 +532,10 @@ void AppDelegate::startCapture()
     PasteboardWatcher::Hooks hooks;
     hooks.onGesture = gated(false);
     hooks.onGrammar = gated(true);
-    hooks.borrowKey = [weak](bool on) { return weak && weak->m_capture->borrowKey(on); };
+    hooks.borrowKey = [weak](bool on) { return weak && weak->m_hotkeys->borrowKey(on); };
     hooks.applicationActive = [] { return QGuiApplication::focusWindow() != nullptr; };
-    m_watcher = std::make_unique<PasteboardWatcher>(*m_clipboard, *m_keyboard, *m_copyGestures, std::move(hooks));
+    m_desktop->startWatcher(std::move(hooks));
     m_capture->updateWatcher();
-}
-
-void AppDelegate::startSpeech()
-{
-    m_synthesizer = platform::makeEspeakSynthesizer();
-    m_audio = platform::makeQtAudioOutput();
-    m_tts = std::make_unique<TtsClient>(*m_api);
-    m_speech = std::make_unique<Speech>(m_synthesizer.get(), m_audio.get());
-    SettingsStore* store = m_settings.get();
-    TtsClient* tts = m_tts.get();
-    m_speech->voice = [store] { return store->settings().speechVoice; };
-    m_speech->synthesize = [tts](QString text, QString voice) {
-        return tts->synthesize(std::move(text), std::move(voice));
-    };
-    QPointer<AppDelegate> weak(this);
-    m_speech->cloudFailed = [weak](QString reason) {
-        if (weak)
-            weak->notify(L::text(QStringLiteral("speech.voiceFallback"), {{QStringLiteral("reason"), reason}}));
-    };
-}
-
-PasteboardWatcher& AppDelegate::watcher()
-{
-    return *m_watcher;
-}
-
-GrammarNotesSource& AppDelegate::grammarNotes()
-{
-    if (!m_grammarNotes)
-        m_grammarNotes = std::make_unique<GrammarNotesClient>(*m_api);
-    return *m_grammarNotes;
-}
-
-TranslateService& AppDelegate::translator()
-{
-    return *m_translator;
-}
-
-ExpressService& AppDelegate::expresser()
-{
-    return *m_expresser;
-}
-
-AskFeed& AppDelegate::askFeed()
-{
-    return *m_askFeed;
-}
-
-AskService& AppDelegate::asker()
-{
-    return *m_asker;
-}
-
-AskFollowupClient& AppDelegate::askFollowups()
-{
-    return *m_askFollowups;
-}
-
-AskRouting& AppDelegate::router()
-{
-    return *m_router;
 }
 
 QQmlEngine& AppDelegate::engine()
@@ -681,11 +556,6 @@ void AppDelegate::warmView(const QUrl& view)
     // Compiled on the loader's thread while the caller waits for something else; kept so that the window that
     // shows it finds it in the engine's cache.
     m_warmViews.push_back(std::make_unique<QQmlComponent>(&engine(), view, QQmlComponent::Asynchronous));
-}
-
-DesktopSignIn& AppDelegate::browserSignIn()
-{
-    return *m_browserSignIn;
 }
 
 void AppDelegate::startDesktop()
@@ -709,7 +579,7 @@ void AppDelegate::startDesktop()
         }
     }
 
-    m_status->start();
+    m_status->start(m_portal.get());
 
     QPointer<AppDelegate> weak(this);
     m_syncTriggers = std::make_unique<SyncTriggers>(platform::makeDBusSessionEvents());

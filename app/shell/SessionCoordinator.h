@@ -40,6 +40,9 @@ public:
     bool dataBelongsToSession() const;
     // Drops what a sign-out leaves behind for the same account: it must not survive another account's sign-in.
     void clearLocalData();
+    // Whether the sidebar opens once the sign-in window has signed the user in.
+    bool sidebarAfterLogin() const { return m_sidebarAfterLogin; }
+    void setSidebarAfterLogin(bool on) { m_sidebarAfterLogin = on; }
 
 private:
     QCoro::Task<> checkThenSignOut();
@@ -49,6 +52,7 @@ private:
 
     AppDelegate& m_app;
     bool m_checkingSignOut = false;
+    bool m_sidebarAfterLogin = false;
 };
 
 } // namespace vantrop

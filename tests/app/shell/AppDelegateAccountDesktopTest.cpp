@@ -6,6 +6,7 @@
 #include "app/ask/AskEntry.h"
 #include "app/ask/AskFeed.h"
 #include "app/ask/SidebarState.h"
+#include "app/shell/NetworkServices.h"
 #include "app/writebox/WriteBoxController.h"
 #include "core/account/AccountDeletion.h"
 #include "core/api/ApiClient.h"
@@ -49,13 +50,13 @@ TEST_F(AppDelegateTest, EverythingLocalGoesWithTheAccountAndASignOutKeepsTheDraf
         box.setDraft(WriteBoxController::Draft{u"i has a apple"_qs, QDateTime::currentDateTimeUtc()});
         delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
         delegate->recent().add(u"train ticket"_qs, u"word"_qs);
-        AskFeed& feed = delegate->askFeed();
+        AskFeed& feed = delegate->services().askFeed();
         feed.add(AskEntry::create({.text = u"shown"_qs}));
         transport->enqueue(translatePath, test::FakeTransport::ok(JSONValue::object({{u"translated"_qs, u"票"_qs}})));
-        test::waitFor(delegate->translator().translate(u"ticket"_qs));
-        ASSERT_TRUE(delegate->translator().cached(u"ticket"_qs));
+        test::waitFor(delegate->services().translator().translate(u"ticket"_qs));
+        ASSERT_TRUE(delegate->services().translator().cached(u"ticket"_qs));
         const QString writeKey = WriteService::cacheKey(u"i has"_qs, WriteMode::fix, WriteScene::general);
-        delegate->writer().store(WriteResult{}, writeKey);
+        delegate->services().writer().store(WriteResult{}, writeKey);
         transport->enqueue(categoriesPath, test::FakeTransport::ok(JSONValue(JSONArray{})));
         test::waitFor(delegate->saves().categoryRows(true));
         // What the page kept, as the web engine leaves it on disk while no panel is open.
@@ -93,13 +94,13 @@ TEST_F(AppDelegateTest, EverythingLocalGoesWithTheAccountAndASignOutKeepsTheDraf
         EXPECT_EQ(box.draft().has_value(), !c.wiped);
         EXPECT_EQ(delegate->queue().count(), c.wiped ? 0 : 1);
         EXPECT_EQ(delegate->recent().list().isEmpty(), c.wiped);
-        EXPECT_EQ(delegate->translator().cached(u"ticket"_qs).has_value(), !c.wiped);
+        EXPECT_EQ(delegate->services().translator().cached(u"ticket"_qs).has_value(), !c.wiped);
         // The writing cache answers without a request (even signed out); an emptied one cannot.
         const qsizetype sent = transport->requests().size();
         transport->enqueue(test::FakeTransport::failure());
         bool answered = true;
         try {
-            test::waitFor(delegate->writer().write(u"i has"_qs, WriteMode::fix, WriteScene::general));
+            test::waitFor(delegate->services().writer().write(u"i has"_qs, WriteMode::fix, WriteScene::general));
         } catch (...) {
             answered = false;
         }

@@ -4,6 +4,7 @@
 #include "app/ask/AskEntry.h"
 #include "app/ask/AskFeed.h"
 #include "app/ask/SidebarState.h"
+#include "app/shell/NetworkServices.h"
 #include "core/account/AccountDeletion.h"
 #include "core/account/AccountInfo.h"
 #include "core/account/CodeSent.h"
@@ -40,7 +41,7 @@ TEST_F(AppDelegateTest, DeletionLeavesNothingOfTheAccountAndARefusalChangesNothi
         delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
         delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
         delegate->recent().add(u"train ticket"_qs, u"word"_qs);
-        AskFeed& feed = delegate->askFeed();
+        AskFeed& feed = delegate->services().askFeed();
         feed.add(AskEntry::create({.text = u"cleared"_qs}));
         SidebarState owner;
         feed.clear(&owner);

@@ -2,6 +2,7 @@
 #include "AppDelegateFixture.h"
 
 #include "app/settings/FeedbackMail.h"
+#include "app/shell/HotkeyCoordinator.h"
 #include "platform/autostart/LoginItem.h"
 #include "support/ScopedEnvironment.h"
 
@@ -56,7 +57,7 @@ TEST_F(AppDelegateTest, ARecordedHotKeyIsStoredOnlyWhenItCanBeHad)
         if (c.holder == Holder::otherClient)
             grabs->taken.insert(grabOf(recorded));
 
-        EXPECT_EQ(delegate->capture().setHotkey(recorded, Kind::clipboard), c.answer);
+        EXPECT_EQ(delegate->hotkeys().setHotkey(recorded, Kind::clipboard), c.answer);
         const bool stored = !c.answer;
         EXPECT_EQ(delegate->settings().settings().clipboardHotkey, stored ? u"⌥⌘K"_qs : u"⇧⌘1"_qs);
         EXPECT_EQ(grabs->grabs.at(2), stored ? grabOf(recorded) : before);
@@ -114,7 +115,7 @@ TEST_F(AppDelegateTest, PausedHotKeysReleaseEveryGrabUntilResumed)
                                    {u"screenshotHotkey"_qs, JSONValue(u"⌃⌥J"_qs)},
                                    {u"quickTranslateHotkey"_qs, JSONValue(u"⌃⌥T"_qs)}});
     ASSERT_NE(grabs, nullptr);
-    ASSERT_TRUE(delegate->capture().borrowKey(true));
+    ASSERT_TRUE(delegate->hotkeys().borrowKey(true));
     ASSERT_EQ(grabs->grabs.size(), 4u);
     const std::optional<QString> taken = L::text(u"settings.hotkey.taken"_qs);
     struct Case {
@@ -127,15 +128,15 @@ TEST_F(AppDelegateTest, PausedHotKeysReleaseEveryGrabUntilResumed)
         {Kind::writeBox, std::nullopt},
     };
 
-    delegate->capture().pauseHotkeys(true);
+    delegate->hotkeys().pauseHotkeys(true);
     EXPECT_TRUE(grabs->grabs.empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
         EXPECT_EQ(delegate->windowsFlow().hotkeyProblem(c.kind), c.problem);
     }
-    EXPECT_EQ(delegate->capture().quickTranslateHotkeyProblem(), std::nullopt);
+    EXPECT_EQ(delegate->hotkeys().quickTranslateHotkeyProblem(), std::nullopt);
 
-    delegate->capture().pauseHotkeys(false);
+    delegate->hotkeys().pauseHotkeys(false);
     for (const quint32 id : {2u, 3u, 4u})
         EXPECT_TRUE(grabs->grabs.contains(id)) << id;
     EXPECT_FALSE(grabs->grabs.contains(platform::HotkeyCenter::borrowedId)) << "the watcher lends it when it wants";

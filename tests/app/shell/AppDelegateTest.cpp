@@ -2,6 +2,7 @@
 
 #include "app/ask/AskEntry.h"
 #include "app/ask/AskFeed.h"
+#include "app/shell/NetworkServices.h"
 
 #include "core/api/Session.h"
 #include "core/foundation/FirstLanguage.h"
@@ -285,7 +286,7 @@ TEST_F(AppDelegateTest, TheFeedEmptiesWithoutUndoAtSignOutAndAtAnotherServer)
         SCOPED_TRACE(c.name);
         renew();
         startSignedInAsOwner();
-        AskFeed& feed = delegate->askFeed();
+        AskFeed& feed = delegate->services().askFeed();
         const std::shared_ptr<AskEntry> cleared = AskEntry::create({.text = u"cleared"_qs});
         const std::shared_ptr<AskEntry> kept = AskEntry::create({.text = u"kept"_qs});
         feed.add(cleared);

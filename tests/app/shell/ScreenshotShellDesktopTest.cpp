@@ -5,6 +5,7 @@
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/ScreenshotCoordinator.h"
 #include "app/shell/StatusCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 #include "app/writebox/AutoPopConsent.h"
@@ -88,7 +89,7 @@ protected:
     // The session once its overlays show.
     ScreenshotSession* shownSession()
     {
-        ScreenshotSession* session = delegate->capture().screenshotSession();
+        ScreenshotSession* session = delegate->screenshots().screenshotSession();
         if (!session)
             return nullptr;
         bool shown = !session->overlays().empty();
@@ -133,14 +134,14 @@ TEST_F(ScreenshotShellDesktopTest, TheOverlaysShowWhileTheDictionaryIsStillOpeni
     };
     start();
 
-    delegate->capture().startScreenshot(0, nullptr);
+    delegate->screenshots().startScreenshot(0, nullptr);
     ScreenshotSession* session = shownSession();
     ASSERT_TRUE(session);
     EXPECT_FALSE(openedOnMain);
     release.set_value();
     EXPECT_TRUE(delegate->words() && delegate->words()->isWord(QStringLiteral("meeting")));
     session->end(std::nullopt);
-    EXPECT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshotSession(); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !delegate->screenshots().screenshotSession(); }, 5s));
 }
 
 TEST_F(ScreenshotShellDesktopTest, ASecondPressEndsTheSessionAtAnyStageAndTheKeyWorksOn)
@@ -151,23 +152,23 @@ TEST_F(ScreenshotShellDesktopTest, ASecondPressEndsTheSessionAtAnyStageAndTheKey
     };
     for (const Case& c : {Case{"while the overlays show", true}, Case{"before the capture", false}}) {
         SCOPED_TRACE(c.name);
-        delegate->capture().startScreenshot(0, nullptr);
-        QPointer<ScreenshotSession> session = delegate->capture().screenshotSession();
+        delegate->screenshots().startScreenshot(0, nullptr);
+        QPointer<ScreenshotSession> session = delegate->screenshots().screenshotSession();
         ASSERT_TRUE(session);
         if (c.overlaysFirst) {
             ASSERT_TRUE(shownSession());
         }
-        delegate->capture().startScreenshot(0, nullptr);
+        delegate->screenshots().startScreenshot(0, nullptr);
         EXPECT_TRUE(session->isClosed());
-        ASSERT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshotSession() && !session; }, 5s));
+        ASSERT_TRUE(test::spinUntil([&] { return !delegate->screenshots().screenshotSession() && !session; }, 5s));
         EXPECT_TRUE(captureWindows().isEmpty());
     }
     // The key starts a new session after both.
-    delegate->capture().startScreenshot(0, nullptr);
+    delegate->screenshots().startScreenshot(0, nullptr);
     ScreenshotSession* again = shownSession();
     ASSERT_TRUE(again);
     again->end(std::nullopt);
-    EXPECT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshotSession(); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !delegate->screenshots().screenshotSession(); }, 5s));
 }
 
 TEST_F(ScreenshotShellDesktopTest, TheWordsGoToTheWindowThatAskedWhileItIsOpenElseToANewBubble)
@@ -188,13 +189,13 @@ TEST_F(ScreenshotShellDesktopTest, TheWordsGoToTheWindowThatAskedWhileItIsOpenEl
         QPointer<CaptureWindowController> origin = captureWindows().front();
         origin->model().setPinned(true); // a pinned window survives the screenshot's start
 
-        delegate->capture().startScreenshot(0, origin);
+        delegate->screenshots().startScreenshot(0, origin);
         ScreenshotSession* session = shownSession();
         ASSERT_TRUE(session);
         if (c.closeOrigin)
             origin->close();
         session->end(wordsAt(QStringLiteral("take off"), anchor));
-        ASSERT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshotSession(); }, 5s));
+        ASSERT_TRUE(test::spinUntil([&] { return !delegate->screenshots().screenshotSession(); }, 5s));
         test::drainEvents(20);
 
         const QList<CaptureWindowController*> open = captureWindows();
@@ -211,7 +212,7 @@ TEST_F(ScreenshotShellDesktopTest, TheWordsGoToTheWindowThatAskedWhileItIsOpenEl
 
 TEST_F(ScreenshotShellDesktopTest, ANoticeOffersTheRetakeAndNoTranslation)
 {
-    delegate->capture().startScreenshot(0, nullptr);
+    delegate->screenshots().startScreenshot(0, nullptr);
     ScreenshotSession* session = shownSession();
     ASSERT_TRUE(session);
     ScreenshotResult notice;
