@@ -60,10 +60,8 @@ class BubbleSpare;
 class PermissionGuideController;
 class AskFollowupClient;
 class CaptureCoordinator;
-class HotkeyCoordinator;
-class ScreenshotCoordinator;
-class PasteBackCoordinator;
 class NetworkServices;
+class AppStores;
 class SharedDesktop;
 class CaptureWindowController;
 class WritingCoordinator;
@@ -178,12 +176,8 @@ public:
     // The stores and services.
     const Options& options() const { return m_options; }
     const ServerAddress& server() const { return m_server; }
-    ApiClient& api() { return *m_api; }
-    SettingsStore& settings() { return *m_settings; }
-    UserDefaults& defaults() { return *m_defaults; }
-    RetryQueue& queue() { return *m_queue; }
-    RecentSaves& recent() { return *m_recent; }
-    const AppPaths& paths() const { return *m_paths; }
+    // The data folder, the settings, the session's store and the API client, the retry queue, the recent saves.
+    AppStores& stores() { return *m_stores; }
     SyncRounds& rounds() { return *m_rounds; }
     // The services over the API client.
     NetworkServices& services() { return *m_services; }
@@ -210,11 +204,8 @@ public:
     bool setLanguages(const std::optional<QString>& ui, const std::optional<QString>& native);
 
     // The flows.
-    // Captures and the capture windows.
+    // Hot keys, captures, paste-back, screenshots and the capture windows.
     CaptureCoordinator& capture() { return *m_capture; }
-    HotkeyCoordinator& hotkeys() { return *m_hotkeys; }
-    ScreenshotCoordinator& screenshots() { return *m_screenshots; }
-    PasteBackCoordinator& pasteBackFlow() { return *m_pasteBackFlow; }
     // The writing box and the auto pop-up.
     WritingCoordinator& writing() { return *m_writing; }
     // The capture windows' web panels.
@@ -253,12 +244,6 @@ Q_SIGNALS:
     void usageModeApplied(const QString& mode);
 
 private:
-    void sessionChanged();
-    // A session the keychain gave only after the start answered "none" (it was locked or not running yet).
-    void sessionFoundLate();
-    void startKeychainRetry();
-    void languageChanged();
-    void queueChanged();
     void openFirstWindow();
     void startDesktop();
     void stopDesktop();
@@ -269,15 +254,7 @@ private:
     Options m_options;
     ServerAddress m_server;
     bool m_smoke = false;
-    std::optional<AppPaths> m_paths;
-    std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<UserDefaults> m_defaults;
-    std::shared_ptr<KeychainSessionStore> m_sessionStore;
-    std::unique_ptr<ApiClient> m_api;
-    std::unique_ptr<KeychainRetry> m_keychainRetry;
-    std::unique_ptr<platform::SecretServiceWatch> m_secretsWatch;
-    std::unique_ptr<RetryQueue> m_queue;
-    std::unique_ptr<RecentSaves> m_recent;
+    std::unique_ptr<AppStores> m_stores;
     std::unique_ptr<NetworkServices> m_services; // made with the delegate (the ask feed), the rest at the start
     std::unique_ptr<SyncRounds> m_rounds;
     // The English dictionary, read when a capture or the self-test first needs it (not at every start), on a thread of
@@ -296,9 +273,6 @@ private:
 
     // The coordinators, and the desktop objects the capture side shares with the writing box and the auto pop-up.
     std::unique_ptr<CaptureCoordinator> m_capture;
-    std::unique_ptr<HotkeyCoordinator> m_hotkeys;
-    std::unique_ptr<ScreenshotCoordinator> m_screenshots;
-    std::unique_ptr<PasteBackCoordinator> m_pasteBackFlow;
     std::unique_ptr<SharedDesktop> m_desktop;
     std::unique_ptr<WritingCoordinator> m_writing;
     std::unique_ptr<PanelCoordinator> m_panels;

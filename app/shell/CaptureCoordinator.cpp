@@ -1,59 +1,45 @@
 // The capture flow: hot keys, captures, paste-back, screenshots and the capture windows.
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/HotkeyCoordinator.h"
 #include "app/shell/NetworkServices.h"
-#include "app/shell/PanelCoordinator.h"
-#include "app/shell/SavesCoordinator.h"
+#include "app/shell/PasteBackCoordinator.h"
 #include "app/shell/ScreenshotCoordinator.h"
 #include "app/shell/SessionCoordinator.h"
 #include "app/shell/SharedDesktop.h"
 #include "app/shell/SyncCoordinator.h"
-#include "app/shell/WindowsCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 
 #include "app/ask/AskFeed.h"
 #include "app/bubble/BubbleSpare.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/desktop/DesktopSelectionKeys.h"
-#include "app/desktop/HotkeySettings.h"
 #include "app/desktop/PasteBack.h"
 #include "app/desktop/PasteboardWatcher.h"
 #include "app/desktop/SystemPasteboard.h"
-#include "app/onboarding/PermissionGuideController.h"
-#include "app/screenshot/ScreenshotSession.h"
 #include "app/shell/DesktopIntegration.h"
-#include "app/shell/TargetWindow.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/Screens.h"
-#include "app/ui/Speech.h"
-#include "app/writebox/AutoPopConsent.h"
 #include "capture/ClipboardCapture.h"
-#include "capture/CopyGestures.h"
 #include "capture/HotkeyGesture.h"
 #include "capture/SelectionCopy.h"
 #include "capture/TextAssembler.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
-#include "core/foundation/NotificationCenter.h"
 #include "core/foundation/RawEnum.h"
 #include "platform/atspi/FieldReader.h"
-#include "platform/ocr/TesseractModule.h"
 #include "platform/x11/DesktopWindows.h"
-#include "platform/x11/KeyPressMatch.h"
 #include "platform/x11/Keyboard.h"
 #include "platform/x11/X11Clipboard.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <atomic>
 
 namespace vantrop {
 
@@ -116,7 +102,11 @@ bool isBlank(const QString& text)
 
 } // namespace
 
-CaptureCoordinator::CaptureCoordinator(AppDelegate& app) : m_app(app), m_host(app) {}
+CaptureCoordinator::CaptureCoordinator(AppDelegate& app)
+    : m_app(app), m_host(app), m_hotkeys(std::make_unique<HotkeyCoordinator>(app)),
+      m_screenshots(std::make_unique<ScreenshotCoordinator>(app)),
+      m_pasteBackFlow(std::make_unique<PasteBackCoordinator>(app))
+{}
 
 CaptureCoordinator::~CaptureCoordinator() = default;
 
@@ -124,7 +114,7 @@ void CaptureCoordinator::updateWatcher()
 {
     if (!m_app.desktop().watcher())
         return;
-    const AppSettings settings = m_app.settings().settings();
+    const AppSettings settings = m_app.stores().settings().settings();
     m_app.desktop().watcher()->setWatching(settings.copyCopyEnabled && !settings.copyCopyPaused);
 }
 
@@ -173,7 +163,7 @@ QCoro::Task<> CaptureCoordinator::captureSelection()
             m_app.desktop().watcher()->setWatching(false); // the simulated copy is no copy gesture
         std::optional<quint32> keyCode;
         if (const std::optional<HotkeyGesture> gesture =
-                HotkeyGesture::parse(m_app.settings().settings().clipboardHotkey))
+                HotkeyGesture::parse(m_app.stores().settings().settings().clipboardHotkey))
             keyCode = gesture->keyCode;
         auto keys = std::make_shared<DesktopSelectionKeys>(keyCode, DesktopSelectionKeys::frontOf(front->identity),
                                                            *m_app.desktop().keyboard(), *m_app.desktop().clipboard(),
@@ -328,13 +318,13 @@ CaptureRequest CaptureCoordinator::readClipboard()
 
 void CaptureCoordinator::stopCapture()
 {
-    m_app.hotkeys().stopHotkeys();
+    hotkeys().stopHotkeys();
     if (m_app.desktop().watcher())
         m_app.desktop().watcher()->setWatching(false);
     // The screenshot's overlays, the writing box, the card and the capture windows go before the engine that draws
     // them.
     m_app.writing().stop();
-    m_app.screenshots().stopScreenshot();
+    screenshots().stopScreenshot();
     m_bubbleSpare.reset();
     const QList<QPointer<CaptureWindowController>> open = m_captureWindows;
     for (const QPointer<CaptureWindowController>& window : open)
@@ -358,7 +348,7 @@ void CaptureCoordinator::showCaptureWindow(const CaptureRequest& request, const 
     window->present(true);
     window->startWork();
     trace->presentedNs = trace->since.nsecsElapsed();
-    if (m_app.api().isSignedIn())
+    if (m_app.stores().api().isSignedIn())
         spawnOnMain(this, [this]() -> QCoro::Task<> {
             co_await m_app.sync().syncIfDue(SyncTrigger::activate, std::chrono::seconds(30));
         });
@@ -494,7 +484,7 @@ CaptureWindowController* CaptureCoordinator::makeCaptureWindow(const CaptureRequ
     CaptureWindowSetup setup = CaptureWindowSetup::standard();
     setup.engine = &m_app.engine();
     if (!m_bubbleSpare)
-        m_bubbleSpare = std::make_unique<BubbleSpare>(m_app.engine(), &m_app.defaults(), setup.view);
+        m_bubbleSpare = std::make_unique<BubbleSpare>(m_app.engine(), &m_app.stores().defaults(), setup.view);
     setup.prepared = [spare = m_bubbleSpare.get()](const CaptureRequest& request) { return spare->take(request); };
     auto* window = new CaptureWindowController(request, m_host, std::move(setup), &m_app);
     m_captureWindows.append(window);
@@ -514,7 +504,7 @@ CaptureWindowController* CaptureCoordinator::newestWindow(const std::function<bo
 
 void CaptureCoordinator::showMainWindow()
 {
-    if (!m_app.api().isSignedIn()) {
+    if (!m_app.stores().api().isSignedIn()) {
         m_app.session().setSidebarAfterLogin(true);
         if (m_app.windows().showLogin)
             m_app.windows().showLogin(std::nullopt);
@@ -529,7 +519,7 @@ void CaptureCoordinator::showMainWindow()
             return window.mode() == CaptureWindowController::Mode::bubble && !window.model().isPinned();
         })) {
         const bool explains = !bubble->model().normalizedText().isEmpty() && !bubble->model().quick();
-        bubble->expand(explains ? MainTab::explain : storedTab(m_app.settings().settings().mainTab));
+        bubble->expand(explains ? MainTab::explain : storedTab(m_app.stores().settings().settings().mainTab));
         return;
     }
     CaptureRequest request;
@@ -540,7 +530,7 @@ void CaptureCoordinator::showMainWindow()
 
 void CaptureCoordinator::analyzeInSidebar(const QString& text, const std::optional<QString>& app)
 {
-    if (!m_app.api().isSignedIn()) {
+    if (!m_app.stores().api().isSignedIn()) {
         if (m_app.windows().showLogin)
             m_app.windows().showLogin(std::nullopt);
         return; // the text is dropped
@@ -604,15 +594,15 @@ void CaptureCoordinator::closeOtherSidebars(CaptureWindowController& except)
 void CaptureCoordinator::rememberTab(MainTab tab)
 {
     const QString text = rawValue(tab);
-    if (m_app.settings().settings().mainTab == text)
+    if (m_app.stores().settings().settings().mainTab == text)
         return;
-    m_app.settings().update([&](AppSettings& settings) { settings.mainTab = text; });
-    m_app.settings().save(); // a failure leaves the tab in memory until the next save
+    m_app.stores().settings().update([&](AppSettings& settings) { settings.mainTab = text; });
+    m_app.stores().settings().save(); // a failure leaves the tab in memory until the next save
 }
 
 MainHints CaptureCoordinator::mainHints()
 {
-    const AppSettings settings = m_app.settings().settings();
+    const AppSettings settings = m_app.stores().settings().settings();
     MainHints hints;
     hints.clipboard = settings.clipboardHotkey;
     const QString quick = trimmedOfBlanks(settings.quickTranslateHotkey);

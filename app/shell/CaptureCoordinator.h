@@ -26,12 +26,20 @@ namespace vantrop {
 class AppDelegate;
 class BubbleSpare;
 class CaptureWindowController;
+class HotkeyCoordinator;
+class PasteBackCoordinator;
+class ScreenshotCoordinator;
 
 class CaptureCoordinator : public QObject {
     Q_OBJECT
 public:
     explicit CaptureCoordinator(AppDelegate& app);
     ~CaptureCoordinator() override;
+
+    // The parts of the flow: the hot keys, the screenshot and the paste-back.
+    HotkeyCoordinator& hotkeys() { return *m_hotkeys; }
+    ScreenshotCoordinator& screenshots() { return *m_screenshots; }
+    PasteBackCoordinator& pasteBackFlow() { return *m_pasteBackFlow; }
 
     // Captures.
     // The clipboard hot key: copies the front application's selection, shows it, puts the clipboard back.
@@ -115,6 +123,9 @@ private:
     QList<QPointer<CaptureWindowController>> m_captureWindows; // oldest first; each deleted after it closed
     bool m_handingOver = false;                 // other sidebars are closing because one window takes the sidebar
     std::unique_ptr<BubbleSpare> m_bubbleSpare; // the next bubble's window, made after a bubble was drawn
+    std::unique_ptr<HotkeyCoordinator> m_hotkeys;
+    std::unique_ptr<ScreenshotCoordinator> m_screenshots;
+    std::unique_ptr<PasteBackCoordinator> m_pasteBackFlow;
 };
 
 } // namespace vantrop

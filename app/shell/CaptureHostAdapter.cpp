@@ -1,6 +1,7 @@
 // The capture windows' host: the stores and services are the delegate's, the flows the coordinators'.
 #include "app/shell/CaptureHostAdapter.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/NetworkServices.h"
 #include "app/shell/PanelCoordinator.h"
@@ -8,52 +9,14 @@
 #include "app/shell/SavesCoordinator.h"
 #include "app/shell/ScreenshotCoordinator.h"
 #include "app/shell/SharedDesktop.h"
-#include "app/shell/SyncCoordinator.h"
 #include "app/shell/WindowsCoordinator.h"
-#include "app/shell/WritingCoordinator.h"
 
 #include "app/ask/AskFeed.h"
-#include "app/bubble/BubbleSpare.h"
 #include "app/bubble/CaptureWindowController.h"
-#include "app/desktop/DesktopSelectionKeys.h"
-#include "app/desktop/HotkeySettings.h"
-#include "app/desktop/PasteBack.h"
 #include "app/desktop/PasteboardWatcher.h"
-#include "app/desktop/SystemPasteboard.h"
-#include "app/onboarding/PermissionGuideController.h"
-#include "app/screenshot/ScreenshotSession.h"
-#include "app/shell/DesktopIntegration.h"
-#include "app/shell/TargetWindow.h"
-#include "app/ui/FloatingPanel.h"
-#include "app/ui/Screens.h"
 #include "app/ui/Speech.h"
-#include "app/writebox/AutoPopConsent.h"
-#include "capture/ClipboardCapture.h"
-#include "capture/CopyGestures.h"
-#include "capture/HotkeyGesture.h"
-#include "capture/SelectionCopy.h"
-#include "capture/TextAssembler.h"
-#include "core/foundation/Async.h"
-#include "core/foundation/L.h"
-#include "core/foundation/Log.h"
-#include "core/foundation/NotificationCenter.h"
-#include "core/foundation/RawEnum.h"
-#include "platform/atspi/FieldReader.h"
-#include "platform/ocr/TesseractModule.h"
 #include "platform/x11/DesktopWindows.h"
-#include "platform/x11/KeyPressMatch.h"
-#include "platform/x11/Keyboard.h"
 #include "platform/x11/X11Clipboard.h"
-
-#include <QCoreApplication>
-#include <QCursor>
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QScopeGuard>
-
-#include <algorithm>
-#include <atomic>
 
 namespace vantrop {
 
@@ -61,7 +24,7 @@ CaptureHostAdapter::CaptureHostAdapter(AppDelegate& app) : m_app(app) {}
 
 ApiClient& CaptureHostAdapter::api()
 {
-    return m_app.api();
+    return m_app.stores().api();
 }
 
 TranslateService& CaptureHostAdapter::translator()
@@ -122,12 +85,12 @@ QCoro::Task<SaveResult> CaptureHostAdapter::saveExpression(ExpressionSave expres
 
 SettingsStore& CaptureHostAdapter::settings()
 {
-    return m_app.settings();
+    return m_app.stores().settings();
 }
 
 UserDefaults& CaptureHostAdapter::defaults()
 {
-    return m_app.defaults();
+    return m_app.stores().defaults();
 }
 
 platform::Clipboard& CaptureHostAdapter::clipboard()
@@ -192,7 +155,7 @@ CaptureRequest CaptureHostAdapter::readClipboard()
 
 void CaptureHostAdapter::startScreenshot(int minimumDelayMs, CaptureWindowController* requester)
 {
-    m_app.screenshots().startScreenshot(minimumDelayMs, requester);
+    m_app.capture().screenshots().startScreenshot(minimumDelayMs, requester);
 }
 
 void CaptureHostAdapter::closeOtherSidebars(CaptureWindowController& except)
@@ -217,12 +180,12 @@ void CaptureHostAdapter::rememberTab(MainTab tab)
 
 bool CaptureHostAdapter::isTerminated(const platform::RunningApplication& target)
 {
-    return m_app.pasteBackFlow().isTerminated(target);
+    return m_app.capture().pasteBackFlow().isTerminated(target);
 }
 
 void CaptureHostAdapter::pasteBack(const QString& text, const platform::RunningApplication& target, const QRectF& near)
 {
-    m_app.pasteBackFlow().pasteBack(text, target, near);
+    m_app.capture().pasteBackFlow().pasteBack(text, target, near);
 }
 
 } // namespace vantrop

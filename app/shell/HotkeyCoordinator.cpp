@@ -1,58 +1,24 @@
 // The hot keys: the four feature keys, the lent grammar key and the checks the settings window shows.
 #include "app/shell/HotkeyCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/CaptureCoordinator.h"
-#include "app/shell/PanelCoordinator.h"
-#include "app/shell/SavesCoordinator.h"
 #include "app/shell/ScreenshotCoordinator.h"
 #include "app/shell/SharedDesktop.h"
 #include "app/shell/StatusCoordinator.h"
-#include "app/shell/SyncCoordinator.h"
-#include "app/shell/WindowsCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 
-#include "app/ask/AskFeed.h"
-#include "app/bubble/BubbleSpare.h"
-#include "app/bubble/CaptureWindowController.h"
-#include "app/desktop/DesktopSelectionKeys.h"
 #include "app/desktop/HotkeySettings.h"
-#include "app/desktop/PasteBack.h"
 #include "app/desktop/PasteboardWatcher.h"
-#include "app/desktop/SystemPasteboard.h"
-#include "app/onboarding/PermissionGuideController.h"
-#include "app/screenshot/ScreenshotSession.h"
 #include "app/shell/DesktopIntegration.h"
-#include "app/shell/TargetWindow.h"
-#include "app/ui/FloatingPanel.h"
-#include "app/ui/Screens.h"
-#include "app/ui/Speech.h"
 #include "app/writebox/AutoPopConsent.h"
-#include "capture/ClipboardCapture.h"
 #include "capture/CopyGestures.h"
 #include "capture/HotkeyGesture.h"
-#include "capture/SelectionCopy.h"
-#include "capture/TextAssembler.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/RawEnum.h"
-#include "platform/atspi/FieldReader.h"
-#include "platform/ocr/TesseractModule.h"
-#include "platform/x11/DesktopWindows.h"
-#include "platform/x11/KeyPressMatch.h"
-#include "platform/x11/Keyboard.h"
-#include "platform/x11/X11Clipboard.h"
-
-#include <QCoreApplication>
-#include <QCursor>
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QScopeGuard>
-
-#include <algorithm>
-#include <atomic>
 
 namespace vantrop {
 
@@ -159,7 +125,7 @@ void HotkeyCoordinator::onHotkey(Kind kind)
 {
     switch (kind) {
     case Kind::screenshot:
-        m_app.screenshots().startScreenshot(0, nullptr);
+        m_app.capture().screenshots().startScreenshot(0, nullptr);
         break;
     case Kind::writeBox:
         m_app.writing().openWriteBox(false);
@@ -177,7 +143,7 @@ void HotkeyCoordinator::registerHotkeys(bool notify)
 {
     if (!m_hotkeys)
         return;
-    const AppSettings settings = m_app.settings().settings();
+    const AppSettings settings = m_app.stores().settings().settings();
     const auto clashes = shortcutClashes();
     for (const Kind kind : platform::HotkeyCenter::allKinds) {
         const QString stored = storedHotkey(settings, kind);
@@ -255,8 +221,8 @@ std::optional<QString> HotkeyCoordinator::setQuickTranslateHotkey(std::optional<
         }
     }
     const QString stored = gesture ? gesture->description() : QString();
-    m_app.settings().update([&](AppSettings& settings) { settings.quickTranslateHotkey = stored; });
-    m_app.settings().save();
+    m_app.stores().settings().update([&](AppSettings& settings) { settings.quickTranslateHotkey = stored; });
+    m_app.stores().settings().save();
     Log::info(QStringLiteral("hotkey.set"),
               QStringLiteral("quickTranslate ") + (gesture ? stored : QStringLiteral("off")));
     NotificationCenter::defaultCenter().post(quickTranslateHotkeyDidChange());
@@ -266,7 +232,7 @@ std::optional<QString> HotkeyCoordinator::setQuickTranslateHotkey(std::optional<
 
 std::optional<QString> HotkeyCoordinator::quickTranslateHotkeyProblem()
 {
-    const QString stored = m_app.settings().settings().quickTranslateHotkey;
+    const QString stored = m_app.stores().settings().settings().quickTranslateHotkey;
     if (stored.trimmed().isEmpty())
         return std::nullopt;
     const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(stored);
@@ -282,7 +248,7 @@ std::optional<QString> HotkeyCoordinator::quickTranslateHotkeyProblem()
 
 QString HotkeyCoordinator::hotkeyString(Kind kind)
 {
-    return storedHotkey(m_app.settings().settings(), kind);
+    return storedHotkey(m_app.stores().settings().settings(), kind);
 }
 
 std::optional<QString> HotkeyCoordinator::hotkeyProblem(Kind kind)
@@ -311,7 +277,7 @@ std::optional<QString> HotkeyCoordinator::setHotkey(const HotkeyGesture& gesture
         return L::text(QStringLiteral("settings.hotkey.takenNamed"), {{QStringLiteral("hotkey"), gesture.label()}});
     }
     const QString stored = gesture.description();
-    m_app.settings().update([&](AppSettings& settings) {
+    m_app.stores().settings().update([&](AppSettings& settings) {
         switch (kind) {
         case Kind::screenshot:
             settings.screenshotHotkey = stored;
@@ -326,7 +292,7 @@ std::optional<QString> HotkeyCoordinator::setHotkey(const HotkeyGesture& gesture
             break;
         }
     });
-    m_app.settings().save();
+    m_app.stores().settings().save();
     Log::info(QStringLiteral("hotkey.set"), logName(kind) + QLatin1Char(' ') + stored);
     spawnOnMain(this, [this] { return m_app.status().refreshStatusMenu(); });
     return std::nullopt;

@@ -1,6 +1,7 @@
 // The panel flow: the capture windows' web panels and the events sent to them.
 #include "app/shell/PanelCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/NetworkServices.h"
 #include "app/shell/PanelDispatch.h"
@@ -83,7 +84,7 @@ void PanelCoordinator::sendToPanels(const QString& event, const JSONValue& data)
 
 void PanelCoordinator::sendPanelSettings()
 {
-    sendToPanels(QStringLiteral("settings"), BridgeDispatcher::panelSettings(m_app.settings().settings()));
+    sendToPanels(QStringLiteral("settings"), BridgeDispatcher::panelSettings(m_app.stores().settings().settings()));
 }
 
 void PanelCoordinator::appearanceChanged()

@@ -2,55 +2,20 @@
 #include "app/shell/PasteBackCoordinator.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CaptureCoordinator.h"
-#include "app/shell/PanelCoordinator.h"
 #include "app/shell/SavesCoordinator.h"
 #include "app/shell/SharedDesktop.h"
-#include "app/shell/SyncCoordinator.h"
-#include "app/shell/WindowsCoordinator.h"
-#include "app/shell/WritingCoordinator.h"
 
-#include "app/ask/AskFeed.h"
-#include "app/bubble/BubbleSpare.h"
-#include "app/bubble/CaptureWindowController.h"
-#include "app/desktop/DesktopSelectionKeys.h"
-#include "app/desktop/HotkeySettings.h"
 #include "app/desktop/PasteBack.h"
 #include "app/desktop/PasteboardWatcher.h"
-#include "app/desktop/SystemPasteboard.h"
-#include "app/onboarding/PermissionGuideController.h"
-#include "app/screenshot/ScreenshotSession.h"
-#include "app/shell/DesktopIntegration.h"
 #include "app/shell/TargetWindow.h"
-#include "app/ui/FloatingPanel.h"
-#include "app/ui/Screens.h"
-#include "app/ui/Speech.h"
-#include "app/writebox/AutoPopConsent.h"
-#include "capture/ClipboardCapture.h"
-#include "capture/CopyGestures.h"
-#include "capture/HotkeyGesture.h"
-#include "capture/SelectionCopy.h"
-#include "capture/TextAssembler.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
-#include "core/foundation/NotificationCenter.h"
-#include "core/foundation/RawEnum.h"
 #include "platform/atspi/FieldReader.h"
-#include "platform/ocr/TesseractModule.h"
 #include "platform/x11/DesktopWindows.h"
-#include "platform/x11/KeyPressMatch.h"
-#include "platform/x11/Keyboard.h"
 #include "platform/x11/X11Clipboard.h"
 
 #include <QCoreApplication>
-#include <QCursor>
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QScopeGuard>
-
-#include <algorithm>
-#include <atomic>
 
 namespace vantrop {
 

@@ -2,6 +2,7 @@
 // operations the toast asks for.
 #include "app/shell/SavesCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/NetworkServices.h"
 #include "app/shell/StatusCoordinator.h"
 
@@ -118,7 +119,7 @@ QCoro::Task<SaveResult> SavesCoordinator::saveExpression(ExpressionSave expressi
 QCoro::Task<std::optional<CategorySuggestion>> SavesCoordinator::suggestCategory(QUuid entryId)
 {
     QList<QUuid> ids{entryId};
-    const QList<CategorySuggestion> suggestions = co_await suggestCategories(m_app.api(), std::move(ids));
+    const QList<CategorySuggestion> suggestions = co_await suggestCategories(m_app.stores().api(), std::move(ids));
     for (const CategorySuggestion& suggestion : suggestions) {
         if (suggestion.entryId == entryId)
             co_return suggestion;
@@ -134,7 +135,8 @@ QCoro::Task<QList<CategoryRow>> SavesCoordinator::categoryRows(bool force)
 QCoro::Task<QList<CategoryRef>> SavesCoordinator::setEntryCategories(QUuid entryId, QList<QUuid> categoryIds,
                                                                      QString source)
 {
-    co_return co_await vantrop::setEntryCategories(m_app.api(), entryId, std::move(categoryIds), std::move(source));
+    co_return co_await vantrop::setEntryCategories(m_app.stores().api(), entryId, std::move(categoryIds),
+                                                   std::move(source));
 }
 
 } // namespace vantrop

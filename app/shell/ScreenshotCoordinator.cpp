@@ -1,55 +1,27 @@
 // The screenshot: its session, the screenshot key while the overlays hold the keyboard, and the permission guide.
 #include "app/shell/ScreenshotCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/CaptureCoordinator.h"
-#include "app/shell/PanelCoordinator.h"
-#include "app/shell/SavesCoordinator.h"
-#include "app/shell/SyncCoordinator.h"
-#include "app/shell/WindowsCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 
-#include "app/ask/AskFeed.h"
-#include "app/bubble/BubbleSpare.h"
 #include "app/bubble/CaptureWindowController.h"
-#include "app/desktop/DesktopSelectionKeys.h"
-#include "app/desktop/HotkeySettings.h"
-#include "app/desktop/PasteBack.h"
-#include "app/desktop/PasteboardWatcher.h"
-#include "app/desktop/SystemPasteboard.h"
 #include "app/onboarding/PermissionGuideController.h"
 #include "app/screenshot/ScreenshotSession.h"
-#include "app/shell/DesktopIntegration.h"
-#include "app/shell/TargetWindow.h"
-#include "app/ui/FloatingPanel.h"
-#include "app/ui/Screens.h"
-#include "app/ui/Speech.h"
-#include "app/writebox/AutoPopConsent.h"
-#include "capture/ClipboardCapture.h"
-#include "capture/CopyGestures.h"
 #include "capture/HotkeyGesture.h"
-#include "capture/SelectionCopy.h"
-#include "capture/TextAssembler.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
-#include "core/foundation/NotificationCenter.h"
 #include "core/foundation/RawEnum.h"
-#include "platform/atspi/FieldReader.h"
 #include "platform/ocr/TesseractModule.h"
 #include "platform/x11/DesktopWindows.h"
 #include "platform/x11/KeyPressMatch.h"
-#include "platform/x11/Keyboard.h"
-#include "platform/x11/X11Clipboard.h"
 
 #include <QCoreApplication>
-#include <QCursor>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScopeGuard>
 
 #include <algorithm>
-#include <atomic>
 
 namespace vantrop {
 
@@ -149,7 +121,8 @@ void ScreenshotCoordinator::startScreenshot(int minimumDelayMs, CaptureWindowCon
         m_app.capture().closeUnpinnedBubbles() ? std::max(minimumDelayMs, bubbleFadeDelayMs) : minimumDelayMs;
     m_screenshot =
         new ScreenshotSession(&m_app.openingWords(), app, m_app.engine(), m_app.options().capture.screenshot, &m_app);
-    if (const std::optional<HotkeyGesture> key = HotkeyGesture::parse(m_app.settings().settings().screenshotHotkey))
+    if (const std::optional<HotkeyGesture> key =
+            HotkeyGesture::parse(m_app.stores().settings().settings().screenshotHotkey))
         m_screenshotKeys = std::make_unique<ScreenshotKeyWatch>(*key, [this] { startScreenshot(0, nullptr); });
     QPointer<ScreenshotSession> session = m_screenshot;
     QPointer<CaptureWindowController> origin(requester);
@@ -203,7 +176,7 @@ void ScreenshotCoordinator::showPermissionGuide()
                 weak->m_permissionGuide = nullptr;
             }
         };
-        m_permissionGuide = new PermissionGuideController(m_app.engine(), m_app.defaults(), std::move(hooks));
+        m_permissionGuide = new PermissionGuideController(m_app.engine(), m_app.stores().defaults(), std::move(hooks));
     }
     m_permissionGuide->show(); // looks at the permission once, then brings the window forward
 }
@@ -212,10 +185,10 @@ void ScreenshotCoordinator::announceScreenshotReady()
 {
     static const QString key = QStringLiteral("announceScreenshotReady");
     // Screen capture is allowed wherever the X server hands over the screens' pixels.
-    if (!m_app.defaults().boolValue(key) || QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!m_app.stores().defaults().boolValue(key) || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    m_app.defaults().remove(key);
-    const QString stored = m_app.settings().settings().screenshotHotkey;
+    m_app.stores().defaults().remove(key);
+    const QString stored = m_app.stores().settings().settings().screenshotHotkey;
     const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(stored);
     m_app.notify(L::text(QStringLiteral("tray.screenshotReady"),
                          {{QStringLiteral("hotkey"), gesture ? gesture->label() : stored}}));

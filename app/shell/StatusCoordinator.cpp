@@ -1,6 +1,7 @@
 // The status flow: the status item and its menu, the windows' menu, the about box, and the tray check.
 #include "app/shell/StatusCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/ScreenshotCoordinator.h"
 #include "app/shell/SessionCoordinator.h"
 #include "app/shell/SharedDesktop.h"
@@ -99,10 +100,10 @@ void StatusCoordinator::applyStatus()
 {
     if (!m_statusItem)
         return;
-    const AppSettings settings = m_app.settings().settings();
+    const AppSettings settings = m_app.stores().settings().settings();
     const std::optional<HotkeyGesture> screenshot = HotkeyGesture::parse(settings.screenshotHotkey);
-    m_statusItem->update(m_app.api().isSignedIn(), !settings.copyCopyEnabled || settings.copyCopyPaused, m_pendingCount,
-                         screenshot ? screenshot->label() : settings.screenshotHotkey);
+    m_statusItem->update(m_app.stores().api().isSignedIn(), !settings.copyCopyEnabled || settings.copyCopyPaused,
+                         m_pendingCount, screenshot ? screenshot->label() : settings.screenshotHotkey);
     m_statusItem->refreshMenu();
 }
 
@@ -127,15 +128,15 @@ void StatusCoordinator::showAbout()
 
 StatusMenuState StatusCoordinator::statusMenuState() const
 {
-    const AppSettings settings = m_app.settings().settings();
+    const AppSettings settings = m_app.stores().settings().settings();
     StatusMenuState state;
     state.screenshotHotkey = HotkeyGesture::parse(settings.screenshotHotkey);
     state.clipboardHotkey = HotkeyGesture::parse(settings.clipboardHotkey);
     state.writeBoxHotkey = HotkeyGesture::parse(settings.writeBoxHotkey);
     state.quickTranslateHotkey = HotkeyGesture::parse(settings.quickTranslateHotkey);
-    const std::optional<Session> session = m_app.api().currentSession();
+    const std::optional<Session> session = m_app.stores().api().currentSession();
     if (session) {
-        for (const RecentSave& save : m_app.recent().list())
+        for (const RecentSave& save : m_app.stores().recent().list())
             state.recent.append({save.text, save.type});
         state.email = session->user.email;
     }
@@ -168,11 +169,11 @@ void StatusCoordinator::runStatusCommand(const StatusCommand& command)
         break;
     case StatusCommand::Kind::togglePause: {
         bool paused = false;
-        m_app.settings().update([&](AppSettings& settings) {
+        m_app.stores().settings().update([&](AppSettings& settings) {
             settings.copyCopyPaused = !settings.copyCopyPaused;
             paused = settings.copyCopyPaused;
         });
-        m_app.settings().save();
+        m_app.stores().settings().save();
         m_app.capture().updateWatcher();
         spawnOnMain(this, [this] { return m_app.status().refreshStatus(); });
         m_app.notify(L::text(paused ? QStringLiteral("tray.paused") : QStringLiteral("tray.resumed")));
@@ -209,7 +210,7 @@ void StatusCoordinator::runStatusCommand(const StatusCommand& command)
         m_app.writing().runAutoPopCommand(command);
         break;
     case StatusCommand::Kind::screenshot:
-        m_app.screenshots().startScreenshot(200, nullptr); // the menu is gone before the screens are captured
+        m_app.capture().screenshots().startScreenshot(200, nullptr); // the menu is gone before the screens are captured
         break;
     case StatusCommand::Kind::writeBox:
         m_app.writing().openWriteBox(true);
@@ -223,7 +224,7 @@ void StatusCoordinator::runStatusCommand(const StatusCommand& command)
         break;
     }
     case StatusCommand::Kind::grammar: {
-        if (!m_app.api().isSignedIn()) {
+        if (!m_app.stores().api().isSignedIn()) {
             m_app.windowsFlow().showLoginWindow(std::nullopt);
             break;
         }
@@ -241,7 +242,7 @@ void StatusCoordinator::runStatusCommand(const StatusCommand& command)
 
 QCoro::Task<> StatusCoordinator::refreshStatus()
 {
-    m_pendingCount = m_app.queue().count();
+    m_pendingCount = m_app.stores().queue().count();
     Q_EMIT m_app.statusChanged();
     co_return;
 }
@@ -249,6 +250,18 @@ QCoro::Task<> StatusCoordinator::refreshStatus()
 QCoro::Task<> StatusCoordinator::refreshStatusMenu()
 {
     co_await refreshStatus();
+}
+
+void StatusCoordinator::languageChanged()
+{
+    if (MainMenu* menu = mainMenu())
+        menu->rebuild();
+    spawnOnMain(this, [this] { return refreshStatusMenu(); });
+}
+
+void StatusCoordinator::queueChanged()
+{
+    spawnOnMain(this, [this] { return refreshStatusMenu(); });
 }
 
 } // namespace vantrop

@@ -42,6 +42,10 @@ public:
     // The status menu's inputs are read again (the queue's count); the item hears statusChanged.
     QCoro::Task<> refreshStatus();
     QCoro::Task<> refreshStatusMenu();
+    // The interface language changed: the windows' menu is built again.
+    void languageChanged();
+    // The retry queue changed: its count is read again.
+    void queueChanged();
 
 private:
     // No tray showed up after the start.

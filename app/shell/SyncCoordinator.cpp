@@ -1,6 +1,7 @@
 // The sync flow: the rounds, their triggers and the preferences marked for the next push.
 #include "app/shell/SyncCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/NetworkServices.h"
 #include "app/shell/PanelCoordinator.h"
 #include "app/shell/SessionCoordinator.h"
@@ -38,7 +39,7 @@ SyncCoordinator::~SyncCoordinator() = default;
 void SyncCoordinator::startFlushTimer()
 {
     connect(&m_flushTimer, &QTimer::timeout, this, [this] {
-        if (m_app.api().isSignedIn())
+        if (m_app.stores().api().isSignedIn())
             spawnOnMain(this, [this] { return flushTimerFired(); });
     });
     m_flushTimer.start();
@@ -92,7 +93,7 @@ QCoro::Task<> SyncCoordinator::syncRound(SyncTrigger trigger)
 {
     QPointer<SyncCoordinator> self(this);
     // Before the owner check of this session has ended, nothing of the local data may reach the account.
-    if (!m_app.api().isSignedIn() || !m_app.session().dataBelongsToSession())
+    if (!m_app.stores().api().isSignedIn() || !m_app.session().dataBelongsToSession())
         co_return;
     Log::info(QStringLiteral("sync.round"), rawValue(trigger));
     co_await flushQueue(flushReason(trigger));
@@ -104,9 +105,9 @@ QCoro::Task<> SyncCoordinator::syncRound(SyncTrigger trigger)
 QCoro::Task<> SyncCoordinator::flushQueue(FlushReason reason)
 {
     QPointer<SyncCoordinator> self(this);
-    if (!m_app.api().isSignedIn() || m_app.queue().count() < 1)
+    if (!m_app.stores().api().isSignedIn() || m_app.stores().queue().count() < 1)
         co_return;
-    const std::optional<QString> owner = m_app.settings().settings().dataOwner;
+    const std::optional<QString> owner = m_app.stores().settings().settings().dataOwner;
     std::optional<FlushResult> result;
     try {
         result = co_await m_app.services().library()->flush(owner);
@@ -142,9 +143,9 @@ QCoro::Task<> SyncCoordinator::syncPreferences()
     m_askUsageModeOnPull = false;
     if (!m_app.session().dataBelongsToSession())
         co_return;
-    if (!Preferences::keysToPush(m_app.settings().settings()).isEmpty()) {
+    if (!Preferences::keysToPush(m_app.stores().settings().settings()).isEmpty()) {
         try {
-            co_await Preferences::pushPending(m_app.api(), m_app.settings());
+            co_await Preferences::pushPending(m_app.stores().api(), m_app.stores().settings());
         } catch (...) {
             Log::warn(QStringLiteral("prefs.push"), errorTypeName(std::current_exception()));
         }
@@ -153,7 +154,7 @@ QCoro::Task<> SyncCoordinator::syncPreferences()
     }
     Preferences::PullResult pulled;
     try {
-        pulled = co_await Preferences::pull(m_app.api(), m_app.settings());
+        pulled = co_await Preferences::pull(m_app.stores().api(), m_app.stores().settings());
     } catch (...) {
         Log::warn(QStringLiteral("prefs.pull"), errorTypeName(std::current_exception()));
         co_return;
@@ -161,10 +162,10 @@ QCoro::Task<> SyncCoordinator::syncPreferences()
     if (!self)
         co_return;
     if (pulled.changed) {
-        m_app.settings().save();
-        L::setLanguage(m_app.settings().settings().uiLanguage);
+        m_app.stores().settings().save();
+        L::setLanguage(m_app.stores().settings().settings().uiLanguage);
         m_app.panels().sendPanelSettings();
-        Q_EMIT m_app.usageModeApplied(m_app.settings().settings().usageMode);
+        Q_EMIT m_app.usageModeApplied(m_app.stores().settings().settings().usageMode);
         spawnOnMain(this, [this] { return m_app.status().refreshStatusMenu(); });
         if (m_app.windows().settingsChanged)
             m_app.windows().settingsChanged();
@@ -175,10 +176,10 @@ QCoro::Task<> SyncCoordinator::syncPreferences()
 
 QCoro::Task<bool> SyncCoordinator::pushPreferences()
 {
-    if (!m_app.api().isSignedIn() || !m_app.session().dataBelongsToSession())
+    if (!m_app.stores().api().isSignedIn() || !m_app.session().dataBelongsToSession())
         co_return false;
     try {
-        co_await Preferences::pushPending(m_app.api(), m_app.settings());
+        co_await Preferences::pushPending(m_app.stores().api(), m_app.stores().settings());
     } catch (...) {
         Log::warn(QStringLiteral("prefs.push"), errorTypeName(std::current_exception()));
         co_return false;
@@ -188,14 +189,14 @@ QCoro::Task<bool> SyncCoordinator::pushPreferences()
 
 void SyncCoordinator::saveSettings(const AppSettings& before)
 {
-    const AppSettings now = m_app.settings().settings();
+    const AppSettings now = m_app.stores().settings().settings();
     QStringList changed;
     for (const QString& key : Preferences::Key::all()) {
         if (Preferences::value(key, before) != Preferences::value(key, now))
             changed.append(key);
     }
     if (!changed.isEmpty())
-        Preferences::markPending(changed, m_app.settings());
+        Preferences::markPending(changed, m_app.stores().settings());
 }
 
 QCoro::Task<> SyncCoordinator::flushTimerFired()
@@ -223,7 +224,7 @@ QCoro::Task<bool> SyncCoordinator::syncIfDue(SyncTrigger trigger, std::chrono::s
 
 void SyncCoordinator::frontTrigger(SyncTrigger trigger)
 {
-    if (!m_app.api().isSignedIn())
+    if (!m_app.stores().api().isSignedIn())
         return;
     spawnOnMain(this, [this, trigger] { return syncIfDue(trigger, SyncSchedule::minInterval); });
 }

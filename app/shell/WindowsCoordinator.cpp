@@ -1,6 +1,7 @@
 // The windows flow: settings, onboarding, help, the account box and the sign-in windows.
 #include "app/shell/WindowsCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/HotkeyCoordinator.h"
 #include "app/shell/NetworkServices.h"
 #include "app/shell/ScreenshotCoordinator.h"
@@ -86,29 +87,29 @@ public:
         return d.session().syncBeforeSignOut(afterSyncRequest);
     }
     void signOut() override { d.session().signOut(); }
-    SettingsStore& settings() override { return d.settings(); }
-    ApiClient& api() override { return d.api(); }
+    SettingsStore& settings() override { return d.stores().settings(); }
+    ApiClient& api() override { return d.stores().api(); }
     DesktopSignIn& browserSignIn() override { return d.services().browserSignIn(); }
 
     std::optional<QString> hotkeyProblem(Kind kind) override { return d.windowsFlow().hotkeyProblem(kind); }
     std::optional<QString> setHotkey(const HotkeyGesture& gesture, Kind kind) override
     {
-        return d.hotkeys().setHotkey(gesture, kind);
+        return d.capture().hotkeys().setHotkey(gesture, kind);
     }
-    void pauseHotkeys(bool paused) override { d.hotkeys().pauseHotkeys(paused); }
+    void pauseHotkeys(bool paused) override { d.capture().hotkeys().pauseHotkeys(paused); }
     HotkeyCheck quickTranslateHotkeyProblem() override
     {
         // Off, or no hot-key centre to ask: nothing to say.
-        if (d.settings().settings().quickTranslateHotkey.trimmed().isEmpty())
+        if (d.stores().settings().settings().quickTranslateHotkey.trimmed().isEmpty())
             return {false, std::nullopt};
-        const std::optional<QString> problem = d.hotkeys().quickTranslateHotkeyProblem();
-        if (!problem && !d.hotkeys().isQuickTranslateRegistered())
+        const std::optional<QString> problem = d.capture().hotkeys().quickTranslateHotkeyProblem();
+        if (!problem && !d.capture().hotkeys().isQuickTranslateRegistered())
             return {false, std::nullopt};
         return {true, problem};
     }
     std::optional<QString> setQuickTranslateHotkey(std::optional<HotkeyGesture> gesture) override
     {
-        return d.hotkeys().setQuickTranslateHotkey(std::move(gesture));
+        return d.capture().hotkeys().setQuickTranslateHotkey(std::move(gesture));
     }
 
     void setCopyCopy(bool on) override { d.windowsFlow().setCopyCopy(on); }
@@ -136,7 +137,7 @@ public:
         // when the mode is set.
         QPointer<AppDelegate> weak(&d);
         spawnOnMain(&d, [weak, mode] { return confirmInSettings(weak, mode); });
-        return d.settings().settings().autoPop;
+        return d.stores().settings().settings().autoPop;
     }
     bool setLanguages(const std::optional<QString>& ui, const std::optional<QString>& native) override
     {
@@ -179,10 +180,10 @@ public:
     }
     void showPasswordReset() override
     {
-        const std::optional<Session> session = d.api().currentSession();
+        const std::optional<Session> session = d.stores().api().currentSession();
         showLoginWindow(session ? session->user.email : QString());
     }
-    void showPermissionGuide() override { d.screenshots().showPermissionGuide(); }
+    void showPermissionGuide() override { d.capture().screenshots().showPermissionGuide(); }
     void showSignOut(const SignOut::Step& step) override
     {
         if (d.windows().showSignOut)
@@ -210,18 +211,18 @@ private:
 
 QString WindowsCoordinator::hotkeyString(Kind kind)
 {
-    return m_app.hotkeys().hotkeyString(kind);
+    return m_app.capture().hotkeys().hotkeyString(kind);
 }
 
 std::optional<QString> WindowsCoordinator::hotkeyProblem(Kind kind)
 {
-    return m_app.hotkeys().hotkeyProblem(kind);
+    return m_app.capture().hotkeys().hotkeyProblem(kind);
 }
 
 void WindowsCoordinator::setCopyCopy(bool on)
 {
-    m_app.settings().update([&](AppSettings& settings) { settings.copyCopyEnabled = on; });
-    m_app.settings().save();
+    m_app.stores().settings().update([&](AppSettings& settings) { settings.copyCopyEnabled = on; });
+    m_app.stores().settings().save();
     m_app.capture().updateWatcher();
     spawnOnMain(this, [this] { return m_app.status().refreshStatusMenu(); });
 }
@@ -239,15 +240,15 @@ bool WindowsCoordinator::setLaunchAtLogin(bool on)
     }
     // What the autostart folders now say is what is stored and shown, whatever was asked.
     const bool enabled = item->isEnabled();
-    m_app.settings().update([&](AppSettings& settings) { settings.launchAtLogin = enabled; });
-    m_app.settings().save();
+    m_app.stores().settings().update([&](AppSettings& settings) { settings.launchAtLogin = enabled; });
+    m_app.stores().settings().save();
     return enabled == on;
 }
 
 void WindowsCoordinator::setSidebarOnTop(bool on)
 {
-    m_app.settings().update([&](AppSettings& settings) { settings.sidebarOnTop = on; });
-    m_app.settings().save();
+    m_app.stores().settings().update([&](AppSettings& settings) { settings.sidebarOnTop = on; });
+    m_app.stores().settings().save();
     for (const QPointer<CaptureWindowController>& window : m_app.capture().captureWindows()) {
         if (!window || window->mode() != CaptureWindowController::Mode::sidebar || !window->sidebarWindow())
             continue;
@@ -262,34 +263,34 @@ void WindowsCoordinator::setSidebarOnTop(bool on)
 
 void WindowsCoordinator::setTheme(ThemeChoice theme)
 {
-    m_app.settings().update([&](AppSettings& settings) { settings.theme = theme; });
-    m_app.settings().save();
+    m_app.stores().settings().update([&](AppSettings& settings) { settings.theme = theme; });
+    m_app.stores().settings().save();
     applyTheme(theme);
 }
 
 void WindowsCoordinator::setWritingStats(bool on)
 {
-    m_app.settings().update([&](AppSettings& settings) { settings.writingStats = on; });
-    m_app.settings().save();
+    m_app.stores().settings().update([&](AppSettings& settings) { settings.writingStats = on; });
+    m_app.stores().settings().save();
 }
 
 void WindowsCoordinator::setSpeechVoice(const QString& voice)
 {
     const QString normalized = SpeechVoices::normalize(voice);
-    m_app.settings().update([&](AppSettings& settings) {
+    m_app.stores().settings().update([&](AppSettings& settings) {
         settings.speechVoice = normalized;
         settings.speechVoicePicked = true;
     });
-    m_app.settings().save();
+    m_app.stores().settings().save();
 }
 
 void WindowsCoordinator::setExplanation(const QString& level, const QStringList& dimensions)
 {
-    m_app.settings().update([&](AppSettings& settings) {
+    m_app.stores().settings().update([&](AppSettings& settings) {
         settings.explainDetailLevel = level;
         settings.visibleDimensions = dimensions;
     });
-    m_app.settings().save();
+    m_app.stores().settings().save();
 }
 
 void WindowsCoordinator::showSettings()
@@ -303,7 +304,8 @@ void WindowsCoordinator::showSettings()
         m_settingsWindow->setHooks({[weak, window] {
             if (weak && weak->m_settingsWindow == window) {
                 weak->m_settingsWindow = nullptr;
-                weak->m_app.hotkeys().pauseHotkeys(false); // a recording ended by the close gives every key back
+                weak->m_app.capture().hotkeys().pauseHotkeys(
+                    false); // a recording ended by the close gives every key back
             }
             if (window)
                 window->deleteLater();
@@ -325,12 +327,12 @@ void WindowsCoordinator::refreshSettingsWindow()
 
 std::optional<QString> WindowsCoordinator::lastEmail() const
 {
-    return m_app.settings().settings().lastEmail;
+    return m_app.stores().settings().settings().lastEmail;
 }
 
 bool WindowsCoordinator::isSignedIn() const
 {
-    return m_app.api().isSignedIn();
+    return m_app.stores().api().isSignedIn();
 }
 
 OnboardingSignIn WindowsCoordinator::makeSignIn(const QString& email, std::function<void()> done, QObject* parent)
@@ -346,7 +348,7 @@ OnboardingSignIn WindowsCoordinator::makeSignIn(const QString& email, std::funct
 void WindowsCoordinator::showOnboarding(bool force)
 {
     if (!m_onboarding) {
-        const bool includeLanguageStep = force || !m_app.settings().settings().languageChosen;
+        const bool includeLanguageStep = force || !m_app.stores().settings().settings().languageChosen;
         m_onboarding = new OnboardingController(*this, includeLanguageStep, m_app.engine());
         QPointer<WindowsCoordinator> weak(this);
         QPointer<OnboardingController> window = m_onboarding;
@@ -367,14 +369,14 @@ OnboardingController* WindowsCoordinator::onboarding() const
 
 void WindowsCoordinator::chooseLanguages(const FirstLanguage& language)
 {
-    m_app.settings().update([&](AppSettings& settings) {
+    m_app.stores().settings().update([&](AppSettings& settings) {
         settings.uiLanguage = language.storedAppLanguage();
         settings.nativeLanguage = language.explanationLanguage();
         settings.languageChosen = true;
         settings.languagesToPush = true;
     });
-    m_app.settings().save();
-    const AppSettings now = m_app.settings().settings();
+    m_app.stores().settings().save();
+    const AppSettings now = m_app.stores().settings().settings();
     Log::info(QStringLiteral("language.set"),
               QStringLiteral("ui=%1 native=%2 first-run").arg(now.uiLanguage, now.nativeLanguage));
     L::setLanguage(now.uiLanguage);
@@ -382,15 +384,15 @@ void WindowsCoordinator::chooseLanguages(const FirstLanguage& language)
     m_app.panels().sendPanelSettings();
     spawnOnMain(this, [this] { return m_app.status().refreshStatusMenu(); });
     // The choice reaches the server now, not at the next round.
-    if (m_app.api().isSignedIn())
+    if (m_app.stores().api().isSignedIn())
         spawnOnMain(this, [this] { return m_app.sync().syncNow(SyncTrigger::manual); });
 }
 
 void WindowsCoordinator::skipLanguageChoice()
 {
-    m_app.settings().update([](AppSettings& settings) { settings.languageChosen = true; });
-    m_app.settings().save();
-    const AppSettings now = m_app.settings().settings();
+    m_app.stores().settings().update([](AppSettings& settings) { settings.languageChosen = true; });
+    m_app.stores().settings().save();
+    const AppSettings now = m_app.stores().settings().settings();
     Log::info(QStringLiteral("language.skip"),
               QStringLiteral("ui=%1 native=%2").arg(now.uiLanguage, now.nativeLanguage));
 }
@@ -410,11 +412,11 @@ void WindowsCoordinator::requestNotificationPermission(std::function<void(bool)>
 void WindowsCoordinator::showFirstRunHint()
 {
     m_app.session().setSidebarAfterLogin(false);
-    const QString stored = m_app.settings().settings().screenshotHotkey;
+    const QString stored = m_app.stores().settings().settings().screenshotHotkey;
     const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(stored);
     m_app.notify(
         L::text(QStringLiteral("tray.firstRun"), {{QStringLiteral("hotkey"), gesture ? gesture->label() : stored}}));
-    if (m_app.api().isSignedIn())
+    if (m_app.stores().api().isSignedIn())
         showMainLater();
 }
 
@@ -445,14 +447,14 @@ private:
 
 FeedbackDiagnostics WindowsCoordinator::diagnostics() const
 {
-    const AppSettings settings = m_app.settings().settings();
+    const AppSettings settings = m_app.stores().settings().settings();
     FeedbackDiagnostics diagnostics;
     diagnostics.appVersion = QString::fromUtf8(ClientInfo::buildVersion);
     diagnostics.osVersion = FeedbackDiagnostics::currentOsVersion();
     diagnostics.uiLanguage = L::language();
     diagnostics.explanationLanguage = settings.nativeLanguage;
     diagnostics.usageMode = settings.usageMode;
-    if (const std::optional<Session> session = m_app.api().currentSession())
+    if (const std::optional<Session> session = m_app.stores().api().currentSession())
         diagnostics.account = session->user.email;
     return diagnostics;
 }
@@ -468,13 +470,13 @@ QCoro::Task<std::optional<AccountInfo>> WindowsCoordinator::accountInfo()
 {
     QPointer<WindowsCoordinator> self(this);
     try {
-        co_return co_await m_app.api().accountInfo();
+        co_return co_await m_app.stores().api().accountInfo();
     } catch (...) {
         Log::warn(QStringLiteral("account.read"), errorTypeName(std::current_exception()));
     }
     if (!self)
         co_return std::nullopt;
-    const std::optional<Session> session = m_app.api().currentSession();
+    const std::optional<Session> session = m_app.stores().api().currentSession();
     if (!session || !session->user.hasPassword)
         co_return std::nullopt;
     const SessionUser& user = session->user;
@@ -484,7 +486,7 @@ QCoro::Task<std::optional<AccountInfo>> WindowsCoordinator::accountInfo()
 QCoro::Task<std::variant<CodeSent, QString>> WindowsCoordinator::sendDeleteCode()
 {
     try {
-        co_return co_await m_app.api().sendDeleteCode();
+        co_return co_await m_app.stores().api().sendDeleteCode();
     } catch (const NeedLoginError&) {
         co_return L::text(QStringLiteral("settings.delete.sessionExpired"));
     } catch (const std::exception& error) {
@@ -496,7 +498,7 @@ QCoro::Task<std::optional<QString>> WindowsCoordinator::deleteAccount(AccountDel
 {
     QPointer<WindowsCoordinator> self(this);
     try {
-        co_await m_app.api().deleteAccount(std::move(deletion));
+        co_await m_app.stores().api().deleteAccount(std::move(deletion));
     } catch (const NeedLoginError&) {
         co_return L::text(QStringLiteral("settings.delete.sessionExpired"));
     } catch (const std::exception& error) {
@@ -505,12 +507,12 @@ QCoro::Task<std::optional<QString>> WindowsCoordinator::deleteAccount(AccountDel
     if (!self)
         co_return std::nullopt;
     clearAccountTraces();
-    m_app.settings().update([](AppSettings& settings) {
+    m_app.stores().settings().update([](AppSettings& settings) {
         settings.lastEmail.reset();
         settings.dataOwner.reset();
         settings.pendingPreferences.clear();
     });
-    m_app.settings().save();
+    m_app.stores().settings().save();
     Log::info(QStringLiteral("auth.deleted"));
     co_await m_app.status().refreshStatus();
     co_return std::nullopt;
@@ -542,9 +544,9 @@ void WindowsCoordinator::showLoginWindow(std::optional<QString> resetEmail)
         // The account requests go to the server in use.
         LoginSetup setup = LoginSetup::standard();
         setup.server = m_app.server().choice;
-        m_loginWindow =
-            new LoginWindowController(m_app.session(), m_app.settings().settings().lastEmail.value_or(QString()),
-                                      &m_app.engine(), std::move(setup));
+        m_loginWindow = new LoginWindowController(m_app.session(),
+                                                  m_app.stores().settings().settings().lastEmail.value_or(QString()),
+                                                  &m_app.engine(), std::move(setup));
         QPointer<WindowsCoordinator> weak(this);
         QPointer<LoginWindowController> window = m_loginWindow;
         m_loginWindow->setHooks({[weak, window] {
@@ -612,7 +614,7 @@ WindowsCoordinator::~WindowsCoordinator() = default;
 
 UserDefaults& WindowsCoordinator::userDefaults()
 {
-    return m_app.defaults();
+    return m_app.stores().defaults();
 }
 
 LoginWindowController* WindowsCoordinator::loginWindow() const

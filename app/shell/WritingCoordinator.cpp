@@ -1,6 +1,7 @@
 // The writing flow: the writing box and the auto pop-up.
 #include "app/shell/WritingCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/NetworkServices.h"
 #include "app/shell/PasteBackCoordinator.h"
@@ -65,7 +66,7 @@ WriteBoxServices WritingCoordinator::writeServices()
         m_app.saves().announceSave(result, message, near);
     };
     services.login = [this] { m_app.windowsFlow().showLoginWindow(std::nullopt); };
-    services.signedIn = [this] { return m_app.api().isSignedIn(); };
+    services.signedIn = [this] { return m_app.stores().api().isSignedIn(); };
     services.noteOwnWrite = [this] {
         if (m_app.desktop().watcher())
             m_app.desktop().watcher()->noteOwnWrite();
@@ -75,9 +76,9 @@ WriteBoxServices WritingCoordinator::writeServices()
         return m_app.saves().saveToLibrary(std::move(term), std::move(meaning), std::nullopt);
     };
     services.pasteInto = [this](QString text, platform::RunningApplication target) {
-        return m_app.pasteBackFlow().writeInto(std::move(text), std::move(target));
+        return m_app.capture().pasteBackFlow().writeInto(std::move(text), std::move(target));
     };
-    services.defaults = &m_app.defaults();
+    services.defaults = &m_app.stores().defaults();
     return services;
 }
 
@@ -121,7 +122,7 @@ void WritingCoordinator::startAutoPop()
         return;
     const WriteBoxServices shared = writeServices();
     AutoPopServices services;
-    services.settings = &m_app.settings();
+    services.settings = &m_app.stores().settings();
     services.write = shared.write;
     services.copyText = shared.copyText;
     services.snack = shared.snack;
@@ -186,16 +187,16 @@ QCoro::Task<bool> WritingCoordinator::askAutoPopConsent()
 QCoro::Task<bool> WritingCoordinator::confirmAutoPop(AutoPopMode mode)
 {
     QPointer<WritingCoordinator> self(this);
-    if (mode != AutoPopMode::off && !m_app.settings().settings().autoPopAgreed) {
+    if (mode != AutoPopMode::off && !m_app.stores().settings().settings().autoPopAgreed) {
         const bool agreed = co_await askAutoPopConsent();
         if (!self)
             co_return false;
         if (!agreed)
-            co_return m_app.settings().settings().autoPop != AutoPopMode::off;
-        m_app.settings().update([](AppSettings& settings) { settings.autoPopAgreed = true; });
+            co_return m_app.stores().settings().settings().autoPop != AutoPopMode::off;
+        m_app.stores().settings().update([](AppSettings& settings) { settings.autoPopAgreed = true; });
     }
-    m_app.settings().update([mode](AppSettings& settings) { settings.autoPop = mode; });
-    m_app.settings().save();
+    m_app.stores().settings().update([mode](AppSettings& settings) { settings.autoPop = mode; });
+    m_app.stores().settings().save();
     Log::info(QStringLiteral("autopop.mode"), rawValue(mode));
     // The fields are read through the accessibility bus: it is turned on each time the auto pop-up is while it is
     // off; the user is told when the bus refuses.
@@ -212,7 +213,7 @@ QCoro::Task<bool> WritingCoordinator::confirmAutoPop(AutoPopMode mode)
 void WritingCoordinator::updateAutoPopApp(const QString& id, const QString& name, std::optional<bool> enabled,
                                           std::optional<bool> nativeToo)
 {
-    m_app.settings().update([&](AppSettings& settings) {
+    m_app.stores().settings().update([&](AppSettings& settings) {
         AutoPopApp entry = settings.autoPopApps.value(id, AutoPopApp{name, std::nullopt, false, std::nullopt, {}});
         if (enabled)
             entry.enabled = *enabled;
@@ -224,12 +225,12 @@ void WritingCoordinator::updateAutoPopApp(const QString& id, const QString& name
 
 void WritingCoordinator::setAutoPopKinds(bool native, bool mixed, bool english)
 {
-    m_app.settings().update([&](AppSettings& settings) {
+    m_app.stores().settings().update([&](AppSettings& settings) {
         settings.autoPopNative = native;
         settings.autoPopMixed = mixed;
         settings.autoPopEnglish = english;
     });
-    m_app.settings().save();
+    m_app.stores().settings().save();
 }
 
 void WritingCoordinator::refreshAutoPop()
@@ -242,13 +243,13 @@ QCoro::Task<> WritingCoordinator::switchAutoPopApp(QString id, QString name, boo
 {
     QPointer<WritingCoordinator> self(this);
     // Turning an application on while the auto pop-up is off turns it on for the chosen ones, with consent.
-    if (on && m_app.settings().settings().autoPop == AutoPopMode::off) {
+    if (on && m_app.stores().settings().settings().autoPop == AutoPopMode::off) {
         const bool agreed = co_await confirmAutoPop(AutoPopMode::chosen);
         if (!self || !agreed)
             co_return;
     }
     updateAutoPopApp(id, name, on, std::nullopt);
-    m_app.settings().save();
+    m_app.stores().settings().save();
     refreshAutoPop();
     if (m_app.windows().settingsChanged)
         m_app.windows().settingsChanged();
@@ -266,7 +267,7 @@ void WritingCoordinator::runAutoPopCommand(const StatusCommand& command)
         break;
     case StatusCommand::Kind::autoPopNativeToo:
         updateAutoPopApp(command.appId, command.appName, std::nullopt, command.on);
-        m_app.settings().save();
+        m_app.stores().settings().save();
         if (m_app.windows().settingsChanged)
             m_app.windows().settingsChanged();
         spawnOnMain(this, [this] { return m_app.status().refreshStatus(); });
@@ -302,7 +303,7 @@ std::optional<AutoPopMenu::App> WritingCoordinator::frontAutoPopApp() const
     const std::optional<platform::RunningApplication> front = m_app.desktop().windows()->activeApplication();
     if (!front || front->identity.isEmpty() || (front->pid != 0 && front->pid == QCoreApplication::applicationPid()))
         return std::nullopt;
-    const AppSettings settings = m_app.settings().settings();
+    const AppSettings settings = m_app.stores().settings().settings();
     AutoPopMenu::App app;
     app.id = front->identity;
     app.name = displayName(*front);
@@ -318,7 +319,7 @@ std::optional<AutoPopMenu::App> WritingCoordinator::frontAutoPopApp() const
 
 AutoPopMenu WritingCoordinator::autoPopMenu() const
 {
-    const AppSettings settings = m_app.settings().settings();
+    const AppSettings settings = m_app.stores().settings().settings();
     AutoPopMenu menu;
     menu.mode = settings.autoPop;
     menu.nativeName = nativeLanguageLabel(settings.nativeLanguage);
@@ -330,7 +331,7 @@ AutoPopMenu WritingCoordinator::autoPopMenu() const
 void WritingCoordinator::setAutoPopApp(const QString& id, const QString& name, bool enabled, bool nativeToo)
 {
     updateAutoPopApp(id, name, enabled, nativeToo);
-    m_app.settings().save();
+    m_app.stores().settings().save();
     refreshAutoPop();
     if (m_app.windows().settingsChanged)
         m_app.windows().settingsChanged();
