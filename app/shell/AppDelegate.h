@@ -48,22 +48,15 @@
 #include <set>
 #include <variant>
 
-class QMessageBox;
-class QWidget;
 class QQmlComponent;
 class QQmlEngine;
 
 namespace vantrop {
 
-class AskFeed;
-class BubbleSpare;
-class PermissionGuideController;
-class AskFollowupClient;
 class CaptureCoordinator;
 class NetworkServices;
 class AppStores;
 class SharedDesktop;
-class CaptureWindowController;
 class WritingCoordinator;
 class PanelCoordinator;
 class SavesCoordinator;
@@ -71,49 +64,10 @@ class SyncCoordinator;
 class WindowsCoordinator;
 class StatusCoordinator;
 class SessionCoordinator;
-class Snack;
-class TtsClient;
-class LoginWindowController;
-class OnboardingController;
-class SettingsHostAdapter;
-class HelpHostAdapter;
-struct FeedbackDiagnostics;
-class SettingsWindowController;
-class MainMenu;
-class BridgeDispatcher;
-class PanelView;
-struct PanelDispatchHooks;
-class SignOutWindowController;
-class UsageModeWindowController;
-class AskService;
-class CategoryCache;
-class DesktopSignIn;
-class ExpressService;
-class LibraryService;
 class Notifier;
-class RecentSaves;
-class ResultFollowupClient;
-class RetryQueue;
-class RouteClient;
-class StatusItemController;
-class KeychainRetry;
-class TrayCheck;
-class KeychainSessionStore;
 class SyncTriggers;
-class TranslateService;
-class WriteService;
-class GrammarNotesClient;
-class GrammarNotesSource;
 class WordChecker;
-class AccountDeletion;
-struct FirstLanguage;
-struct AccountInfo;
-struct CodeSent;
-struct ExternalProof;
 class HTTPTransport;
-class CopyGestures;
-class PasteBack;
-class PasteboardWatcher;
 
 namespace platform {
 class Clipboard;
@@ -121,12 +75,8 @@ class DesktopWindows;
 class FieldReader;
 class Keyboard;
 class DesktopSettings;
-class AudioOutput;
-class NetworkReachability;
 class NotificationBus;
 class SecretStore;
-class SecretServiceWatch;
-class SpeechSynthesizer;
 } // namespace platform
 
 // One per process, on the main thread, alive until the process exits.
