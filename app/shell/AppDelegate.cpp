@@ -1,4 +1,5 @@
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/SessionCoordinator.h"
 
 #include "app/ask/AskCardPresenter.h"
@@ -9,11 +10,15 @@
 #include "app/panel/PanelSmokeTest.h"
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/DesktopIntegration.h"
-#include "app/shell/KeychainRetry.h"
+#include "app/shell/HotkeyCoordinator.h"
 #include "app/shell/MainMenu.h"
+#include "app/shell/NetworkServices.h"
 #include "app/shell/PanelCoordinator.h"
 #include "app/shell/PanelDispatch.h"
+#include "app/shell/PasteBackCoordinator.h"
 #include "app/shell/SavesCoordinator.h"
+#include "app/shell/ScreenshotCoordinator.h"
+#include "app/shell/SharedDesktop.h"
 #include "app/shell/SmokeReport.h"
 #include "app/shell/StatusCoordinator.h"
 #include "app/shell/StatusItemController.h"
@@ -24,16 +29,13 @@
 #include "app/shell/WritingCoordinator.h"
 #include "app/signin/LoginWindowController.h"
 #include "app/signin/SignOutWindowController.h"
-#include "app/signin/SystemBrowser.h"
 #include "app/signin/UsageModeWindowController.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/Notifier.h"
 #include "app/ui/Screens.h"
 #include "app/ui/Snack.h"
-#include "app/ui/Speech.h"
 #include "app/ui/UiModule.h"
 #include "app/ui/UsageModeState.h"
-#include "capture/CopyGestures.h"
 #include "capture/HotkeyGesture.h"
 #include "capture/SettingsRanges.h"
 #include "capture/SystemSpellChecker.h"
@@ -41,46 +43,29 @@
 #include "core/account/AccountDeletion.h"
 #include "core/account/AccountInfo.h"
 #include "core/account/CodeSent.h"
-#include "core/account/DesktopSignIn.h"
 #include "core/account/ExternalProof.h"
 #include "core/account/SignInRules.h"
 #include "core/api/KeychainSessionStore.h"
 #include "core/api/QtHttpTransport.h"
-#include "core/bridge/BridgeDispatcher.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/ClientInfo.h"
 #include "core/foundation/Errors.h"
-#include "core/foundation/JsonFile.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
-#include "core/language/AskFollowupClient.h"
-#include "core/language/AskService.h"
-#include "core/language/ExpressService.h"
-#include "core/language/ResultFollowupClient.h"
-#include "core/language/RouteClient.h"
-#include "core/language/TranslateService.h"
-#include "core/language/TtsClient.h"
-#include "core/library/CategoryCache.h"
 #include "core/library/LibraryService.h"
 #include "core/library/LocalDataOwner.h"
 #include "core/library/Preferences.h"
 #include "core/library/RecentSaves.h"
 #include "core/library/RetryQueue.h"
-#include "core/writing/GrammarNotesClient.h"
-#include "core/writing/WriteService.h"
 #include "platform/atspi/FieldReader.h"
 #include "platform/autostart/LoginItem.h"
 #include "platform/network/NetworkReachability.h"
 #include "platform/notify/NotificationBus.h"
 #include "platform/portal/DesktopSettings.h"
-#include "platform/secret/SecretServiceWatch.h"
 #include "platform/secret/SecretStore.h"
 #include "platform/session/SessionEvents.h"
-#include "platform/speech/AudioOutput.h"
-#include "platform/speech/SpeechSynthesizer.h"
 #include "platform/x11/ScreenCapture.h"
 #include "platform/x11/TrayPresence.h"
-#include "platform/x11/X11Clipboard.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -100,10 +85,6 @@ namespace {
 
 constexpr std::chrono::seconds requestTimeout{30};
 
-// The X server's default auto-repeat delay, for a keyboard whose own cannot be read. A second copy press shorter
-// than the delay cannot be a held key.
-constexpr std::chrono::milliseconds defaultKeyRepeatDelay{660};
-
 QString versionText()
 {
     return QString::fromUtf8(ClientInfo::buildVersion);
@@ -122,8 +103,9 @@ QCoro::Task<> discard(QCoro::Task<bool> task)
 } // namespace
 
 AppDelegate::AppDelegate(Options options)
-    : m_options(std::move(options)), m_askFeed(std::make_unique<AskFeed>()),
-      m_capture(std::make_unique<CaptureCoordinator>(*this)), m_writing(std::make_unique<WritingCoordinator>(*this)),
+    : m_options(std::move(options)), m_stores(std::make_unique<AppStores>()),
+      m_services(std::make_unique<NetworkServices>()), m_capture(std::make_unique<CaptureCoordinator>(*this)),
+      m_desktop(std::make_unique<SharedDesktop>()), m_writing(std::make_unique<WritingCoordinator>(*this)),
       m_panels(std::make_unique<PanelCoordinator>(*this)), m_saves(std::make_unique<SavesCoordinator>(*this)),
       m_sync(std::make_unique<SyncCoordinator>(*this)), m_windowsFlow(std::make_unique<WindowsCoordinator>(*this)),
       m_status(std::make_unique<StatusCoordinator>(*this)), m_session(std::make_unique<SessionCoordinator>(*this))
@@ -143,8 +125,8 @@ AppDelegate::~AppDelegate()
     for (auto& [source, subscription] : m_subscriptions)
         source->unsubscribe(subscription);
     L::changes().unsubscribe(m_languageSubscription);
-    if (m_library)
-        m_library->pushSkipped().unsubscribe(m_droppedSubscription);
+    if (LibraryService* library = m_services->library())
+        library->pushSkipped().unsubscribe(m_droppedSubscription);
 }
 
 std::optional<int> AppDelegate::start()
@@ -153,7 +135,7 @@ std::optional<int> AppDelegate::start()
     m_smoke = m_options.arguments.contains(QStringLiteral("--smoke"));
 
     try {
-        m_paths.emplace(m_options.dataRoot);
+        m_stores->openFolders(m_options.dataRoot);
     } catch (const std::exception& error) {
         const QString text =
             QStringLiteral("Vantrop: cannot create the data folder: ") + QString::fromUtf8(error.what());
@@ -163,13 +145,13 @@ std::optional<int> AppDelegate::start()
         return 1;
     }
 
-    Log::start(m_paths->logs);
+    Log::start(m_stores->paths().logs);
     Log::info(QStringLiteral("app.start"),
               versionText() + QStringLiteral(" release") + (m_smoke ? QStringLiteral(" smoke") : QString()));
 
-    m_settings = std::make_unique<SettingsStore>(m_paths->settingsFile(), resetOutOfRangeSettings);
+    m_stores->openSettings();
     // The values stay in effect and the next change saves them again; the user hears of it once per failing run.
-    m_settings->setSaveFailedHandler([this](const QString& folder) {
+    m_stores->settings().setSaveFailedHandler([this](const QString& folder) {
         QMetaObject::invokeMethod(
             this,
             [this, folder] {
@@ -178,9 +160,9 @@ std::optional<int> AppDelegate::start()
             },
             Qt::QueuedConnection);
     });
-    m_defaults = std::make_unique<UserDefaults>(m_options.userDefaultsFile);
+    m_stores->openDefaults(m_options.userDefaultsFile);
     L::setAllowPseudo(false);
-    L::setLanguage(m_settings->settings().uiLanguage);
+    L::setLanguage(m_stores->settings().settings().uiLanguage);
 
     bool refused = false;
     m_server = ServerAddress::choose(m_options.apiURL, &refused);
@@ -198,71 +180,36 @@ std::optional<int> AppDelegate::start()
     std::shared_ptr<platform::SecretStore> secrets = m_options.secrets;
     if (!secrets)
         secrets = platform::makeSecretServiceStore();
-    // A sign-out is remembered in the data folder until the keyring has removed the session; a development
-    // server's sign-out has its own file, so that it never ends the production session.
-    QString signOutFile = m_paths->signOutFile();
-    if (m_server.keyringAccount != KeychainSessionStore::defaultAccount)
-        signOutFile.replace(QStringLiteral(".json"),
-                            QLatin1Char('-') + m_server.keyringAccount + QStringLiteral(".json"));
-    // The sign-out file is only ever tested for, never read, so its leftovers go here; the others' go as they load.
-    JsonFile::removeStaleTemporaries(signOutFile);
-    platform::removeStaleLoginItemTemporaries();
-    m_sessionStore = std::make_shared<KeychainSessionStore>(KeychainSessionStore::defaultService,
-                                                            m_server.keyringAccount, secrets, systemMonotonicClock(),
-                                                            KeychainSessionStore::retryInterval, signOutFile);
-    const QUrl base = m_server.baseURL;
-    SettingsStore* store = m_settings.get();
-    m_api = std::make_unique<ApiClient>(
-        transport, m_sessionStore, [base] { return base; }, ClientInfo{versionText(), true},
-        [store] { return store->settings().nativeLanguage; });
-
-    m_queue = std::make_unique<RetryQueue>(m_paths->queueFile());
-    m_recent = std::make_unique<RecentSaves>(m_paths->recentFile());
+    m_stores->openAccount(m_server, transport, secrets, ClientInfo{versionText(), true});
+    m_stores->openQueue();
     // The local data of one server is never sent to or shown with another (the self-test changes nothing).
-    if (!m_smoke && m_settings->settings().server != m_server.choice) {
-        if (m_queue->count() > 0)
-            m_queue->clear();
-        if (!m_recent->list().isEmpty())
-            m_recent->clear();
-        m_settings->update([&](AppSettings& settings) {
+    if (!m_smoke && m_stores->settings().settings().server != m_server.choice) {
+        if (m_stores->queue().count() > 0)
+            m_stores->queue().clear();
+        if (!m_stores->recent().list().isEmpty())
+            m_stores->recent().clear();
+        m_stores->settings().update([&](AppSettings& settings) {
             settings.server = m_server.choice;
             settings.dataOwner.reset();
         });
-        m_settings->save();
+        m_stores->settings().save();
     }
 
+    SettingsStore* store = &m_stores->settings();
     auto native = [store]() -> std::optional<QString> { return store->settings().nativeLanguage; };
     // The views and runs that judge a text native or foreign, and the cards that offer writing back.
     CaptureViewModel::nativeLanguageProvider() = native;
     AskCardPresenter::environment().nativeLanguage = native;
     AskCardPresenter::environment().isTerminated = [this](const platform::RunningApplication& target) {
-        return m_capture->isTerminated(target);
+        return m_capture->pasteBackFlow().isTerminated(target);
     };
-    m_translator = std::make_unique<TranslateService>(*m_api, 100, native);
-    m_writer = std::make_unique<WriteService>(
-        *m_api,
-        [store] {
-            const AppSettings settings = store->settings();
-            return WriteService::Stats{settings.usageMode, settings.writingStats};
-        },
-        50);
-    m_expresser = std::make_unique<ExpressService>(*m_api, 100);
-    m_followups = std::make_unique<ResultFollowupClient>(*m_api);
-    m_asker = std::make_unique<AskService>(*m_api, 50);
-    m_askFollowups = std::make_unique<AskFollowupClient>(*m_api);
-    m_router = std::make_unique<RouteClient>(*m_api);
-
-    m_library = std::make_unique<LibraryService>(*m_api, *m_queue, *m_recent);
-    m_bridge =
-        std::make_shared<BridgeDispatcher>(*m_api, *m_translator, *m_library, [store] { return store->settings(); });
-    m_browserSignIn = std::make_unique<DesktopSignIn>(*m_api, systemBrowser());
-    m_categoryCache = std::make_unique<CategoryCache>(*m_api);
+    m_services->start(m_stores->api(), m_stores->queue(), m_stores->recent(), m_stores->settings(), native);
     QPointer<AppDelegate> weak(this);
     m_rounds = std::make_unique<SyncRounds>(systemMonotonicClock(), [weak](SyncTrigger trigger) -> QCoro::Task<> {
         return weak ? weak->m_sync->syncRound(trigger) : nothing();
     });
 
-    UsageModeState::shared().set(m_settings->settings().usageMode);
+    UsageModeState::shared().set(m_stores->settings().settings().usageMode);
     connect(this, &AppDelegate::usageModeApplied, this,
             [](const QString& mode) { UsageModeState::shared().set(mode); });
 
@@ -286,10 +233,10 @@ std::optional<int> AppDelegate::start()
     if (m_options.desktop)
         m_sync->startNetworkMonitor();
 
-    spawnOnMain(this, [this] { return refreshStatusMenu(); });
-    announceScreenshotReady();
+    spawnOnMain(this, [this] { return m_status->refreshStatusMenu(); });
+    m_capture->screenshots().announceScreenshotReady();
     openFirstWindow();
-    startKeychainRetry();
+    m_stores->startKeychainRetry(this);
     return std::nullopt;
 }
 
@@ -312,37 +259,41 @@ void AppDelegate::reopen()
 void AppDelegate::installSubscriptions()
 {
     QPointer<AppDelegate> weak(this);
-    auto onMain = [weak](void (AppDelegate::*handler)()) {
+    auto onMain = [weak](void (*handler)(AppDelegate&)) {
         return [weak, handler] {
             QMetaObject::invokeMethod(
                 weak.data(),
                 [weak, handler] {
                     if (weak)
-                        (weak.data()->*handler)();
+                        handler(*weak);
                 },
                 Qt::QueuedConnection);
         };
     };
-    m_subscriptions.emplace_back(&m_api->sessionChanged(),
-                                 m_api->sessionChanged().subscribe(onMain(&AppDelegate::sessionChanged)));
-    m_subscriptions.emplace_back(&m_sessionStore->sessionFound(),
-                                 m_sessionStore->sessionFound().subscribe(onMain(&AppDelegate::sessionFoundLate)));
+    m_subscriptions.emplace_back(
+        &m_stores->api().sessionChanged(),
+        m_stores->api().sessionChanged().subscribe(onMain([](AppDelegate& app) { app.session().sessionChanged(); })));
+    m_subscriptions.emplace_back(&m_stores->sessionStore().sessionFound(),
+                                 m_stores->sessionStore().sessionFound().subscribe(
+                                     onMain([](AppDelegate& app) { app.session().sessionFoundLate(); })));
     m_languageSubscription = L::changes().subscribe([weak](const QString&) {
         QMetaObject::invokeMethod(
             weak.data(),
             [weak] {
                 if (weak)
-                    weak->languageChanged();
+                    weak->m_status->languageChanged();
             },
             Qt::QueuedConnection);
     });
-    m_subscriptions.emplace_back(&m_queue->changed(), m_queue->changed().subscribe(onMain(&AppDelegate::queueChanged)));
-    m_droppedSubscription = m_library->pushSkipped().subscribe([weak](const int& count) {
+    m_subscriptions.emplace_back(
+        &m_stores->queue().changed(),
+        m_stores->queue().changed().subscribe(onMain([](AppDelegate& app) { app.status().queueChanged(); })));
+    m_droppedSubscription = m_services->library()->pushSkipped().subscribe([weak](const int& count) {
         QMetaObject::invokeMethod(
             weak.data(),
             [weak, count] {
                 if (weak)
-                    weak->syncDropped(count);
+                    weak->m_sync->syncDropped(count);
             },
             Qt::QueuedConnection);
     });
@@ -365,92 +316,6 @@ std::unique_ptr<WordChecker> AppDelegate::openWords()
 
 // ---- sync rounds
 
-void AppDelegate::sessionChanged()
-{
-    spawnOnMain(this, [this] { return refreshStatusMenu(); });
-    // A copy: a window may close meanwhile.
-    const QList<QPointer<CaptureWindowController>> captureWindows = m_capture->captureWindows();
-    for (const QPointer<CaptureWindowController>& window : captureWindows)
-        if (window)
-            window->sessionChanged();
-    if (WriteBoxController* box = m_writing->writeBox())
-        box->sessionChanged();
-    if (AutoPopController* card = m_writing->autoPop())
-        card->sessionChanged();
-    if (m_windows.signedInChanged)
-        m_windows.signedInChanged();
-}
-
-void AppDelegate::startKeychainRetry()
-{
-    QPointer<AppDelegate> weak(this);
-    KeychainRetry::Hooks hooks;
-    hooks.pending = [weak] { return weak && weak->m_sessionStore->readPending(); };
-    hooks.read = [weak] {
-        if (weak)
-            weak->m_sessionStore->readAgain();
-    };
-    m_keychainRetry = std::make_unique<KeychainRetry>(
-        std::move(hooks),
-        [](std::chrono::milliseconds delay, QObject* context, std::function<void()> work) {
-            QTimer::singleShot(delay, context, std::move(work));
-        },
-        this);
-    m_secretsWatch = std::make_unique<platform::SecretServiceWatch>();
-    connect(m_secretsWatch.get(), &platform::SecretServiceWatch::changed, this, [this] { m_keychainRetry->nudge(); });
-    m_keychainRetry->start();
-}
-
-void AppDelegate::sessionFoundLate()
-{
-    if (!m_api->isSignedIn())
-        return;
-    // What a start with a readable keychain does, without a word: the sign-in window that the start opened goes,
-    // the capture windows retry what waited for a session, and the start's sync round runs.
-    Log::info(QStringLiteral("session.load"), QStringLiteral("found"));
-    if (LoginWindowController* login = m_windowsFlow->loginWindow())
-        login->close();
-    const QList<QPointer<CaptureWindowController>> captureWindows = m_capture->captureWindows();
-    for (const QPointer<CaptureWindowController>& window : captureWindows)
-        if (window)
-            window->signedIn();
-    const AppSettings snapshot = m_settings->settings();
-    spawnOnMain(this, [this, snapshot] { return m_session->syncAtStart(snapshot); });
-    if (m_sidebarAfterLogin) {
-        m_sidebarAfterLogin = false;
-        m_windowsFlow->showMainLater();
-    }
-}
-
-void AppDelegate::languageChanged()
-{
-    if (MainMenu* menu = m_status->mainMenu())
-        menu->rebuild();
-    spawnOnMain(this, [this] { return refreshStatusMenu(); });
-}
-
-void AppDelegate::queueChanged()
-{
-    spawnOnMain(this, [this] { return refreshStatusMenu(); });
-}
-
-void AppDelegate::syncDropped(int count)
-{
-    notify(L::text(QStringLiteral("tray.syncDropped"), {{QStringLiteral("count"), QString::number(count)}}));
-}
-
-QCoro::Task<> AppDelegate::refreshStatus()
-{
-    m_pendingCount = m_queue->count();
-    Q_EMIT statusChanged();
-    co_return;
-}
-
-QCoro::Task<> AppDelegate::refreshStatusMenu()
-{
-    co_await refreshStatus();
-}
-
 // ---- the local data and the account
 
 // ---- usage mode and languages
@@ -459,14 +324,14 @@ QCoro::Task<bool> AppDelegate::setUsageMode(QString mode)
 {
     if (!UsageModes::isValid(mode))
         co_return false;
-    const AppSettings before = m_settings->settings();
-    m_settings->update([&](AppSettings& settings) { settings.usageMode = mode; });
-    m_settings->save();
+    const AppSettings before = m_stores->settings().settings();
+    m_stores->settings().update([&](AppSettings& settings) { settings.usageMode = mode; });
+    m_stores->settings().save();
     m_sync->saveSettings(before);
     Log::info(QStringLiteral("usage.mode"), mode);
     Q_EMIT usageModeApplied(mode);
     m_panels->sendPanelSettings();
-    spawnOnMain(this, [this] { return refreshStatusMenu(); });
+    spawnOnMain(this, [this] { return m_status->refreshStatusMenu(); });
     if (m_windows.settingsChanged)
         m_windows.settingsChanged();
     co_return co_await m_sync->pushPreferences();
@@ -479,52 +344,31 @@ void AppDelegate::chooseUsageMode(const QString& mode)
 
 bool AppDelegate::setLanguages(const std::optional<QString>& ui, const std::optional<QString>& native)
 {
-    const bool nativeChanged = native && *native != m_settings->settings().nativeLanguage;
-    m_settings->update([&](AppSettings& settings) {
+    const bool nativeChanged = native && *native != m_stores->settings().settings().nativeLanguage;
+    m_stores->settings().update([&](AppSettings& settings) {
         if (ui)
             settings.uiLanguage = *ui;
         if (native)
             settings.nativeLanguage = *native;
     });
-    m_settings->save();
-    const AppSettings now = m_settings->settings();
+    m_stores->settings().save();
+    const AppSettings now = m_stores->settings().settings();
     Log::info(QStringLiteral("language.set"),
               QStringLiteral("ui=%1 native=%2").arg(now.uiLanguage, now.nativeLanguage));
     L::setLanguage(now.uiLanguage);
     m_panels->sendPanelSettings();
-    spawnOnMain(this, [this] { return refreshStatusMenu(); });
+    spawnOnMain(this, [this] { return m_status->refreshStatusMenu(); });
     return nativeChanged;
 }
 
-void AppDelegate::clearServiceCaches()
-{
-    m_translator->clearCache();
-    m_writer->clear();
-    m_expresser->clearCaches();
-    m_asker->clearCaches();
-}
-
 // ---- first window
-
-void AppDelegate::announceScreenshotReady()
-{
-    static const QString key = QStringLiteral("announceScreenshotReady");
-    // Screen capture is allowed wherever the X server hands over the screens' pixels.
-    if (!m_defaults->boolValue(key) || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    m_defaults->remove(key);
-    const QString stored = m_settings->settings().screenshotHotkey;
-    const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(stored);
-    notify(L::text(QStringLiteral("tray.screenshotReady"),
-                   {{QStringLiteral("hotkey"), gesture ? gesture->label() : stored}}));
-}
 
 void AppDelegate::openFirstWindow()
 {
     const bool onboarding = m_options.arguments.contains(QStringLiteral("--onboarding"));
     const bool loginItem = launchedAsLoginItem(m_options.arguments);
-    if (m_api->isSignedIn()) {
-        const AppSettings snapshot = m_settings->settings();
+    if (m_stores->api().isSignedIn()) {
+        const AppSettings snapshot = m_stores->settings().settings();
         spawnOnMain(this, [this, snapshot] { return m_session->syncAtStart(snapshot); });
         if (onboarding && m_windows.showOnboarding)
             m_windows.showOnboarding(true);
@@ -533,12 +377,12 @@ void AppDelegate::openFirstWindow()
         return;
     }
     // A first run, or a step saved before a relaunch, goes through onboarding.
-    const bool resumed = m_defaults->intValue(QStringLiteral("onboardingResumeStep")) > 0;
-    if ((onboarding || !m_settings->settings().firstRunDone || resumed) && m_windows.showOnboarding) {
+    const bool resumed = m_stores->defaults().intValue(QStringLiteral("onboardingResumeStep")) > 0;
+    if ((onboarding || !m_stores->settings().settings().firstRunDone || resumed) && m_windows.showOnboarding) {
         m_windows.showOnboarding(onboarding);
         return;
     }
-    m_sidebarAfterLogin = !loginItem;
+    m_session->setSidebarAfterLogin(!loginItem);
     if (m_windows.showLogin)
         m_windows.showLogin(std::nullopt);
 }
@@ -546,25 +390,13 @@ void AppDelegate::openFirstWindow()
 void AppDelegate::startCapture()
 {
     const Options::Capture& given = m_options.capture;
-    m_clipboard =
-        given.clipboard ? given.clipboard : std::shared_ptr<platform::Clipboard>(platform::makeX11Clipboard());
-    m_keyboard = given.keyboard ? given.keyboard : std::shared_ptr<platform::Keyboard>(platform::makeX11Keyboard());
-    m_desktopWindows =
-        given.windows ? given.windows : std::shared_ptr<platform::DesktopWindows>(platform::makeX11DesktopWindows());
-    m_fields = given.fields ? given.fields : std::shared_ptr<platform::FieldReader>(platform::makeAtspiFieldReader());
-    m_identities = given.identities;
-    if (!m_identities) {
-        AppIdentities::Hooks identityHooks;
-        identityHooks.windowAlive = AppIdentities::windowsAliveIn(m_desktopWindows);
-        identityHooks.versionsInBackground = true;
-        m_identities = std::make_shared<AppIdentities>(std::move(identityHooks));
-    }
+    m_desktop->startInput(given.clipboard, given.keyboard, given.windows, given.fields, given.identities);
 
     PasteBack::Hooks pasteHooks;
     pasteHooks.isTerminal = [](const QString& identity) { return AppSettings::isTerminalEmulator(identity); };
     pasteHooks.isSelectionTerminal = [](const QString& identity) { return AppSettings::isSelectionTerminal(identity); };
     static const QString askedKey = QStringLiteral("writeBoxAskedAccessibility");
-    UserDefaults* defaults = m_defaults.get();
+    UserDefaults* defaults = &m_stores->defaults();
     pasteHooks.askedAccessibility = [defaults] { return defaults->boolValue(askedKey); };
     pasteHooks.setAskedAccessibility = [defaults] { defaults->setBool(askedKey, true); };
     QPointer<AppDelegate> notifying(this);
@@ -572,22 +404,22 @@ void AppDelegate::startCapture()
         if (notifying)
             notifying->notify(L::text(QStringLiteral("paste.accessibilityOff")));
     };
-    m_pasteBack =
-        std::make_unique<PasteBack>(*m_clipboard, *m_keyboard, *m_desktopWindows, *m_fields, std::move(pasteHooks));
+    m_desktop->startPasteBack(std::move(pasteHooks));
 
-    startSpeech();
-    m_capture->startHotkeys();
+    m_desktop->startSpeech(m_stores->api(), m_stores->settings(), [notifying](QString reason) {
+        if (notifying)
+            notifying->notify(L::text(QStringLiteral("speech.voiceFallback"), {{QStringLiteral("reason"), reason}}));
+    });
+    m_capture->hotkeys().startHotkeys();
     m_writing->startAutoPop();
 
-    m_copyGestures = std::make_unique<CopyGestures>(DoubleCopyDetector(), GrammarKeyLoan(),
-                                                    m_keyboard->repeatDelay().value_or(defaultKeyRepeatDelay));
     QPointer<AppDelegate> weak(this);
     // The gate: a double copy or the lent key captures only while double copy is on and not paused.
     auto gated = [weak](bool grammar) {
         return [weak, grammar] {
             if (!weak)
                 return;
-            const AppSettings settings = weak->m_settings->settings();
+            const AppSettings settings = weak->m_stores->settings().settings();
             if (!settings.copyCopyEnabled || settings.copyCopyPaused)
                 return;
             weak->m_capture->captureCopied(grammar);
@@ -596,71 +428,10 @@ void AppDelegate::startCapture()
     PasteboardWatcher::Hooks hooks;
     hooks.onGesture = gated(false);
     hooks.onGrammar = gated(true);
-    hooks.borrowKey = [weak](bool on) { return weak && weak->m_capture->borrowKey(on); };
+    hooks.borrowKey = [weak](bool on) { return weak && weak->m_capture->hotkeys().borrowKey(on); };
     hooks.applicationActive = [] { return QGuiApplication::focusWindow() != nullptr; };
-    m_watcher = std::make_unique<PasteboardWatcher>(*m_clipboard, *m_keyboard, *m_copyGestures, std::move(hooks));
+    m_desktop->startWatcher(std::move(hooks));
     m_capture->updateWatcher();
-}
-
-void AppDelegate::startSpeech()
-{
-    m_synthesizer = platform::makeEspeakSynthesizer();
-    m_audio = platform::makeQtAudioOutput();
-    m_tts = std::make_unique<TtsClient>(*m_api);
-    m_speech = std::make_unique<Speech>(m_synthesizer.get(), m_audio.get());
-    SettingsStore* store = m_settings.get();
-    TtsClient* tts = m_tts.get();
-    m_speech->voice = [store] { return store->settings().speechVoice; };
-    m_speech->synthesize = [tts](QString text, QString voice) {
-        return tts->synthesize(std::move(text), std::move(voice));
-    };
-    QPointer<AppDelegate> weak(this);
-    m_speech->cloudFailed = [weak](QString reason) {
-        if (weak)
-            weak->notify(L::text(QStringLiteral("speech.voiceFallback"), {{QStringLiteral("reason"), reason}}));
-    };
-}
-
-PasteboardWatcher& AppDelegate::watcher()
-{
-    return *m_watcher;
-}
-
-GrammarNotesSource& AppDelegate::grammarNotes()
-{
-    if (!m_grammarNotes)
-        m_grammarNotes = std::make_unique<GrammarNotesClient>(*m_api);
-    return *m_grammarNotes;
-}
-
-TranslateService& AppDelegate::translator()
-{
-    return *m_translator;
-}
-
-ExpressService& AppDelegate::expresser()
-{
-    return *m_expresser;
-}
-
-AskFeed& AppDelegate::askFeed()
-{
-    return *m_askFeed;
-}
-
-AskService& AppDelegate::asker()
-{
-    return *m_asker;
-}
-
-AskFollowupClient& AppDelegate::askFollowups()
-{
-    return *m_askFollowups;
-}
-
-AskRouting& AppDelegate::router()
-{
-    return *m_router;
 }
 
 QQmlEngine& AppDelegate::engine()
@@ -683,11 +454,6 @@ void AppDelegate::warmView(const QUrl& view)
     m_warmViews.push_back(std::make_unique<QQmlComponent>(&engine(), view, QQmlComponent::Asynchronous));
 }
 
-DesktopSignIn& AppDelegate::browserSignIn()
-{
-    return *m_browserSignIn;
-}
-
 void AppDelegate::startDesktop()
 {
     m_windowsFlow->installWindows();
@@ -695,10 +461,10 @@ void AppDelegate::startDesktop()
     // Theme: the desktop's colour scheme, overridden by the user's choice.
     m_portal = platform::makePortalSettings();
     Theme::shared().follow(*m_portal);
-    applyTheme(m_settings->settings().theme);
+    applyTheme(m_stores->settings().settings().theme);
 
     // The login item is registered once, at the first run.
-    if (!m_settings->settings().firstRunDone) {
+    if (!m_stores->settings().settings().firstRunDone) {
         const std::unique_ptr<platform::LoginItem> item =
             platform::makeXdgAutostart(QCoreApplication::applicationFilePath());
         try {
@@ -709,7 +475,7 @@ void AppDelegate::startDesktop()
         }
     }
 
-    m_status->start();
+    m_status->start(m_portal.get());
 
     QPointer<AppDelegate> weak(this);
     m_syncTriggers = std::make_unique<SyncTriggers>(platform::makeDBusSessionEvents());
@@ -729,7 +495,7 @@ QCoro::Task<> AppDelegate::runSmokeTest()
 {
     QPointer<AppDelegate> self(this);
     SmokeFindings findings;
-    const AppSettings settings = m_settings->settings();
+    const AppSettings settings = m_stores->settings().settings();
     if (const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(settings.clipboardHotkey); !gesture)
         findings.hotkey = SmokeFindings::Hotkey::invalid;
     else if (m_options.systemShortcutName ? m_options.systemShortcutName(*gesture) : systemShortcutName(*gesture))
@@ -737,7 +503,7 @@ QCoro::Task<> AppDelegate::runSmokeTest()
     const WordChecker* checker = words();
     findings.spellCheck =
         checker && checker->isWord(QStringLiteral("indemnify")) && !checker->isWord(QStringLiteral("thirdparty"));
-    findings.session = m_api->isSignedIn();
+    findings.session = m_stores->api().isSignedIn();
     findings.server = rawValue(m_server.choice);
     findings.accessibility = platform::makeAtspiFieldReader()->isAccessibilityEnabled();
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {

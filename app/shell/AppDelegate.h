@@ -48,19 +48,15 @@
 #include <set>
 #include <variant>
 
-class QMessageBox;
-class QWidget;
 class QQmlComponent;
 class QQmlEngine;
 
 namespace vantrop {
 
-class AskFeed;
-class BubbleSpare;
-class PermissionGuideController;
-class AskFollowupClient;
 class CaptureCoordinator;
-class CaptureWindowController;
+class NetworkServices;
+class AppStores;
+class SharedDesktop;
 class WritingCoordinator;
 class PanelCoordinator;
 class SavesCoordinator;
@@ -68,49 +64,10 @@ class SyncCoordinator;
 class WindowsCoordinator;
 class StatusCoordinator;
 class SessionCoordinator;
-class Snack;
-class TtsClient;
-class LoginWindowController;
-class OnboardingController;
-class SettingsHostAdapter;
-class HelpHostAdapter;
-struct FeedbackDiagnostics;
-class SettingsWindowController;
-class MainMenu;
-class BridgeDispatcher;
-class PanelView;
-struct PanelDispatchHooks;
-class SignOutWindowController;
-class UsageModeWindowController;
-class AskService;
-class CategoryCache;
-class DesktopSignIn;
-class ExpressService;
-class LibraryService;
 class Notifier;
-class RecentSaves;
-class ResultFollowupClient;
-class RetryQueue;
-class RouteClient;
-class StatusItemController;
-class KeychainRetry;
-class TrayCheck;
-class KeychainSessionStore;
 class SyncTriggers;
-class TranslateService;
-class WriteService;
-class GrammarNotesClient;
-class GrammarNotesSource;
 class WordChecker;
-class AccountDeletion;
-struct FirstLanguage;
-struct AccountInfo;
-struct CodeSent;
-struct ExternalProof;
 class HTTPTransport;
-class CopyGestures;
-class PasteBack;
-class PasteboardWatcher;
 
 namespace platform {
 class Clipboard;
@@ -118,12 +75,8 @@ class DesktopWindows;
 class FieldReader;
 class Keyboard;
 class DesktopSettings;
-class AudioOutput;
-class NetworkReachability;
 class NotificationBus;
 class SecretStore;
-class SecretServiceWatch;
-class SpeechSynthesizer;
 } // namespace platform
 
 // One per process, on the main thread, alive until the process exits.
@@ -170,57 +123,53 @@ public:
     // A second launch asked this process to come forward.
     void reopen();
 
+    // The stores and services.
+    const Options& options() const { return m_options; }
     const ServerAddress& server() const { return m_server; }
-    ApiClient& api() { return *m_api; }
-    DesktopSignIn& browserSignIn();
-    SettingsStore& settings() { return *m_settings; }
-    RetryQueue& queue() { return *m_queue; }
-    RecentSaves& recent() { return *m_recent; }
-    const AppPaths& paths() const { return *m_paths; }
-
-    // The sync flow: the rounds and their triggers.
-    SyncCoordinator& sync() { return *m_sync; }
-
-    // The account's session: sign-in, sign-out, the server switch, the owner of the local data.
-    SessionCoordinator& session() { return *m_session; }
+    // The data folder, the settings, the session's store and the API client, the retry queue, the recent saves.
+    AppStores& stores() { return *m_stores; }
+    SyncRounds& rounds() { return *m_rounds; }
+    // The services over the API client.
+    NetworkServices& services() { return *m_services; }
+    // The desktop objects the capture side and the writing side share.
+    SharedDesktop& desktop() { return *m_desktop; }
+    // The session's sync triggers; null without the desktop.
+    SyncTriggers* syncTriggers() { return m_syncTriggers.get(); }
+    Notifier& notifier() { return *m_notifier; }
+    void notify(const QString& text);
+    // The QML engine shared by every window.
+    QQmlEngine& engine();
+    // Builds the engine and compiles `view` on the loader's thread, once: what the window about to be shown needs,
+    // begun while its input is still on its way (the copy of the selection).
+    void warmView(const QUrl& view);
+    // The English spell checker, opened on first use; null when the system has no English dictionary.
+    WordChecker* words();
+    // The same, to open ahead on its own thread.
+    OpeningWordChecker& openingWords() { return m_words; }
+    static std::unique_ptr<WordChecker> openWords();
 
     // Usage mode and languages.
     QCoro::Task<bool> setUsageMode(QString mode);
     void chooseUsageMode(const QString& mode);
     bool setLanguages(const std::optional<QString>& ui, const std::optional<QString>& native);
-    // Empties the answer caches of the translate, write, express and ask services.
-    void clearServiceCaches();
 
-    // The status menu's inputs were read again.
-    QCoro::Task<> refreshStatus();
-    QCoro::Task<> refreshStatusMenu();
-
-    // The English spell checker, opened on first use; null when the system has no English dictionary.
-    WordChecker* words();
-    static std::unique_ptr<WordChecker> openWords();
-
-    // The capture flow: hot keys, captures, paste-back, screenshots and the capture windows.
+    // The flows.
+    // Hot keys, captures, paste-back, screenshots and the capture windows.
     CaptureCoordinator& capture() { return *m_capture; }
+    // The writing box and the auto pop-up.
+    WritingCoordinator& writing() { return *m_writing; }
+    // The capture windows' web panels.
+    PanelCoordinator& panels() { return *m_panels; }
+    // The saves and their confirmation (the saved toast's CategoryHost).
+    SavesCoordinator& saves() { return *m_saves; }
+    // The rounds and their triggers.
+    SyncCoordinator& sync() { return *m_sync; }
+    // Settings, onboarding, help, the account box and the sign-in windows.
+    WindowsCoordinator& windowsFlow() { return *m_windowsFlow; }
     // The status item and its menu, the windows' menu and the about box.
     StatusCoordinator& status() { return *m_status; }
-    // The windows flow: settings, onboarding, help, the account box and the sign-in windows.
-    WindowsCoordinator& windowsFlow() { return *m_windowsFlow; }
-
-    // The one ask feed of the process, emptied without undo at sign-out and at a server switch.
-    AskFeed& askFeed();
-    AskService& asker();
-    AskFollowupClient& askFollowups();
-    AskRouting& router();
-
-    // The services the capture windows use.
-    TranslateService& translator();
-    ExpressService& expresser();
-    PasteboardWatcher& watcher();
-    UserDefaults& defaults() { return *m_defaults; }
-    WriteService& writer() { return *m_writer; }
-    ResultFollowupClient& followups() { return *m_followups; }
-    // A grammar-notes client over the API client, made on first use.
-    GrammarNotesSource& grammarNotes();
+    // The account's session: sign-in, sign-out, the server switch, the owner of the local data.
+    SessionCoordinator& session() { return *m_session; }
 
     // Windows, filled in by the window layers (each may be empty until its window exists).
     struct Windows {
@@ -236,13 +185,6 @@ public:
     };
     Windows& windows() { return m_windows; }
 
-    // The writing flow: the writing box and the auto pop-up.
-    WritingCoordinator& writing() { return *m_writing; }
-    // The panel flow: the capture windows' web panels.
-    PanelCoordinator& panels() { return *m_panels; }
-    // The saves and their confirmation (the saved toast's CategoryHost).
-    SavesCoordinator& saves() { return *m_saves; }
-
 Q_SIGNALS:
     // The status item's look or menu inputs may have changed.
     void statusChanged();
@@ -252,52 +194,18 @@ Q_SIGNALS:
     void usageModeApplied(const QString& mode);
 
 private:
-    void sessionChanged();
-    // A session the keychain gave only after the start answered "none" (it was locked or not running yet).
-    void sessionFoundLate();
-    void startKeychainRetry();
-    void languageChanged();
-    void queueChanged();
-    void syncDropped(int count);
     void openFirstWindow();
     void startDesktop();
-    QQmlEngine& engine();
-    // Builds the engine and compiles `view` on the loader's thread, once: what the window about to be shown needs,
-    // begun while its input is still on its way (the copy of the selection).
-    void warmView(const QUrl& view);
     void stopDesktop();
-    void announceScreenshotReady();
     void installSubscriptions();
-    void notify(const QString& text);
     QCoro::Task<> runSmokeTest();
     void startCapture();
-    void startSpeech();
 
     Options m_options;
     ServerAddress m_server;
     bool m_smoke = false;
-    std::optional<AppPaths> m_paths;
-    std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<UserDefaults> m_defaults;
-    std::shared_ptr<KeychainSessionStore> m_sessionStore;
-    std::unique_ptr<ApiClient> m_api;
-    std::unique_ptr<KeychainRetry> m_keychainRetry;
-    std::unique_ptr<platform::SecretServiceWatch> m_secretsWatch;
-    std::unique_ptr<RetryQueue> m_queue;
-    std::unique_ptr<RecentSaves> m_recent;
-    std::unique_ptr<TranslateService> m_translator;
-    std::unique_ptr<WriteService> m_writer;
-    std::unique_ptr<GrammarNotesClient> m_grammarNotes;
-    std::unique_ptr<ExpressService> m_expresser;
-    std::unique_ptr<ResultFollowupClient> m_followups;
-    std::unique_ptr<AskService> m_asker;
-    std::unique_ptr<AskFollowupClient> m_askFollowups;
-    std::unique_ptr<RouteClient> m_router;
-    std::unique_ptr<AskFeed> m_askFeed; // made with the delegate; the entries' tasks end before the services go
-    std::unique_ptr<LibraryService> m_library;
-    std::shared_ptr<BridgeDispatcher> m_bridge; // held by every panel's requests in flight
-    std::unique_ptr<DesktopSignIn> m_browserSignIn;
-    std::unique_ptr<CategoryCache> m_categoryCache;
+    std::unique_ptr<AppStores> m_stores;
+    std::unique_ptr<NetworkServices> m_services; // made with the delegate (the ask feed), the rest at the start
     std::unique_ptr<SyncRounds> m_rounds;
     // The English dictionary, read when a capture or the self-test first needs it (not at every start), on a thread of
     // its own from the hot keys that need it later.
@@ -309,57 +217,19 @@ private:
     EventSubscription m_droppedSubscription;
     std::unique_ptr<QQmlEngine> m_engine;                    // shared by every window
     std::vector<std::unique_ptr<QQmlComponent>> m_warmViews; // keep the views compiled by warmView() in the cache
-    std::unique_ptr<BubbleSpare> m_bubbleSpare;              // the next bubble's window, made after a bubble was drawn
     std::unique_ptr<platform::DesktopSettings> m_portal;
     std::unique_ptr<SyncTriggers> m_syncTriggers;
-    bool m_sidebarAfterLogin = false;
-    int m_pendingCount = 0;
     Windows m_windows;
 
-    // The capture side: the flow, and the desktop objects it shares with the writing box and the auto pop-up.
-    friend class CaptureCoordinator;
+    // The coordinators, and the desktop objects the capture side shares with the writing box and the auto pop-up.
     std::unique_ptr<CaptureCoordinator> m_capture;
-    std::shared_ptr<platform::Clipboard> m_clipboard;
-    std::shared_ptr<platform::Keyboard> m_keyboard;
-    std::shared_ptr<platform::DesktopWindows> m_desktopWindows;
-    std::shared_ptr<platform::FieldReader> m_fields;
-    std::unique_ptr<PasteBack> m_pasteBack;
-    std::unique_ptr<CopyGestures> m_copyGestures;
-    std::unique_ptr<PasteboardWatcher> m_watcher;
-    std::unique_ptr<platform::SpeechSynthesizer> m_synthesizer;
-    std::unique_ptr<platform::AudioOutput> m_audio;
-    std::unique_ptr<TtsClient> m_tts;
-    std::unique_ptr<Speech> m_speech;
-
-    // The writing flow.
-    friend class WritingCoordinator;
+    std::unique_ptr<SharedDesktop> m_desktop;
     std::unique_ptr<WritingCoordinator> m_writing;
-    // The panel flow.
-    friend class PanelCoordinator;
     std::unique_ptr<PanelCoordinator> m_panels;
-
-    std::shared_ptr<AppIdentities> m_identities; // names of other applications, shared with the auto pop-up
-
-    // The saves.
-    friend class SavesCoordinator;
     std::unique_ptr<SavesCoordinator> m_saves;
-
-    // The sync flow.
-    friend class SyncCoordinator;
     std::unique_ptr<SyncCoordinator> m_sync;
-
-    // The windows flow.
-    friend class WindowsCoordinator;
-    friend class SettingsHostAdapter;
-    friend class HelpHostAdapter;
     std::unique_ptr<WindowsCoordinator> m_windowsFlow;
-
-    // The status flow.
-    friend class StatusCoordinator;
     std::unique_ptr<StatusCoordinator> m_status;
-
-    // The session.
-    friend class SessionCoordinator;
     std::unique_ptr<SessionCoordinator> m_session;
 };
 

@@ -1,265 +1,47 @@
 // The capture flow: hot keys, captures, paste-back, screenshots and the capture windows.
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/PanelCoordinator.h"
-#include "app/shell/SavesCoordinator.h"
+#include "app/shell/AppStores.h"
+#include "app/shell/HotkeyCoordinator.h"
+#include "app/shell/NetworkServices.h"
+#include "app/shell/PasteBackCoordinator.h"
+#include "app/shell/ScreenshotCoordinator.h"
+#include "app/shell/SessionCoordinator.h"
+#include "app/shell/SharedDesktop.h"
 #include "app/shell/SyncCoordinator.h"
-#include "app/shell/WindowsCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 
 #include "app/ask/AskFeed.h"
 #include "app/bubble/BubbleSpare.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/desktop/DesktopSelectionKeys.h"
-#include "app/desktop/HotkeySettings.h"
 #include "app/desktop/PasteBack.h"
 #include "app/desktop/PasteboardWatcher.h"
 #include "app/desktop/SystemPasteboard.h"
-#include "app/onboarding/PermissionGuideController.h"
-#include "app/screenshot/ScreenshotSession.h"
 #include "app/shell/DesktopIntegration.h"
-#include "app/shell/TargetWindow.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/Screens.h"
-#include "app/ui/Speech.h"
-#include "app/writebox/AutoPopConsent.h"
 #include "capture/ClipboardCapture.h"
-#include "capture/CopyGestures.h"
 #include "capture/HotkeyGesture.h"
 #include "capture/SelectionCopy.h"
 #include "capture/TextAssembler.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
-#include "core/foundation/NotificationCenter.h"
 #include "core/foundation/RawEnum.h"
 #include "platform/atspi/FieldReader.h"
-#include "platform/ocr/TesseractModule.h"
 #include "platform/x11/DesktopWindows.h"
-#include "platform/x11/KeyPressMatch.h"
 #include "platform/x11/Keyboard.h"
 #include "platform/x11/X11Clipboard.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <atomic>
 
 namespace vantrop {
-
-namespace {
-
-using Kind = platform::HotkeyCenter::Kind;
-
-// Ctrl+G, lent to the watcher for the grammar check after a copy.
-const HotkeyGesture borrowedGesture(HotkeyModifiers::command, 5);
-
-QString kindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::screenshot:
-        return QStringLiteral("screenshot");
-    case Kind::clipboard:
-        return QStringLiteral("clipboard");
-    case Kind::writeBox:
-        return QStringLiteral("writeBox");
-    case Kind::quickTranslate:
-        return QStringLiteral("quickTranslate");
-    }
-    return {};
-}
-
-const QString& quickTranslateHotkeyDidChange()
-{
-    static const QString name = QStringLiteral("VantropQuickTranslateHotkeyDidChange");
-    return name;
-}
-
-} // namespace
-
-CaptureCoordinator::CaptureCoordinator(AppDelegate& app) : m_app(app) {}
-
-CaptureCoordinator::~CaptureCoordinator() = default;
-
-void CaptureCoordinator::startHotkeys()
-{
-    QPointer<CaptureCoordinator> weak(this);
-    m_hotkeys = std::make_unique<platform::HotkeyCenter>(
-        [weak](Kind kind) {
-            if (weak)
-                weak->onHotkey(kind);
-        },
-        m_app.m_options.capture.hotkeys);
-    m_hotkeys->setOnBorrowedPress([weak] {
-        if (weak)
-            weak->borrowedKeyPressed();
-    });
-    m_quickTranslateObserver = NotificationCenter::defaultCenter().addObserver(
-        quickTranslateHotkeyDidChange(), NotificationCenter::Queue::main, [weak](const Notification&) {
-            if (weak)
-                weak->registerHotkeys(false);
-        });
-    registerHotkeys(true);
-}
-
-QString CaptureCoordinator::featureName(Kind kind)
-{
-    switch (kind) {
-    case Kind::screenshot:
-        return L::text(QStringLiteral("feature.screenshot"));
-    case Kind::clipboard:
-        return L::text(QStringLiteral("feature.clipboard"));
-    case Kind::writeBox:
-        return L::text(QStringLiteral("feature.writeBox"));
-    case Kind::quickTranslate:
-        return L::text(QStringLiteral("feature.quickTranslate"));
-    }
-    return {};
-}
-
-std::function<std::optional<QString>(const HotkeyGesture&)> CaptureCoordinator::shortcutClashes() const
-{
-    if (m_app.m_options.systemShortcutName)
-        return m_app.m_options.systemShortcutName;
-    // The desktop's tables are read once for all the checks of one call.
-    auto shortcuts = std::make_shared<SystemShortcutMap>(systemShortcutMap(*platform::makeDesktopShortcuts()));
-    return [shortcuts](const HotkeyGesture& gesture) -> std::optional<QString> {
-        const std::optional<ShortcutName> name = gesture.clashName(*shortcuts);
-        if (!name)
-            return std::nullopt;
-        return localisedShortcutName(*name);
-    };
-}
-
-void CaptureCoordinator::onHotkey(Kind kind)
-{
-    switch (kind) {
-    case Kind::screenshot:
-        startScreenshot(0, nullptr);
-        break;
-    case Kind::writeBox:
-        m_app.m_writing->openWriteBox(false);
-        break;
-    case Kind::clipboard:
-        spawnOnMain(this, [this] { return captureSelection(); });
-        break;
-    case Kind::quickTranslate:
-        quickTranslate();
-        break;
-    }
-}
-
-void CaptureCoordinator::registerHotkeys(bool notify)
-{
-    if (!m_hotkeys)
-        return;
-    const AppSettings settings = m_app.m_settings->settings();
-    const auto clashes = shortcutClashes();
-    for (const Kind kind : platform::HotkeyCenter::allKinds) {
-        const QString stored = storedHotkey(settings, kind);
-        if (kind == Kind::quickTranslate && stored.trimmed().isEmpty()) {
-            m_hotkeys->unregisterKey(kind);
-            continue;
-        }
-        const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(stored);
-        if (!gesture) {
-            Log::warn(QStringLiteral("hotkey.invalid"), featureName(kind));
-            continue;
-        }
-        const std::optional<QString> shortcut = clashes(*gesture);
-        if (!shortcut && m_hotkeys->registerKey(kind, gesture->keyCode, gesture->modifiers.rawValue))
-            continue;
-        Log::warn(QStringLiteral("hotkey.conflict"), kindName(kind) + QLatin1Char(' ') + gesture->description());
-        if (!notify)
-            continue;
-        L::Args args{{QStringLiteral("feature"), featureName(kind)}, {QStringLiteral("hotkey"), gesture->label()}};
-        if (shortcut) {
-            args.insert(QStringLiteral("shortcut"), *shortcut);
-            m_app.notify(L::text(QStringLiteral("tray.hotkeySystem"), args));
-        } else {
-            m_app.notify(L::text(QStringLiteral("tray.hotkeyTaken"), args));
-        }
-    }
-}
-
-bool CaptureCoordinator::borrowKey(bool on)
-{
-    if (!m_hotkeys)
-        return false;
-    return m_hotkeys->borrowKey(on, borrowedGesture.keyCode, borrowedGesture.modifiers.rawValue);
-}
-
-void CaptureCoordinator::borrowedKeyPressed()
-{
-    if (!m_app.m_watcher)
-        return;
-    if (m_app.m_watcher->gestures().useGrammarKey(std::chrono::steady_clock::now()) &&
-        m_app.m_watcher->hooks().onGrammar)
-        m_app.m_watcher->hooks().onGrammar();
-    m_app.m_watcher->updateGrammarKey();
-    m_app.m_watcher->schedulePoll(PasteboardWatcher::fastInterval);
-}
-
-std::optional<bool> CaptureCoordinator::isQuickTranslateRegistered() const
-{
-    if (!m_hotkeys)
-        return std::nullopt;
-    return holdsHotkey(Kind::quickTranslate);
-}
-
-bool CaptureCoordinator::holdsHotkey(Kind kind) const
-{
-    if (!m_hotkeys)
-        return false;
-    return m_pausedHotkeys ? m_pausedHotkeys->contains(kind) : m_hotkeys->isRegistered(kind);
-}
-
-std::optional<QString> CaptureCoordinator::setQuickTranslateHotkey(std::optional<HotkeyGesture> gesture)
-{
-    if (gesture) {
-        if (const std::optional<QString> shortcut = shortcutClashes()(*gesture))
-            return L::text(QStringLiteral("settings.hotkey.system"), {{QStringLiteral("shortcut"), *shortcut}});
-        if (!m_hotkeys)
-            return L::text(QStringLiteral("settings.hotkey.unavailable"));
-        // Registered before it is stored: a key another client holds must not replace the working one.
-        if (!m_hotkeys->registerKey(Kind::quickTranslate, gesture->keyCode, gesture->modifiers.rawValue)) {
-            Log::warn(QStringLiteral("hotkey.conflict"),
-                      kindName(Kind::quickTranslate) + QLatin1Char(' ') + gesture->description());
-            registerHotkeys(false); // the previous key comes back
-            return L::text(QStringLiteral("settings.hotkey.takenNamed"),
-                           {{QStringLiteral("hotkey"), gesture->label()}});
-        }
-    }
-    const QString stored = gesture ? gesture->description() : QString();
-    m_app.m_settings->update([&](AppSettings& settings) { settings.quickTranslateHotkey = stored; });
-    m_app.m_settings->save();
-    Log::info(QStringLiteral("hotkey.set"),
-              QStringLiteral("quickTranslate ") + (gesture ? stored : QStringLiteral("off")));
-    NotificationCenter::defaultCenter().post(quickTranslateHotkeyDidChange());
-    spawnOnMain(this, [this] { return m_app.refreshStatus(); });
-    return std::nullopt;
-}
-
-std::optional<QString> CaptureCoordinator::quickTranslateHotkeyProblem()
-{
-    const QString stored = m_app.m_settings->settings().quickTranslateHotkey;
-    if (stored.trimmed().isEmpty())
-        return std::nullopt;
-    const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(stored);
-    if (!gesture)
-        return L::text(QStringLiteral("settings.hotkey.bad"));
-    if (const std::optional<QString> shortcut = shortcutClashes()(*gesture))
-        return L::text(QStringLiteral("settings.hotkey.system"), {{QStringLiteral("shortcut"), *shortcut}});
-    const std::optional<bool> registered = isQuickTranslateRegistered();
-    if (!registered || *registered)
-        return std::nullopt;
-    return L::text(QStringLiteral("settings.hotkey.taken"));
-}
 
 namespace {
 
@@ -320,19 +102,27 @@ bool isBlank(const QString& text)
 
 } // namespace
 
+CaptureCoordinator::CaptureCoordinator(AppDelegate& app)
+    : m_app(app), m_host(app), m_hotkeys(std::make_unique<HotkeyCoordinator>(app)),
+      m_screenshots(std::make_unique<ScreenshotCoordinator>(app)),
+      m_pasteBackFlow(std::make_unique<PasteBackCoordinator>(app))
+{}
+
+CaptureCoordinator::~CaptureCoordinator() = default;
+
 void CaptureCoordinator::updateWatcher()
 {
-    if (!m_app.m_watcher)
+    if (!m_app.desktop().watcher())
         return;
-    const AppSettings settings = m_app.m_settings->settings();
-    m_app.m_watcher->setWatching(settings.copyCopyEnabled && !settings.copyCopyPaused);
+    const AppSettings settings = m_app.stores().settings().settings();
+    m_app.desktop().watcher()->setWatching(settings.copyCopyEnabled && !settings.copyCopyPaused);
 }
 
 std::optional<platform::RunningApplication> CaptureCoordinator::otherFrontApplication()
 {
-    if (!m_app.m_desktopWindows)
+    if (!m_app.desktop().windows())
         return std::nullopt;
-    std::optional<platform::RunningApplication> front = m_app.m_desktopWindows->activeApplication();
+    std::optional<platform::RunningApplication> front = m_app.desktop().windows()->activeApplication();
     if (!front || (front->pid != 0 && front->pid == QCoreApplication::applicationPid()))
         return std::nullopt;
     return front;
@@ -340,10 +130,10 @@ std::optional<platform::RunningApplication> CaptureCoordinator::otherFrontApplic
 
 QCoro::Task<> CaptureCoordinator::captureSelection()
 {
-    if (!m_app.m_clipboard || m_selectionCapturing)
+    if (!m_app.desktop().clipboard() || m_selectionCapturing)
         co_return; // a capture is under way: a held or repeated hot key makes one bubble
     m_selectionCapturing = true;
-    m_app.m_words.start(); // the dictionary opens during the copy
+    m_app.openingWords().start(); // the dictionary opens during the copy
     QPointer<CaptureCoordinator> self(this);
     const auto done = qScopeGuard([self] {
         if (self) {
@@ -369,14 +159,15 @@ QCoro::Task<> CaptureCoordinator::captureSelection()
     }
 
     if (tryCopy) {
-        if (m_app.m_watcher)
-            m_app.m_watcher->setWatching(false); // the simulated copy is no copy gesture
+        if (m_app.desktop().watcher())
+            m_app.desktop().watcher()->setWatching(false); // the simulated copy is no copy gesture
         std::optional<quint32> keyCode;
         if (const std::optional<HotkeyGesture> gesture =
-                HotkeyGesture::parse(m_app.m_settings->settings().clipboardHotkey))
+                HotkeyGesture::parse(m_app.stores().settings().settings().clipboardHotkey))
             keyCode = gesture->keyCode;
         auto keys = std::make_shared<DesktopSelectionKeys>(keyCode, DesktopSelectionKeys::frontOf(front->identity),
-                                                           *m_app.m_keyboard, *m_app.m_clipboard, *m_app.m_pasteBack);
+                                                           *m_app.desktop().keyboard(), *m_app.desktop().clipboard(),
+                                                           *m_app.desktop().pasteBack());
         QElapsedTimer copying;
         copying.start();
         QCoro::Task<SelectionCopy> pending = SelectionCopy::copy(std::move(keys));
@@ -387,28 +178,29 @@ QCoro::Task<> CaptureCoordinator::captureSelection()
             co_return;
         m_copyMs = double(copying.nsecsElapsed()) / 1e6;
         updateWatcher();
-        if (copy->didCopy() && !offersPlainText(*m_app.m_clipboard) && copy->restore() && m_app.m_watcher)
-            m_app.m_watcher->noteOwnWrite();
+        if (copy->didCopy() && !offersPlainText(*m_app.desktop().clipboard()) && copy->restore() &&
+            m_app.desktop().watcher())
+            m_app.desktop().watcher()->noteOwnWrite();
     }
 
     Log::info(QStringLiteral("capture.selection"), rawValue(copy->outcome()));
     if (!copy->didCopy())
         field.editable.reset(); // the clipboard shown came from elsewhere
     captureClipboard(false, field);
-    if (copy->restore() && m_app.m_watcher)
-        m_app.m_watcher->noteOwnWrite();
+    if (copy->restore() && m_app.desktop().watcher())
+        m_app.desktop().watcher()->noteOwnWrite();
 }
 
 CaptureCoordinator::FrontField CaptureCoordinator::readFrontField(const platform::RunningApplication& front)
 {
     FrontField found;
     // Each capture asks the application afresh: the element and its rectangle are never kept between captures.
-    const platform::FieldReader::Outcome outcome = m_app.m_fields->read(front);
+    const platform::FieldReader::Outcome outcome = m_app.desktop().fields()->read(front);
     found.kind = outcome.kind;
     if (outcome.kind != platform::FieldReader::Kind::field || !outcome.field)
         return found;
     found.selected = outcome.field->selection && outcome.field->selection->length > 0;
-    if (const std::optional<QRect> rect = m_app.m_fields->selectionRect(*outcome.field))
+    if (const std::optional<QRect> rect = m_app.desktop().fields()->selectionRect(*outcome.field))
         found.anchor = QRectF(*rect);
     if (found.selected)
         found.editable = front;
@@ -418,7 +210,7 @@ CaptureCoordinator::FrontField CaptureCoordinator::readFrontField(const platform
 void CaptureCoordinator::captureCopied(bool grammar)
 {
     const std::optional<platform::RunningApplication> front = otherFrontApplication();
-    captureClipboard(grammar, front && m_app.m_fields ? readFrontField(*front) : FrontField{});
+    captureClipboard(grammar, front && m_app.desktop().fields() ? readFrontField(*front) : FrontField{});
 }
 
 void CaptureCoordinator::captureClipboard(bool grammar)
@@ -428,7 +220,7 @@ void CaptureCoordinator::captureClipboard(bool grammar)
 
 void CaptureCoordinator::captureClipboard(bool grammar, const FrontField& field)
 {
-    if (!m_app.m_clipboard)
+    if (!m_app.desktop().clipboard())
         return;
     const std::optional<platform::RunningApplication> front = otherFrontApplication();
     std::optional<QString> appName;
@@ -437,7 +229,7 @@ void CaptureCoordinator::captureClipboard(bool grammar, const FrontField& field)
     // Beside the text the field gave the rectangle of; at the pointer when it gave none.
     const QRectF at = field.anchor.value_or(pointerInTopLeft());
 
-    SystemPasteboard system(*m_app.m_clipboard);
+    SystemPasteboard system(*m_app.desktop().clipboard());
     OneReadPasteboard pasteboard(system);
     const ClipboardRead read = ClipboardCapture::read(pasteboard, m_app.words(), SystemPasteboard::isAccessDenied);
 
@@ -497,11 +289,11 @@ CaptureRequest CaptureCoordinator::readClipboard()
     CaptureRequest request;
     request.start = BubbleState::Notice;
     request.source = CaptureSource::manual;
-    if (!m_app.m_clipboard) {
+    if (!m_app.desktop().clipboard()) {
         request.notice = L::text(QStringLiteral("capture.clipboardEmpty"));
         return request;
     }
-    SystemPasteboard system(*m_app.m_clipboard);
+    SystemPasteboard system(*m_app.desktop().clipboard());
     OneReadPasteboard pasteboard(system);
     const ClipboardRead read = ClipboardCapture::read(pasteboard, m_app.words(), SystemPasteboard::isAccessDenied);
     switch (read.kind) {
@@ -526,21 +318,14 @@ CaptureRequest CaptureCoordinator::readClipboard()
 
 void CaptureCoordinator::stopCapture()
 {
-    if (m_quickTranslateObserver) {
-        NotificationCenter::defaultCenter().removeObserver(m_quickTranslateObserver);
-        m_quickTranslateObserver = 0;
-    }
-    if (m_app.m_watcher)
-        m_app.m_watcher->setWatching(false);
+    hotkeys().stopHotkeys();
+    if (m_app.desktop().watcher())
+        m_app.desktop().watcher()->setWatching(false);
     // The screenshot's overlays, the writing box, the card and the capture windows go before the engine that draws
     // them.
-    m_app.m_writing->stop();
-    delete m_permissionGuide.data();
-    if (m_screenshot) {
-        m_screenshot->end(std::nullopt);
-        delete m_screenshot.data();
-    }
-    m_app.m_bubbleSpare.reset();
+    m_app.writing().stop();
+    screenshots().stopScreenshot();
+    m_bubbleSpare.reset();
     const QList<QPointer<CaptureWindowController>> open = m_captureWindows;
     for (const QPointer<CaptureWindowController>& window : open)
         if (window)
@@ -563,9 +348,9 @@ void CaptureCoordinator::showCaptureWindow(const CaptureRequest& request, const 
     window->present(true);
     window->startWork();
     trace->presentedNs = trace->since.nsecsElapsed();
-    if (m_app.m_api->isSignedIn())
+    if (m_app.stores().api().isSignedIn())
         spawnOnMain(this, [this]() -> QCoro::Task<> {
-            co_await m_app.m_sync->syncIfDue(SyncTrigger::activate, std::chrono::seconds(30));
+            co_await m_app.sync().syncIfDue(SyncTrigger::activate, std::chrono::seconds(30));
         });
 }
 
@@ -633,8 +418,8 @@ void CaptureCoordinator::logWhenDrawn(CaptureWindowController& window, std::shar
     connect(
         panel, &QQuickWindow::frameSwapped, this,
         [this, progress] {
-            if (progress->step.load() == 3 && m_app.m_bubbleSpare)
-                m_app.m_bubbleSpare->prepareSoon();
+            if (progress->step.load() == 3 && m_bubbleSpare)
+                m_bubbleSpare->prepareSoon();
         },
         Qt::QueuedConnection);
 }
@@ -663,7 +448,7 @@ void CaptureCoordinator::captureWindowDidClose(CaptureWindowController& window)
                                           return other && other->mode() == CaptureWindowController::Mode::sidebar;
                                       });
     closed.handingOver = m_handingOver;
-    m_app.m_askFeed->windowClosed(closed);
+    m_app.services().askFeed().windowClosed(closed);
     window.deleteLater();
 }
 
@@ -671,271 +456,6 @@ void CaptureCoordinator::openAccessibilitySettings()
 {
     if (!openPrivacySettings())
         Log::info(QStringLiteral("settings.privacy"), QStringLiteral("no settings application"));
-}
-
-namespace {
-
-// Where the focus is when a paste is asked for. The target itself, one of ours (a clicked bubble, the sidebar) or none
-// let the paste go ahead once the target (still open) is active again; a third window in front means the user went
-// elsewhere, and nothing is pasted there.
-PasteFocus focusOf(platform::DesktopWindows& windows, const platform::RunningApplication& target)
-{
-    const quint32 active = windows.activeWindow();
-    if (active == target.window && active != 0)
-        return PasteFocus::target;
-    if (active == 0)
-        return PasteFocus::none;
-    const std::optional<platform::RunningApplication> front = windows.applicationOf(active);
-    if (!front)
-        return PasteFocus::none; // a window that has just gone: one of ours that closed for the paste
-    return front->pid != 0 && front->pid == QCoreApplication::applicationPid() ? PasteFocus::ours
-                                                                               : PasteFocus::elsewhere;
-}
-
-} // namespace
-
-bool CaptureCoordinator::isTerminated(const platform::RunningApplication& target)
-{
-    if (!m_app.m_desktopWindows)
-        return true;
-    const std::optional<platform::RunningApplication> now = m_app.m_desktopWindows->applicationOf(target.window);
-    return !now || now->identity != target.identity || (target.pid != 0 && now->pid != target.pid);
-}
-
-void CaptureCoordinator::pasteBack(const QString& text, const platform::RunningApplication& target, const QRectF& near)
-{
-    // The focus is read now: the window that asked has just closed (a sidebar always does), and the focus moves on
-    // before the paste starts; that is no sign the user went elsewhere.
-    const PasteFocus focus = m_app.m_desktopWindows ? focusOf(*m_app.m_desktopWindows, target) : PasteFocus::elsewhere;
-    spawnOnMain(pasteInto(text, target, near, focus));
-}
-
-QCoro::Task<bool> CaptureCoordinator::pasteInto(QString text, platform::RunningApplication target, QRectF near)
-{
-    const PasteFocus focus = m_app.m_desktopWindows ? focusOf(*m_app.m_desktopWindows, target) : PasteFocus::elsewhere;
-    return pasteInto(std::move(text), std::move(target), near, focus);
-}
-
-QCoro::Task<PasteOutcome> CaptureCoordinator::writeInto(QString text, platform::RunningApplication target)
-{
-    const PasteFocus focus = m_app.m_desktopWindows ? focusOf(*m_app.m_desktopWindows, target) : PasteFocus::elsewhere;
-    return writeInto(std::move(text), std::move(target), focus);
-}
-
-QCoro::Task<bool> CaptureCoordinator::pasteInto(QString text, platform::RunningApplication target, QRectF near,
-                                                PasteFocus focus)
-{
-    QPointer<CaptureCoordinator> self(this);
-    const PasteOutcome outcome = co_await writeInto(std::move(text), std::move(target), focus);
-    if (!self)
-        co_return outcome == PasteOutcome::pasted;
-    if (outcome == PasteOutcome::pasted) {
-        showSnack(L::text(QStringLiteral("snack.replaced")), near);
-        Log::info(QStringLiteral("grammar.replace"), QStringLiteral("pasted"));
-        co_return true;
-    }
-    // The text stays on the clipboard for the user to paste.
-    showSnack(L::text(QStringLiteral("snack.replaceFallback")), near);
-    Log::info(QStringLiteral("grammar.replace"), QStringLiteral("copied"));
-    co_return false;
-}
-
-QCoro::Task<PasteOutcome> CaptureCoordinator::writeInto(QString text, platform::RunningApplication target,
-                                                        PasteFocus focus)
-{
-    if (!m_app.m_clipboard || !m_app.m_pasteBack)
-        co_return PasteOutcome::notInFront; // no capture side: there is nothing to paste with
-    QPointer<CaptureCoordinator> self(this);
-    // Concealed or transient content is neither read nor put back.
-    const std::optional<PasteBack::Snapshot> previous = m_app.m_pasteBack->capture();
-    m_app.m_clipboard->setText(text);
-    if (m_app.m_watcher)
-        m_app.m_watcher->noteOwnWrite();
-    const qint64 written = m_app.m_clipboard->changeCount();
-
-    const bool trusted = m_app.m_fields->isAccessibilityEnabled();
-    bool pasted = false;
-    if (trusted && !isTerminated(target) && focus != PasteFocus::elsewhere) {
-        bool active = co_await TargetWindow::reactivate(*m_app.m_desktopWindows, target.window, replaceActivation);
-        if (!self)
-            co_return PasteOutcome::notInFront;
-        if (active && focus != PasteFocus::target) {
-            // Our window that had the focus is going away, and the focus may leave the target once more while it
-            // goes: the target is made active again after that has settled.
-            co_await sleepFor(replaceActivation);
-            if (!self)
-                co_return PasteOutcome::notInFront;
-            active = co_await TargetWindow::reactivate(*m_app.m_desktopWindows, target.window, replaceActivation);
-            if (!self)
-                co_return PasteOutcome::notInFront;
-        }
-        if (active) {
-            pasted = co_await m_app.m_pasteBack->paste(target.window); // checks the active window right before the keys
-            if (!self)
-                co_return pasted ? PasteOutcome::pasted : PasteOutcome::notInFront;
-        }
-    }
-
-    if (pasted) {
-        if (previous) {
-            std::function<void()> noted = [self] {
-                if (self && self->m_app.m_watcher)
-                    self->m_app.m_watcher->noteOwnWrite();
-            };
-            spawnOnMain(m_app.m_pasteBack->restoreLater(*previous, written, std::move(noted), target.window));
-        }
-        co_return PasteOutcome::pasted;
-    }
-    if (!trusted) {
-        m_app.m_pasteBack->askAccessibilityOnce();
-        co_return PasteOutcome::noAccess;
-    }
-    co_return PasteOutcome::notInFront;
-}
-
-namespace {
-
-// While the overlays hold the keyboard, the screenshot key's own grab on the root window is not active: the X server
-// gives its press to the overlay. This filter, installed on the application while a session runs, takes it there.
-class ScreenshotKeyWatch final : public QObject {
-public:
-    ScreenshotKeyWatch(HotkeyGesture gesture, std::function<void()> pressed)
-        : m_gesture(gesture), m_pressed(std::move(pressed))
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!platform::keyPressMatches(m_gesture.keyCode, m_gesture.modifiers.rawValue, key->nativeScanCode(),
-                                       key->nativeModifiers()))
-            return false;
-        // One press reaches every receiver on its way (the window, then its items): it counts once.
-        if (!std::exchange(m_fired, true) && !key->isAutoRepeat())
-            m_pressed();
-        return true;
-    }
-
-private:
-    HotkeyGesture m_gesture;
-    std::function<void()> m_pressed;
-    bool m_fired = false;
-};
-
-// A screenshot waits at least this long after closing bubbles, so that they are gone from the capture.
-constexpr int bubbleFadeDelayMs = 120;
-
-} // namespace
-
-CaptureRequest CaptureCoordinator::screenshotRequest(const ScreenshotResult& result)
-{
-    CaptureRequest request;
-    request.source = result.source;
-    request.canRetake = result.canRetake;
-    if (result.notice) {
-        request.start = BubbleState::Notice;
-        request.notice = result.notice;
-    } else {
-        request.start = BubbleState::Translating;
-        request.text = result.text;
-        request.context = result.context;
-    }
-    return request;
-}
-
-bool CaptureCoordinator::canCaptureScreen()
-{
-    // The capture reads the screens through the X server (also XWayland's); a bare Wayland session has none.
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-void CaptureCoordinator::startScreenshot(int minimumDelayMs, CaptureWindowController* requester)
-{
-    if (m_screenshot) {
-        Log::info(QStringLiteral("screenshot.cancel"), QStringLiteral("second press"));
-        m_screenshot->end(std::nullopt);
-        return;
-    }
-    if (!canCaptureScreen()) {
-        showPermissionGuide();
-        return;
-    }
-    // The recognition engine and the dictionary (for the words broken by a hyphen) load while the screens are
-    // captured and the overlays are shown.
-    platform::prepareTesseract();
-    m_app.m_words.start();
-    std::optional<QString> app;
-    if (const std::optional<platform::RunningApplication> front = otherFrontApplication())
-        if (const QString name = m_app.m_writing->displayName(*front); !name.isEmpty())
-            app = name;
-    const int delay = closeUnpinnedBubbles() ? std::max(minimumDelayMs, bubbleFadeDelayMs) : minimumDelayMs;
-    m_screenshot =
-        new ScreenshotSession(&m_app.m_words, app, m_app.engine(), m_app.m_options.capture.screenshot, &m_app);
-    if (const std::optional<HotkeyGesture> key = HotkeyGesture::parse(m_app.m_settings->settings().screenshotHotkey))
-        m_screenshotKeys = std::make_unique<ScreenshotKeyWatch>(*key, [this] { startScreenshot(0, nullptr); });
-    QPointer<ScreenshotSession> session = m_screenshot;
-    QPointer<CaptureWindowController> origin(requester);
-    spawnOnMain(this, [this, session, delay, origin] { return runScreenshot(session, delay, origin); });
-}
-
-QCoro::Task<> CaptureCoordinator::runScreenshot(QPointer<ScreenshotSession> session, int delayMs,
-                                                QPointer<CaptureWindowController> origin)
-{
-    QPointer<CaptureCoordinator> self(this);
-    if (delayMs >= 1)
-        co_await sleepFor(std::chrono::milliseconds(delayMs));
-    if (!self)
-        co_return;
-    std::optional<ScreenshotResult> result;
-    if (session && !session->isClosed()) // a second press during the delay captures nothing
-        result = co_await session->run();
-    if (!self)
-        co_return;
-    // A new screenshot may start from here on.
-    if (m_screenshot == session) {
-        m_screenshot = nullptr;
-        m_screenshotKeys.reset();
-    }
-    if (session)
-        session->deleteLater();
-    if (!result)
-        co_return;
-    const CaptureRequest request = screenshotRequest(*result);
-    const bool listed = origin && std::any_of(m_captureWindows.cbegin(), m_captureWindows.cend(),
-                                              [&](const QPointer<CaptureWindowController>& window) {
-                                                  return window.data() == origin.data();
-                                              });
-    if (listed && !origin->isClosed()) {
-        origin->load(request);
-        co_return;
-    }
-    showCaptureWindow(request, result->anchor);
-}
-
-void CaptureCoordinator::showPermissionGuide()
-{
-    Log::info(QStringLiteral("screenshot.start"), QStringLiteral("unavailable"));
-    if (!m_permissionGuide) {
-        QPointer<CaptureCoordinator> weak(this);
-        PermissionGuideController::Hooks hooks;
-        hooks.onClose = [weak] {
-            if (weak && weak->m_permissionGuide) {
-                weak->m_permissionGuide->deleteLater();
-                weak->m_permissionGuide = nullptr;
-            }
-        };
-        m_permissionGuide = new PermissionGuideController(m_app.engine(), *m_app.m_defaults, std::move(hooks));
-    }
-    m_permissionGuide->show(); // looks at the permission once, then brings the window forward
-}
-
-ScreenshotSession* CaptureCoordinator::screenshotSession() const
-{
-    return m_screenshot.data();
 }
 
 namespace {
@@ -969,12 +489,10 @@ CaptureWindowController* CaptureCoordinator::makeCaptureWindow(const CaptureRequ
 {
     CaptureWindowSetup setup = CaptureWindowSetup::standard();
     setup.engine = &m_app.engine();
-    if (!m_app.m_bubbleSpare)
-        m_app.m_bubbleSpare = std::make_unique<BubbleSpare>(m_app.engine(), &m_app.defaults(), setup.view);
-    setup.prepared = [spare = m_app.m_bubbleSpare.get()](const CaptureRequest& request) {
-        return spare->take(request);
-    };
-    auto* window = new CaptureWindowController(request, *this, std::move(setup), &m_app);
+    if (!m_bubbleSpare)
+        m_bubbleSpare = std::make_unique<BubbleSpare>(m_app.engine(), &m_app.stores().defaults(), setup.view);
+    setup.prepared = [spare = m_bubbleSpare.get()](const CaptureRequest& request) { return spare->take(request); };
+    auto* window = new CaptureWindowController(request, m_host, std::move(setup), &m_app);
     m_captureWindows.append(window);
     return window;
 }
@@ -992,10 +510,10 @@ CaptureWindowController* CaptureCoordinator::newestWindow(const std::function<bo
 
 void CaptureCoordinator::showMainWindow()
 {
-    if (!m_app.m_api->isSignedIn()) {
-        m_app.m_sidebarAfterLogin = true;
-        if (m_app.m_windows.showLogin)
-            m_app.m_windows.showLogin(std::nullopt);
+    if (!m_app.stores().api().isSignedIn()) {
+        m_app.session().setSidebarAfterLogin(true);
+        if (m_app.windows().showLogin)
+            m_app.windows().showLogin(std::nullopt);
         return;
     }
     if (CaptureWindowController* sidebar = newestWindow(
@@ -1007,7 +525,7 @@ void CaptureCoordinator::showMainWindow()
             return window.mode() == CaptureWindowController::Mode::bubble && !window.model().isPinned();
         })) {
         const bool explains = !bubble->model().normalizedText().isEmpty() && !bubble->model().quick();
-        bubble->expand(explains ? MainTab::explain : storedTab(m_app.m_settings->settings().mainTab));
+        bubble->expand(explains ? MainTab::explain : storedTab(m_app.stores().settings().settings().mainTab));
         return;
     }
     CaptureRequest request;
@@ -1018,9 +536,9 @@ void CaptureCoordinator::showMainWindow()
 
 void CaptureCoordinator::analyzeInSidebar(const QString& text, const std::optional<QString>& app)
 {
-    if (!m_app.m_api->isSignedIn()) {
-        if (m_app.m_windows.showLogin)
-            m_app.m_windows.showLogin(std::nullopt);
+    if (!m_app.stores().api().isSignedIn()) {
+        if (m_app.windows().showLogin)
+            m_app.windows().showLogin(std::nullopt);
         return; // the text is dropped
     }
     CaptureRequest request;
@@ -1082,226 +600,20 @@ void CaptureCoordinator::closeOtherSidebars(CaptureWindowController& except)
 void CaptureCoordinator::rememberTab(MainTab tab)
 {
     const QString text = rawValue(tab);
-    if (m_app.m_settings->settings().mainTab == text)
+    if (m_app.stores().settings().settings().mainTab == text)
         return;
-    m_app.m_settings->update([&](AppSettings& settings) { settings.mainTab = text; });
-    m_app.m_settings->save(); // a failure leaves the tab in memory until the next save
+    m_app.stores().settings().update([&](AppSettings& settings) { settings.mainTab = text; });
+    m_app.stores().settings().save(); // a failure leaves the tab in memory until the next save
 }
 
 MainHints CaptureCoordinator::mainHints()
 {
-    const AppSettings settings = m_app.m_settings->settings();
+    const AppSettings settings = m_app.stores().settings().settings();
     MainHints hints;
     hints.clipboard = settings.clipboardHotkey;
     const QString quick = trimmedOfBlanks(settings.quickTranslateHotkey);
     hints.quick = quick.isEmpty() ? std::nullopt : std::optional<QString>(quick);
     return hints;
-}
-
-namespace {
-
-using Kind = platform::HotkeyCenter::Kind;
-
-// The log word of each kind.
-QString logName(Kind kind)
-{
-    static const std::array<const char*, 4> names{"screenshot", "clipboard", "writeBox", "quickTranslate"};
-    return QString::fromLatin1(names.at(static_cast<std::size_t>(kind) - 1));
-}
-
-} // namespace
-
-QString CaptureCoordinator::hotkeyString(Kind kind)
-{
-    return storedHotkey(m_app.m_settings->settings(), kind);
-}
-
-std::optional<QString> CaptureCoordinator::hotkeyProblem(Kind kind)
-{
-    if (holdsHotkey(kind))
-        return std::nullopt;
-    const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(hotkeyString(kind));
-    if (!gesture)
-        return L::text(QStringLiteral("settings.hotkey.bad"));
-    if (const std::optional<QString> shortcut = shortcutClashes()(*gesture))
-        return L::text(QStringLiteral("settings.hotkey.system"), {{QStringLiteral("shortcut"), *shortcut}});
-    return L::text(QStringLiteral("settings.hotkey.taken"));
-}
-
-std::optional<QString> CaptureCoordinator::setHotkey(const HotkeyGesture& gesture, Kind kind)
-{
-    if (kind == Kind::quickTranslate)
-        return setQuickTranslateHotkey(gesture);
-    if (const std::optional<QString> shortcut = shortcutClashes()(gesture))
-        return L::text(QStringLiteral("settings.hotkey.system"), {{QStringLiteral("shortcut"), *shortcut}});
-    if (!m_hotkeys)
-        return L::text(QStringLiteral("settings.hotkey.unavailable"));
-    if (!m_hotkeys->registerKey(kind, gesture.keyCode, gesture.modifiers.rawValue)) {
-        Log::warn(QStringLiteral("hotkey.conflict"), logName(kind) + QLatin1Char(' ') + gesture.description());
-        registerHotkeys(false); // the previous key of this kind comes back
-        return L::text(QStringLiteral("settings.hotkey.takenNamed"), {{QStringLiteral("hotkey"), gesture.label()}});
-    }
-    const QString stored = gesture.description();
-    m_app.m_settings->update([&](AppSettings& settings) {
-        switch (kind) {
-        case Kind::screenshot:
-            settings.screenshotHotkey = stored;
-            break;
-        case Kind::clipboard:
-            settings.clipboardHotkey = stored;
-            break;
-        case Kind::writeBox:
-            settings.writeBoxHotkey = stored;
-            break;
-        case Kind::quickTranslate:
-            break;
-        }
-    });
-    m_app.m_settings->save();
-    Log::info(QStringLiteral("hotkey.set"), logName(kind) + QLatin1Char(' ') + stored);
-    spawnOnMain(this, [this] { return m_app.refreshStatusMenu(); });
-    return std::nullopt;
-}
-
-void CaptureCoordinator::pauseHotkeys(bool paused)
-{
-    if (paused) {
-        // Nothing of ours answers a key while one is recorded: the feature keys, the lent grammar key. A released
-        // key is not a taken one: the checks answer as before the pause.
-        if (m_hotkeys && !m_pausedHotkeys) {
-            std::set<Kind> held;
-            for (const Kind kind : platform::HotkeyCenter::allKinds)
-                if (m_hotkeys->isRegistered(kind))
-                    held.insert(kind);
-            m_pausedHotkeys = std::move(held);
-        }
-        if (m_hotkeys)
-            m_hotkeys->unregisterAll();
-        borrowKey(false);
-    } else {
-        m_pausedHotkeys.reset();
-        registerHotkeys(false);
-        if (m_app.m_watcher)
-            m_app.m_watcher->updateGrammarKey(); // lent again when the watcher still wants it
-    }
-    if (AutoPopController* autoPop = m_app.m_writing->autoPop())
-        autoPop->setKeysPaused(paused); // the card's Tab and Escape
-}
-
-ApiClient& CaptureCoordinator::api()
-{
-    return m_app.api();
-}
-
-TranslateService& CaptureCoordinator::translator()
-{
-    return m_app.translator();
-}
-
-ExpressService& CaptureCoordinator::expresser()
-{
-    return m_app.expresser();
-}
-
-AskService& CaptureCoordinator::asker()
-{
-    return m_app.asker();
-}
-
-WriteService& CaptureCoordinator::writer()
-{
-    return m_app.writer();
-}
-
-AskFollowupClient& CaptureCoordinator::askFollowups()
-{
-    return m_app.askFollowups();
-}
-
-ResultFollowupClient& CaptureCoordinator::followups()
-{
-    return m_app.followups();
-}
-
-AskRouting& CaptureCoordinator::router()
-{
-    return m_app.router();
-}
-
-GrammarNotesSource& CaptureCoordinator::grammarNotes()
-{
-    return m_app.grammarNotes();
-}
-
-QCoro::Task<SaveResult> CaptureCoordinator::saveToLibrary(QString text, std::optional<QString> translation,
-                                                          std::optional<QString> type)
-{
-    return m_app.m_saves->saveToLibrary(std::move(text), std::move(translation), std::move(type));
-}
-
-QCoro::Task<SaveResult> CaptureCoordinator::quickSave(QString text)
-{
-    return m_app.m_saves->quickSave(std::move(text));
-}
-
-QCoro::Task<SaveResult> CaptureCoordinator::saveExpression(ExpressionSave expression)
-{
-    return m_app.m_saves->saveExpression(std::move(expression));
-}
-
-SettingsStore& CaptureCoordinator::settings()
-{
-    return m_app.settings();
-}
-
-UserDefaults& CaptureCoordinator::defaults()
-{
-    return m_app.defaults();
-}
-
-platform::Clipboard& CaptureCoordinator::clipboard()
-{
-    return *m_app.m_clipboard;
-}
-
-PasteboardWatcher& CaptureCoordinator::watcher()
-{
-    return *m_app.m_watcher;
-}
-
-Speech& CaptureCoordinator::speech()
-{
-    return *m_app.m_speech;
-}
-
-void CaptureCoordinator::showSnack(const QString& message, const QRectF& near)
-{
-    m_app.m_saves->showSnack(message, near);
-}
-
-void CaptureCoordinator::announceSave(const SaveResult& result, const QString& message, const QRectF& near)
-{
-    m_app.m_saves->announceSave(result, message, near);
-}
-
-void CaptureCoordinator::showSettings()
-{
-    m_app.m_windowsFlow->showSettings();
-}
-
-void CaptureCoordinator::showLoginWindow(std::optional<QString> resetEmail)
-{
-    m_app.m_windowsFlow->showLoginWindow(std::move(resetEmail));
-}
-
-AskFeed& CaptureCoordinator::askFeed()
-{
-    return m_app.askFeed();
-}
-
-std::unique_ptr<PanelView> CaptureCoordinator::makePanelView()
-{
-    return m_app.m_panels->makePanelView();
 }
 
 } // namespace vantrop

@@ -1,8 +1,12 @@
 // The panel flow: the capture windows' web panels and the events sent to them.
 #include "app/shell/PanelCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/NetworkServices.h"
 #include "app/shell/PanelDispatch.h"
+#include "app/shell/SharedDesktop.h"
+#include "app/shell/StatusCoordinator.h"
 
 #include "app/bubble/CaptureWindowController.h"
 #include "app/ui/Appearance.h"
@@ -39,20 +43,22 @@ PanelDispatchHooks PanelCoordinator::panelHooks(QPointer<AppDelegate> weak, std:
     };
     if (!weak)
         return hooks;
-    if (weak->m_speech)
-        hooks.speak = [weak](JSONValue request) { return speakFromPanel(std::move(request), *weak->m_speech); };
+    if (weak->desktop().speech())
+        hooks.speak = [weak](JSONValue request) {
+            return speakFromPanel(std::move(request), *weak->desktop().speech());
+        };
     hooks.notify = [weak](const QString& text) {
         if (weak)
             weak->notify(text);
     };
-    hooks.refreshStatus = [weak] { return weak ? weak->refreshStatus() : nothingToRefresh(); };
+    hooks.refreshStatus = [weak] { return weak ? weak->status().refreshStatus() : nothingToRefresh(); };
     return hooks;
 }
 
 std::unique_ptr<PanelView> PanelCoordinator::makePanelView()
 {
     QPointer<AppDelegate> weak(&m_app);
-    std::shared_ptr<BridgeDispatcher> bridge = m_app.m_bridge;
+    std::shared_ptr<BridgeDispatcher> bridge = m_app.services().bridge();
     // The panel is known only once made; its dispatch reads it through this shared cell.
     auto served = std::make_shared<QPointer<PanelView>>();
     PanelView::Dispatch dispatch = [weak, bridge, served](JSONValue request) {
@@ -69,7 +75,7 @@ std::unique_ptr<PanelView> PanelCoordinator::makePanelView()
 
 void PanelCoordinator::sendToPanels(const QString& event, const JSONValue& data)
 {
-    const QList<QPointer<CaptureWindowController>> windows = m_app.m_capture->captureWindows();
+    const QList<QPointer<CaptureWindowController>> windows = m_app.capture().captureWindows();
     for (const QPointer<CaptureWindowController>& window : windows)
         if (window && !window->isClosed())
             if (PanelView* panel = window->panelView())
@@ -78,7 +84,7 @@ void PanelCoordinator::sendToPanels(const QString& event, const JSONValue& data)
 
 void PanelCoordinator::sendPanelSettings()
 {
-    sendToPanels(QStringLiteral("settings"), BridgeDispatcher::panelSettings(m_app.m_settings->settings()));
+    sendToPanels(QStringLiteral("settings"), BridgeDispatcher::panelSettings(m_app.stores().settings().settings()));
 }
 
 void PanelCoordinator::appearanceChanged()

@@ -2,6 +2,9 @@
 // operations the toast asks for.
 #include "app/shell/SavesCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
+#include "app/shell/NetworkServices.h"
+#include "app/shell/StatusCoordinator.h"
 
 #include "app/ui/Snack.h"
 #include "app/ui/UsageModeState.h"
@@ -21,7 +24,7 @@ SavesCoordinator::~SavesCoordinator() = default;
 void SavesCoordinator::showSnack(const QString& message, const QRectF& near)
 {
     // A message that comes right after a save confirms that save, whichever way it was made.
-    if (m_pendingSaved && m_app.m_options.clock() - m_pendingSaved->second < pendingSaveWindow) {
+    if (m_pendingSaved && m_app.options().clock() - m_pendingSaved->second < pendingSaveWindow) {
         SaveResult result;
         result.saved = QList<SavedEntry>{m_pendingSaved->first};
         announceSave(result, message, near);
@@ -50,7 +53,7 @@ QCoro::Task<> SavesCoordinator::showSavedFeedback(SavedEntry entry, QString text
 {
     const quint64 number = ++m_feedbackNumber;
     QList<SavedEntry> entries{entry};
-    Categories::RowsSource rows = [this] { return m_app.m_categoryCache->rows(false); };
+    Categories::RowsSource rows = [this] { return m_app.services().categoryCache().rows(false); };
     const bool offer = co_await Categories::shouldOfferChoice(std::move(entries), std::move(rows));
     if (m_feedbackNumber != number)
         co_return; // a newer save or message came in the meantime
@@ -82,7 +85,7 @@ void SavesCoordinator::closeSavedToast()
 void SavesCoordinator::notePendingSave(const SaveResult& result)
 {
     if (const std::optional<SavedEntry> entry = result.singleEntry())
-        m_pendingSaved.emplace(*entry, m_app.m_options.clock());
+        m_pendingSaved.emplace(*entry, m_app.options().clock());
     else
         m_pendingSaved.reset();
 }
@@ -90,32 +93,33 @@ void SavesCoordinator::notePendingSave(const SaveResult& result)
 QCoro::Task<SaveResult> SavesCoordinator::saveToLibrary(QString text, std::optional<QString> translation,
                                                         std::optional<QString> type)
 {
-    const SaveResult result = co_await m_app.m_library->save(std::move(text), std::move(translation), std::move(type));
+    const SaveResult result =
+        co_await m_app.services().library()->save(std::move(text), std::move(translation), std::move(type));
     notePendingSave(result);
-    spawnOnMain(this, [this] { return m_app.refreshStatus(); });
+    spawnOnMain(this, [this] { return m_app.status().refreshStatus(); });
     co_return result;
 }
 
 QCoro::Task<SaveResult> SavesCoordinator::quickSave(QString text)
 {
-    const SaveResult result = co_await m_app.m_library->quickSave(std::move(text));
+    const SaveResult result = co_await m_app.services().library()->quickSave(std::move(text));
     notePendingSave(result);
-    spawnOnMain(this, [this] { return m_app.refreshStatus(); });
+    spawnOnMain(this, [this] { return m_app.status().refreshStatus(); });
     co_return result;
 }
 
 QCoro::Task<SaveResult> SavesCoordinator::saveExpression(ExpressionSave expression)
 {
-    const SaveResult result = co_await m_app.m_library->saveExpression(std::move(expression));
+    const SaveResult result = co_await m_app.services().library()->saveExpression(std::move(expression));
     notePendingSave(result);
-    spawnOnMain(this, [this] { return m_app.refreshStatus(); });
+    spawnOnMain(this, [this] { return m_app.status().refreshStatus(); });
     co_return result;
 }
 
 QCoro::Task<std::optional<CategorySuggestion>> SavesCoordinator::suggestCategory(QUuid entryId)
 {
     QList<QUuid> ids{entryId};
-    const QList<CategorySuggestion> suggestions = co_await suggestCategories(*m_app.m_api, std::move(ids));
+    const QList<CategorySuggestion> suggestions = co_await suggestCategories(m_app.stores().api(), std::move(ids));
     for (const CategorySuggestion& suggestion : suggestions) {
         if (suggestion.entryId == entryId)
             co_return suggestion;
@@ -125,13 +129,14 @@ QCoro::Task<std::optional<CategorySuggestion>> SavesCoordinator::suggestCategory
 
 QCoro::Task<QList<CategoryRow>> SavesCoordinator::categoryRows(bool force)
 {
-    co_return co_await m_app.m_categoryCache->rows(force);
+    co_return co_await m_app.services().categoryCache().rows(force);
 }
 
 QCoro::Task<QList<CategoryRef>> SavesCoordinator::setEntryCategories(QUuid entryId, QList<QUuid> categoryIds,
                                                                      QString source)
 {
-    co_return co_await vantrop::setEntryCategories(*m_app.m_api, entryId, std::move(categoryIds), std::move(source));
+    co_return co_await vantrop::setEntryCategories(m_app.stores().api(), entryId, std::move(categoryIds),
+                                                   std::move(source));
 }
 
 } // namespace vantrop

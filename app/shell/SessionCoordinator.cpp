@@ -1,12 +1,18 @@
 // The account's session: sign-in, sign-out, the server switch and the owner of the local data.
 #include "app/shell/SessionCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/NetworkServices.h"
 #include "app/shell/PanelCoordinator.h"
 #include "app/shell/SavesCoordinator.h"
+#include "app/shell/StatusCoordinator.h"
 #include "app/shell/SyncCoordinator.h"
 #include "app/shell/WindowsCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
+#include "app/signin/LoginWindowController.h"
+#include "app/writebox/AutoPopController.h"
+#include "app/writebox/WriteBoxController.h"
 
 #include "app/ask/AskFeed.h"
 #include "app/bubble/CaptureWindowController.h"
@@ -43,26 +49,26 @@ SessionCoordinator::~SessionCoordinator() = default;
 
 ApiClient& SessionCoordinator::api()
 {
-    return m_app.api();
+    return m_app.stores().api();
 }
 
 DesktopSignIn& SessionCoordinator::browserSignIn()
 {
-    return m_app.browserSignIn();
+    return m_app.services().browserSignIn();
 }
 
 bool SessionCoordinator::dataBelongsToSession() const
 {
-    const std::optional<Session> session = m_app.m_api->currentSession();
+    const std::optional<Session> session = m_app.stores().api().currentSession();
     if (!session)
         return false;
     const std::optional<QString> key = ownerKey(session->user);
-    return key && m_app.m_settings->settings().dataOwner == key;
+    return key && m_app.stores().settings().settings().dataOwner == key;
 }
 
 QCoro::Task<> SessionCoordinator::checkDataOwner(AppSettings snapshot)
 {
-    const std::optional<Session> session = m_app.m_api->currentSession();
+    const std::optional<Session> session = m_app.stores().api().currentSession();
     if (!session)
         co_return;
     const LocalDataOwner::Action action = LocalDataOwner::action(snapshot.dataOwner, snapshot.lastEmail, session->user);
@@ -74,26 +80,26 @@ QCoro::Task<> SessionCoordinator::checkDataOwner(AppSettings snapshot)
         Log::info(QStringLiteral("data.otherAccount"));
     }
     const std::optional<QString> key = ownerKey(session->user);
-    m_app.m_settings->update([&](AppSettings& settings) {
+    m_app.stores().settings().update([&](AppSettings& settings) {
         settings.dataOwner = key;
         if (wipe)
             settings.pendingPreferences.clear();
     });
-    m_app.m_settings->save();
-    co_await m_app.refreshStatus();
+    m_app.stores().settings().save();
+    co_await m_app.status().refreshStatus();
 }
 
 void SessionCoordinator::clearLocalData()
 {
     // What a sign-out leaves behind for the same account must not survive another account's sign-in: the queue,
     // the recent saves, every cache of answers, the feed, the page's storage and the writing box's draft.
-    m_app.m_queue->clear();
-    m_app.m_recent->clear();
-    m_app.m_categoryCache->invalidate();
-    m_app.clearServiceCaches();
-    m_app.m_askFeed->reset();
-    m_app.m_panels->clearPanelStorage();
-    if (WriteBoxController* box = m_app.m_writing->writeBox())
+    m_app.stores().queue().clear();
+    m_app.stores().recent().clear();
+    m_app.services().categoryCache().invalidate();
+    m_app.services().clearServiceCaches();
+    m_app.services().askFeed().reset();
+    m_app.panels().clearPanelStorage();
+    if (WriteBoxController* box = m_app.writing().writeBox())
         box->clearDraft();
 }
 
@@ -103,46 +109,46 @@ QCoro::Task<> SessionCoordinator::syncAtStart(AppSettings snapshot)
     co_await checkDataOwner(std::move(snapshot));
     if (!self)
         co_return;
-    co_await m_app.m_rounds->run(SyncTrigger::start);
+    co_await m_app.rounds().run(SyncTrigger::start);
 }
 
 QCoro::Task<> SessionCoordinator::useServer(ServerChoice choice)
 {
-    if (m_app.m_settings->settings().server == choice)
+    if (m_app.stores().settings().settings().server == choice)
         co_return;
     clearLocalData();
-    m_app.m_settings->update([&](AppSettings& settings) {
+    m_app.stores().settings().update([&](AppSettings& settings) {
         settings.server = choice;
         settings.dataOwner.reset();
     });
-    m_app.m_settings->save();
+    m_app.stores().settings().save();
 }
 
 void SessionCoordinator::didSignIn(const QString& event, ServerChoice server, const QString& email)
 {
     Log::info(event, rawValue(server));
-    const AppSettings before = m_app.m_settings->settings();
+    const AppSettings before = m_app.stores().settings().settings();
     const bool askUsageMode = !before.firstRunDone || event == QLatin1String("auth.register");
-    m_app.m_categoryCache->invalidate(); // the new account's categories are fetched afresh
-    m_app.m_settings->update([&](AppSettings& settings) {
+    m_app.services().categoryCache().invalidate(); // the new account's categories are fetched afresh
+    m_app.stores().settings().update([&](AppSettings& settings) {
         settings.lastEmail = email;
         settings.firstRunDone = true;
     });
-    m_app.m_settings->save();
-    spawnOnMain(this, [this] { return m_app.refreshStatusMenu(); });
+    m_app.stores().settings().save();
+    spawnOnMain(this, [this] { return m_app.status().refreshStatusMenu(); });
     // Each capture window leaves its sign-in prompt and retries what waited for it; a copy, as a window may close.
-    const QList<QPointer<CaptureWindowController>> captureWindows = m_app.m_capture->captureWindows();
+    const QList<QPointer<CaptureWindowController>> captureWindows = m_app.capture().captureWindows();
     for (const QPointer<CaptureWindowController>& window : captureWindows)
         if (window)
             window->signedIn();
-    if (m_app.m_windows.signedInChanged)
-        m_app.m_windows.signedInChanged();
+    if (m_app.windows().signedInChanged)
+        m_app.windows().signedInChanged();
     if (askUsageMode)
-        m_app.m_sync->askUsageModeOnPull();
+        m_app.sync().askUsageModeOnPull();
     spawnOnMain(this, [this, before] { return syncAfterSignIn(before); });
-    if (m_app.m_sidebarAfterLogin) {
-        m_app.m_sidebarAfterLogin = false;
-        m_app.m_windowsFlow->showMainLater();
+    if (m_sidebarAfterLogin) {
+        m_sidebarAfterLogin = false;
+        m_app.windowsFlow().showMainLater();
     }
 }
 
@@ -152,7 +158,7 @@ QCoro::Task<> SessionCoordinator::syncAfterSignIn(AppSettings snapshot)
     co_await checkDataOwner(std::move(snapshot));
     if (!self)
         co_return;
-    co_await m_app.m_rounds->run(SyncTrigger::login);
+    co_await m_app.rounds().run(SyncTrigger::login);
 }
 
 QCoro::Task<> SessionCoordinator::adoptSession(ExternalProof proof, ServerChoice server)
@@ -162,7 +168,7 @@ QCoro::Task<> SessionCoordinator::adoptSession(ExternalProof proof, ServerChoice
     if (!self)
         co_return;
     const QString provider = proof.provider;
-    const Session session = co_await m_app.m_api->signInExternal(std::move(proof));
+    const Session session = co_await m_app.stores().api().signInExternal(std::move(proof));
     if (!self)
         co_return;
     didSignIn(QStringLiteral("auth.") + provider, server, session.user.email);
@@ -171,15 +177,15 @@ QCoro::Task<> SessionCoordinator::adoptSession(ExternalProof proof, ServerChoice
 QCoro::Task<> SessionCoordinator::finalSync()
 {
     QPointer<SessionCoordinator> self(this);
-    co_await m_app.m_queue->settled();
+    co_await m_app.stores().queue().settled();
     if (!self)
         co_return;
-    co_await m_app.m_sync->flushQueue(FlushReason::manual);
-    if (!self || !m_app.m_api->isSignedIn())
+    co_await m_app.sync().flushQueue(FlushReason::manual);
+    if (!self || !m_app.stores().api().isSignedIn())
         co_return;
-    if (!Preferences::keysToPush(m_app.m_settings->settings()).isEmpty() && dataBelongsToSession()) {
+    if (!Preferences::keysToPush(m_app.stores().settings().settings()).isEmpty() && dataBelongsToSession()) {
         try {
-            co_await Preferences::pushPending(*m_app.m_api, *m_app.m_settings);
+            co_await Preferences::pushPending(m_app.stores().api(), m_app.stores().settings());
         } catch (...) {
             Log::warn(QStringLiteral("prefs.push"), errorTypeName(std::current_exception()));
         }
@@ -189,8 +195,8 @@ QCoro::Task<> SessionCoordinator::finalSync()
 QCoro::Task<SignOut::Step> SessionCoordinator::syncBeforeSignOut(bool failed)
 {
     QPointer<SessionCoordinator> self(this);
-    const bool networkUp = m_app.m_sync->networkWasUp();
-    if (networkUp && m_app.m_api->isSignedIn()) {
+    const bool networkUp = m_app.sync().networkWasUp();
+    if (networkUp && m_app.stores().api().isSignedIn()) {
         QPointer<SessionCoordinator> weak(this);
         // Made apart from the co_await: a temporary std::function in its operand is destroyed twice by g++ 12.
         std::function<QCoro::Task<>()> operation = [weak] { return weak ? weak->finalSync() : nothing(); };
@@ -199,29 +205,29 @@ QCoro::Task<SignOut::Step> SessionCoordinator::syncBeforeSignOut(bool failed)
         if (!self)
             co_return SignOut::Step::signOut();
     }
-    co_return SignOut::step(m_app.m_queue->count(), !networkUp, failed);
+    co_return SignOut::step(m_app.stores().queue().count(), !networkUp, failed);
 }
 
 void SessionCoordinator::signOut()
 {
-    m_app.m_api->signOut();
-    m_app.m_saves->closeSavedToast();
-    m_app.m_askFeed->reset();
-    m_app.m_panels->clearPanelStorage(); // what the page kept of the account
+    m_app.stores().api().signOut();
+    m_app.saves().closeSavedToast();
+    m_app.services().askFeed().reset();
+    m_app.panels().clearPanelStorage(); // what the page kept of the account
     spawnOnMain(this, [this] { return afterSignOut(); });
 }
 
 QCoro::Task<> SessionCoordinator::afterSignOut()
 {
-    m_app.m_categoryCache->invalidate();
-    Log::info(QStringLiteral("auth.logout"), QStringLiteral("kept=%1").arg(m_app.m_queue->count()));
-    co_await m_app.refreshStatus();
+    m_app.services().categoryCache().invalidate();
+    Log::info(QStringLiteral("auth.logout"), QStringLiteral("kept=%1").arg(m_app.stores().queue().count()));
+    co_await m_app.status().refreshStatus();
 }
 
 void SessionCoordinator::requestSignOut()
 {
-    if (m_app.m_windows.signOutShowing && m_app.m_windows.signOutShowing()) {
-        m_app.m_windows.showSignOut(std::nullopt); // brought forward
+    if (m_app.windows().signOutShowing && m_app.windows().signOutShowing()) {
+        m_app.windows().showSignOut(std::nullopt); // brought forward
         return;
     }
     if (m_checkingSignOut)
@@ -237,10 +243,47 @@ QCoro::Task<> SessionCoordinator::checkThenSignOut()
     if (!self)
         co_return;
     m_checkingSignOut = false;
-    if (step.kind == SignOut::Step::Kind::signOut || !m_app.m_windows.showSignOut)
+    if (step.kind == SignOut::Step::Kind::signOut || !m_app.windows().showSignOut)
         signOut();
     else
-        m_app.m_windows.showSignOut(step);
+        m_app.windows().showSignOut(step);
+}
+
+void SessionCoordinator::sessionChanged()
+{
+    spawnOnMain(this, [this] { return m_app.status().refreshStatusMenu(); });
+    // A copy: a window may close meanwhile.
+    const QList<QPointer<CaptureWindowController>> captureWindows = m_app.capture().captureWindows();
+    for (const QPointer<CaptureWindowController>& window : captureWindows)
+        if (window)
+            window->sessionChanged();
+    if (WriteBoxController* box = m_app.writing().writeBox())
+        box->sessionChanged();
+    if (AutoPopController* card = m_app.writing().autoPop())
+        card->sessionChanged();
+    if (m_app.windows().signedInChanged)
+        m_app.windows().signedInChanged();
+}
+
+void SessionCoordinator::sessionFoundLate()
+{
+    if (!m_app.stores().api().isSignedIn())
+        return;
+    // What a start with a readable keychain does, without a word: the sign-in window that the start opened goes,
+    // the capture windows retry what waited for a session, and the start's sync round runs.
+    Log::info(QStringLiteral("session.load"), QStringLiteral("found"));
+    if (LoginWindowController* login = m_app.windowsFlow().loginWindow())
+        login->close();
+    const QList<QPointer<CaptureWindowController>> captureWindows = m_app.capture().captureWindows();
+    for (const QPointer<CaptureWindowController>& window : captureWindows)
+        if (window)
+            window->signedIn();
+    const AppSettings snapshot = m_app.stores().settings().settings();
+    spawnOnMain(this, [this, snapshot] { return syncAtStart(snapshot); });
+    if (m_sidebarAfterLogin) {
+        m_sidebarAfterLogin = false;
+        m_app.windowsFlow().showMainLater();
+    }
 }
 
 } // namespace vantrop

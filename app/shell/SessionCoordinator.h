@@ -40,6 +40,13 @@ public:
     bool dataBelongsToSession() const;
     // Drops what a sign-out leaves behind for the same account: it must not survive another account's sign-in.
     void clearLocalData();
+    // The API client's session was stored or removed: every view that shows it hears of it.
+    void sessionChanged();
+    // A session the keychain gave only after the start answered "none" (it was locked or not running yet).
+    void sessionFoundLate();
+    // Whether the sidebar opens once the sign-in window has signed the user in.
+    bool sidebarAfterLogin() const { return m_sidebarAfterLogin; }
+    void setSidebarAfterLogin(bool on) { m_sidebarAfterLogin = on; }
 
 private:
     QCoro::Task<> checkThenSignOut();
@@ -49,6 +56,7 @@ private:
 
     AppDelegate& m_app;
     bool m_checkingSignOut = false;
+    bool m_sidebarAfterLogin = false;
 };
 
 } // namespace vantrop

@@ -1,7 +1,11 @@
 // The status flow: the status item and its menu, the windows' menu, the about box, and the tray check.
 #include "app/shell/StatusCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
+#include "app/shell/ScreenshotCoordinator.h"
 #include "app/shell/SessionCoordinator.h"
+#include "app/shell/SharedDesktop.h"
+#include "core/library/RetryQueue.h"
 
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/DesktopIntegration.h"
@@ -36,7 +40,7 @@ StatusCoordinator::StatusCoordinator(AppDelegate& app) : m_app(app) {}
 
 StatusCoordinator::~StatusCoordinator() = default;
 
-void StatusCoordinator::start()
+void StatusCoordinator::start(platform::DesktopSettings* portal)
 {
     QPointer<StatusCoordinator> weak(this);
     StatusItemController::Hooks hooks;
@@ -45,7 +49,7 @@ void StatusCoordinator::start()
         if (weak)
             weak->runStatusCommand(command);
     };
-    m_statusItem = std::make_unique<StatusItemController>(std::move(hooks), m_app.m_portal.get());
+    m_statusItem = std::make_unique<StatusItemController>(std::move(hooks), portal);
     connect(&m_app, &AppDelegate::statusChanged, this, &StatusCoordinator::applyStatus);
     // Without a tray the status menu is out of reach: a window with the application's menu (settings, quit) opens.
     m_trayCheck = std::make_unique<TrayCheck>(
@@ -68,11 +72,11 @@ void StatusCoordinator::start()
     };
     menuActions.settings = [weak] {
         if (weak)
-            weak->m_app.m_windowsFlow->showSettings();
+            weak->m_app.windowsFlow().showSettings();
     };
     menuActions.help = [weak] {
         if (weak)
-            weak->m_app.m_windowsFlow->showHelp();
+            weak->m_app.windowsFlow().showHelp();
     };
     menuActions.quit = [weak] {
         if (weak)
@@ -89,17 +93,17 @@ void StatusCoordinator::trayMissing()
         return window->isVisible() && window->type() != Qt::ToolTip && window->type() != Qt::Popup;
     });
     if (!showing)
-        m_app.m_capture->showMainWindow();
+        m_app.capture().showMainWindow();
 }
 
 void StatusCoordinator::applyStatus()
 {
     if (!m_statusItem)
         return;
-    const AppSettings settings = m_app.m_settings->settings();
+    const AppSettings settings = m_app.stores().settings().settings();
     const std::optional<HotkeyGesture> screenshot = HotkeyGesture::parse(settings.screenshotHotkey);
-    m_statusItem->update(m_app.m_api->isSignedIn(), !settings.copyCopyEnabled || settings.copyCopyPaused,
-                         m_app.m_pendingCount, screenshot ? screenshot->label() : settings.screenshotHotkey);
+    m_statusItem->update(m_app.stores().api().isSignedIn(), !settings.copyCopyEnabled || settings.copyCopyPaused,
+                         m_pendingCount, screenshot ? screenshot->label() : settings.screenshotHotkey);
     m_statusItem->refreshMenu();
 }
 
@@ -124,35 +128,35 @@ void StatusCoordinator::showAbout()
 
 StatusMenuState StatusCoordinator::statusMenuState() const
 {
-    const AppSettings settings = m_app.m_settings->settings();
+    const AppSettings settings = m_app.stores().settings().settings();
     StatusMenuState state;
     state.screenshotHotkey = HotkeyGesture::parse(settings.screenshotHotkey);
     state.clipboardHotkey = HotkeyGesture::parse(settings.clipboardHotkey);
     state.writeBoxHotkey = HotkeyGesture::parse(settings.writeBoxHotkey);
     state.quickTranslateHotkey = HotkeyGesture::parse(settings.quickTranslateHotkey);
-    const std::optional<Session> session = m_app.m_api->currentSession();
+    const std::optional<Session> session = m_app.stores().api().currentSession();
     if (session) {
-        for (const RecentSave& save : m_app.m_recent->list())
+        for (const RecentSave& save : m_app.stores().recent().list())
             state.recent.append({save.text, save.type});
         state.email = session->user.email;
     }
     state.paused = settings.copyCopyPaused;
-    state.pending = m_app.m_pendingCount;
-    state.autoPop = m_app.m_writing->autoPopMenu();
+    state.pending = m_pendingCount;
+    state.autoPop = m_app.writing().autoPopMenu();
     state.keepsLibrary = UsageModes::isLearning(settings.usageMode);
     state.updates = false;
     // The windows these commands open come with later parts of the application.
-    state.canManualInput = bool(m_app.m_windows.showMain);
-    state.canQuickTranslate = bool(m_app.m_clipboard);
-    state.canScreenshot = bool(m_app.m_clipboard);
-    state.canTranslateClipboard = bool(m_app.m_clipboard);
-    state.canGrammar = bool(m_app.m_clipboard);
-    state.canWriteBox = bool(m_app.m_clipboard);
-    state.canOpenRecent = bool(m_app.m_clipboard);
-    state.canAutoPop = bool(m_app.m_desktopWindows);
+    state.canManualInput = bool(m_app.windows().showMain);
+    state.canQuickTranslate = bool(m_app.desktop().clipboard());
+    state.canScreenshot = bool(m_app.desktop().clipboard());
+    state.canTranslateClipboard = bool(m_app.desktop().clipboard());
+    state.canGrammar = bool(m_app.desktop().clipboard());
+    state.canWriteBox = bool(m_app.desktop().clipboard());
+    state.canOpenRecent = bool(m_app.desktop().clipboard());
+    state.canAutoPop = bool(m_app.desktop().windows());
     state.canSettings = true;
     state.canHelp = true;
-    state.canLogin = bool(m_app.m_windows.showLogin);
+    state.canLogin = bool(m_app.windows().showLogin);
     return state;
 }
 
@@ -160,80 +164,104 @@ void StatusCoordinator::runStatusCommand(const StatusCommand& command)
 {
     switch (command.kind) {
     case StatusCommand::Kind::manualInput:
-        if (m_app.m_windows.showMain)
-            m_app.m_windows.showMain();
+        if (m_app.windows().showMain)
+            m_app.windows().showMain();
         break;
     case StatusCommand::Kind::togglePause: {
         bool paused = false;
-        m_app.m_settings->update([&](AppSettings& settings) {
+        m_app.stores().settings().update([&](AppSettings& settings) {
             settings.copyCopyPaused = !settings.copyCopyPaused;
             paused = settings.copyCopyPaused;
         });
-        m_app.m_settings->save();
-        m_app.m_capture->updateWatcher();
-        spawnOnMain(this, [this] { return m_app.refreshStatus(); });
+        m_app.stores().settings().save();
+        m_app.capture().updateWatcher();
+        spawnOnMain(this, [this] { return m_app.status().refreshStatus(); });
         m_app.notify(L::text(paused ? QStringLiteral("tray.paused") : QStringLiteral("tray.resumed")));
         break;
     }
     case StatusCommand::Kind::syncNow:
-        spawnOnMain(this, [this] { return m_app.m_sync->syncNow(SyncTrigger::manual); });
+        spawnOnMain(this, [this] { return m_app.sync().syncNow(SyncTrigger::manual); });
         break;
     case StatusCommand::Kind::login:
-        if (m_app.m_windows.showLogin)
-            m_app.m_windows.showLogin(std::nullopt);
+        if (m_app.windows().showLogin)
+            m_app.windows().showLogin(std::nullopt);
         break;
     case StatusCommand::Kind::logout:
-        m_app.m_session->requestSignOut();
+        m_app.session().requestSignOut();
         break;
     case StatusCommand::Kind::quit:
         Q_EMIT m_app.quitRequested(0);
         break;
     case StatusCommand::Kind::quickTranslate:
-        m_app.m_capture->quickTranslate();
+        m_app.capture().quickTranslate();
         break;
     case StatusCommand::Kind::translateClipboard:
-        m_app.m_capture->captureClipboard(false);
+        m_app.capture().captureClipboard(false);
         break;
     case StatusCommand::Kind::settings:
-        m_app.m_windowsFlow->showSettings();
+        m_app.windowsFlow().showSettings();
         break;
     case StatusCommand::Kind::help:
-        m_app.m_windowsFlow->showHelp();
+        m_app.windowsFlow().showHelp();
         break;
     case StatusCommand::Kind::autoPopMode:
     case StatusCommand::Kind::autoPopApp:
     case StatusCommand::Kind::autoPopNativeToo:
-        m_app.m_writing->runAutoPopCommand(command);
+        m_app.writing().runAutoPopCommand(command);
         break;
     case StatusCommand::Kind::screenshot:
-        m_app.m_capture->startScreenshot(200, nullptr); // the menu is gone before the screens are captured
+        m_app.capture().screenshots().startScreenshot(200, nullptr); // the menu is gone before the screens are captured
         break;
     case StatusCommand::Kind::writeBox:
-        m_app.m_writing->openWriteBox(true);
+        m_app.writing().openWriteBox(true);
         break;
     case StatusCommand::Kind::openRecent: {
         CaptureRequest request;
         request.start = BubbleState::Translating;
         request.text = command.recentText;
         request.source = CaptureSource::recent;
-        m_app.m_capture->showCaptureWindow(request, pointerInTopLeft());
+        m_app.capture().showCaptureWindow(request, pointerInTopLeft());
         break;
     }
     case StatusCommand::Kind::grammar: {
-        if (!m_app.m_api->isSignedIn()) {
-            m_app.m_windowsFlow->showLoginWindow(std::nullopt);
+        if (!m_app.stores().api().isSignedIn()) {
+            m_app.windowsFlow().showLoginWindow(std::nullopt);
             break;
         }
         CaptureRequest request;
         request.start = BubbleState::Input;
         request.source = CaptureSource::manual;
         request.grammar = true;
-        m_app.m_capture->showCaptureWindow(request, pointerInTopLeft());
+        m_app.capture().showCaptureWindow(request, pointerInTopLeft());
         break;
     }
     case StatusCommand::Kind::checkForUpdates:
         break; // no updater on Linux (the entry is not offered)
     }
+}
+
+QCoro::Task<> StatusCoordinator::refreshStatus()
+{
+    m_pendingCount = m_app.stores().queue().count();
+    Q_EMIT m_app.statusChanged();
+    co_return;
+}
+
+QCoro::Task<> StatusCoordinator::refreshStatusMenu()
+{
+    co_await refreshStatus();
+}
+
+void StatusCoordinator::languageChanged()
+{
+    if (MainMenu* menu = mainMenu())
+        menu->rebuild();
+    spawnOnMain(this, [this] { return refreshStatusMenu(); });
+}
+
+void StatusCoordinator::queueChanged()
+{
+    spawnOnMain(this, [this] { return refreshStatusMenu(); });
 }
 
 } // namespace vantrop

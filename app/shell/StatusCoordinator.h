@@ -5,6 +5,7 @@
 #include "app/shell/StatusCommand.h"
 #include "app/shell/StatusMenuState.h"
 
+#include <QCoroTask>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -14,6 +15,9 @@
 namespace vantrop {
 
 class AppDelegate;
+namespace platform {
+class DesktopSettings;
+}
 class MainMenu;
 class StatusItemController;
 class TrayCheck;
@@ -25,7 +29,8 @@ public:
     ~StatusCoordinator() override;
 
     // Makes the status item, the tray check and the windows' menu (the desktop's start).
-    void start();
+    // `portal`: the desktop's colour scheme the item's icon follows.
+    void start(platform::DesktopSettings* portal);
     // The status menu's snapshot and its commands.
     StatusMenuState statusMenuState() const;
     void runStatusCommand(const StatusCommand& command);
@@ -34,6 +39,13 @@ public:
     MainMenu* mainMenu() const { return m_mainMenu.get(); }
     // The about box: the name, the version and what it is for.
     void showAbout();
+    // The status menu's inputs are read again (the queue's count); the item hears statusChanged.
+    QCoro::Task<> refreshStatus();
+    QCoro::Task<> refreshStatusMenu();
+    // The interface language changed: the windows' menu is built again.
+    void languageChanged();
+    // The retry queue changed: its count is read again.
+    void queueChanged();
 
 private:
     // No tray showed up after the start.
@@ -41,6 +53,7 @@ private:
     void applyStatus();
 
     AppDelegate& m_app;
+    int m_pendingCount = 0;
     std::unique_ptr<StatusItemController> m_statusItem;
     std::unique_ptr<TrayCheck> m_trayCheck;
     std::unique_ptr<MainMenu> m_mainMenu; // the windows' own menu and shortcuts

@@ -1,8 +1,11 @@
 // The sync flow: the rounds, their triggers and the preferences marked for the next push.
 #include "app/shell/SyncCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
+#include "app/shell/NetworkServices.h"
 #include "app/shell/PanelCoordinator.h"
 #include "app/shell/SessionCoordinator.h"
+#include "app/shell/StatusCoordinator.h"
 #include "app/shell/SyncTriggers.h"
 
 #include "core/api/ApiClient.h"
@@ -36,7 +39,7 @@ SyncCoordinator::~SyncCoordinator() = default;
 void SyncCoordinator::startFlushTimer()
 {
     connect(&m_flushTimer, &QTimer::timeout, this, [this] {
-        if (m_app.m_api->isSignedIn())
+        if (m_app.stores().api().isSignedIn())
             spawnOnMain(this, [this] { return flushTimerFired(); });
     });
     m_flushTimer.start();
@@ -90,7 +93,7 @@ QCoro::Task<> SyncCoordinator::syncRound(SyncTrigger trigger)
 {
     QPointer<SyncCoordinator> self(this);
     // Before the owner check of this session has ended, nothing of the local data may reach the account.
-    if (!m_app.m_api->isSignedIn() || !m_app.m_session->dataBelongsToSession())
+    if (!m_app.stores().api().isSignedIn() || !m_app.session().dataBelongsToSession())
         co_return;
     Log::info(QStringLiteral("sync.round"), rawValue(trigger));
     co_await flushQueue(flushReason(trigger));
@@ -102,12 +105,12 @@ QCoro::Task<> SyncCoordinator::syncRound(SyncTrigger trigger)
 QCoro::Task<> SyncCoordinator::flushQueue(FlushReason reason)
 {
     QPointer<SyncCoordinator> self(this);
-    if (!m_app.m_api->isSignedIn() || m_app.m_queue->count() < 1)
+    if (!m_app.stores().api().isSignedIn() || m_app.stores().queue().count() < 1)
         co_return;
-    const std::optional<QString> owner = m_app.m_settings->settings().dataOwner;
+    const std::optional<QString> owner = m_app.stores().settings().settings().dataOwner;
     std::optional<FlushResult> result;
     try {
-        result = co_await m_app.m_library->flush(owner);
+        result = co_await m_app.services().library()->flush(owner);
     } catch (const std::exception& error) {
         Log::error(QStringLiteral("queue.flush"), error);
     }
@@ -130,7 +133,7 @@ QCoro::Task<> SyncCoordinator::flushQueue(FlushReason reason)
             m_app.notify(L::text(QStringLiteral("tray.syncDropped"),
                                  {{QStringLiteral("count"), QString::number(result->dropped)}}));
     }
-    co_await m_app.refreshStatus();
+    co_await m_app.status().refreshStatus();
 }
 
 QCoro::Task<> SyncCoordinator::syncPreferences()
@@ -138,11 +141,11 @@ QCoro::Task<> SyncCoordinator::syncPreferences()
     QPointer<SyncCoordinator> self(this);
     const bool askUsageMode = m_askUsageModeOnPull;
     m_askUsageModeOnPull = false;
-    if (!m_app.m_session->dataBelongsToSession())
+    if (!m_app.session().dataBelongsToSession())
         co_return;
-    if (!Preferences::keysToPush(m_app.m_settings->settings()).isEmpty()) {
+    if (!Preferences::keysToPush(m_app.stores().settings().settings()).isEmpty()) {
         try {
-            co_await Preferences::pushPending(*m_app.m_api, *m_app.m_settings);
+            co_await Preferences::pushPending(m_app.stores().api(), m_app.stores().settings());
         } catch (...) {
             Log::warn(QStringLiteral("prefs.push"), errorTypeName(std::current_exception()));
         }
@@ -151,7 +154,7 @@ QCoro::Task<> SyncCoordinator::syncPreferences()
     }
     Preferences::PullResult pulled;
     try {
-        pulled = co_await Preferences::pull(*m_app.m_api, *m_app.m_settings);
+        pulled = co_await Preferences::pull(m_app.stores().api(), m_app.stores().settings());
     } catch (...) {
         Log::warn(QStringLiteral("prefs.pull"), errorTypeName(std::current_exception()));
         co_return;
@@ -159,24 +162,24 @@ QCoro::Task<> SyncCoordinator::syncPreferences()
     if (!self)
         co_return;
     if (pulled.changed) {
-        m_app.m_settings->save();
-        L::setLanguage(m_app.m_settings->settings().uiLanguage);
-        m_app.m_panels->sendPanelSettings();
-        Q_EMIT m_app.usageModeApplied(m_app.m_settings->settings().usageMode);
-        spawnOnMain(this, [this] { return m_app.refreshStatusMenu(); });
-        if (m_app.m_windows.settingsChanged)
-            m_app.m_windows.settingsChanged();
+        m_app.stores().settings().save();
+        L::setLanguage(m_app.stores().settings().settings().uiLanguage);
+        m_app.panels().sendPanelSettings();
+        Q_EMIT m_app.usageModeApplied(m_app.stores().settings().settings().usageMode);
+        spawnOnMain(this, [this] { return m_app.status().refreshStatusMenu(); });
+        if (m_app.windows().settingsChanged)
+            m_app.windows().settingsChanged();
     }
-    if (askUsageMode && !pulled.hasUsageMode && m_app.m_windows.showUsageMode)
-        m_app.m_windows.showUsageMode();
+    if (askUsageMode && !pulled.hasUsageMode && m_app.windows().showUsageMode)
+        m_app.windows().showUsageMode();
 }
 
 QCoro::Task<bool> SyncCoordinator::pushPreferences()
 {
-    if (!m_app.m_api->isSignedIn() || !m_app.m_session->dataBelongsToSession())
+    if (!m_app.stores().api().isSignedIn() || !m_app.session().dataBelongsToSession())
         co_return false;
     try {
-        co_await Preferences::pushPending(*m_app.m_api, *m_app.m_settings);
+        co_await Preferences::pushPending(m_app.stores().api(), m_app.stores().settings());
     } catch (...) {
         Log::warn(QStringLiteral("prefs.push"), errorTypeName(std::current_exception()));
         co_return false;
@@ -186,14 +189,14 @@ QCoro::Task<bool> SyncCoordinator::pushPreferences()
 
 void SyncCoordinator::saveSettings(const AppSettings& before)
 {
-    const AppSettings now = m_app.m_settings->settings();
+    const AppSettings now = m_app.stores().settings().settings();
     QStringList changed;
     for (const QString& key : Preferences::Key::all()) {
         if (Preferences::value(key, before) != Preferences::value(key, now))
             changed.append(key);
     }
     if (!changed.isEmpty())
-        Preferences::markPending(changed, *m_app.m_settings);
+        Preferences::markPending(changed, m_app.stores().settings());
 }
 
 QCoro::Task<> SyncCoordinator::flushTimerFired()
@@ -203,7 +206,7 @@ QCoro::Task<> SyncCoordinator::flushTimerFired()
         co_await flushQueue(FlushReason::timer);
         co_return;
     }
-    const bool ran = co_await m_app.m_rounds->runIfDue(SyncTrigger::periodic, SyncSchedule::periodicInterval);
+    const bool ran = co_await m_app.rounds().runIfDue(SyncTrigger::periodic, SyncSchedule::periodicInterval);
     if (!self || ran)
         co_return;
     co_await flushQueue(FlushReason::timer);
@@ -211,17 +214,17 @@ QCoro::Task<> SyncCoordinator::flushTimerFired()
 
 QCoro::Task<> SyncCoordinator::syncNow(SyncTrigger trigger)
 {
-    co_await m_app.m_rounds->run(trigger);
+    co_await m_app.rounds().run(trigger);
 }
 
 QCoro::Task<bool> SyncCoordinator::syncIfDue(SyncTrigger trigger, std::chrono::seconds minInterval)
 {
-    co_return co_await m_app.m_rounds->runIfDue(trigger, minInterval);
+    co_return co_await m_app.rounds().runIfDue(trigger, minInterval);
 }
 
 void SyncCoordinator::frontTrigger(SyncTrigger trigger)
 {
-    if (!m_app.m_api->isSignedIn())
+    if (!m_app.stores().api().isSignedIn())
         return;
     spawnOnMain(this, [this, trigger] { return syncIfDue(trigger, SyncSchedule::minInterval); });
 }
@@ -235,7 +238,7 @@ void SyncCoordinator::networkChanged(bool satisfied)
 
 bool SyncCoordinator::screensAsleep() const
 {
-    return m_app.m_syncTriggers && m_app.m_syncTriggers->screensAsleep();
+    return m_app.syncTriggers() && m_app.syncTriggers()->screensAsleep();
 }
 
 void SyncCoordinator::stopFlushTimer()
@@ -247,6 +250,11 @@ void SyncCoordinator::stopNetworkMonitor()
 {
     if (m_network)
         m_network->disconnect(this);
+}
+
+void SyncCoordinator::syncDropped(int count)
+{
+    m_app.notify(L::text(QStringLiteral("tray.syncDropped"), {{QStringLiteral("count"), QString::number(count)}}));
 }
 
 } // namespace vantrop

@@ -54,6 +54,9 @@ public:
     void stopFlushTimer();
     void stopNetworkMonitor();
 
+    // The server skipped `count` of the pushed analyses: the user hears of it.
+    void syncDropped(int count);
+
     static QString flushWord(FlushReason reason);
     static FlushReason flushReason(SyncTrigger trigger);
 

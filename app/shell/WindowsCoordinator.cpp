@@ -1,7 +1,13 @@
 // The windows flow: settings, onboarding, help, the account box and the sign-in windows.
 #include "app/shell/WindowsCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
+#include "app/shell/HotkeyCoordinator.h"
+#include "app/shell/NetworkServices.h"
+#include "app/shell/ScreenshotCoordinator.h"
 #include "app/shell/SessionCoordinator.h"
+#include "app/shell/SharedDesktop.h"
+#include "app/shell/StatusCoordinator.h"
 
 #include "app/ask/AskFeed.h"
 #include "app/bubble/CaptureWindowController.h"
@@ -78,52 +84,52 @@ public:
 
     QCoro::Task<SignOut::Step> syncBeforeSignOut(bool afterSyncRequest) override
     {
-        return d.m_session->syncBeforeSignOut(afterSyncRequest);
+        return d.session().syncBeforeSignOut(afterSyncRequest);
     }
-    void signOut() override { d.m_session->signOut(); }
-    SettingsStore& settings() override { return d.settings(); }
-    ApiClient& api() override { return d.api(); }
-    DesktopSignIn& browserSignIn() override { return d.browserSignIn(); }
+    void signOut() override { d.session().signOut(); }
+    SettingsStore& settings() override { return d.stores().settings(); }
+    ApiClient& api() override { return d.stores().api(); }
+    DesktopSignIn& browserSignIn() override { return d.services().browserSignIn(); }
 
-    std::optional<QString> hotkeyProblem(Kind kind) override { return d.m_windowsFlow->hotkeyProblem(kind); }
+    std::optional<QString> hotkeyProblem(Kind kind) override { return d.windowsFlow().hotkeyProblem(kind); }
     std::optional<QString> setHotkey(const HotkeyGesture& gesture, Kind kind) override
     {
-        return d.m_capture->setHotkey(gesture, kind);
+        return d.capture().hotkeys().setHotkey(gesture, kind);
     }
-    void pauseHotkeys(bool paused) override { d.m_capture->pauseHotkeys(paused); }
+    void pauseHotkeys(bool paused) override { d.capture().hotkeys().pauseHotkeys(paused); }
     HotkeyCheck quickTranslateHotkeyProblem() override
     {
         // Off, or no hot-key centre to ask: nothing to say.
-        if (d.settings().settings().quickTranslateHotkey.trimmed().isEmpty())
+        if (d.stores().settings().settings().quickTranslateHotkey.trimmed().isEmpty())
             return {false, std::nullopt};
-        const std::optional<QString> problem = d.m_capture->quickTranslateHotkeyProblem();
-        if (!problem && !d.m_capture->isQuickTranslateRegistered())
+        const std::optional<QString> problem = d.capture().hotkeys().quickTranslateHotkeyProblem();
+        if (!problem && !d.capture().hotkeys().isQuickTranslateRegistered())
             return {false, std::nullopt};
         return {true, problem};
     }
     std::optional<QString> setQuickTranslateHotkey(std::optional<HotkeyGesture> gesture) override
     {
-        return d.m_capture->setQuickTranslateHotkey(std::move(gesture));
+        return d.capture().hotkeys().setQuickTranslateHotkey(std::move(gesture));
     }
 
-    void setCopyCopy(bool on) override { d.m_windowsFlow->setCopyCopy(on); }
-    bool setLaunchAtLogin(bool on) override { return d.m_windowsFlow->setLaunchAtLogin(on); }
+    void setCopyCopy(bool on) override { d.windowsFlow().setCopyCopy(on); }
+    bool setLaunchAtLogin(bool on) override { return d.windowsFlow().setLaunchAtLogin(on); }
     bool launchAtLogin() override { return loginItem()->isEnabled(); }
-    void setSidebarOnTop(bool on) override { d.m_windowsFlow->setSidebarOnTop(on); }
-    void setTheme(ThemeChoice theme) override { d.m_windowsFlow->setTheme(theme); }
-    void setWritingStats(bool on) override { d.m_windowsFlow->setWritingStats(on); }
-    void setSpeechVoice(const QString& voice) override { d.m_windowsFlow->setSpeechVoice(voice); }
+    void setSidebarOnTop(bool on) override { d.windowsFlow().setSidebarOnTop(on); }
+    void setTheme(ThemeChoice theme) override { d.windowsFlow().setTheme(theme); }
+    void setWritingStats(bool on) override { d.windowsFlow().setWritingStats(on); }
+    void setSpeechVoice(const QString& voice) override { d.windowsFlow().setSpeechVoice(voice); }
     void setExplanation(const QString& level, const QStringList& dimensions) override
     {
-        d.m_windowsFlow->setExplanation(level, dimensions);
+        d.windowsFlow().setExplanation(level, dimensions);
     }
     void setAutoPopKinds(bool native, bool mixed, bool english) override
     {
-        d.m_writing->setAutoPopKinds(native, mixed, english);
+        d.writing().setAutoPopKinds(native, mixed, english);
     }
     void setAutoPopApp(const QString& id, const QString& name, bool enabled, bool nativeToo) override
     {
-        d.m_writing->setAutoPopApp(id, name, enabled, nativeToo);
+        d.writing().setAutoPopApp(id, name, enabled, nativeToo);
     }
     AutoPopMode confirmAutoPop(AutoPopMode mode) override
     {
@@ -131,22 +137,25 @@ public:
         // when the mode is set.
         QPointer<AppDelegate> weak(&d);
         spawnOnMain(&d, [weak, mode] { return confirmInSettings(weak, mode); });
-        return d.settings().settings().autoPop;
+        return d.stores().settings().settings().autoPop;
     }
     bool setLanguages(const std::optional<QString>& ui, const std::optional<QString>& native) override
     {
         return d.setLanguages(ui, native);
     }
-    void saveSettings(const AppSettings& before) override { d.m_sync->saveSettings(before); }
-    void sendPanelSettings() override { d.m_panels->sendPanelSettings(); }
+    void saveSettings(const AppSettings& before) override { d.sync().saveSettings(before); }
+    void sendPanelSettings() override { d.panels().sendPanelSettings(); }
 
-    bool accessibilityEnabled() override { return d.m_fields && d.m_fields->isAccessibilityEnabled(); }
+    bool accessibilityEnabled() override
+    {
+        return d.desktop().fields() && d.desktop().fields()->isAccessibilityEnabled();
+    }
     // X11 hands any client the screens' pixels.
     bool screenRecordingAllowed() override { return QGuiApplication::platformName() == QLatin1String("xcb"); }
     QCoro::Task<bool> notificationsAvailable() override
     {
         OneShot<bool> answer;
-        d.m_notifier->isAuthorized([answer](bool available) mutable { answer.setValue(available); });
+        d.notifier().isAuthorized([answer](bool available) mutable { answer.setValue(available); });
         co_return co_await answer;
     }
     bool canOpenNotificationSettings() override
@@ -171,25 +180,25 @@ public:
     }
     void showPasswordReset() override
     {
-        const std::optional<Session> session = d.api().currentSession();
+        const std::optional<Session> session = d.stores().api().currentSession();
         showLoginWindow(session ? session->user.email : QString());
     }
-    void showPermissionGuide() override { d.m_capture->showPermissionGuide(); }
+    void showPermissionGuide() override { d.capture().screenshots().showPermissionGuide(); }
     void showSignOut(const SignOut::Step& step) override
     {
         if (d.windows().showSignOut)
             d.windows().showSignOut(step);
     }
 
-    QCoro::Task<std::optional<AccountInfo>> accountInfo() override { return d.m_windowsFlow->accountInfo(); }
-    QCoro::Task<std::variant<CodeSent, QString>> sendDeleteCode() override { return d.m_windowsFlow->sendDeleteCode(); }
+    QCoro::Task<std::optional<AccountInfo>> accountInfo() override { return d.windowsFlow().accountInfo(); }
+    QCoro::Task<std::variant<CodeSent, QString>> sendDeleteCode() override { return d.windowsFlow().sendDeleteCode(); }
     QCoro::Task<std::optional<QString>> deleteAccount(AccountDeletion deletion) override
     {
-        return d.m_windowsFlow->deleteAccount(std::move(deletion));
+        return d.windowsFlow().deleteAccount(std::move(deletion));
     }
-    QCoro::Task<bool> pushPreferences() override { return d.m_sync->pushPreferences(); }
+    QCoro::Task<bool> pushPreferences() override { return d.sync().pushPreferences(); }
     QCoro::Task<bool> setUsageMode(QString mode) override { return d.setUsageMode(std::move(mode)); }
-    void clearServiceCaches() override { d.clearServiceCaches(); }
+    void clearServiceCaches() override { d.services().clearServiceCaches(); }
 
     static std::unique_ptr<platform::LoginItem> loginItem()
     {
@@ -202,20 +211,20 @@ private:
 
 QString WindowsCoordinator::hotkeyString(Kind kind)
 {
-    return m_app.m_capture->hotkeyString(kind);
+    return m_app.capture().hotkeys().hotkeyString(kind);
 }
 
 std::optional<QString> WindowsCoordinator::hotkeyProblem(Kind kind)
 {
-    return m_app.m_capture->hotkeyProblem(kind);
+    return m_app.capture().hotkeys().hotkeyProblem(kind);
 }
 
 void WindowsCoordinator::setCopyCopy(bool on)
 {
-    m_app.m_settings->update([&](AppSettings& settings) { settings.copyCopyEnabled = on; });
-    m_app.m_settings->save();
-    m_app.m_capture->updateWatcher();
-    spawnOnMain(this, [this] { return m_app.refreshStatusMenu(); });
+    m_app.stores().settings().update([&](AppSettings& settings) { settings.copyCopyEnabled = on; });
+    m_app.stores().settings().save();
+    m_app.capture().updateWatcher();
+    spawnOnMain(this, [this] { return m_app.status().refreshStatusMenu(); });
 }
 
 bool WindowsCoordinator::setLaunchAtLogin(bool on)
@@ -231,16 +240,16 @@ bool WindowsCoordinator::setLaunchAtLogin(bool on)
     }
     // What the autostart folders now say is what is stored and shown, whatever was asked.
     const bool enabled = item->isEnabled();
-    m_app.m_settings->update([&](AppSettings& settings) { settings.launchAtLogin = enabled; });
-    m_app.m_settings->save();
+    m_app.stores().settings().update([&](AppSettings& settings) { settings.launchAtLogin = enabled; });
+    m_app.stores().settings().save();
     return enabled == on;
 }
 
 void WindowsCoordinator::setSidebarOnTop(bool on)
 {
-    m_app.m_settings->update([&](AppSettings& settings) { settings.sidebarOnTop = on; });
-    m_app.m_settings->save();
-    for (const QPointer<CaptureWindowController>& window : m_app.m_capture->captureWindows()) {
+    m_app.stores().settings().update([&](AppSettings& settings) { settings.sidebarOnTop = on; });
+    m_app.stores().settings().save();
+    for (const QPointer<CaptureWindowController>& window : m_app.capture().captureWindows()) {
         if (!window || window->mode() != CaptureWindowController::Mode::sidebar || !window->sidebarWindow())
             continue;
         SidebarWindow* sidebar = window->sidebarWindow();
@@ -254,34 +263,34 @@ void WindowsCoordinator::setSidebarOnTop(bool on)
 
 void WindowsCoordinator::setTheme(ThemeChoice theme)
 {
-    m_app.m_settings->update([&](AppSettings& settings) { settings.theme = theme; });
-    m_app.m_settings->save();
+    m_app.stores().settings().update([&](AppSettings& settings) { settings.theme = theme; });
+    m_app.stores().settings().save();
     applyTheme(theme);
 }
 
 void WindowsCoordinator::setWritingStats(bool on)
 {
-    m_app.m_settings->update([&](AppSettings& settings) { settings.writingStats = on; });
-    m_app.m_settings->save();
+    m_app.stores().settings().update([&](AppSettings& settings) { settings.writingStats = on; });
+    m_app.stores().settings().save();
 }
 
 void WindowsCoordinator::setSpeechVoice(const QString& voice)
 {
     const QString normalized = SpeechVoices::normalize(voice);
-    m_app.m_settings->update([&](AppSettings& settings) {
+    m_app.stores().settings().update([&](AppSettings& settings) {
         settings.speechVoice = normalized;
         settings.speechVoicePicked = true;
     });
-    m_app.m_settings->save();
+    m_app.stores().settings().save();
 }
 
 void WindowsCoordinator::setExplanation(const QString& level, const QStringList& dimensions)
 {
-    m_app.m_settings->update([&](AppSettings& settings) {
+    m_app.stores().settings().update([&](AppSettings& settings) {
         settings.explainDetailLevel = level;
         settings.visibleDimensions = dimensions;
     });
-    m_app.m_settings->save();
+    m_app.stores().settings().save();
 }
 
 void WindowsCoordinator::showSettings()
@@ -295,7 +304,8 @@ void WindowsCoordinator::showSettings()
         m_settingsWindow->setHooks({[weak, window] {
             if (weak && weak->m_settingsWindow == window) {
                 weak->m_settingsWindow = nullptr;
-                weak->m_app.m_capture->pauseHotkeys(false); // a recording ended by the close gives every key back
+                weak->m_app.capture().hotkeys().pauseHotkeys(
+                    false); // a recording ended by the close gives every key back
             }
             if (window)
                 window->deleteLater();
@@ -317,28 +327,28 @@ void WindowsCoordinator::refreshSettingsWindow()
 
 std::optional<QString> WindowsCoordinator::lastEmail() const
 {
-    return m_app.m_settings->settings().lastEmail;
+    return m_app.stores().settings().settings().lastEmail;
 }
 
 bool WindowsCoordinator::isSignedIn() const
 {
-    return m_app.m_api->isSignedIn();
+    return m_app.stores().api().isSignedIn();
 }
 
 OnboardingSignIn WindowsCoordinator::makeSignIn(const QString& email, std::function<void()> done, QObject* parent)
 {
     // The account requests go to the server in use, as the sign-in window's do.
     LoginSetup setup = LoginSetup::standard();
-    setup.server = m_app.m_server.choice;
+    setup.server = m_app.server().choice;
     auto* model =
-        new LoginModel(*m_app.m_session, email, m_app.m_server.choice, std::move(done), std::move(setup), parent);
+        new LoginModel(m_app.session(), email, m_app.server().choice, std::move(done), std::move(setup), parent);
     return {model, QUrl(QStringLiteral("qrc:/qt/qml/Vantrop/Signin/LoginView.qml"))};
 }
 
 void WindowsCoordinator::showOnboarding(bool force)
 {
     if (!m_onboarding) {
-        const bool includeLanguageStep = force || !m_app.m_settings->settings().languageChosen;
+        const bool includeLanguageStep = force || !m_app.stores().settings().settings().languageChosen;
         m_onboarding = new OnboardingController(*this, includeLanguageStep, m_app.engine());
         QPointer<WindowsCoordinator> weak(this);
         QPointer<OnboardingController> window = m_onboarding;
@@ -359,30 +369,30 @@ OnboardingController* WindowsCoordinator::onboarding() const
 
 void WindowsCoordinator::chooseLanguages(const FirstLanguage& language)
 {
-    m_app.m_settings->update([&](AppSettings& settings) {
+    m_app.stores().settings().update([&](AppSettings& settings) {
         settings.uiLanguage = language.storedAppLanguage();
         settings.nativeLanguage = language.explanationLanguage();
         settings.languageChosen = true;
         settings.languagesToPush = true;
     });
-    m_app.m_settings->save();
-    const AppSettings now = m_app.m_settings->settings();
+    m_app.stores().settings().save();
+    const AppSettings now = m_app.stores().settings().settings();
     Log::info(QStringLiteral("language.set"),
               QStringLiteral("ui=%1 native=%2 first-run").arg(now.uiLanguage, now.nativeLanguage));
     L::setLanguage(now.uiLanguage);
-    m_app.clearServiceCaches(); // answers in the former native language are not shown again
-    m_app.m_panels->sendPanelSettings();
-    spawnOnMain(this, [this] { return m_app.refreshStatusMenu(); });
+    m_app.services().clearServiceCaches(); // answers in the former native language are not shown again
+    m_app.panels().sendPanelSettings();
+    spawnOnMain(this, [this] { return m_app.status().refreshStatusMenu(); });
     // The choice reaches the server now, not at the next round.
-    if (m_app.m_api->isSignedIn())
-        spawnOnMain(this, [this] { return m_app.m_sync->syncNow(SyncTrigger::manual); });
+    if (m_app.stores().api().isSignedIn())
+        spawnOnMain(this, [this] { return m_app.sync().syncNow(SyncTrigger::manual); });
 }
 
 void WindowsCoordinator::skipLanguageChoice()
 {
-    m_app.m_settings->update([](AppSettings& settings) { settings.languageChosen = true; });
-    m_app.m_settings->save();
-    const AppSettings now = m_app.m_settings->settings();
+    m_app.stores().settings().update([](AppSettings& settings) { settings.languageChosen = true; });
+    m_app.stores().settings().save();
+    const AppSettings now = m_app.stores().settings().settings();
     Log::info(QStringLiteral("language.skip"),
               QStringLiteral("ui=%1 native=%2").arg(now.uiLanguage, now.nativeLanguage));
 }
@@ -391,7 +401,7 @@ void WindowsCoordinator::requestNotificationPermission(std::function<void(bool)>
 {
     // Notifications are allowed wherever a notification server answers; there is nothing to ask the user.
     QPointer<WindowsCoordinator> weak(this);
-    m_app.m_notifier->isAuthorized([weak, completion = std::move(completion)](bool granted) {
+    m_app.notifier().isAuthorized([weak, completion = std::move(completion)](bool granted) {
         if (!granted && weak)
             openNotificationSettings();
         if (completion)
@@ -401,12 +411,12 @@ void WindowsCoordinator::requestNotificationPermission(std::function<void(bool)>
 
 void WindowsCoordinator::showFirstRunHint()
 {
-    m_app.m_sidebarAfterLogin = false;
-    const QString stored = m_app.m_settings->settings().screenshotHotkey;
+    m_app.session().setSidebarAfterLogin(false);
+    const QString stored = m_app.stores().settings().settings().screenshotHotkey;
     const std::optional<HotkeyGesture> gesture = HotkeyGesture::parse(stored);
     m_app.notify(
         L::text(QStringLiteral("tray.firstRun"), {{QStringLiteral("hotkey"), gesture ? gesture->label() : stored}}));
-    if (m_app.m_api->isSignedIn())
+    if (m_app.stores().api().isSignedIn())
         showMainLater();
 }
 
@@ -415,8 +425,8 @@ void WindowsCoordinator::showMainLater()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_app.m_windows.showMain)
-                m_app.m_windows.showMain();
+            if (m_app.windows().showMain)
+                m_app.windows().showMain();
         },
         Qt::QueuedConnection);
 }
@@ -426,10 +436,10 @@ class HelpHostAdapter final : public HelpHost {
 public:
     explicit HelpHostAdapter(AppDelegate& delegate) : d(delegate) {}
 
-    FeedbackDiagnostics diagnostics() override { return d.m_windowsFlow->diagnostics(); }
-    void copyText(const QString& text) override { d.m_writing->copyOwnText(text); }
+    FeedbackDiagnostics diagnostics() override { return d.windowsFlow().diagnostics(); }
+    void copyText(const QString& text) override { d.writing().copyOwnText(text); }
     void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
-    void showSnack(const QString& message, const QRectF& near) override { d.m_saves->showSnack(message, near); }
+    void showSnack(const QString& message, const QRectF& near) override { d.saves().showSnack(message, near); }
 
 private:
     AppDelegate& d;
@@ -437,14 +447,14 @@ private:
 
 FeedbackDiagnostics WindowsCoordinator::diagnostics() const
 {
-    const AppSettings settings = m_app.m_settings->settings();
+    const AppSettings settings = m_app.stores().settings().settings();
     FeedbackDiagnostics diagnostics;
     diagnostics.appVersion = QString::fromUtf8(ClientInfo::buildVersion);
     diagnostics.osVersion = FeedbackDiagnostics::currentOsVersion();
     diagnostics.uiLanguage = L::language();
     diagnostics.explanationLanguage = settings.nativeLanguage;
     diagnostics.usageMode = settings.usageMode;
-    if (const std::optional<Session> session = m_app.m_api->currentSession())
+    if (const std::optional<Session> session = m_app.stores().api().currentSession())
         diagnostics.account = session->user.email;
     return diagnostics;
 }
@@ -460,13 +470,13 @@ QCoro::Task<std::optional<AccountInfo>> WindowsCoordinator::accountInfo()
 {
     QPointer<WindowsCoordinator> self(this);
     try {
-        co_return co_await m_app.m_api->accountInfo();
+        co_return co_await m_app.stores().api().accountInfo();
     } catch (...) {
         Log::warn(QStringLiteral("account.read"), errorTypeName(std::current_exception()));
     }
     if (!self)
         co_return std::nullopt;
-    const std::optional<Session> session = m_app.m_api->currentSession();
+    const std::optional<Session> session = m_app.stores().api().currentSession();
     if (!session || !session->user.hasPassword)
         co_return std::nullopt;
     const SessionUser& user = session->user;
@@ -476,7 +486,7 @@ QCoro::Task<std::optional<AccountInfo>> WindowsCoordinator::accountInfo()
 QCoro::Task<std::variant<CodeSent, QString>> WindowsCoordinator::sendDeleteCode()
 {
     try {
-        co_return co_await m_app.m_api->sendDeleteCode();
+        co_return co_await m_app.stores().api().sendDeleteCode();
     } catch (const NeedLoginError&) {
         co_return L::text(QStringLiteral("settings.delete.sessionExpired"));
     } catch (const std::exception& error) {
@@ -488,7 +498,7 @@ QCoro::Task<std::optional<QString>> WindowsCoordinator::deleteAccount(AccountDel
 {
     QPointer<WindowsCoordinator> self(this);
     try {
-        co_await m_app.m_api->deleteAccount(std::move(deletion));
+        co_await m_app.stores().api().deleteAccount(std::move(deletion));
     } catch (const NeedLoginError&) {
         co_return L::text(QStringLiteral("settings.delete.sessionExpired"));
     } catch (const std::exception& error) {
@@ -497,35 +507,35 @@ QCoro::Task<std::optional<QString>> WindowsCoordinator::deleteAccount(AccountDel
     if (!self)
         co_return std::nullopt;
     clearAccountTraces();
-    m_app.m_settings->update([](AppSettings& settings) {
+    m_app.stores().settings().update([](AppSettings& settings) {
         settings.lastEmail.reset();
         settings.dataOwner.reset();
         settings.pendingPreferences.clear();
     });
-    m_app.m_settings->save();
+    m_app.stores().settings().save();
     Log::info(QStringLiteral("auth.deleted"));
-    co_await m_app.refreshStatus();
+    co_await m_app.status().refreshStatus();
     co_return std::nullopt;
 }
 
 void WindowsCoordinator::clearAccountTraces()
 {
     // The sign-out's local steps, then everything a later account must not find (clearLocalData).
-    m_app.m_saves->closeSavedToast();
-    m_app.m_session->clearLocalData();
+    m_app.saves().closeSavedToast();
+    m_app.session().clearLocalData();
 }
 
 void WindowsCoordinator::installWindows()
 {
-    m_app.m_windows.showLogin = [this](std::optional<QString> resetEmail) { showLoginWindow(std::move(resetEmail)); };
-    m_app.m_windows.showMain = [this] { m_app.m_capture->showMainWindow(); };
-    m_app.m_windows.showSignOut = [this](std::optional<SignOut::Step> step) { showSignOutWindow(step); };
-    m_app.m_windows.signOutShowing = [this] { return bool(m_signOutWindow); };
-    m_app.m_windows.showUsageMode = [this] { showUsageModeWindow(); };
-    m_app.m_windows.showOnboarding = [this](bool force) { showOnboarding(force); };
+    m_app.windows().showLogin = [this](std::optional<QString> resetEmail) { showLoginWindow(std::move(resetEmail)); };
+    m_app.windows().showMain = [this] { m_app.capture().showMainWindow(); };
+    m_app.windows().showSignOut = [this](std::optional<SignOut::Step> step) { showSignOutWindow(step); };
+    m_app.windows().signOutShowing = [this] { return bool(m_signOutWindow); };
+    m_app.windows().showUsageMode = [this] { showUsageModeWindow(); };
+    m_app.windows().showOnboarding = [this](bool force) { showOnboarding(force); };
     // The open settings window follows changes made elsewhere (the status menu, a sign-in or sign-out).
-    m_app.m_windows.settingsChanged = [this] { refreshSettingsWindow(); };
-    m_app.m_windows.signedInChanged = [this] { refreshSettingsWindow(); };
+    m_app.windows().settingsChanged = [this] { refreshSettingsWindow(); };
+    m_app.windows().signedInChanged = [this] { refreshSettingsWindow(); };
 }
 
 void WindowsCoordinator::showLoginWindow(std::optional<QString> resetEmail)
@@ -533,10 +543,10 @@ void WindowsCoordinator::showLoginWindow(std::optional<QString> resetEmail)
     if (!m_loginWindow) {
         // The account requests go to the server in use.
         LoginSetup setup = LoginSetup::standard();
-        setup.server = m_app.m_server.choice;
-        m_loginWindow =
-            new LoginWindowController(*m_app.m_session, m_app.m_settings->settings().lastEmail.value_or(QString()),
-                                      &m_app.engine(), std::move(setup));
+        setup.server = m_app.server().choice;
+        m_loginWindow = new LoginWindowController(m_app.session(),
+                                                  m_app.stores().settings().settings().lastEmail.value_or(QString()),
+                                                  &m_app.engine(), std::move(setup));
         QPointer<WindowsCoordinator> weak(this);
         QPointer<LoginWindowController> window = m_loginWindow;
         m_loginWindow->setHooks({[weak, window] {
@@ -560,9 +570,9 @@ void WindowsCoordinator::showSignOutWindow(std::optional<SignOut::Step> step)
     }
     if (!step)
         return;
-    std::unique_ptr<SignOutModel> model = SignOutModel::make(*step, *m_app.m_session);
+    std::unique_ptr<SignOutModel> model = SignOutModel::make(*step, m_app.session());
     if (!model) {
-        m_app.m_session->signOut();
+        m_app.session().signOut();
         return;
     }
     m_signOutWindow = new SignOutWindowController(std::move(model), &m_app.engine());
@@ -604,7 +614,7 @@ WindowsCoordinator::~WindowsCoordinator() = default;
 
 UserDefaults& WindowsCoordinator::userDefaults()
 {
-    return m_app.defaults();
+    return m_app.stores().defaults();
 }
 
 LoginWindowController* WindowsCoordinator::loginWindow() const

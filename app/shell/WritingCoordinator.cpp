@@ -1,8 +1,13 @@
 // The writing flow: the writing box and the auto pop-up.
 #include "app/shell/WritingCoordinator.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/NetworkServices.h"
+#include "app/shell/PasteBackCoordinator.h"
 #include "app/shell/SavesCoordinator.h"
+#include "app/shell/SharedDesktop.h"
+#include "app/shell/StatusCoordinator.h"
 #include "app/shell/WindowsCoordinator.h"
 
 #include "app/desktop/AppIdentity.h"
@@ -40,40 +45,40 @@ void WritingCoordinator::stop()
 
 void WritingCoordinator::copyOwnText(const QString& text)
 {
-    if (!m_app.m_clipboard)
+    if (!m_app.desktop().clipboard())
         return;
-    m_app.m_clipboard->setText(text);
-    if (m_app.m_watcher)
-        m_app.m_watcher->noteOwnWrite();
+    m_app.desktop().clipboard()->setText(text);
+    if (m_app.desktop().watcher())
+        m_app.desktop().watcher()->noteOwnWrite();
 }
 
 WriteBoxServices WritingCoordinator::writeServices()
 {
     // The delegate outlives every controller it hands these to.
     WriteBoxServices services;
-    WriteService* writer = m_app.m_writer.get();
+    WriteService* writer = &m_app.services().writer();
     services.write = [writer](QString text, WriteMode mode, WriteScene scene) {
         return writer->write(std::move(text), mode, scene);
     };
     services.copyText = [this](const QString& text) { copyOwnText(text); };
-    services.snack = [this](const QString& message, const QRectF& near) { m_app.m_saves->showSnack(message, near); };
+    services.snack = [this](const QString& message, const QRectF& near) { m_app.saves().showSnack(message, near); };
     services.announce = [this](const SaveResult& result, const QString& message, const QRectF& near) {
-        m_app.m_saves->announceSave(result, message, near);
+        m_app.saves().announceSave(result, message, near);
     };
-    services.login = [this] { m_app.m_windowsFlow->showLoginWindow(std::nullopt); };
-    services.signedIn = [this] { return m_app.m_api->isSignedIn(); };
+    services.login = [this] { m_app.windowsFlow().showLoginWindow(std::nullopt); };
+    services.signedIn = [this] { return m_app.stores().api().isSignedIn(); };
     services.noteOwnWrite = [this] {
-        if (m_app.m_watcher)
-            m_app.m_watcher->noteOwnWrite();
+        if (m_app.desktop().watcher())
+            m_app.desktop().watcher()->noteOwnWrite();
     };
-    services.grammarNotes = [this] { return &m_app.grammarNotes(); };
+    services.grammarNotes = [this] { return &m_app.services().grammarNotes(); };
     services.saveTerm = [this](QString term, QString meaning) {
-        return m_app.m_saves->saveToLibrary(std::move(term), std::move(meaning), std::nullopt);
+        return m_app.saves().saveToLibrary(std::move(term), std::move(meaning), std::nullopt);
     };
     services.pasteInto = [this](QString text, platform::RunningApplication target) {
-        return m_app.m_capture->writeInto(std::move(text), std::move(target));
+        return m_app.capture().pasteBackFlow().writeInto(std::move(text), std::move(target));
     };
-    services.defaults = m_app.m_defaults.get();
+    services.defaults = &m_app.stores().defaults();
     return services;
 }
 
@@ -87,7 +92,7 @@ WriteBoxController& WritingCoordinator::writeBoxController()
 void WritingCoordinator::openWriteBox(bool withoutTarget)
 {
     const std::optional<platform::RunningApplication> target =
-        withoutTarget ? std::nullopt : m_app.m_capture->otherFrontApplication();
+        withoutTarget ? std::nullopt : m_app.capture().otherFrontApplication();
     writeBoxController().open(target, QCursor::pos());
 }
 
@@ -117,7 +122,7 @@ void WritingCoordinator::startAutoPop()
         return;
     const WriteBoxServices shared = writeServices();
     AutoPopServices services;
-    services.settings = m_app.m_settings.get();
+    services.settings = &m_app.stores().settings();
     services.write = shared.write;
     services.copyText = shared.copyText;
     services.snack = shared.snack;
@@ -132,28 +137,28 @@ void WritingCoordinator::startAutoPop()
         expandIntoWriteBox(text, app, at);
     };
     services.analyze = [this](const QString& text, std::optional<QString> app) {
-        m_app.m_capture->analyzeInSidebar(text, app);
+        m_app.capture().analyzeInSidebar(text, app);
     };
-    services.quickSave = [this](QString text) { return m_app.m_saves->quickSave(std::move(text)); };
+    services.quickSave = [this](QString text) { return m_app.saves().quickSave(std::move(text)); };
     services.writeBoxOpen = [this] { return writeBoxIsOpen(); };
-    services.fields = m_app.m_fields;
-    services.windows = m_app.m_desktopWindows;
-    services.keyboard = m_app.m_keyboard;
-    services.hotkeys = m_app.m_options.capture.hotkeys;
+    services.fields = m_app.desktop().fields();
+    services.windows = m_app.desktop().windows();
+    services.keyboard = m_app.desktop().keyboard();
+    services.hotkeys = m_app.options().capture.hotkeys;
     if (!services.hotkeys)
         services.hotkeys = [](platform::GlobalHotkeys::PressHandler handler) {
             return platform::makeX11GlobalHotkeys(std::move(handler));
         };
-    services.pasteBack = m_app.m_pasteBack.get();
-    services.clipboard = m_app.m_clipboard.get();
-    services.identities = m_app.m_identities;
-    if (!m_app.m_options.capture.windows)
+    services.pasteBack = m_app.desktop().pasteBack();
+    services.clipboard = m_app.desktop().clipboard().get();
+    services.identities = m_app.desktop().identities();
+    if (!m_app.options().capture.windows)
         services.activeWindowWatch = platform::makeX11ActiveWindowWatch();
     // The card and the engine come with the first card shown: the start-up makes no window.
     m_autoPop =
         std::make_unique<AutoPopController>(std::move(services), [this]() -> QQmlEngine& { return m_app.engine(); });
     connect(m_autoPop.get(), &AutoPopController::problemChanged, this,
-            [this] { spawnOnMain(this, [this] { return m_app.refreshStatus(); }); });
+            [this] { spawnOnMain(this, [this] { return m_app.status().refreshStatus(); }); });
 }
 
 QCoro::Task<bool> WritingCoordinator::askAutoPopConsent()
@@ -182,33 +187,33 @@ QCoro::Task<bool> WritingCoordinator::askAutoPopConsent()
 QCoro::Task<bool> WritingCoordinator::confirmAutoPop(AutoPopMode mode)
 {
     QPointer<WritingCoordinator> self(this);
-    if (mode != AutoPopMode::off && !m_app.m_settings->settings().autoPopAgreed) {
+    if (mode != AutoPopMode::off && !m_app.stores().settings().settings().autoPopAgreed) {
         const bool agreed = co_await askAutoPopConsent();
         if (!self)
             co_return false;
         if (!agreed)
-            co_return m_app.m_settings->settings().autoPop != AutoPopMode::off;
-        m_app.m_settings->update([](AppSettings& settings) { settings.autoPopAgreed = true; });
+            co_return m_app.stores().settings().settings().autoPop != AutoPopMode::off;
+        m_app.stores().settings().update([](AppSettings& settings) { settings.autoPopAgreed = true; });
     }
-    m_app.m_settings->update([mode](AppSettings& settings) { settings.autoPop = mode; });
-    m_app.m_settings->save();
+    m_app.stores().settings().update([mode](AppSettings& settings) { settings.autoPop = mode; });
+    m_app.stores().settings().save();
     Log::info(QStringLiteral("autopop.mode"), rawValue(mode));
     // The fields are read through the accessibility bus: it is turned on each time the auto pop-up is while it is
     // off; the user is told when the bus refuses.
-    if (mode != AutoPopMode::off && m_app.m_fields && !m_app.m_fields->isAccessibilityEnabled() &&
+    if (mode != AutoPopMode::off && m_app.desktop().fields() && !m_app.desktop().fields()->isAccessibilityEnabled() &&
         !platform::setAccessibilityEnabled(true))
         m_app.notify(L::text(QStringLiteral("writeBox.auto.accessibilityOff")));
     refreshAutoPop();
-    if (m_app.m_windows.settingsChanged)
-        m_app.m_windows.settingsChanged();
-    spawnOnMain(this, [this] { return m_app.refreshStatus(); });
+    if (m_app.windows().settingsChanged)
+        m_app.windows().settingsChanged();
+    spawnOnMain(this, [this] { return m_app.status().refreshStatus(); });
     co_return mode != AutoPopMode::off;
 }
 
 void WritingCoordinator::updateAutoPopApp(const QString& id, const QString& name, std::optional<bool> enabled,
                                           std::optional<bool> nativeToo)
 {
-    m_app.m_settings->update([&](AppSettings& settings) {
+    m_app.stores().settings().update([&](AppSettings& settings) {
         AutoPopApp entry = settings.autoPopApps.value(id, AutoPopApp{name, std::nullopt, false, std::nullopt, {}});
         if (enabled)
             entry.enabled = *enabled;
@@ -220,12 +225,12 @@ void WritingCoordinator::updateAutoPopApp(const QString& id, const QString& name
 
 void WritingCoordinator::setAutoPopKinds(bool native, bool mixed, bool english)
 {
-    m_app.m_settings->update([&](AppSettings& settings) {
+    m_app.stores().settings().update([&](AppSettings& settings) {
         settings.autoPopNative = native;
         settings.autoPopMixed = mixed;
         settings.autoPopEnglish = english;
     });
-    m_app.m_settings->save();
+    m_app.stores().settings().save();
 }
 
 void WritingCoordinator::refreshAutoPop()
@@ -238,17 +243,17 @@ QCoro::Task<> WritingCoordinator::switchAutoPopApp(QString id, QString name, boo
 {
     QPointer<WritingCoordinator> self(this);
     // Turning an application on while the auto pop-up is off turns it on for the chosen ones, with consent.
-    if (on && m_app.m_settings->settings().autoPop == AutoPopMode::off) {
+    if (on && m_app.stores().settings().settings().autoPop == AutoPopMode::off) {
         const bool agreed = co_await confirmAutoPop(AutoPopMode::chosen);
         if (!self || !agreed)
             co_return;
     }
     updateAutoPopApp(id, name, on, std::nullopt);
-    m_app.m_settings->save();
+    m_app.stores().settings().save();
     refreshAutoPop();
-    if (m_app.m_windows.settingsChanged)
-        m_app.m_windows.settingsChanged();
-    co_await m_app.refreshStatus();
+    if (m_app.windows().settingsChanged)
+        m_app.windows().settingsChanged();
+    co_await m_app.status().refreshStatus();
 }
 
 void WritingCoordinator::runAutoPopCommand(const StatusCommand& command)
@@ -262,10 +267,10 @@ void WritingCoordinator::runAutoPopCommand(const StatusCommand& command)
         break;
     case StatusCommand::Kind::autoPopNativeToo:
         updateAutoPopApp(command.appId, command.appName, std::nullopt, command.on);
-        m_app.m_settings->save();
-        if (m_app.m_windows.settingsChanged)
-            m_app.m_windows.settingsChanged();
-        spawnOnMain(this, [this] { return m_app.refreshStatus(); });
+        m_app.stores().settings().save();
+        if (m_app.windows().settingsChanged)
+            m_app.windows().settingsChanged();
+        spawnOnMain(this, [this] { return m_app.status().refreshStatus(); });
         break;
     default:
         break;
@@ -284,21 +289,21 @@ AutoPopConsent* WritingCoordinator::autoPopConsent() const
 
 QString WritingCoordinator::displayName(const platform::RunningApplication& app) const
 {
-    if (!m_app.m_identities)
+    if (!m_app.desktop().identities())
         return app.name;
-    m_app.m_identities->prune(); // a process id that comes back belongs to another program
-    const std::optional<AppIdentity> identity = m_app.m_identities->identify(app);
+    m_app.desktop().identities()->prune(); // a process id that comes back belongs to another program
+    const std::optional<AppIdentity> identity = m_app.desktop().identities()->identify(app);
     return identity && !identity->name.isEmpty() ? identity->name : app.name;
 }
 
 std::optional<AutoPopMenu::App> WritingCoordinator::frontAutoPopApp() const
 {
-    if (!m_app.m_desktopWindows)
+    if (!m_app.desktop().windows())
         return std::nullopt;
-    const std::optional<platform::RunningApplication> front = m_app.m_desktopWindows->activeApplication();
+    const std::optional<platform::RunningApplication> front = m_app.desktop().windows()->activeApplication();
     if (!front || front->identity.isEmpty() || (front->pid != 0 && front->pid == QCoreApplication::applicationPid()))
         return std::nullopt;
-    const AppSettings settings = m_app.m_settings->settings();
+    const AppSettings settings = m_app.stores().settings().settings();
     AutoPopMenu::App app;
     app.id = front->identity;
     app.name = displayName(*front);
@@ -314,7 +319,7 @@ std::optional<AutoPopMenu::App> WritingCoordinator::frontAutoPopApp() const
 
 AutoPopMenu WritingCoordinator::autoPopMenu() const
 {
-    const AppSettings settings = m_app.m_settings->settings();
+    const AppSettings settings = m_app.stores().settings().settings();
     AutoPopMenu menu;
     menu.mode = settings.autoPop;
     menu.nativeName = nativeLanguageLabel(settings.nativeLanguage);
@@ -326,9 +331,9 @@ AutoPopMenu WritingCoordinator::autoPopMenu() const
 void WritingCoordinator::setAutoPopApp(const QString& id, const QString& name, bool enabled, bool nativeToo)
 {
     updateAutoPopApp(id, name, enabled, nativeToo);
-    m_app.m_settings->save();
+    m_app.stores().settings().save();
     refreshAutoPop();
-    if (m_app.m_windows.settingsChanged)
-        m_app.m_windows.settingsChanged();
+    if (m_app.windows().settingsChanged)
+        m_app.windows().settingsChanged();
 }
 } // namespace vantrop

@@ -6,6 +6,8 @@
 #include "app/ask/AskEntry.h"
 #include "app/ask/AskFeed.h"
 #include "app/ask/SidebarState.h"
+#include "app/shell/AppStores.h"
+#include "app/shell/NetworkServices.h"
 #include "app/writebox/WriteBoxController.h"
 #include "core/account/AccountDeletion.h"
 #include "core/api/ApiClient.h"
@@ -47,15 +49,15 @@ TEST_F(AppDelegateTest, EverythingLocalGoesWithTheAccountAndASignOutKeepsTheDraf
         startSignedInAsOwner();
         WriteBoxController& box = delegate->writing().writeBoxController();
         box.setDraft(WriteBoxController::Draft{u"i has a apple"_qs, QDateTime::currentDateTimeUtc()});
-        delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
-        delegate->recent().add(u"train ticket"_qs, u"word"_qs);
-        AskFeed& feed = delegate->askFeed();
+        delegate->stores().queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
+        delegate->stores().recent().add(u"train ticket"_qs, u"word"_qs);
+        AskFeed& feed = delegate->services().askFeed();
         feed.add(AskEntry::create({.text = u"shown"_qs}));
         transport->enqueue(translatePath, test::FakeTransport::ok(JSONValue::object({{u"translated"_qs, u"票"_qs}})));
-        test::waitFor(delegate->translator().translate(u"ticket"_qs));
-        ASSERT_TRUE(delegate->translator().cached(u"ticket"_qs));
+        test::waitFor(delegate->services().translator().translate(u"ticket"_qs));
+        ASSERT_TRUE(delegate->services().translator().cached(u"ticket"_qs));
         const QString writeKey = WriteService::cacheKey(u"i has"_qs, WriteMode::fix, WriteScene::general);
-        delegate->writer().store(WriteResult{}, writeKey);
+        delegate->services().writer().store(WriteResult{}, writeKey);
         transport->enqueue(categoriesPath, test::FakeTransport::ok(JSONValue(JSONArray{})));
         test::waitFor(delegate->saves().categoryRows(true));
         // What the page kept, as the web engine leaves it on disk while no panel is open.
@@ -73,16 +75,16 @@ TEST_F(AppDelegateTest, EverythingLocalGoesWithTheAccountAndASignOutKeepsTheDraf
                       std::nullopt);
             break;
         case Step::otherAccount: {
-            AppSettings snapshot = delegate->settings().settings();
+            AppSettings snapshot = delegate->stores().settings().settings();
             snapshot.dataOwner = test::userB.toString(QUuid::WithoutBraces).toLower();
             snapshot.lastEmail = u"b@example.com"_qs;
             test::waitFor(delegate->session().checkDataOwner(snapshot));
             break;
         }
         case Step::otherServer:
-            test::waitFor(delegate->session().useServer(delegate->settings().settings().server == ServerChoice::prod
-                                                            ? ServerChoice::local
-                                                            : ServerChoice::prod));
+            test::waitFor(delegate->session().useServer(
+                delegate->stores().settings().settings().server == ServerChoice::prod ? ServerChoice::local
+                                                                                      : ServerChoice::prod));
             break;
         case Step::signedOut:
             transport->enqueue(u"/api/v1/auth/logout"_qs, test::FakeTransport::ok());
@@ -91,15 +93,15 @@ TEST_F(AppDelegateTest, EverythingLocalGoesWithTheAccountAndASignOutKeepsTheDraf
         }
         settle();
         EXPECT_EQ(box.draft().has_value(), !c.wiped);
-        EXPECT_EQ(delegate->queue().count(), c.wiped ? 0 : 1);
-        EXPECT_EQ(delegate->recent().list().isEmpty(), c.wiped);
-        EXPECT_EQ(delegate->translator().cached(u"ticket"_qs).has_value(), !c.wiped);
+        EXPECT_EQ(delegate->stores().queue().count(), c.wiped ? 0 : 1);
+        EXPECT_EQ(delegate->stores().recent().list().isEmpty(), c.wiped);
+        EXPECT_EQ(delegate->services().translator().cached(u"ticket"_qs).has_value(), !c.wiped);
         // The writing cache answers without a request (even signed out); an emptied one cannot.
         const qsizetype sent = transport->requests().size();
         transport->enqueue(test::FakeTransport::failure());
         bool answered = true;
         try {
-            test::waitFor(delegate->writer().write(u"i has"_qs, WriteMode::fix, WriteScene::general));
+            test::waitFor(delegate->services().writer().write(u"i has"_qs, WriteMode::fix, WriteScene::general));
         } catch (...) {
             answered = false;
         }
@@ -108,7 +110,7 @@ TEST_F(AppDelegateTest, EverythingLocalGoesWithTheAccountAndASignOutKeepsTheDraf
             // A sign-out empties these too (the feed and the page at once, the categories for the next account).
             EXPECT_EQ(feed.count(), 0);
             EXPECT_FALSE(QFile::exists(kept.fileName()));
-            if (delegate->api().isSignedIn()) {
+            if (delegate->stores().api().isSignedIn()) {
                 EXPECT_TRUE(transport->reaches([&] { return delegate->saves().categoryRows(false); }))
                     << "the category cache";
             }

@@ -4,6 +4,8 @@
 #include "app/ask/AskEntry.h"
 #include "app/ask/AskFeed.h"
 #include "app/ask/SidebarState.h"
+#include "app/shell/AppStores.h"
+#include "app/shell/NetworkServices.h"
 #include "core/account/AccountDeletion.h"
 #include "core/account/AccountInfo.h"
 #include "core/account/CodeSent.h"
@@ -33,14 +35,14 @@ TEST_F(AppDelegateTest, DeletionLeavesNothingOfTheAccountAndARefusalChangesNothi
         SCOPED_TRACE(c.name);
         renew();
         startSignedInAsOwner();
-        delegate->settings().update([](AppSettings& settings) {
+        delegate->stores().settings().update([](AppSettings& settings) {
             settings.lastEmail = u"a@example.com"_qs;
             settings.pendingPreferences = {u"usageMode"_qs};
         });
-        delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
-        delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
-        delegate->recent().add(u"train ticket"_qs, u"word"_qs);
-        AskFeed& feed = delegate->askFeed();
+        delegate->stores().queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
+        delegate->stores().queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
+        delegate->stores().recent().add(u"train ticket"_qs, u"word"_qs);
+        AskFeed& feed = delegate->services().askFeed();
         feed.add(AskEntry::create({.text = u"cleared"_qs}));
         SidebarState owner;
         feed.clear(&owner);
@@ -54,14 +56,14 @@ TEST_F(AppDelegateTest, DeletionLeavesNothingOfTheAccountAndARefusalChangesNothi
         settle();
         EXPECT_EQ(answered, c.message);
         const bool deleted = !c.message;
-        EXPECT_EQ(delegate->api().isSignedIn(), !deleted);
+        EXPECT_EQ(delegate->stores().api().isSignedIn(), !deleted);
         EXPECT_EQ(secrets->item.has_value(), !deleted);
-        EXPECT_EQ(delegate->queue().count(), deleted ? 0 : 2);
-        EXPECT_EQ(delegate->recent().list().isEmpty(), deleted);
+        EXPECT_EQ(delegate->stores().queue().count(), deleted ? 0 : 2);
+        EXPECT_EQ(delegate->stores().recent().list().isEmpty(), deleted);
         EXPECT_EQ(feed.hasUndo(), !deleted);
         feed.undoClear();
         EXPECT_EQ(feed.count() == 0, deleted);
-        const AppSettings settings = delegate->settings().settings();
+        const AppSettings settings = delegate->stores().settings().settings();
         EXPECT_EQ(settings.lastEmail.has_value(), !deleted);
         EXPECT_EQ(settings.dataOwner.has_value(), !deleted);
         EXPECT_EQ(settings.pendingPreferences.isEmpty(), deleted);

@@ -1,6 +1,7 @@
 // The delegate's auto pop-up entries: what one update of an application's entry keeps and changes, and the front
 // application's part of the status menu.
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/WritingCoordinator.h"
 
 #include "core/foundation/L.h"
@@ -75,13 +76,13 @@ TEST_F(AppDelegateAutoPopTest, AnEntryUpdateChangesOnlyWhatItIsAskedTo)
          }) {
         SCOPED_TRACE(c.name);
         start();
-        delegate->settings().update([&](AppSettings& settings) {
+        delegate->stores().settings().update([&](AppSettings& settings) {
             settings.autoPopApps.clear();
             if (c.before)
                 settings.autoPopApps.insert(QStringLiteral("gedit"), *c.before);
         });
         delegate->writing().updateAutoPopApp(QStringLiteral("gedit"), QStringLiteral("Gedit"), c.enabled, c.nativeToo);
-        const AppSettings settings = delegate->settings().settings();
+        const AppSettings settings = delegate->stores().settings().settings();
         EXPECT_EQ(settings.autoPopApps.size(), 1);
         EXPECT_EQ(settings.autoPopApps.value(QStringLiteral("gedit")), c.after);
         delegate.reset();
@@ -91,7 +92,7 @@ TEST_F(AppDelegateAutoPopTest, AnEntryUpdateChangesOnlyWhatItIsAskedTo)
 TEST_F(AppDelegateAutoPopTest, TheMenuNamesTheFrontApplicationButNeverThisOne)
 {
     start();
-    delegate->settings().update([](AppSettings& settings) {
+    delegate->stores().settings().update([](AppSettings& settings) {
         settings.autoPop = AutoPopMode::chosen;
         settings.autoPopApps.insert(QStringLiteral("gedit"),
                                     AutoPopApp{QStringLiteral("Gedit"), true, true, false, QStringLiteral("3")});
@@ -147,7 +148,7 @@ TEST_F(AppDelegateAutoPopTest, TheMenuNamesTheNativeLanguageAsTheAutoPopTextsDo)
          }) {
         SCOPED_TRACE(c.name);
         L::setPreferredLanguagesProvider([preferred = c.preferred] { return preferred; });
-        delegate->settings().update([&](AppSettings& settings) { settings.nativeLanguage = c.stored; });
+        delegate->stores().settings().update([&](AppSettings& settings) { settings.nativeLanguage = c.stored; });
         EXPECT_EQ(delegate->writing().autoPopMenu().nativeName, c.shown);
     }
     L::setPreferredLanguagesProvider({});

@@ -1,7 +1,10 @@
 // The delegate's capture side over in-memory key grabs and clipboard: what is registered, what a refusal logs and
 // tells, the quick-translate key that is registered before it is stored, and the clipboard as a capture request.
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/HotkeyCoordinator.h"
+#include "app/shell/SharedDesktop.h"
 
 #include "app/desktop/PasteboardWatcher.h"
 #include "capture/ClipboardCapture.h"
@@ -113,7 +116,7 @@ protected:
         return it->second;
     }
 
-    QString storedQuickTranslate() const { return delegate->settings().settings().quickTranslateHotkey; }
+    QString storedQuickTranslate() const { return delegate->stores().settings().settings().quickTranslateHotkey; }
 
     std::unique_ptr<QTemporaryDir> dir = std::make_unique<QTemporaryDir>();
     std::shared_ptr<test::FakeNotificationBus> notices = std::make_shared<test::FakeNotificationBus>();
@@ -199,25 +202,25 @@ TEST_F(AppDelegateCaptureTest, AQuickTranslateKeyThatCannotBeHadLeavesTheWorking
     ASSERT_EQ(grabbed(Kind::quickTranslate), keys("⇧⌘0"));
     grabs->taken.insert(keys("⌥⌘T"));
 
-    EXPECT_EQ(delegate->capture().setQuickTranslateHotkey(gesture("⌥⌘T")),
+    EXPECT_EQ(delegate->capture().hotkeys().setQuickTranslateHotkey(gesture("⌥⌘T")),
               L::text(u"settings.hotkey.takenNamed"_qs, {{u"hotkey"_qs, u"Ctrl+Alt+T"_qs}}));
     settle();
     EXPECT_EQ(storedQuickTranslate(), u"⇧⌘0"_qs);
     EXPECT_EQ(grabbed(Kind::quickTranslate), keys("⇧⌘0"));
-    EXPECT_EQ(delegate->capture().quickTranslateHotkeyProblem(), std::nullopt);
+    EXPECT_EQ(delegate->capture().hotkeys().quickTranslateHotkeyProblem(), std::nullopt);
     EXPECT_FALSE(hotkeyLog().contains(u"INFO hotkey.set quickTranslate ⌥⌘T"_qs));
 
     // A free key replaces it and is stored; switching off removes the grab.
-    EXPECT_EQ(delegate->capture().setQuickTranslateHotkey(gesture("⌥⌘Y")), std::nullopt);
+    EXPECT_EQ(delegate->capture().hotkeys().setQuickTranslateHotkey(gesture("⌥⌘Y")), std::nullopt);
     settle();
     EXPECT_EQ(storedQuickTranslate(), u"⌥⌘Y"_qs);
     EXPECT_EQ(grabbed(Kind::quickTranslate), keys("⌥⌘Y"));
 
-    EXPECT_EQ(delegate->capture().setQuickTranslateHotkey(std::nullopt), std::nullopt);
+    EXPECT_EQ(delegate->capture().hotkeys().setQuickTranslateHotkey(std::nullopt), std::nullopt);
     settle();
     EXPECT_EQ(storedQuickTranslate(), QString());
     EXPECT_EQ(grabbed(Kind::quickTranslate), std::nullopt);
-    EXPECT_EQ(delegate->capture().quickTranslateHotkeyProblem(), std::nullopt);
+    EXPECT_EQ(delegate->capture().hotkeys().quickTranslateHotkeyProblem(), std::nullopt);
     const QStringList log = hotkeyLog();
     EXPECT_TRUE(log.contains(u"INFO hotkey.set quickTranslate ⌥⌘Y"_qs)) << log.join(u'\n').toStdString();
     EXPECT_TRUE(log.contains(u"INFO hotkey.set quickTranslate off"_qs)) << log.join(u'\n').toStdString();
@@ -229,7 +232,7 @@ TEST_F(AppDelegateCaptureTest, ADesktopShortcutIsNeverStoredAndTheProblemNamesIt
         return g == gesture("⌥⌘L") ? std::optional(u"Lock screen"_qs) : std::nullopt;
     });
     const QString named = L::text(u"settings.hotkey.system"_qs, {{u"shortcut"_qs, u"Lock screen"_qs}});
-    EXPECT_EQ(delegate->capture().setQuickTranslateHotkey(gesture("⌥⌘L")), named);
+    EXPECT_EQ(delegate->capture().hotkeys().setQuickTranslateHotkey(gesture("⌥⌘L")), named);
     EXPECT_EQ(storedQuickTranslate(), u"⇧⌘0"_qs);
     EXPECT_EQ(grabbed(Kind::quickTranslate), keys("⇧⌘0"));
 
@@ -245,30 +248,30 @@ TEST_F(AppDelegateCaptureTest, ADesktopShortcutIsNeverStoredAndTheProblemNamesIt
              {"registered", u"⇧⌘0"_qs, std::nullopt},
          }) {
         SCOPED_TRACE(c.name);
-        delegate->settings().update([&](AppSettings& settings) { settings.quickTranslateHotkey = c.stored; });
-        EXPECT_EQ(delegate->capture().quickTranslateHotkeyProblem(), c.problem);
+        delegate->stores().settings().update([&](AppSettings& settings) { settings.quickTranslateHotkey = c.stored; });
+        EXPECT_EQ(delegate->capture().hotkeys().quickTranslateHotkeyProblem(), c.problem);
     }
 
     // A valid stored key that another client took before the start is "taken".
-    delegate->settings().update([&](AppSettings& settings) { settings.quickTranslateHotkey = u"⌥⌘K"_qs; });
+    delegate->stores().settings().update([&](AppSettings& settings) { settings.quickTranslateHotkey = u"⌥⌘K"_qs; });
     grabs->taken.insert(keys("⌥⌘K"));
-    delegate->capture().registerHotkeys(false);
-    EXPECT_EQ(delegate->capture().quickTranslateHotkeyProblem(), L::text(u"settings.hotkey.taken"_qs));
+    delegate->capture().hotkeys().registerHotkeys(false);
+    EXPECT_EQ(delegate->capture().hotkeys().quickTranslateHotkeyProblem(), L::text(u"settings.hotkey.taken"_qs));
     EXPECT_TRUE(noticeBodies().isEmpty());
 }
 
 TEST_F(AppDelegateCaptureTest, TheGrammarKeyIsLentAndReturned)
 {
     start();
-    EXPECT_TRUE(delegate->capture().borrowKey(true));
+    EXPECT_TRUE(delegate->capture().hotkeys().borrowKey(true));
     EXPECT_EQ(grabs->grabs.at(platform::HotkeyCenter::borrowedId),
               std::make_pair(quint32(5), HotkeyModifiers::command.rawValue));
-    EXPECT_TRUE(delegate->capture().borrowKey(true)); // held already
-    EXPECT_TRUE(delegate->capture().borrowKey(false));
+    EXPECT_TRUE(delegate->capture().hotkeys().borrowKey(true)); // held already
+    EXPECT_TRUE(delegate->capture().hotkeys().borrowKey(false));
     EXPECT_FALSE(grabs->grabs.contains(platform::HotkeyCenter::borrowedId));
 
     grabs->taken.insert({5, HotkeyModifiers::command.rawValue});
-    EXPECT_FALSE(delegate->capture().borrowKey(true));
+    EXPECT_FALSE(delegate->capture().hotkeys().borrowKey(true));
 }
 
 // A second copy press held shorter than six tenths of the repeat delay is no held key.
@@ -277,7 +280,7 @@ TEST_F(AppDelegateCaptureTest, TheDoubleCopyTakesTheKeyboardsRepeatDelay)
     using namespace std::chrono_literals;
     keyboard->delay = 1000ms;
     start();
-    EXPECT_EQ(delegate->watcher().gestures().surelyPressed(), 600ms);
+    EXPECT_EQ(delegate->desktop().watcher()->gestures().surelyPressed(), 600ms);
 }
 
 TEST_F(AppDelegateCaptureTest, AKeyboardWithoutARepeatDelayGetsTheServersDefault)
@@ -285,7 +288,7 @@ TEST_F(AppDelegateCaptureTest, AKeyboardWithoutARepeatDelayGetsTheServersDefault
     using namespace std::chrono_literals;
     keyboard->delay = std::nullopt;
     start();
-    EXPECT_EQ(delegate->watcher().gestures().surelyPressed(), 396ms);
+    EXPECT_EQ(delegate->desktop().watcher()->gestures().surelyPressed(), 396ms);
 }
 
 TEST_F(AppDelegateCaptureTest, TheClipboardBecomesARequestFromOneVettedRead)

@@ -2,6 +2,8 @@
 #include "AppDelegateFixture.h"
 
 #include "app/settings/FeedbackMail.h"
+#include "app/shell/AppStores.h"
+#include "app/shell/HotkeyCoordinator.h"
 #include "platform/autostart/LoginItem.h"
 #include "support/ScopedEnvironment.h"
 
@@ -56,9 +58,9 @@ TEST_F(AppDelegateTest, ARecordedHotKeyIsStoredOnlyWhenItCanBeHad)
         if (c.holder == Holder::otherClient)
             grabs->taken.insert(grabOf(recorded));
 
-        EXPECT_EQ(delegate->capture().setHotkey(recorded, Kind::clipboard), c.answer);
+        EXPECT_EQ(delegate->capture().hotkeys().setHotkey(recorded, Kind::clipboard), c.answer);
         const bool stored = !c.answer;
-        EXPECT_EQ(delegate->settings().settings().clipboardHotkey, stored ? u"⌥⌘K"_qs : u"⇧⌘1"_qs);
+        EXPECT_EQ(delegate->stores().settings().settings().clipboardHotkey, stored ? u"⌥⌘K"_qs : u"⇧⌘1"_qs);
         EXPECT_EQ(grabs->grabs.at(2), stored ? grabOf(recorded) : before);
         EXPECT_EQ(delegate->windowsFlow().hotkeyProblem(Kind::clipboard), std::nullopt);
         EXPECT_EQ(logLines().contains(u"INFO hotkey.set clipboard ⌥⌘K"_qs), stored);
@@ -114,7 +116,7 @@ TEST_F(AppDelegateTest, PausedHotKeysReleaseEveryGrabUntilResumed)
                                    {u"screenshotHotkey"_qs, JSONValue(u"⌃⌥J"_qs)},
                                    {u"quickTranslateHotkey"_qs, JSONValue(u"⌃⌥T"_qs)}});
     ASSERT_NE(grabs, nullptr);
-    ASSERT_TRUE(delegate->capture().borrowKey(true));
+    ASSERT_TRUE(delegate->capture().hotkeys().borrowKey(true));
     ASSERT_EQ(grabs->grabs.size(), 4u);
     const std::optional<QString> taken = L::text(u"settings.hotkey.taken"_qs);
     struct Case {
@@ -127,15 +129,15 @@ TEST_F(AppDelegateTest, PausedHotKeysReleaseEveryGrabUntilResumed)
         {Kind::writeBox, std::nullopt},
     };
 
-    delegate->capture().pauseHotkeys(true);
+    delegate->capture().hotkeys().pauseHotkeys(true);
     EXPECT_TRUE(grabs->grabs.empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
         EXPECT_EQ(delegate->windowsFlow().hotkeyProblem(c.kind), c.problem);
     }
-    EXPECT_EQ(delegate->capture().quickTranslateHotkeyProblem(), std::nullopt);
+    EXPECT_EQ(delegate->capture().hotkeys().quickTranslateHotkeyProblem(), std::nullopt);
 
-    delegate->capture().pauseHotkeys(false);
+    delegate->capture().hotkeys().pauseHotkeys(false);
     for (const quint32 id : {2u, 3u, 4u})
         EXPECT_TRUE(grabs->grabs.contains(id)) << id;
     EXPECT_FALSE(grabs->grabs.contains(platform::HotkeyCenter::borrowedId)) << "the watcher lends it when it wants";
@@ -179,7 +181,7 @@ TEST_F(AppDelegateTest, StartAtLoginStoresTheRealState)
         }
 
         EXPECT_EQ(delegate->windowsFlow().setLaunchAtLogin(c.on), c.worked);
-        EXPECT_EQ(delegate->settings().settings().launchAtLogin, c.stored);
+        EXPECT_EQ(delegate->stores().settings().settings().launchAtLogin, c.stored);
         EXPECT_EQ(QFile::exists(entry), c.stored);
         bool warned = false;
         for (const QString& line : logLines())
@@ -209,8 +211,8 @@ TEST_F(AppDelegateTest, DiagnosticsNameTheSystemAndTheAccount)
         EXPECT_FALSE(diagnostics.osVersion.isEmpty());
         EXPECT_FALSE(diagnostics.osVersion.contains(u"mac"_qs, Qt::CaseInsensitive))
             << diagnostics.osVersion.toStdString();
-        EXPECT_EQ(diagnostics.usageMode, delegate->settings().settings().usageMode);
-        EXPECT_EQ(diagnostics.explanationLanguage, delegate->settings().settings().nativeLanguage);
+        EXPECT_EQ(diagnostics.usageMode, delegate->stores().settings().settings().usageMode);
+        EXPECT_EQ(diagnostics.explanationLanguage, delegate->stores().settings().settings().nativeLanguage);
         EXPECT_FALSE(diagnostics.appVersion.isEmpty());
     }
 }

@@ -2,6 +2,8 @@
 
 #include "app/ask/AskEntry.h"
 #include "app/ask/AskFeed.h"
+#include "app/shell/AppStores.h"
+#include "app/shell/NetworkServices.h"
 
 #include "core/api/Session.h"
 #include "core/foundation/FirstLanguage.h"
@@ -41,7 +43,7 @@ TEST_F(AppDelegateTest, NothingOfThePreviousAccountReachesTheNewOneBeforeTheOwne
     settings.setValue(JSONValue(true), u"firstRunDone"_qs);
     // The start-up's own check and round are held back by a blocked transport until the test has asked.
     start(sessionOf(userA, u"a@example.com"_qs), settings);
-    delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{{u"text"_qs, JSONValue(u"b's word"_qs)}}));
+    delegate->stores().queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{{u"text"_qs, JSONValue(u"b's word"_qs)}}));
 
     EXPECT_FALSE(delegate->session().dataBelongsToSession());
     test::waitFor(delegate->sync().syncRound(SyncTrigger::manual));
@@ -51,9 +53,9 @@ TEST_F(AppDelegateTest, NothingOfThePreviousAccountReachesTheNewOneBeforeTheOwne
     // The start-up's check then wipes B's data; the round that follows sends nothing of it.
     transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(JSONObject{})));
     settle();
-    EXPECT_EQ(delegate->queue().count(), 0);
-    EXPECT_TRUE(delegate->settings().settings().pendingPreferences.isEmpty());
-    EXPECT_EQ(delegate->settings().settings().dataOwner, userA.toString(QUuid::WithoutBraces).toLower());
+    EXPECT_EQ(delegate->stores().queue().count(), 0);
+    EXPECT_TRUE(delegate->stores().settings().settings().pendingPreferences.isEmpty());
+    EXPECT_EQ(delegate->stores().settings().settings().dataOwner, userA.toString(QUuid::WithoutBraces).toLower());
     EXPECT_TRUE(logLines().contains(u"INFO data.otherAccount"_qs));
     EXPECT_TRUE(transport->requests(u"/api/v1/entries"_qs).isEmpty());
     for (const auto& request : transport->requests(u"/api/v1/me/preferences"_qs))
@@ -92,7 +94,7 @@ TEST_F(AppDelegateTest, TheNetworkComingBackStartsOneRound)
         const qsizetype before = transport->requests().size();
         for (int i = 0; i < c.rounds; ++i)
             transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(JSONObject{})));
-        delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
+        delegate->stores().queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
         if (c.rounds > 0)
             transport->enqueue(u"/api/v1/entries"_qs, test::FakeTransport::ok());
         for (const bool up : c.reports) {
@@ -100,7 +102,7 @@ TEST_F(AppDelegateTest, TheNetworkComingBackStartsOneRound)
             settle();
         }
         EXPECT_EQ(transport->requests(u"/api/v1/me/preferences"_qs).size() - pulls, c.rounds);
-        EXPECT_EQ(delegate->queue().count(), c.rounds > 0 ? 0 : 1) << "the queue is flushed";
+        EXPECT_EQ(delegate->stores().queue().count(), c.rounds > 0 ? 0 : 1) << "the queue is flushed";
         if (c.rounds == 0) {
             EXPECT_EQ(transport->requests().size(), before);
         }
@@ -134,9 +136,9 @@ TEST_F(AppDelegateTest, TheFirstRunLanguageChoiceIsPushedAtOnceWhileSignedIn)
         if (signedIn) {
             EXPECT_TRUE(pushes.first().json().text().contains(u"nativeLanguage"_qs))
                 << pushes.first().json().text().toStdString();
-            EXPECT_FALSE(delegate->settings().settings().languagesToPush);
+            EXPECT_FALSE(delegate->stores().settings().settings().languagesToPush);
         } else {
-            EXPECT_TRUE(delegate->settings().settings().languagesToPush);
+            EXPECT_TRUE(delegate->stores().settings().settings().languagesToPush);
         }
     }
 }
@@ -178,7 +180,7 @@ TEST_F(AppDelegateTest, TheUsageModeIsAskedAfterARegistrationWhenTheServerHasNon
         if (c.serverHasMode)
             pulled.setValue(JSONValue(u"{\"usageMode\":\"work\"}"_qs), u"preferences"_qs);
         transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(pulled)));
-        test::waitFor(delegate->api().login(u"a@example.com"_qs, u"pw"_qs));
+        test::waitFor(delegate->stores().api().login(u"a@example.com"_qs, u"pw"_qs));
         delegate->session().didSignIn(QString::fromLatin1(c.event), ServerChoice::prod, u"a@example.com"_qs);
         settle();
         EXPECT_EQ(asked, c.asked ? 1 : 0);
@@ -202,12 +204,12 @@ TEST_F(AppDelegateTest, FlushReportsSentAndDroppedByReason)
         renew();
         startSignedInAsOwner();
         for (int i = 0; i < 3; ++i)
-            delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{{u"n"_qs, JSONValue(i)}}));
+            delegate->stores().queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{{u"n"_qs, JSONValue(i)}}));
         transport->enqueue(u"/api/v1/entries"_qs, test::FakeTransport::ok());
         transport->enqueue(u"/api/v1/entries"_qs, test::FakeTransport::error(400, u"BAD_INPUT"_qs));
         transport->enqueue(u"/api/v1/entries"_qs, test::FakeTransport::ok());
         test::waitFor(delegate->sync().flushQueue(c.reason));
-        EXPECT_EQ(delegate->queue().count(), 0);
+        EXPECT_EQ(delegate->stores().queue().count(), 0);
         EXPECT_EQ(noticeBodies(), (QStringList{L::text(QString::fromUtf8(c.sentKey), {{u"count"_qs, u"2"_qs}}),
                                                L::text(u"tray.syncDropped"_qs, {{u"count"_qs, u"1"_qs}})}));
         EXPECT_TRUE(logLines().contains(u"INFO queue.flush "_qs + SyncCoordinator::flushWord(c.reason) +
@@ -219,15 +221,15 @@ TEST_F(AppDelegateTest, SignOutKeepsTheQueueAndLogsWhatWasKept)
 {
     startSignedInAsOwner();
     transport->enqueue(u"/api/v1/auth/logout"_qs, test::FakeTransport::ok());
-    delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
-    delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
+    delegate->stores().queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
+    delegate->stores().queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
 
     delegate->session().signOut();
-    EXPECT_FALSE(delegate->api().isSignedIn());
+    EXPECT_FALSE(delegate->stores().api().isSignedIn());
     settle();
-    EXPECT_EQ(delegate->queue().count(), 2);
+    EXPECT_EQ(delegate->stores().queue().count(), 2);
     EXPECT_TRUE(logLines().contains(u"INFO auth.logout kept=2"_qs));
-    EXPECT_EQ(delegate->settings().settings().lastEmail, std::nullopt) << "no e-mail was stored by this run";
+    EXPECT_EQ(delegate->stores().settings().settings().lastEmail, std::nullopt) << "no e-mail was stored by this run";
 }
 
 TEST_F(AppDelegateTest, RequestedSignOutAsksOnlyWhenSavesWait)
@@ -252,7 +254,7 @@ TEST_F(AppDelegateTest, RequestedSignOutAsksOnlyWhenSavesWait)
         delegate->windows().signOutShowing = [] { return false; };
         delegate->sync().networkChanged(c.networkUp);
         for (int i = 0; i < c.queued; ++i)
-            delegate->queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
+            delegate->stores().queue().enqueue(u"/entries"_qs, JSONValue(JSONObject{}));
         transport->enqueue(u"/api/v1/auth/logout"_qs, test::FakeTransport::ok());
         delegate->session().requestSignOut();
         delegate->session().requestSignOut(); // ignored while the first check runs
@@ -260,9 +262,9 @@ TEST_F(AppDelegateTest, RequestedSignOutAsksOnlyWhenSavesWait)
         EXPECT_EQ(shown.has_value(), c.boxShown);
         if (c.boxShown) {
             EXPECT_EQ(*shown, c.step);
-            EXPECT_TRUE(delegate->api().isSignedIn());
+            EXPECT_TRUE(delegate->stores().api().isSignedIn());
         } else {
-            EXPECT_FALSE(delegate->api().isSignedIn());
+            EXPECT_FALSE(delegate->stores().api().isSignedIn());
         }
     }
 }
@@ -285,7 +287,7 @@ TEST_F(AppDelegateTest, TheFeedEmptiesWithoutUndoAtSignOutAndAtAnotherServer)
         SCOPED_TRACE(c.name);
         renew();
         startSignedInAsOwner();
-        AskFeed& feed = delegate->askFeed();
+        AskFeed& feed = delegate->services().askFeed();
         const std::shared_ptr<AskEntry> cleared = AskEntry::create({.text = u"cleared"_qs});
         const std::shared_ptr<AskEntry> kept = AskEntry::create({.text = u"kept"_qs});
         feed.add(cleared);
@@ -305,12 +307,12 @@ TEST_F(AppDelegateTest, TheFeedEmptiesWithoutUndoAtSignOutAndAtAnotherServer)
             delegate->session().signOut();
             break;
         case Step::otherServer:
-            test::waitFor(delegate->session().useServer(delegate->settings().settings().server == ServerChoice::prod
-                                                            ? ServerChoice::local
-                                                            : ServerChoice::prod));
+            test::waitFor(delegate->session().useServer(
+                delegate->stores().settings().settings().server == ServerChoice::prod ? ServerChoice::local
+                                                                                      : ServerChoice::prod));
             break;
         case Step::sameServer:
-            test::waitFor(delegate->session().useServer(delegate->settings().settings().server));
+            test::waitFor(delegate->session().useServer(delegate->stores().settings().settings().server));
             break;
         }
         settle();
@@ -355,13 +357,13 @@ TEST_F(AppDelegateTest, TheSidebarTabIsRememberedOnlyWhenItChanges)
     start(std::nullopt);
     const QString file = dir->filePath(u"settings.json"_qs);
     delegate->capture().rememberTab(MainTab::explain);
-    EXPECT_EQ(delegate->settings().settings().mainTab, u"explain"_qs);
+    EXPECT_EQ(delegate->stores().settings().settings().mainTab, u"explain"_qs);
     EXPECT_TRUE(QFile(file).exists());
     QFile::remove(file);
     delegate->capture().rememberTab(MainTab::explain);
     EXPECT_FALSE(QFile(file).exists()) << "an unchanged tab wrote the settings";
     delegate->capture().rememberTab(MainTab::ask);
-    EXPECT_EQ(delegate->settings().settings().mainTab, u"ask"_qs);
+    EXPECT_EQ(delegate->stores().settings().settings().mainTab, u"ask"_qs);
     EXPECT_TRUE(QFile(file).exists());
 }
 

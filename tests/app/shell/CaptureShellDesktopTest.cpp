@@ -4,6 +4,7 @@
 #include "app/ask/SidebarState.h"
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/SessionCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
@@ -62,7 +63,7 @@ protected:
     {
         for (int i = 0; i < 20; ++i)
             transport->enqueue(FakeTransport::ok(JSONValue(JSONObject{})));
-        test::waitFor(delegate->api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
+        test::waitFor(delegate->stores().api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
         delegate->session().didSignIn(QStringLiteral("auth.password"), ServerChoice::local,
                                       QStringLiteral("reader@example.com"));
         test::drainEvents(20);
@@ -109,7 +110,7 @@ TEST_F(CaptureShellDesktopTest, SigningInResumesTheBubbleThatWaitedForIt)
                                            {QStringLiteral("termType"), QStringLiteral("phrase")}})));
     for (int i = 0; i < 20; ++i) // what the sign-in syncs
         transport->enqueue(FakeTransport::ok(JSONValue(JSONObject{})));
-    test::waitFor(delegate->api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
+    test::waitFor(delegate->stores().api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
     delegate->session().didSignIn(QStringLiteral("auth.password"), ServerChoice::local,
                                   QStringLiteral("reader@example.com"));
 
@@ -129,7 +130,7 @@ TEST_F(CaptureShellDesktopTest, TheOpenSidebarShowsTheSignInBannerAsSoonAsTheSes
     };
     for (const Case& c : std::initializer_list<Case>{
              {"signed out", [](AppDelegate& d) { d.session().signOut(); }},
-             {"the session ended", [](AppDelegate& d) { d.api().signOut(); }},
+             {"the session ended", [](AppDelegate& d) { d.stores().api().signOut(); }},
          }) {
         SCOPED_TRACE(c.name);
         transport = std::make_shared<FakeTransport>(); // nothing left of the case before
@@ -139,7 +140,7 @@ TEST_F(CaptureShellDesktopTest, TheOpenSidebarShowsTheSignInBannerAsSoonAsTheSes
                                {{QStringLiteral("accessToken"), "a1"}, {QStringLiteral("refreshToken"), "r1"}})));
         for (int i = 0; i < 20; ++i) // what the sign-in syncs, and the sign-out's own request
             transport->enqueue(FakeTransport::ok(JSONValue(JSONObject{})));
-        test::waitFor(delegate->api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
+        test::waitFor(delegate->stores().api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
         delegate->session().didSignIn(QStringLiteral("auth.password"), ServerChoice::local,
                                       QStringLiteral("reader@example.com"));
         test::drainEvents(20);
@@ -170,7 +171,7 @@ TEST_F(CaptureShellDesktopTest, TheOpenBubbleWritingBoxAndCardOfferSavesOnlyWhil
     UsageModeState::shared().set(UsageModes::learning);
     for (const Case& c : std::initializer_list<Case>{
              {"signed out", [](AppDelegate& d) { d.session().signOut(); }},
-             {"the session ended", [](AppDelegate& d) { d.api().signOut(); }},
+             {"the session ended", [](AppDelegate& d) { d.stores().api().signOut(); }},
          }) {
         SCOPED_TRACE(c.name);
         transport = std::make_shared<FakeTransport>(); // nothing left of the case before

@@ -2,6 +2,7 @@
 // window gets the text, what the clipboard holds afterwards, and what the user is told.
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/PasteBackCoordinator.h"
 
 #include "app/desktop/PasteBack.h"
 #include "capture/ClipboardCapture.h"
@@ -179,7 +180,8 @@ TEST_F(PasteBackDesktopTest, PastesOnlyIntoTheTargetWindow)
 
         const qsizetype pastedLines = log().count(QStringLiteral("INFO grammar.replace pasted"));
         const qsizetype copiedLines = log().count(QStringLiteral("INFO grammar.replace copied"));
-        const bool pasted = test::waitFor(delegate->capture().pasteInto(corrected, app, QRectF(300, 300, 200, 80)));
+        const bool pasted =
+            test::waitFor(delegate->capture().pasteBackFlow().pasteInto(corrected, app, QRectF(300, 300, 200, 80)));
         EXPECT_EQ(pasted, c.pasted);
         EXPECT_EQ(snackText(),
                   L::text(c.pasted ? QStringLiteral("snack.replaced") : QStringLiteral("snack.replaceFallback")));
@@ -223,7 +225,7 @@ TEST_F(PasteBackDesktopTest, TheFocusThatMovesOnWhenTheSidebarClosesDoesNotStopT
 
     // As the window does: it closes, then asks for the paste.
     sidebar.hide();
-    delegate->capture().pasteBack(corrected, app, QRectF(1400, 0, 440, 800));
+    delegate->capture().pasteBackFlow().pasteBack(corrected, app, QRectF(1400, 0, 440, 800));
 
     EXPECT_TRUE(test::spinUntil([&] { return target.text("line") == corrected; }, 5s))
         << target.text("line").toStdString() << log().toStdString();
@@ -240,8 +242,8 @@ TEST_F(PasteBackDesktopTest, AsksForAssistiveTechnologiesOnce)
     prepare(target, {{QStringLiteral("text/plain"), previous}});
     const QString notice = L::text(QStringLiteral("paste.accessibilityOff"));
     for (int attempt = 0; attempt < 2; ++attempt)
-        EXPECT_FALSE(
-            test::waitFor(delegate->capture().pasteInto(corrected, applicationOf(target), QRectF(300, 300, 200, 80))));
+        EXPECT_FALSE(test::waitFor(delegate->capture().pasteBackFlow().pasteInto(corrected, applicationOf(target),
+                                                                                 QRectF(300, 300, 200, 80))));
     const QStringList texts = notified();
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [&](const QString& text) { return text.contains(notice); }), 1)
         << texts.join(u'\n').toStdString();
@@ -263,8 +265,8 @@ TEST_F(PasteBackDesktopTest, AConcealedClipboardIsNotRestored)
         SCOPED_TRACE(c.name);
         prepare(target, {{QStringLiteral("text/plain"), "hunter2"}, {c.mark, c.value}});
         ASSERT_TRUE(target.clipboardFormats().contains(c.mark));
-        EXPECT_TRUE(
-            test::waitFor(delegate->capture().pasteInto(corrected, applicationOf(target), QRectF(300, 300, 200, 80))));
+        EXPECT_TRUE(test::waitFor(delegate->capture().pasteBackFlow().pasteInto(corrected, applicationOf(target),
+                                                                                QRectF(300, 300, 200, 80))));
         EXPECT_TRUE(test::spinUntil([&] { return target.text("line") == corrected; }, 3s));
         test::spinFor(PasteBack::restoreBound + 300ms);
         EXPECT_EQ(target.clipboardData(QStringLiteral("text/plain")), corrected.toUtf8());

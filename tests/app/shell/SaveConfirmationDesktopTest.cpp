@@ -9,6 +9,7 @@
 #include "app/cards/SavedToastController.h"
 #include "app/desktop/AppIdentity.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/CaptureCoordinator.h"
 #include "app/shell/SavesCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
@@ -200,7 +201,7 @@ public:
     AutoPopController* card()
     {
         transport->enqueue(QStringLiteral("/api/v1/ai/write"), correction());
-        delegate->settings().update([](AppSettings& s) {
+        delegate->stores().settings().update([](AppSettings& s) {
             s.autoPop = AutoPopMode::all;
             s.autoPopAgreed = true;
         });

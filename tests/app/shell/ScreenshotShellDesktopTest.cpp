@@ -4,7 +4,9 @@
 // auto pop-up's expand reopens the writing box with the card's text.
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppStores.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/ScreenshotCoordinator.h"
 #include "app/shell/StatusCoordinator.h"
 #include "app/shell/WritingCoordinator.h"
 #include "app/writebox/AutoPopConsent.h"
@@ -88,7 +90,7 @@ protected:
     // The session once its overlays show.
     ScreenshotSession* shownSession()
     {
-        ScreenshotSession* session = delegate->capture().screenshotSession();
+        ScreenshotSession* session = delegate->capture().screenshots().screenshotSession();
         if (!session)
             return nullptr;
         bool shown = !session->overlays().empty();
@@ -133,14 +135,14 @@ TEST_F(ScreenshotShellDesktopTest, TheOverlaysShowWhileTheDictionaryIsStillOpeni
     };
     start();
 
-    delegate->capture().startScreenshot(0, nullptr);
+    delegate->capture().screenshots().startScreenshot(0, nullptr);
     ScreenshotSession* session = shownSession();
     ASSERT_TRUE(session);
     EXPECT_FALSE(openedOnMain);
     release.set_value();
     EXPECT_TRUE(delegate->words() && delegate->words()->isWord(QStringLiteral("meeting")));
     session->end(std::nullopt);
-    EXPECT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshotSession(); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshots().screenshotSession(); }, 5s));
 }
 
 TEST_F(ScreenshotShellDesktopTest, ASecondPressEndsTheSessionAtAnyStageAndTheKeyWorksOn)
@@ -151,23 +153,24 @@ TEST_F(ScreenshotShellDesktopTest, ASecondPressEndsTheSessionAtAnyStageAndTheKey
     };
     for (const Case& c : {Case{"while the overlays show", true}, Case{"before the capture", false}}) {
         SCOPED_TRACE(c.name);
-        delegate->capture().startScreenshot(0, nullptr);
-        QPointer<ScreenshotSession> session = delegate->capture().screenshotSession();
+        delegate->capture().screenshots().startScreenshot(0, nullptr);
+        QPointer<ScreenshotSession> session = delegate->capture().screenshots().screenshotSession();
         ASSERT_TRUE(session);
         if (c.overlaysFirst) {
             ASSERT_TRUE(shownSession());
         }
-        delegate->capture().startScreenshot(0, nullptr);
+        delegate->capture().screenshots().startScreenshot(0, nullptr);
         EXPECT_TRUE(session->isClosed());
-        ASSERT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshotSession() && !session; }, 5s));
+        ASSERT_TRUE(
+            test::spinUntil([&] { return !delegate->capture().screenshots().screenshotSession() && !session; }, 5s));
         EXPECT_TRUE(captureWindows().isEmpty());
     }
     // The key starts a new session after both.
-    delegate->capture().startScreenshot(0, nullptr);
+    delegate->capture().screenshots().startScreenshot(0, nullptr);
     ScreenshotSession* again = shownSession();
     ASSERT_TRUE(again);
     again->end(std::nullopt);
-    EXPECT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshotSession(); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshots().screenshotSession(); }, 5s));
 }
 
 TEST_F(ScreenshotShellDesktopTest, TheWordsGoToTheWindowThatAskedWhileItIsOpenElseToANewBubble)
@@ -188,13 +191,13 @@ TEST_F(ScreenshotShellDesktopTest, TheWordsGoToTheWindowThatAskedWhileItIsOpenEl
         QPointer<CaptureWindowController> origin = captureWindows().front();
         origin->model().setPinned(true); // a pinned window survives the screenshot's start
 
-        delegate->capture().startScreenshot(0, origin);
+        delegate->capture().screenshots().startScreenshot(0, origin);
         ScreenshotSession* session = shownSession();
         ASSERT_TRUE(session);
         if (c.closeOrigin)
             origin->close();
         session->end(wordsAt(QStringLiteral("take off"), anchor));
-        ASSERT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshotSession(); }, 5s));
+        ASSERT_TRUE(test::spinUntil([&] { return !delegate->capture().screenshots().screenshotSession(); }, 5s));
         test::drainEvents(20);
 
         const QList<CaptureWindowController*> open = captureWindows();
@@ -211,7 +214,7 @@ TEST_F(ScreenshotShellDesktopTest, TheWordsGoToTheWindowThatAskedWhileItIsOpenEl
 
 TEST_F(ScreenshotShellDesktopTest, ANoticeOffersTheRetakeAndNoTranslation)
 {
-    delegate->capture().startScreenshot(0, nullptr);
+    delegate->capture().screenshots().startScreenshot(0, nullptr);
     ScreenshotSession* session = shownSession();
     ASSERT_TRUE(session);
     ScreenshotResult notice;
@@ -287,7 +290,7 @@ TEST_F(ScreenshotShellDesktopTest, TheConsentBoxDecidesTheAutoPopMode)
               AutoPopMode::chosen, true},
          }) {
         SCOPED_TRACE(c.name);
-        delegate->settings().update([&](AppSettings& settings) {
+        delegate->stores().settings().update([&](AppSettings& settings) {
             settings.autoPop = AutoPopMode::off;
             settings.autoPopAgreed = c.agreedBefore;
         });
@@ -315,7 +318,7 @@ TEST_F(ScreenshotShellDesktopTest, TheConsentBoxDecidesTheAutoPopMode)
         }
         ASSERT_TRUE(test::spinUntil([&] { return on.has_value(); }, 5s));
         EXPECT_EQ(*on, c.on);
-        const AppSettings settings = delegate->settings().settings();
+        const AppSettings settings = delegate->stores().settings().settings();
         EXPECT_EQ(settings.autoPop, c.stored);
         EXPECT_EQ(settings.autoPopAgreed, c.agreedAfter);
         EXPECT_TRUE(test::spinUntil([&] { return delegate->writing().autoPopConsent() == nullptr; }, 5s));

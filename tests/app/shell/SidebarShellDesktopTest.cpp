@@ -6,6 +6,7 @@
 #include "app/bubble/CaptureWindowController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/CaptureCoordinator.h"
+#include "app/shell/NetworkServices.h"
 #include "core/api/Session.h"
 #include "core/foundation/L.h"
 #include "support/AsyncTestHelpers.h"
@@ -179,7 +180,7 @@ TEST_F(SidebarShellDesktopTest, TheFeedStaysThroughAHandOverAndEmptiesWithTheLas
     delegate->capture().showMainWindow();
     QPointer<CaptureWindowController> first = windows().front();
     ASSERT_EQ(first->mode(), Mode::sidebar);
-    AskFeed& feed = delegate->askFeed();
+    AskFeed& feed = delegate->services().askFeed();
     feed.add(AskEntry::create({.text = QStringLiteral("one")}));
     feed.add(AskEntry::create({.text = QStringLiteral("two")}));
 
