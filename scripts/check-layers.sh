@@ -21,8 +21,8 @@
 #                             type under one name (one component, used from the module that owns it)
 #   QML metrics               a folder's *Metrics.qml writes its spacings, radii and type sizes in the kit's scale
 #                             (Ui.Metrics.unit, radius, fontSize) where they are on it, never as the bare number;
-#                             the kit's Metrics.qml reads the scale from app/ui/Scale.h (Ui.Scale), the C++ metrics
-#                             include it
+#                             the kit's Metrics.qml holds the numbers of app/ui/Scale.h, which the C++ metrics
+#                             include
 #   QML colours               a singleton of app/ names no colour of the kit under another name (Ui.Palette's names
 #                             are the one set)
 #   QML text                  in app/, a Text, Label, TextEdit or TextArea sets textFormat to PlainText (the
@@ -373,7 +373,8 @@ for name, paths in sorted(qml_owner.items()):
 
 # One scale: a folder's spacing, radius or type size that sits on the kit's scale is written in the kit's units
 # (the property's last word says which it is), so that changing the kit's unit, radius or font size moves it.
-# The scale is app/ui/Scale.h's; the kit's Metrics.qml reads it from there (Ui.Scale), never as numbers of its own.
+# The scale is app/ui/Scale.h's; the kit's Metrics.qml holds the same three numbers (a singleton of the kit that
+# imported the kit to read them would wait on the kit's other singletons as they load).
 kit_scale = {}
 if os.path.isfile(app_top + "/ui/Scale.h"):
     with open(app_top + "/ui/Scale.h", encoding="utf-8") as f:
@@ -381,9 +382,9 @@ if os.path.isfile(app_top + "/ui/Scale.h"):
                      re.finditer(r'^\s*inline constexpr int (unit|radius|fontSize) = (\d+);\s*$', f.read(), re.M)}
 for number, line in enumerate(sources.get(app_top + "/ui/Metrics.qml", []), 1):
     m = re.match(r'^\s*readonly property int (unit|radius|fontSize):\s*(.*?)\s*$', line)
-    if m and m.group(2) != "Ui.Scale." + m.group(1):
-        failures.append(f"{app_top}/ui/Metrics.qml:{number}: {m.group(1)}: read it from the scale: "
-                        f"Ui.Scale.{m.group(1)}")
+    if m and kit_scale and m.group(2) != str(kit_scale.get(m.group(1))):
+        failures.append(f"{app_top}/ui/Metrics.qml:{number}: {m.group(1)}: {m.group(2)} is not the scale's "
+                        f"{kit_scale.get(m.group(1))} (app/ui/Scale.h)")
 bare_metric = re.compile(r'^\s*(?:readonly\s+)?property\s+(?:int|real)\s+(\w+)\s*:\s*(\d+)\s*(?://.*)?$')
 spacing_words = {"spacing", "gap", "h", "v", "top", "padding", "inset", "bottom", "margin", "trailing", "leading",
                  "indent", "space", "below", "lead", "side"}

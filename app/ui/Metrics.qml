@@ -1,15 +1,15 @@
 pragma Singleton
 import QtQuick
-import Vantrop.Ui as Ui
 
 // Every size, spacing, radius and type size a view uses, in logical pixels. Views take their numbers from here.
-// The scale is three numbers, a spacing unit, a corner radius and the body text's size (Scale.h, which the C++
-// metrics read too): spacings, radii and type sizes here and in the folders' metrics are written in them, so that
-// changing one moves them all.
+// The scale is three numbers, a spacing unit, a corner radius and the body text's size, the same as Scale.h's (which
+// the C++ metrics read; the layer check holds the two equal): spacings, radii and type sizes here and in the folders'
+// metrics are written in them, so that changing one moves them all. This singleton imports not its own module: two
+// singletons of a module that each import it wait on each other as they load.
 QtObject {
-    readonly property int unit: Ui.Scale.unit
-    readonly property int radius: Ui.Scale.radius
-    readonly property int fontSize: Ui.Scale.fontSize
+    readonly property int unit: 4
+    readonly property int radius: 6
+    readonly property int fontSize: 13
 
     // Type scale.
     readonly property int textCaption: fontSize - 2

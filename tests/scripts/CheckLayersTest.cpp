@@ -214,10 +214,12 @@ TEST_F(CheckLayersTest, TheScaleIsReadFromItsHeader)
         const char* refused; // the file the check names
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"the kit's unit as a number of its own", "app/ui/Metrics.qml", "unit: Ui.Scale.unit", "unit: 4", nullptr,
+             {"the kit's unit apart from the header's", "app/ui/Metrics.qml", "unit: 4", "unit: 5", nullptr,
               "app/ui/Metrics.qml"},
-             {"the kit's font size read from elsewhere", "app/ui/Metrics.qml", "fontSize: Ui.Scale.fontSize",
+             {"the kit's font size read from elsewhere", "app/ui/Metrics.qml", "fontSize: 13",
               "fontSize: Ui.Theme.fontSize", nullptr, "app/ui/Metrics.qml"},
+             {"the header's radius apart from the kit's", "app/ui/Scale.h", "radius = 6;", "radius = 8;", nullptr,
+              "app/ui/Metrics.qml"},
              {"a folder's spacing on a scale of another unit", "app/ui/Scale.h", "unit = 4;", "unit = 5;",
               "pragma Singleton\nimport QtQuick\nQtObject {\n    readonly property int rowGap: 5\n}\n",
               "app/cards/PlantedMetrics.qml"},
