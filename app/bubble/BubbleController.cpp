@@ -681,9 +681,9 @@ QSizeF BubbleController::measure()
     if (!m_root) {
         return {m_metrics.width, 0};
     }
-    if (!m_panel->isExposed()) {
-        layOutNow(*m_root);
-    }
+    // Laid out first, shown or not: a new width (the grammar tab's) changes the height it wraps to before the next
+    // frame would.
+    layOutNow(*m_root);
     return {m_root->implicitWidth(), m_root->implicitHeight()};
 }
 
