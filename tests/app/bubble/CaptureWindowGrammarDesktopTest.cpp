@@ -771,7 +771,7 @@ TEST_F(CaptureWindowGrammarTest, ABubbleKeepsItsFrameUntilItsAnswerArrives)
             answer = host.server.transport->hold(
                 c.held,
                 c.held == writePath
-                    ? apple()
+                    ? corrected(QStringLiteral("Fixed."))
                     : FakeTransport::ok(JSONValue::object({{QStringLiteral("translated"), QStringLiteral("Apfel")}})));
         }
         std::unique_ptr<FrameLog> log;
@@ -784,7 +784,6 @@ TEST_F(CaptureWindowGrammarTest, ABubbleKeepsItsFrameUntilItsAnswerArrives)
             ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
             ASSERT_TRUE(laidOut(window));
             log = std::make_unique<FrameLog>(window.panel());
-            log->note();
             QQuickItem* tab = test::control(window.panel().rootObject(), text("tab.grammar.full"));
             ASSERT_TRUE(tab);
             test::X11Desktop().click(
