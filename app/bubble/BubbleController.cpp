@@ -280,15 +280,27 @@ void BubbleController::stopClickWatch()
 
 void BubbleController::startWork()
 {
-    if (m_window.isClosed()) {
-        return;
+    if (!startCheck()) {
+        startTranslation();
     }
-    if (m_model->tab() == BubbleTab::Grammar) {
-        // A queued tab change checks the text and focuses the input itself.
-        if (!m_tabChangeQueued && m_model->state() != BubbleState::Notice) {
-            m_window.grammarTab().checkGrammar(false);
-            m_window.grammarTab().focusGrammarInput(3);
-        }
+}
+
+bool BubbleController::startCheck()
+{
+    if (m_window.isClosed() || m_model->tab() != BubbleTab::Grammar) {
+        return false;
+    }
+    // A queued tab change checks the text and focuses the input itself.
+    if (!m_tabChangeQueued && m_model->state() != BubbleState::Notice) {
+        m_window.grammarTab().checkGrammar(false);
+        m_window.grammarTab().focusGrammarInput(3);
+    }
+    return true;
+}
+
+void BubbleController::startTranslation()
+{
+    if (m_window.isClosed() || m_model->tab() == BubbleTab::Grammar) {
         return;
     }
     if (m_model->state() == BubbleState::Translating) {
@@ -669,9 +681,9 @@ QSizeF BubbleController::measure()
     if (!m_root) {
         return {m_metrics.width, 0};
     }
-    if (!m_panel->isExposed()) {
-        layOutNow(*m_root);
-    }
+    // Laid out first, shown or not: a new width (the grammar tab's) changes the height it wraps to before the next
+    // frame would.
+    layOutNow(*m_root);
     return {m_root->implicitWidth(), m_root->implicitHeight()};
 }
 

@@ -64,8 +64,13 @@ public:
     // Sizes and places the bubble and shows it: faded in over 0.14 s when animated and the desktop fades, else at
     // once; then outside clicks are watched.
     void present(bool animated = true);
-    // Starts the translation when the state is translating.
+    // Starts the bubble's work: the check on the grammar tab, else the translation when the state is translating.
     void startWork();
+    // On the grammar tab: starts the check (the card working) unless a queued tab change will; answers whether the
+    // bubble is on that tab.
+    bool startCheck();
+    // Off the grammar tab: starts the translation when the state is translating.
+    void startTranslation();
     // Closing: the debounce cancelled, the click watch ended, the panel hidden.
     void shut();
     // Outside clicks ignore the bubble until `duration` from now; within it they bring the bubble forward instead.

@@ -121,12 +121,15 @@ QRectF CaptureWindowController::currentFrame() const
 
 void CaptureWindowController::present(bool animated)
 {
+    // The grammar card is working before the bubble is measured, so that the bubble keeps the frame it first shows.
+    m_bubble->startCheck();
     m_bubble->present(animated);
 }
 
 void CaptureWindowController::startWork()
 {
-    m_bubble->startWork();
+    // After the bubble is shown: a translation's answer in the cache may land at once.
+    m_bubble->startTranslation();
 }
 
 void CaptureWindowController::load(const CaptureRequest& request)

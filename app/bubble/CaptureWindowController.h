@@ -112,10 +112,10 @@ public:
     // Where the window last stood; currentFrame() falls back on it.
     void noteFrame(const QRectF& frame) { m_lastFrame = frame; }
 
-    // Sizes and places the bubble and shows it: faded in over 0.14 s when animated and the desktop fades, else at
-    // once; then outside clicks are watched.
+    // Starts the grammar check on the grammar tab, then sizes and places the bubble and shows it: faded in over
+    // 0.14 s when animated and the desktop fades, else at once; then outside clicks are watched.
     void present(bool animated = true);
-    // Starts the translation when the state is translating.
+    // After present: starts the translation when the state is translating (off the grammar tab).
     void startWork();
     // A new capture for this window: a notice request only shows its message as a snack (the model unchanged);
     // otherwise the text is applied (context kept, nothing else of the request) and translated.

@@ -16,17 +16,22 @@
 #include "support/DesktopKeys.h"
 #include "support/JSONMember.h"
 #include "support/LogCapture.h"
+#include "support/Spin.h"
 #include "support/ViewChecks.h"
 #include "support/e2e/X11Desktop.h"
 #include "tests/app/bubble/CaptureWindowFixture.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QRect>
 #include <QSet>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 using namespace std::chrono_literals;
 
@@ -653,6 +658,165 @@ TEST_F(CaptureWindowGrammarTest, TheGrammarCardIsLaidOutAsInABubbleOpenedOnItsTa
             EXPECT_EQ(shown.rows, opened->rows);
             EXPECT_EQ(shown.frame, opened->frame);
         }
+        window.close();
+        windows.clear();
+        test::drainEvents();
+    }
+}
+
+// A shown window's frame from its first map on: Qt's geometry at every swapped frame, move and resize while it is
+// shown, and the X server's at those and every few milliseconds while it is viewable; a run of equal frames counts
+// once in each.
+class FrameLog : public QObject {
+public:
+    explicit FrameLog(FloatingPanel& panel) : m_panel(panel)
+    {
+        // The scene graph may swap on its own thread: the note is queued to this one.
+        connect(&panel, &QQuickWindow::frameSwapped, this, &FrameLog::note);
+        for (auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+            connect(&panel, signal, this, &FrameLog::note);
+        connect(&m_poll, &QTimer::timeout, this, &FrameLog::note);
+        m_poll.start(2);
+        note();
+    }
+
+    void note()
+    {
+        if (!m_panel.isVisible())
+            return;
+        const auto add = [](QList<QRect>& frames, const QRect& frame) {
+            if (frames.isEmpty() || frames.last() != frame)
+                frames.append(frame);
+        };
+        add(window, m_panel.geometry());
+        const std::optional<test::X11Desktop::Window> shown = m_desktop.window(quint32(m_panel.winId()));
+        if (shown && shown->viewable)
+            add(server, shown->geometry);
+    }
+
+    static std::string describe(const QList<QRect>& frames)
+    {
+        std::string out;
+        for (const QRect& f : frames)
+            out += QStringLiteral(" %1,%2 %3x%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height()).toStdString();
+        return out;
+    }
+
+    // How often `part` of the frame changed.
+    template <typename Part> static int changes(const QList<QRect>& frames, Part (QRect::*part)() const)
+    {
+        int count = 0;
+        for (qsizetype i = 1; i < frames.size(); ++i)
+            count += (frames[i].*part)() != (frames[i - 1].*part)() ? 1 : 0;
+        return count;
+    }
+
+    QList<QRect> window;
+    QList<QRect> server;
+
+private:
+    FloatingPanel& m_panel;
+    test::X11Desktop m_desktop;
+    QTimer m_poll;
+};
+
+// A bubble is measured and placed in the state it first shows: from its first frame until its answer arrives it
+// neither moves nor grows, however it comes to show its work (a grammar capture, the bubble built ahead, a
+// translation, the quick bubble); one switched to the grammar tab by the user changes its frame once for the switch.
+TEST_F(CaptureWindowGrammarTest, ABubbleKeepsItsFrameUntilItsAnswerArrives)
+{
+    struct Case {
+        const char* name;
+        CaptureRequest request;
+        bool spare = false;    // taken from the bubble built ahead
+        bool switched = false; // opened for a translation, then the user presses the grammar tab
+        QString held;          // the path whose answer is held back; none for a bubble that waits for input
+    };
+    // Each case has a text of its own: no answer is in a cache.
+    const auto translation = [](const char* text) {
+        CaptureRequest request = grammarRequest(QString::fromLatin1(text));
+        request.grammar = false;
+        return request;
+    };
+    CaptureRequest quick;
+    quick.start = BubbleState::Input;
+    quick.source = CaptureSource::manual;
+    quick.quick = true;
+    std::unique_ptr<BubbleSpare> spare;
+    for (const Case& c : std::initializer_list<Case>{
+             {"a grammar capture", grammarRequest(QStringLiteral("she have two cat")), false, false, writePath},
+             {"a grammar capture taken from the spare", grammarRequest(QStringLiteral("we was late")), true, false,
+              writePath},
+             {"a translation", translation("the train is late"), false, false, translatePath},
+             {"a translation taken from the spare", translation("the shop is shut"), true, false, translatePath},
+             {"switched to the grammar tab", translation("he go home"), false, true, writePath},
+             {"the quick bubble", quick, false, false, QString()},
+         }) {
+        SCOPED_TRACE(c.name);
+        spare.reset();
+        prepared = nullptr;
+        if (c.spare) {
+            spare = std::make_unique<BubbleSpare>(engine, &host.defaults(), CaptureWindowSetup{}.view);
+            spare->prepare();
+            ASSERT_TRUE(spare->ready());
+            prepared = [&spare](const CaptureRequest& request) { return spare->take(request); };
+        }
+        if (c.switched) {
+            host.server.transport->enqueue(
+                translatePath,
+                FakeTransport::ok(JSONValue::object({{QStringLiteral("translated"), QStringLiteral("Apfel")}})));
+        }
+        std::optional<FakeTransport::Release> answer;
+        if (!c.held.isEmpty()) {
+            answer = host.server.transport->hold(
+                c.held,
+                c.held == writePath
+                    ? corrected(QStringLiteral("Fixed."))
+                    : FakeTransport::ok(JSONValue::object({{QStringLiteral("translated"), QStringLiteral("Apfel")}})));
+        }
+        std::unique_ptr<FrameLog> log;
+        CaptureWindowController& window = open(c.request);
+        // Shown, not mapped yet: the log sees the first map.
+        if (!c.switched)
+            log = std::make_unique<FrameLog>(window.panel());
+        ASSERT_TRUE(settle([&] { return window.panel().isExposed() && window.panel().isActive(); }));
+        if (c.switched) {
+            ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
+            ASSERT_TRUE(laidOut(window));
+            log = std::make_unique<FrameLog>(window.panel());
+            QQuickItem* tab = test::control(window.panel().rootObject(), text("tab.grammar.full"));
+            ASSERT_TRUE(tab);
+            test::X11Desktop().click(
+                window.panel().mapToGlobal(tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint()));
+            ASSERT_TRUE(settle([&] { return window.model().tab() == BubbleTab::Grammar; }));
+        }
+        // Time for a late measure to land, as on a loaded desktop.
+        test::spinFor(400ms);
+        log->note();
+        if (c.held == writePath) {
+            EXPECT_EQ(card(window).phase(), Phase::Working);
+        } else if (!c.held.isEmpty()) {
+            EXPECT_EQ(window.model().state(), BubbleState::Translating);
+        }
+        ASSERT_FALSE(log->server.isEmpty()) << "the window was never seen mapped";
+        if (c.switched) {
+            // The switch moves and resizes the window once; the server may take the two apart.
+            for (const QList<QRect>* frames : {&log->window, &log->server}) {
+                EXPECT_LE(FrameLog::changes(*frames, &QRect::size), 1) << FrameLog::describe(*frames);
+                EXPECT_LE(FrameLog::changes(*frames, &QRect::topLeft), 1) << FrameLog::describe(*frames);
+            }
+        } else {
+            EXPECT_EQ(log->window.size(), 1) << FrameLog::describe(log->window);
+            EXPECT_EQ(log->server.size(), 1) << FrameLog::describe(log->server);
+        }
+        if (answer) {
+            (*answer)();
+            EXPECT_TRUE(settle([&] {
+                return c.held == writePath ? card(window).phase() == Phase::Done
+                                           : window.model().state() == BubbleState::Translated;
+            }));
+        }
+        log.reset();
         window.close();
         windows.clear();
         test::drainEvents();
