@@ -41,6 +41,12 @@ bool isCodePage(LoginPage page)
     return page == LoginPage::RegisterCode || page == LoginPage::ResetCode;
 }
 
+// Whether `page` (read when asked) shows a code page.
+std::function<bool()> whileCodePage(const LoginPage& page)
+{
+    return [&page] { return isCodePage(page); };
+}
+
 bool isRegistration(LoginPage page)
 {
     return page == LoginPage::Register || page == LoginPage::RegisterCode;
@@ -57,8 +63,7 @@ LoginSetup LoginSetup::standard()
 LoginModel::LoginModel(LoginHost& host, QString email, ServerChoice server, std::function<void()> done,
                        LoginSetup setup, QObject* parent)
     : QObject(parent), m_host(host), m_done(std::move(done)), m_setup(std::move(setup)), m_server(server),
-      m_fields(std::move(email), this), m_status(this), m_countdown(
-                                                            m_setup.clock, [this] { return isCodePage(m_page); }, this)
+      m_fields(std::move(email), this), m_status(this), m_countdown(m_setup.clock, whileCodePage(m_page), this)
 {
     connect(&m_fields, &LoginFields::emailChanged, this, &LoginModel::textsChanged);
     connect(&m_fields, &LoginFields::edited, &m_status, &LoginStatus::clearError);

@@ -117,7 +117,7 @@ public:
 
     // ---- operations ----
 
-    // The primary action of the current page; returns when it has finished. Callers check `busy` first.
+    // The primary action of the current page; returns when it has finished. Callers check `status()->busy()` first.
     QCoro::Task<> submitTask();
     // Starts a browser sign-in with "google" or "apple"; nothing while busy.
     void signInWithBrowser(const QString& provider);
