@@ -6,7 +6,6 @@
 #include "core/account/PasswordPolicy.h"
 #include "core/account/SignInRules.h"
 #include "core/api/ApiClient.h"
-#include "core/api/ApiError.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/Errors.h"
 #include "core/foundation/L.h"
@@ -14,8 +13,6 @@
 
 #include <QDesktopServices>
 #include <QPointer>
-
-#include <algorithm>
 
 namespace vantrop {
 
@@ -44,6 +41,12 @@ bool isCodePage(LoginPage page)
     return page == LoginPage::RegisterCode || page == LoginPage::ResetCode;
 }
 
+// Whether `page` (read when asked) shows a code page.
+std::function<bool()> whileCodePage(const LoginPage& page)
+{
+    return [&page] { return isCodePage(page); };
+}
+
 bool isRegistration(LoginPage page)
 {
     return page == LoginPage::Register || page == LoginPage::RegisterCode;
@@ -59,11 +62,13 @@ LoginSetup LoginSetup::standard()
 
 LoginModel::LoginModel(LoginHost& host, QString email, ServerChoice server, std::function<void()> done,
                        LoginSetup setup, QObject* parent)
-    : QObject(parent), m_host(host), m_done(std::move(done)), m_setup(std::move(setup)), m_email(std::move(email)),
-      m_server(server)
+    : QObject(parent), m_host(host), m_done(std::move(done)), m_setup(std::move(setup)), m_server(server),
+      m_fields(std::move(email), this), m_status(this), m_countdown(m_setup.clock, whileCodePage(m_page), this)
 {
-    m_countdown.setInterval(std::chrono::seconds(1));
-    connect(&m_countdown, &QTimer::timeout, this, &LoginModel::refreshCountdown);
+    connect(&m_fields, &LoginFields::emailChanged, this, &LoginModel::textsChanged);
+    connect(&m_fields, &LoginFields::edited, &m_status, &LoginStatus::clearError);
+    connect(&m_status, &LoginStatus::busyChanged, this, &LoginModel::textsChanged);
+    connect(&m_status, &LoginStatus::pendingChanged, this, &LoginModel::textsChanged);
     connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, &LoginModel::textsChanged);
 }
 
@@ -80,114 +85,6 @@ bool LoginModel::offersApple() const
 bool LoginModel::offersGoogle() const
 {
     return m_setup.providers.contains(ExternalSignInConfig::googleProvider);
-}
-
-// ---- fields ----
-
-void LoginModel::setDisplayName(const QString& name)
-{
-    if (name == m_displayName)
-        return;
-    m_displayName = name;
-    Q_EMIT displayNameChanged();
-}
-
-void LoginModel::setEmail(const QString& email)
-{
-    if (email == m_email)
-        return;
-    m_email = email;
-    Q_EMIT emailChanged();
-    Q_EMIT textsChanged();
-    clearError();
-}
-
-void LoginModel::setPassword(const QString& password)
-{
-    if (password == m_password)
-        return;
-    m_password = password;
-    Q_EMIT passwordChanged();
-    clearError();
-}
-
-void LoginModel::setNewPassword(const QString& password)
-{
-    if (password == m_newPassword)
-        return;
-    m_newPassword = password;
-    Q_EMIT newPasswordChanged();
-    clearError();
-}
-
-void LoginModel::setCode(const QString& code)
-{
-    if (code == m_code)
-        return;
-    // The typed text is published first, so that a field showing it is set back to the digits.
-    m_code = code;
-    Q_EMIT codeChanged();
-    const QString digits = SignInRules::codeDigits(m_code);
-    if (digits != m_code) {
-        setCode(digits);
-        return;
-    }
-    clearError();
-}
-
-void LoginModel::setBusy(bool busy)
-{
-    if (busy == m_busy)
-        return;
-    m_busy = busy;
-    Q_EMIT busyChanged();
-    Q_EMIT textsChanged();
-}
-
-void LoginModel::setPending(std::optional<QString> key)
-{
-    if (key == m_pending)
-        return;
-    m_pending = std::move(key);
-    Q_EMIT pendingChanged();
-    Q_EMIT textsChanged();
-}
-
-void LoginModel::setError(std::optional<QString> error)
-{
-    if (error == m_error)
-        return;
-    m_error = std::move(error);
-    Q_EMIT errorChanged();
-}
-
-void LoginModel::setOfferSetPassword(bool offer)
-{
-    if (offer == m_offerSetPassword)
-        return;
-    m_offerSetPassword = offer;
-    Q_EMIT offerSetPasswordChanged();
-}
-
-void LoginModel::setWaitingForBrowser(bool waiting)
-{
-    if (waiting == m_waitingForBrowser)
-        return;
-    m_waitingForBrowser = waiting;
-    Q_EMIT waitingForBrowserChanged();
-}
-
-void LoginModel::clearError()
-{
-    setError(std::nullopt);
-    setOfferSetPassword(false);
-}
-
-// A local check refused the input: nothing is sent.
-void LoginModel::refuse(const QString& message)
-{
-    setError(message);
-    setOfferSetPassword(false);
 }
 
 void LoginModel::finish()
@@ -215,8 +112,8 @@ QString LoginModel::pageTitle(Page page)
 
 QString LoginModel::primaryTitle() const
 {
-    if (m_busy && m_pending)
-        return L::text(*m_pending);
+    if (m_status.busy() && m_status.pending())
+        return L::text(*m_status.pending());
     switch (m_page) {
     case Page::Login:
         return text("common.login");
@@ -235,7 +132,7 @@ QString LoginModel::primaryTitle() const
 QString LoginModel::codeStepText() const
 {
     return text(m_page == Page::RegisterCode ? "auth.register.codeStep" : "auth.forgot.codeStep",
-                {{QStringLiteral("email"), trimBlanks(m_email)}});
+                {{QStringLiteral("email"), trimBlanks(m_fields.email())}});
 }
 
 // ---- navigation ----
@@ -243,15 +140,15 @@ QString LoginModel::codeStepText() const
 void LoginModel::go(Page page)
 {
     if (page != m_page) {
-        setPassword({});
-        setNewPassword({});
-        setCode({});
+        m_fields.setPassword({});
+        m_fields.setNewPassword({});
+        m_fields.setCode({});
         m_page = page;
         Q_EMIT pageChanged();
         Q_EMIT textsChanged();
         refreshCountdown();
     }
-    clearError();
+    m_status.clearError();
 }
 
 void LoginModel::back()
@@ -278,15 +175,15 @@ void LoginModel::back()
 
 void LoginModel::createAccount()
 {
-    if (m_busy)
+    if (m_status.busy())
         return;
-    setDisplayName({});
+    m_fields.setDisplayName({});
     go(Page::Register);
 }
 
 void LoginModel::changeEmail()
 {
-    if (m_busy)
+    if (m_status.busy())
         return;
     if (m_page == Page::RegisterCode)
         go(Page::Register);
@@ -296,7 +193,7 @@ void LoginModel::changeEmail()
 
 void LoginModel::dismiss()
 {
-    if (m_busy && !m_waitingForBrowser)
+    if (m_status.busy() && !m_status.waitingForBrowser())
         return;
     finish();
 }
@@ -317,46 +214,23 @@ LoginModel::Field LoginModel::firstEmptyField() const
 {
     switch (m_page) {
     case Page::Login:
-        return m_email.isEmpty() ? Field::Email : Field::Password;
+        return m_fields.email().isEmpty() ? Field::Email : Field::Password;
     case Page::Register:
-        return m_displayName.isEmpty() ? Field::Name : Field::Email;
+        return m_fields.displayName().isEmpty() ? Field::Name : Field::Email;
     case Page::Reset:
         return Field::Email;
     case Page::RegisterCode:
     case Page::ResetCode:
-        return m_code.isEmpty() ? Field::Code : Field::NewPassword;
+        return m_fields.code().isEmpty() ? Field::Code : Field::NewPassword;
     }
     return Field::Email;
-}
-
-// ---- countdown ----
-
-void LoginModel::refreshCountdown()
-{
-    int seconds = 0;
-    if (m_resendAt) {
-        const auto left = *m_resendAt - m_setup.clock();
-        if (left > std::chrono::steady_clock::duration::zero())
-            seconds = int(std::chrono::ceil<std::chrono::seconds>(left).count());
-    }
-    if (seconds != m_resendSeconds) {
-        m_resendSeconds = seconds;
-        Q_EMIT resendSecondsChanged();
-    }
-    // The tick runs only while a code page counts down.
-    if (seconds > 0 && isCodePage(m_page)) {
-        if (!m_countdown.isActive())
-            m_countdown.start();
-    } else {
-        m_countdown.stop();
-    }
 }
 
 // ---- requests ----
 
 void LoginModel::submit()
 {
-    if (m_busy)
+    if (m_status.busy())
         return;
     // Runs up to its first suspension now, so `busy` is set before the next gesture can arrive.
     spawnOnMain(submitTask());
@@ -383,26 +257,26 @@ QCoro::Task<> LoginModel::submitTask()
 
 void LoginModel::resendCode()
 {
-    if (m_busy)
+    if (m_status.busy())
         return;
-    if (m_resendAt && m_setup.clock() < *m_resendAt)
+    if (m_countdown.waiting())
         return;
     spawnOnMain(sendCode());
 }
 
 QCoro::Task<> LoginModel::signIn()
 {
-    const QString email = trimBlanks(m_email);
-    if (email.isEmpty() || m_password.isEmpty()) {
-        refuse(text("login.missing"));
+    const QString email = trimBlanks(m_fields.email());
+    if (email.isEmpty() || m_fields.password().isEmpty()) {
+        m_status.refuse(text("login.missing"));
         co_return;
     }
     if (!SignInRules::isPlausibleEmail(email)) {
-        refuse(L::errorText(QStringLiteral("INVALID_EMAIL")));
+        m_status.refuse(L::errorText(QStringLiteral("INVALID_EMAIL")));
         co_return;
     }
     QPointer<LoginModel> self(this);
-    const bool signedIn = co_await signIn(email, m_password, QStringLiteral("login.pending"));
+    const bool signedIn = co_await signIn(email, m_fields.password(), QStringLiteral("login.pending"));
     if (self && signedIn)
         finish();
 }
@@ -412,9 +286,9 @@ QCoro::Task<bool> LoginModel::signIn(QString email, QString password, QString pe
     QPointer<LoginModel> self(this);
     LoginHost& host = m_host;
     const ServerChoice server = m_server;
-    const Page start = m_page;
-    setBusy(true);
-    setPending(pending);
+    const bool onLogin = m_page == Page::Login;
+    m_status.setBusy(true);
+    m_status.setPending(pending);
     try {
         co_await host.useServer(server);
         if (!self)
@@ -422,36 +296,37 @@ QCoro::Task<bool> LoginModel::signIn(QString email, QString password, QString pe
         co_await host.api().login(email, password);
     } catch (...) {
         if (self)
-            fail(std::current_exception(), false, start);
+            m_status.fail(std::current_exception(), false, onLogin);
         co_return false;
     }
     // The session is stored by now: the application enters the signed-in state even when the window is gone.
     host.didSignIn(QStringLiteral("auth.login"), server, email);
     if (!self)
         co_return false;
-    setBusy(false);
-    setPending(std::nullopt);
+    m_status.setBusy(false);
+    m_status.setPending(std::nullopt);
     co_return true;
 }
 
 QCoro::Task<> LoginModel::sendCode()
 {
-    const QString email = trimBlanks(m_email);
+    const QString email = trimBlanks(m_fields.email());
     if (email.isEmpty()) {
-        refuse(text("auth.error.emailMissing"));
+        m_status.refuse(text("auth.error.emailMissing"));
         co_return;
     }
     if (!SignInRules::isPlausibleEmail(email)) {
-        refuse(L::errorText(QStringLiteral("INVALID_EMAIL")));
+        m_status.refuse(L::errorText(QStringLiteral("INVALID_EMAIL")));
         co_return;
     }
     QPointer<LoginModel> self(this);
     LoginHost& host = m_host;
     const Page start = m_page;
+    const bool onLogin = start == Page::Login;
     const ServerChoice server = m_server;
     const bool registering = isRegistration(start);
-    setBusy(true);
-    setPending(QStringLiteral("auth.pending.send"));
+    m_status.setBusy(true);
+    m_status.setPending(QStringLiteral("auth.pending.send"));
     CodeSent sent;
     try {
         co_await host.useServer(server);
@@ -464,17 +339,17 @@ QCoro::Task<> LoginModel::sendCode()
             sent = co_await host.api().sendPasswordCode(email);
     } catch (...) {
         if (self)
-            fail(std::current_exception(), registering, start);
+            m_status.fail(std::current_exception(), registering, onLogin);
         co_return;
     }
     if (!self)
         co_return;
-    setBusy(false);
-    setPending(std::nullopt);
-    m_resendAt = m_setup.clock() + std::chrono::seconds(std::max<qint64>(0, sent.resendAfterSeconds));
+    m_status.setBusy(false);
+    m_status.setPending(std::nullopt);
+    m_countdown.restart(sent.resendAfterSeconds);
     if (isCodePage(m_page)) {
-        setCode({});
-        clearError();
+        m_fields.setCode({});
+        m_status.clearError();
         refreshCountdown();
     } else {
         go(registering ? Page::RegisterCode : Page::ResetCode);
@@ -483,16 +358,16 @@ QCoro::Task<> LoginModel::sendCode()
 
 std::optional<LoginModel::CodeStep> LoginModel::validateCodeStep()
 {
-    const QString code = trimBlanks(m_code);
+    const QString code = trimBlanks(m_fields.code());
     if (!SignInRules::isCompleteCode(code)) {
-        refuse(text("auth.code.missing"));
+        m_status.refuse(text("auth.code.missing"));
         return std::nullopt;
     }
-    if (const std::optional<QString> problem = PasswordPolicy::problem(m_newPassword)) {
-        refuse(*problem);
+    if (const std::optional<QString> problem = PasswordPolicy::problem(m_fields.newPassword())) {
+        m_status.refuse(*problem);
         return std::nullopt;
     }
-    return CodeStep{code, m_newPassword};
+    return CodeStep{code, m_fields.newPassword()};
 }
 
 QCoro::Task<> LoginModel::registerAccount()
@@ -500,17 +375,17 @@ QCoro::Task<> LoginModel::registerAccount()
     const std::optional<CodeStep> step = validateCodeStep();
     if (!step)
         co_return;
-    const QString email = trimBlanks(m_email);
-    const QString trimmedName = trimBlanks(m_displayName);
+    const QString email = trimBlanks(m_fields.email());
+    const QString trimmedName = trimBlanks(m_fields.displayName());
     std::optional<QString> name;
     if (!trimmedName.isEmpty())
         name = trimmedName;
     QPointer<LoginModel> self(this);
     LoginHost& host = m_host;
     const ServerChoice server = m_server;
-    const Page start = m_page;
-    setBusy(true);
-    setPending(QStringLiteral("auth.pending.register"));
+    const bool onLogin = m_page == Page::Login;
+    m_status.setBusy(true);
+    m_status.setPending(QStringLiteral("auth.pending.register"));
     try {
         co_await host.useServer(server);
         if (!self)
@@ -518,14 +393,14 @@ QCoro::Task<> LoginModel::registerAccount()
         co_await host.api().registerAccount(email, step->password, step->code, name);
     } catch (...) {
         if (self)
-            fail(std::current_exception(), true, start);
+            m_status.fail(std::current_exception(), true, onLogin);
         co_return;
     }
     host.didSignIn(QStringLiteral("auth.register"), server, email);
     if (!self)
         co_return;
-    setBusy(false);
-    setPending(std::nullopt);
+    m_status.setBusy(false);
+    m_status.setPending(std::nullopt);
     finish();
 }
 
@@ -534,13 +409,13 @@ QCoro::Task<> LoginModel::resetPassword()
     const std::optional<CodeStep> step = validateCodeStep();
     if (!step)
         co_return;
-    const QString email = trimBlanks(m_email);
+    const QString email = trimBlanks(m_fields.email());
     QPointer<LoginModel> self(this);
     LoginHost& host = m_host;
     const ServerChoice server = m_server;
-    const Page start = m_page;
-    setBusy(true);
-    setPending(QStringLiteral("auth.pending.reset"));
+    const bool onLogin = m_page == Page::Login;
+    m_status.setBusy(true);
+    m_status.setPending(QStringLiteral("auth.pending.reset"));
     try {
         co_await host.useServer(server);
         if (!self)
@@ -548,49 +423,27 @@ QCoro::Task<> LoginModel::resetPassword()
         co_await host.api().resetPassword(email, step->code, step->password);
     } catch (...) {
         if (self)
-            fail(std::current_exception(), false, start);
+            m_status.fail(std::current_exception(), false, onLogin);
         co_return;
     }
     host.didSignIn(QStringLiteral("auth.reset"), server, email);
     if (!self)
         co_return;
-    setBusy(false);
-    setPending(std::nullopt);
+    m_status.setBusy(false);
+    m_status.setPending(std::nullopt);
     finish();
-}
-
-void LoginModel::fail(std::exception_ptr error, bool registering, Page startPage)
-{
-    const bool onLogin = startPage == Page::Login;
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError& refused) {
-        setError(SignInRules::message(refused, registering));
-        setOfferSetPassword(onLogin && SignInRules::isPasswordNotSet(refused));
-    } catch (const std::exception& other) {
-        Log::error(onLogin ? QStringLiteral("login.failed") : QStringLiteral("login.signUpFailed"), other);
-        setError(onLogin ? text("login.failed") : SignInRules::message(other, false));
-        setOfferSetPassword(false);
-    } catch (...) {
-        Log::error(onLogin ? QStringLiteral("login.failed") : QStringLiteral("login.signUpFailed"),
-                   std::current_exception());
-        setError(onLogin ? text("login.failed") : text("error.unknown"));
-        setOfferSetPassword(false);
-    }
-    setBusy(false);
-    setPending(std::nullopt);
 }
 
 // ---- browser sign-in ----
 
 void LoginModel::signInWithBrowser(const QString& provider)
 {
-    if (m_busy)
+    if (m_status.busy())
         return;
-    clearError();
-    setBusy(true);
-    setPending(std::nullopt);
-    setWaitingForBrowser(true);
+    m_status.clearError();
+    m_status.setBusy(true);
+    m_status.setPending(std::nullopt);
+    m_status.setWaitingForBrowser(true);
     if (m_browser)
         m_browser->request_stop();
     m_browser.emplace();
@@ -623,16 +476,16 @@ QCoro::Task<> LoginModel::browserSignIn(QString provider, ServerChoice server, s
     }
     if (!self)
         co_return;
-    setWaitingForBrowser(false);
-    setBusy(false);
+    m_status.setWaitingForBrowser(false);
+    m_status.setBusy(false);
     m_browser.reset();
     if (m_onBrowserDone)
         m_onBrowserDone();
     if (!self)
         co_return;
     if (failure) {
-        setError(failure);
-        setOfferSetPassword(false);
+        m_status.setError(failure);
+        m_status.setOfferSetPassword(false);
         co_return;
     }
     if (proof) {
@@ -647,20 +500,20 @@ QCoro::Task<bool> LoginModel::adopt(ExternalProof proof, QString pending)
     QPointer<LoginModel> self(this);
     LoginHost& host = m_host;
     const ServerChoice server = m_server;
-    const Page start = m_page;
-    setBusy(true);
-    setPending(pending);
+    const bool onLogin = m_page == Page::Login;
+    m_status.setBusy(true);
+    m_status.setPending(pending);
     try {
         co_await host.adoptSession(std::move(proof), server);
     } catch (...) {
         if (self)
-            fail(std::current_exception(), false, start);
+            m_status.fail(std::current_exception(), false, onLogin);
         co_return false;
     }
     if (!self)
         co_return false;
-    setBusy(false);
-    setPending(std::nullopt);
+    m_status.setBusy(false);
+    m_status.setPending(std::nullopt);
     co_return true;
 }
 

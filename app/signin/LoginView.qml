@@ -18,7 +18,7 @@ FocusScope {
     readonly property bool onCodePage: page === LoginModel.RegisterCode || page === LoginModel.ResetCode
     readonly property bool browserOffered: model.offersApple || model.offersGoogle
     // A request other than a browser sign-in is running: nothing can be used.
-    readonly property bool locked: model.busy && !model.waitingForBrowser
+    readonly property bool locked: model.status.busy && !model.status.waitingForBrowser
 
     // Focuses the page's first empty field (its last field when none is empty).
     function focusFirstEmpty() {
@@ -50,7 +50,7 @@ FocusScope {
 
     Shortcut {
         sequences: ["Return", "Enter"]
-        enabled: !root.model.busy
+        enabled: !root.model.status.busy
         onActivated: root.model.submit()
     }
 
@@ -123,7 +123,7 @@ FocusScope {
         Ui.VanButton {
             id: backButton
             visible: !root.onLogin
-            enabled: !root.model.busy
+            enabled: !root.model.status.busy
             kind: Ui.VanButton.Secondary
             size: Ui.VanButton.Small
             text: Ui.L.text("auth.back")
@@ -162,9 +162,9 @@ FocusScope {
             Layout.bottomMargin: Ui.Metrics.loginFieldGap
             label: Ui.L.text("auth.register.name")
             placeholder: Ui.L.text("auth.register.namePlaceholder")
-            value: root.model.displayName
-            onEdited: text => root.model.displayName = text
-            onSubmitted: if (!root.model.busy) root.model.submit()
+            value: root.model.fields.displayName
+            onEdited: text => root.model.fields.displayName = text
+            onSubmitted: if (!root.model.status.busy) root.model.submit()
         }
 
         // 4. E-mail.
@@ -173,10 +173,10 @@ FocusScope {
             visible: root.onLogin || root.onRegister || root.onReset
             Layout.fillWidth: true
             label: Ui.L.text("login.email")
-            value: root.model.email
+            value: root.model.fields.email
             input.inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-            onEdited: text => root.model.email = text
-            onSubmitted: if (!root.model.busy) root.model.submit()
+            onEdited: text => root.model.fields.email = text
+            onSubmitted: if (!root.model.status.busy) root.model.submit()
         }
 
         // 5. Password, with the forgot link at the right.
@@ -187,9 +187,9 @@ FocusScope {
             Layout.topMargin: Ui.Metrics.loginFieldGap
             label: Ui.L.text("login.password")
             secure: true
-            value: root.model.password
-            onEdited: text => root.model.password = text
-            onSubmitted: if (!root.model.busy) root.model.submit()
+            value: root.model.fields.password
+            onEdited: text => root.model.fields.password = text
+            onSubmitted: if (!root.model.status.busy) root.model.submit()
         }
         LinkButton {
             visible: root.onLogin
@@ -206,10 +206,10 @@ FocusScope {
             Layout.fillWidth: true
             label: Ui.L.text("auth.code")
             placeholder: Ui.L.text("auth.code.placeholder")
-            value: root.model.code
+            value: root.model.fields.code
             input.inputMethodHints: Qt.ImhDigitsOnly
-            onEdited: text => root.model.code = text
-            onSubmitted: if (!root.model.busy) root.model.submit()
+            onEdited: text => root.model.fields.code = text
+            onSubmitted: if (!root.model.status.busy) root.model.submit()
         }
         LabelledField {
             id: newPasswordField
@@ -219,9 +219,9 @@ FocusScope {
             label: root.page === LoginModel.RegisterCode ? Ui.L.text("login.password")
                                                          : Ui.L.text("auth.forgot.newPassword")
             secure: true
-            value: root.model.newPassword
-            onEdited: text => root.model.newPassword = text
-            onSubmitted: if (!root.model.busy) root.model.submit()
+            value: root.model.fields.newPassword
+            onEdited: text => root.model.fields.newPassword = text
+            onSubmitted: if (!root.model.status.busy) root.model.submit()
         }
         Note {
             visible: root.onCodePage
@@ -231,18 +231,18 @@ FocusScope {
 
         // 7. Error, and the offer to set a password.
         Ui.PlainLabel {
-            visible: root.model.hasError
+            visible: root.model.status.hasError
             Layout.fillWidth: true
             Layout.topMargin: Ui.Metrics.loginFieldGap
             wrapMode: Text.Wrap
-            text: root.model.error
+            text: root.model.status.error
             color: Ui.Palette.danger
             font.pixelSize: Ui.Metrics.textSmall
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text
         }
         LinkButton {
-            visible: root.model.hasError && root.model.offerSetPassword
+            visible: root.model.status.hasError && root.model.status.offerSetPassword
             Layout.topMargin: Ui.Metrics.loginNoteGap
             text: Ui.L.text("auth.setPassword")
             onClicked: root.model.showReset()
@@ -252,7 +252,7 @@ FocusScope {
         Ui.VanButton {
             Layout.fillWidth: true
             Layout.topMargin: Ui.Metrics.loginPrimaryGap
-            enabled: !root.model.busy
+            enabled: !root.model.status.busy
             text: root.model.primaryTitle
             onClicked: root.model.submit()
         }
@@ -279,12 +279,12 @@ FocusScope {
             }
 
             Note {
-                visible: root.model.waitingForBrowser
+                visible: root.model.status.waitingForBrowser
                 horizontalAlignment: Text.AlignHCenter
                 text: Ui.L.text("auth.browser.waiting")
             }
             Ui.VanButton {
-                visible: root.model.waitingForBrowser
+                visible: root.model.status.waitingForBrowser
                 Layout.fillWidth: true
                 Layout.topMargin: Ui.Metrics.loginCancelGap
                 kind: Ui.VanButton.Secondary
@@ -293,23 +293,23 @@ FocusScope {
             }
 
             Ui.BrandSignInButton {
-                visible: !root.model.waitingForBrowser && root.model.offersApple
+                visible: !root.model.status.waitingForBrowser && root.model.offersApple
                 Layout.fillWidth: true
-                enabled: !root.model.busy
+                enabled: !root.model.status.busy
                 brand: Ui.BrandSignInButton.Apple
                 title: Ui.L.text("auth.apple")
                 onClicked: root.model.signInWithApple()
             }
             Ui.BrandSignInButton {
-                visible: !root.model.waitingForBrowser && root.model.offersGoogle
+                visible: !root.model.status.waitingForBrowser && root.model.offersGoogle
                 Layout.fillWidth: true
-                enabled: !root.model.busy
+                enabled: !root.model.status.busy
                 brand: Ui.BrandSignInButton.Google
                 title: Ui.L.text("auth.google")
                 onClicked: root.model.signInWithGoogle()
             }
             AgreementLine {
-                visible: !root.model.waitingForBrowser && root.onLogin
+                visible: !root.model.status.waitingForBrowser && root.onLogin
                 lead: Ui.L.text("auth.login.agree")
                 onTermsClicked: root.model.openTerms()
                 onPrivacyClicked: root.model.openPrivacy()
@@ -328,7 +328,7 @@ FocusScope {
             }
             Ui.VanButton {
                 Layout.fillWidth: true
-                enabled: !root.model.busy
+                enabled: !root.model.status.busy
                 kind: Ui.VanButton.Secondary
                 text: Ui.L.text("auth.login.register")
                 onClicked: root.model.createAccount()
@@ -344,25 +344,25 @@ FocusScope {
             RowLayout {
                 Layout.fillWidth: true
                 LinkButton {
-                    visible: root.model.resendSeconds < 1
-                    enabled: !root.model.busy
+                    visible: root.model.countdown.resendSeconds < 1
+                    enabled: !root.model.status.busy
                     text: Ui.L.text("auth.code.resend")
                     onClicked: root.model.resendCode()
                 }
                 Ui.PlainLabel {
-                    visible: root.model.resendSeconds >= 1
+                    visible: root.model.countdown.resendSeconds >= 1
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
-                    text: Ui.L.text("auth.code.resendIn", {seconds: root.model.resendSeconds})
+                    text: Ui.L.text("auth.code.resendIn", {seconds: root.model.countdown.resendSeconds})
                     color: Ui.Palette.textMuted
                     font.pixelSize: Ui.Metrics.textSmall
                 }
                 Item {
-                    visible: root.model.resendSeconds < 1
+                    visible: root.model.countdown.resendSeconds < 1
                     Layout.fillWidth: true
                 }
                 LinkButton {
-                    enabled: !root.model.busy
+                    enabled: !root.model.status.busy
                     text: Ui.L.text("auth.code.changeEmail")
                     onClicked: root.model.changeEmail()
                 }

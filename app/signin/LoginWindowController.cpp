@@ -81,9 +81,9 @@ void LoginWindowController::present()
 
 void LoginWindowController::showReset(const QString& email)
 {
-    if (!m_model->busy()) {
+    if (!m_model->status()->busy()) {
         m_model->setBackCloses(true);
-        m_model->setEmail(email);
+        m_model->fields()->setEmail(email);
         m_model->go(LoginPage::Reset);
     }
     present();

@@ -218,7 +218,7 @@ TEST_F(OnboardingViewsTest, SignInStepKeepsTheWindowOnEscapeAndFinishesWhenSigne
     // The sign-in pages are the real ones, prefilled with the last e-mail.
     auto* pages = qobject_cast<LoginModel*>(controller->model().signIn());
     ASSERT_TRUE(pages);
-    EXPECT_EQ(pages->email(), u"ada@example.com"_qs);
+    EXPECT_EQ(pages->fields()->email(), u"ada@example.com"_qs);
     EXPECT_GE(test::tabStops(window.rootObject()).size(), 3);
     QTest::keyClick(&window, Qt::Key_Escape);
     test::drainEvents();

@@ -226,8 +226,8 @@ std::vector<Surface> surfaces()
              test::StillHost& host = kept->host;
              const Shown shown = showOver(views, std::move(kept), QStringLiteral("import Vantrop.Signin\nLoginView {}"),
                                           {{QStringLiteral("model"), QVariant::fromValue(model)}});
-             model->setEmail(QStringLiteral("ada@example.com"));
-             model->setPassword(QStringLiteral("secret"));
+             model->fields()->setEmail(QStringLiteral("ada@example.com"));
+             model->fields()->setPassword(QStringLiteral("secret"));
              host.transport->enqueue(FakeTransport::error(400, QStringLiteral("NEVER_SEEN_BEFORE"), hostile));
              test::waitFor(model->submitTask());
              return shown;

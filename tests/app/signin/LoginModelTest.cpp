@@ -152,10 +152,10 @@ protected:
     {
         LoginModel& m = model();
         m.go(page);
-        m.setEmail(typedEmail);
-        m.setPassword(secret);
-        m.setNewPassword(secret);
-        m.setCode(code);
+        m.fields()->setEmail(typedEmail);
+        m.fields()->setPassword(secret);
+        m.fields()->setNewPassword(secret);
+        m.fields()->setCode(code);
         return m;
     }
 
@@ -217,7 +217,7 @@ TEST_F(LoginModelTest, EachPageSubmitsItsRequest)
         h->transport->enqueue(path(c.path), c.answer);
         // Blanks around the e-mail and the code go; the password is sent as typed.
         LoginModel& m = on(c.page, u"\t "_qs + email + u' ', goodPassword, u"123456"_qs);
-        m.setDisplayName(QStringLiteral("   "));
+        m.fields()->setDisplayName(QStringLiteral("   "));
         waitFor(m.submitTask());
 
         ASSERT_EQ(h->transport->requests().size(), 1);
@@ -228,9 +228,9 @@ TEST_F(LoginModelTest, EachPageSubmitsItsRequest)
                   c.signedIn ? QList<FakeLoginHost::SignedIn>{*c.signedIn} : QList<FakeLoginHost::SignedIn>{});
         EXPECT_EQ(done, c.signedIn ? 1 : 0);
         EXPECT_EQ(m.page(), c.after);
-        EXPECT_FALSE(m.busy());
-        EXPECT_TRUE(m.pendingKey().isEmpty());
-        EXPECT_FALSE(m.hasError());
+        EXPECT_FALSE(m.status()->busy());
+        EXPECT_TRUE(m.status()->pendingKey().isEmpty());
+        EXPECT_FALSE(m.status()->hasError());
     }
 }
 
@@ -238,7 +238,7 @@ TEST_F(LoginModelTest, RegistrationSendsTheTrimmedName)
 {
     h->transport->enqueue(path("/auth/register"), tokens());
     LoginModel& m = on(Page::RegisterCode, email, goodPassword, QStringLiteral("654321"));
-    m.setDisplayName(QStringLiteral("  Ada L. "));
+    m.fields()->setDisplayName(QStringLiteral("  Ada L. "));
     waitFor(m.submitTask());
     EXPECT_EQ(h->transport->requests().value(0).json().member("displayName")->stringValue().value_or(QString()),
               QStringLiteral("Ada L."));
@@ -274,9 +274,9 @@ TEST_F(LoginModelTest, LocalChecksRefuseBeforeAnythingIsSent)
         SCOPED_TRACE(c.name);
         LoginModel& m = on(c.page, c.email, c.secret, c.code);
         waitFor(m.submitTask());
-        EXPECT_EQ(m.errorText(), c.error);
-        EXPECT_FALSE(m.offerSetPassword());
-        EXPECT_FALSE(m.busy());
+        EXPECT_EQ(m.status()->errorText(), c.error);
+        EXPECT_FALSE(m.status()->offerSetPassword());
+        EXPECT_FALSE(m.status()->busy());
         EXPECT_EQ(m.page(), c.page);
         EXPECT_TRUE(h->servers.isEmpty());
         EXPECT_TRUE(h->transport->requests().isEmpty());
@@ -315,19 +315,19 @@ TEST_F(LoginModelTest, RefusalsShowTheSignInTextsAndKeepTheInput)
         h->transport->enqueue(path(c.path), c.answer);
         LoginModel& m = on(c.page, email, goodPassword, u"123456"_qs);
         waitFor(m.submitTask());
-        EXPECT_EQ(m.errorText(), c.error);
-        EXPECT_EQ(m.offerSetPassword(), c.offerSetPassword);
-        EXPECT_FALSE(m.busy());
-        EXPECT_TRUE(m.pendingKey().isEmpty());
+        EXPECT_EQ(m.status()->errorText(), c.error);
+        EXPECT_EQ(m.status()->offerSetPassword(), c.offerSetPassword);
+        EXPECT_FALSE(m.status()->busy());
+        EXPECT_TRUE(m.status()->pendingKey().isEmpty());
         EXPECT_EQ(m.page(), c.page);
-        EXPECT_EQ(m.email(), email);
-        EXPECT_EQ(m.password(), goodPassword);
-        EXPECT_EQ(m.newPassword(), goodPassword);
+        EXPECT_EQ(m.fields()->email(), email);
+        EXPECT_EQ(m.fields()->password(), goodPassword);
+        EXPECT_EQ(m.fields()->newPassword(), goodPassword);
         EXPECT_TRUE(h->signedIn.isEmpty());
         // An edit clears the message and the offer.
-        m.setEmail(email + u'x');
-        EXPECT_FALSE(m.hasError());
-        EXPECT_FALSE(m.offerSetPassword());
+        m.fields()->setEmail(email + u'x');
+        EXPECT_FALSE(m.status()->hasError());
+        EXPECT_FALSE(m.status()->offerSetPassword());
     }
     EXPECT_EQ(done, 0);
 }
@@ -350,8 +350,8 @@ TEST_F(LoginModelTest, OtherFailuresAreLoggedByTypeOnly)
         h->useServerFails = [] { throw CoreError::invalidArgument(u"server switch"_qs); };
         LoginModel& m = on(c.page, email, goodPassword);
         waitFor(m.submitTask());
-        EXPECT_EQ(m.errorText(), c.error);
-        EXPECT_FALSE(m.busy());
+        EXPECT_EQ(m.status()->errorText(), c.error);
+        EXPECT_FALSE(m.status()->busy());
         EXPECT_EQ(log.lines(QString::fromLatin1(c.tag)).size(), 1);
         EXPECT_FALSE(log.text().contains(email));
         EXPECT_FALSE(log.text().contains(goodPassword));
@@ -363,8 +363,8 @@ TEST_F(LoginModelTest, ARunningRequestIsBusyAndIsNotSubmittedTwice)
     const FakeTransport::Release release = h->transport->hold(path("/auth/login"), tokens());
     LoginModel& m = on(Page::Login, email, goodPassword);
     m.submit();
-    EXPECT_TRUE(m.busy());
-    EXPECT_EQ(m.pendingKey(), u"login.pending"_qs);
+    EXPECT_TRUE(m.status()->busy());
+    EXPECT_EQ(m.status()->pendingKey(), u"login.pending"_qs);
     EXPECT_EQ(m.primaryTitle(), L::text(u"login.pending"_qs));
     test::drainEvents();
     m.submit();
@@ -376,9 +376,9 @@ TEST_F(LoginModelTest, ARunningRequestIsBusyAndIsNotSubmittedTwice)
     EXPECT_EQ(m.page(), Page::Login);
 
     release();
-    for (int i = 0; i < 50 && m.busy(); ++i)
+    for (int i = 0; i < 50 && m.status()->busy(); ++i)
         test::drainEvents();
-    EXPECT_FALSE(m.busy());
+    EXPECT_FALSE(m.status()->busy());
     EXPECT_EQ(m.primaryTitle(), L::text(u"common.login"_qs));
     EXPECT_EQ(h->signedIn.size(), 1);
     EXPECT_EQ(done, 1);
@@ -390,7 +390,7 @@ TEST_F(LoginModelTest, ResendWaitsForTheServersCountdown)
     LoginModel& m = on(Page::Register, email);
     waitFor(m.submitTask());
     ASSERT_EQ(m.page(), Page::RegisterCode);
-    EXPECT_EQ(m.resendSeconds(), 60);
+    EXPECT_EQ(m.countdown()->resendSeconds(), 60);
 
     struct Step {
         std::chrono::milliseconds advance;
@@ -399,7 +399,7 @@ TEST_F(LoginModelTest, ResendWaitsForTheServersCountdown)
     for (const Step& step : {Step{800ms, 60}, Step{58800ms, 1}, Step{0ms, 1}}) {
         clock.advance(step.advance);
         m.refreshCountdown();
-        EXPECT_EQ(m.resendSeconds(), step.seconds);
+        EXPECT_EQ(m.countdown()->resendSeconds(), step.seconds);
         m.resendCode();
         test::drainEvents();
         EXPECT_EQ(h->transport->requests().size(), 1);
@@ -407,33 +407,33 @@ TEST_F(LoginModelTest, ResendWaitsForTheServersCountdown)
 
     clock.advance(400ms);
     m.refreshCountdown();
-    EXPECT_EQ(m.resendSeconds(), 0);
-    m.setCode(u"111"_qs);
+    EXPECT_EQ(m.countdown()->resendSeconds(), 0);
+    m.fields()->setCode(u"111"_qs);
     h->transport->enqueue(path("/auth/register/code"), codeSent(-5));
     m.resendCode();
-    for (int i = 0; i < 50 && m.busy(); ++i)
+    for (int i = 0; i < 50 && m.status()->busy(); ++i)
         test::drainEvents();
     ASSERT_EQ(h->transport->requests().size(), 2);
     EXPECT_EQ(h->transport->requests().last().path(), path("/auth/register/code"));
     // A second code keeps the page and empties the code; a negative wait allows the next request at once.
     EXPECT_EQ(m.page(), Page::RegisterCode);
-    EXPECT_TRUE(m.code().isEmpty());
-    EXPECT_EQ(m.resendSeconds(), 0);
+    EXPECT_TRUE(m.fields()->code().isEmpty());
+    EXPECT_EQ(m.countdown()->resendSeconds(), 0);
     // Leaving the page does not reset the wait.
-    EXPECT_EQ(m.resendAt(), clock.now());
+    EXPECT_EQ(m.countdown()->resendAt(), clock.now());
 }
 
 TEST_F(LoginModelTest, TheCodeKeepsItsFirstSixDigits)
 {
     LoginModel& m = on(Page::ResetCode, email);
     QStringList published;
-    QObject::connect(&m, &LoginModel::codeChanged, [&] { published.append(m.code()); });
-    m.setCode(u"12a 34-56789"_qs);
-    EXPECT_EQ(m.code(), u"123456"_qs);
+    QObject::connect(m.fields(), &LoginFields::codeChanged, [&] { published.append(m.fields()->code()); });
+    m.fields()->setCode(u"12a 34-56789"_qs);
+    EXPECT_EQ(m.fields()->code(), u"123456"_qs);
     // The typed text is published before the digits, so a field showing it is set back.
     EXPECT_EQ(published, (QStringList{u"12a 34-56789"_qs, u"123456"_qs}));
-    m.setCode(u"x"_qs);
-    EXPECT_EQ(m.code(), QString());
+    m.fields()->setCode(u"x"_qs);
+    EXPECT_EQ(m.fields()->code(), QString());
 }
 
 TEST_F(LoginModelTest, BackAndPageChanges)
@@ -455,18 +455,18 @@ TEST_F(LoginModelTest, BackAndPageChanges)
         SCOPED_TRACE(c.name);
         done = 0;
         LoginModel& m = on(c.from, email, goodPassword, u"123456"_qs);
-        m.setDisplayName(u"Ada"_qs);
+        m.fields()->setDisplayName(u"Ada"_qs);
         m.setBackCloses(c.backCloses);
         m.back();
         EXPECT_EQ(m.page(), c.to);
         EXPECT_EQ(done, c.done);
         // A page change empties the secrets and the code, never the e-mail or the name.
-        EXPECT_EQ(m.email(), email);
-        EXPECT_EQ(m.displayName(), u"Ada"_qs);
+        EXPECT_EQ(m.fields()->email(), email);
+        EXPECT_EQ(m.fields()->displayName(), u"Ada"_qs);
         if (c.to != c.from) {
-            EXPECT_TRUE(m.password().isEmpty());
-            EXPECT_TRUE(m.newPassword().isEmpty());
-            EXPECT_TRUE(m.code().isEmpty());
+            EXPECT_TRUE(m.fields()->password().isEmpty());
+            EXPECT_TRUE(m.fields()->newPassword().isEmpty());
+            EXPECT_TRUE(m.fields()->code().isEmpty());
         }
     }
 }
@@ -479,7 +479,7 @@ TEST_F(LoginModelTest, TitlesFollowThePageAndTheRequest)
         const char* primary;
     };
     LoginModel& m = model();
-    m.setEmail(u" ada@example.com "_qs);
+    m.fields()->setEmail(u" ada@example.com "_qs);
     for (const Case& c :
          std::initializer_list<Case>{{Page::Login, "login.title", "common.login"},
                                      {Page::Register, "login.title.register", "auth.register.sendCode"},
@@ -519,7 +519,7 @@ TEST_F(LoginModelTest, FirstEmptyFieldOfEachPage)
              {"code page, code typed", Page::RegisterCode, {}, email, {}, u"1"_qs, Field::NewPassword}}) {
         SCOPED_TRACE(c.name);
         LoginModel& m = on(c.page, c.email, c.secret, c.code);
-        m.setDisplayName(c.name_);
+        m.fields()->setDisplayName(c.name_);
         EXPECT_EQ(m.firstEmptyField(), c.field);
     }
 }
@@ -542,13 +542,13 @@ TEST_F(LoginModelTest, BrowserSignInAdoptsTheProofAfterBringingTheWindowForward)
     EXPECT_TRUE(m.offersApple());
     EXPECT_TRUE(m.offersGoogle());
     QStringList events;
-    m.setOnBrowserDone([&] { events.append(u"browserDone busy=%1"_qs.arg(m.busy())); });
-    h->onAdopt = [&] { events.append(u"adopt pending=%1"_qs.arg(m.pendingKey())); };
+    m.setOnBrowserDone([&] { events.append(u"browserDone busy=%1"_qs.arg(m.status()->busy())); });
+    h->onAdopt = [&] { events.append(u"adopt pending=%1"_qs.arg(m.status()->pendingKey())); };
 
     m.signInWithGoogle();
-    EXPECT_TRUE(m.busy());
-    EXPECT_TRUE(m.waitingForBrowser());
-    EXPECT_TRUE(m.pendingKey().isEmpty());
+    EXPECT_TRUE(m.status()->busy());
+    EXPECT_TRUE(m.status()->waitingForBrowser());
+    EXPECT_TRUE(m.status()->pendingKey().isEmpty());
     for (int i = 0; i < 500 && done == 0; ++i)
         test::drainEvents();
 
@@ -558,8 +558,8 @@ TEST_F(LoginModelTest, BrowserSignInAdoptsTheProofAfterBringingTheWindowForward)
     EXPECT_EQ(h->adopted[0].idToken, u"id-token"_qs);
     EXPECT_EQ(h->servers, QList<ServerChoice>{ServerChoice::prod});
     EXPECT_EQ(done, 1);
-    EXPECT_FALSE(m.busy());
-    EXPECT_FALSE(m.waitingForBrowser());
+    EXPECT_FALSE(m.status()->busy());
+    EXPECT_FALSE(m.status()->waitingForBrowser());
 }
 
 TEST_F(LoginModelTest, ACancelledBrowserSignInEndsWithoutAMessage)
@@ -573,15 +573,15 @@ TEST_F(LoginModelTest, ACancelledBrowserSignInEndsWithoutAMessage)
         test::drainEvents();
     ASSERT_EQ(h->browser.opened, 1);
     // The fields stay editable while the browser is open.
-    m.setEmail(email);
-    EXPECT_EQ(m.email(), email);
+    m.fields()->setEmail(email);
+    EXPECT_EQ(m.fields()->email(), email);
 
     m.cancelBrowser();
-    for (int i = 0; i < 200 && m.busy(); ++i)
+    for (int i = 0; i < 200 && m.status()->busy(); ++i)
         test::drainEvents();
-    EXPECT_FALSE(m.busy());
-    EXPECT_FALSE(m.waitingForBrowser());
-    EXPECT_FALSE(m.hasError());
+    EXPECT_FALSE(m.status()->busy());
+    EXPECT_FALSE(m.status()->waitingForBrowser());
+    EXPECT_FALSE(m.status()->hasError());
     EXPECT_EQ(browserDone, 1);
     EXPECT_TRUE(h->adopted.isEmpty());
     EXPECT_EQ(done, 0);
@@ -608,10 +608,10 @@ TEST_F(LoginModelTest, BrowserFailuresShowTheSignInText)
                               FakeTransport::ok(JSONValue::object({{u"idToken"_qs, u"id-token"_qs}})));
         LoginModel& m = model({u"google"_qs});
         m.signInWithBrowser(c.provider);
-        for (int i = 0; i < 500 && !m.hasError(); ++i)
+        for (int i = 0; i < 500 && !m.status()->hasError(); ++i)
             test::drainEvents();
-        EXPECT_EQ(m.errorText(), c.error);
-        EXPECT_FALSE(m.busy());
+        EXPECT_EQ(m.status()->errorText(), c.error);
+        EXPECT_FALSE(m.status()->busy());
         EXPECT_EQ(done, 0);
         if (c.loggedTag) {
             EXPECT_EQ(log.lines(QString::fromLatin1(c.loggedTag)).size(), 1);

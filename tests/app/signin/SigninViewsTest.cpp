@@ -62,15 +62,15 @@ std::vector<LoginState> loginStates()
         {"login, no password set",
          {QStringLiteral("google")},
          [email](LoginModel& m, StillHost& host, test::ManualClock&) {
-             m.setEmail(email);
-             m.setPassword(QStringLiteral("secret"));
+             m.fields()->setEmail(email);
+             m.fields()->setPassword(QStringLiteral("secret"));
              host.transport->enqueue(FakeTransport::error(400, QStringLiteral("PASSWORD_NOT_SET")));
              waitFor(m.submitTask());
          }},
         {"login, signing in", both,
          [email](LoginModel& m, StillHost& host, test::ManualClock&) {
-             m.setEmail(email);
-             m.setPassword(QStringLiteral("secret"));
+             m.fields()->setEmail(email);
+             m.fields()->setPassword(QStringLiteral("secret"));
              host.transport->hold(ApiClient::apiPrefix + QStringLiteral("/auth/login"), FakeTransport::ok());
              m.submit();
          }},
@@ -81,17 +81,17 @@ std::vector<LoginState> loginStates()
          }},
         {"no browser sign-in, Tab",
          {},
-         [email](LoginModel& m, StillHost&, test::ManualClock&) { m.setEmail(email); },
+         [email](LoginModel& m, StillHost&, test::ManualClock&) { m.fields()->setEmail(email); },
          "common.login"},
         {"register", both,
          [email](LoginModel& m, StillHost&, test::ManualClock&) {
              m.createAccount();
-             m.setEmail(email);
+             m.fields()->setEmail(email);
          }},
         {"register code, counting down", both,
          [email](LoginModel& m, StillHost& host, test::ManualClock& clock) {
              m.go(Page::Register);
-             m.setEmail(email);
+             m.fields()->setEmail(email);
              host.transport->enqueue(FakeTransport::ok(JSONValue::object({{u"resendAfterSeconds"_qs, qint64(60)}})));
              waitFor(m.submitTask());
              clock.advance(800ms);
@@ -99,18 +99,18 @@ std::vector<LoginState> loginStates()
          }},
         {"reset, Tab on Back", both,
          [email](LoginModel& m, StillHost&, test::ManualClock&) {
-             m.setEmail(email);
+             m.fields()->setEmail(email);
              m.showReset();
          },
          "auth.back"},
         {"reset code, weak password", both,
          [email](LoginModel& m, StillHost& host, test::ManualClock&) {
              m.go(Page::Reset);
-             m.setEmail(email);
+             m.fields()->setEmail(email);
              host.transport->enqueue(FakeTransport::ok(JSONValue::object({{u"resendAfterSeconds"_qs, qint64(0)}})));
              waitFor(m.submitTask());
-             m.setCode(QStringLiteral("123456"));
-             m.setNewPassword(QStringLiteral("short"));
+             m.fields()->setCode(QStringLiteral("123456"));
+             m.fields()->setNewPassword(QStringLiteral("short"));
              waitFor(m.submitTask());
          }},
     };

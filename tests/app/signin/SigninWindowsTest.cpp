@@ -60,7 +60,7 @@ TEST_F(SigninWindowsTest, TheSignInWindowIsTitledAndSizedByItsPage)
     auto controller = loginWindow(QStringLiteral("ada@example.com"));
     QQuickView& window = controller->window();
     ASSERT_TRUE(window.rootObject());
-    EXPECT_EQ(controller->model().email(), QStringLiteral("ada@example.com"));
+    EXPECT_EQ(controller->model().fields()->email(), QStringLiteral("ada@example.com"));
     EXPECT_EQ(controller->model().server(), ServerChoice::prod);
     EXPECT_EQ(window.type(), Qt::Window); // a top-level window, not a tool panel
     EXPECT_TRUE(window.flags() & Qt::WindowCloseButtonHint);
@@ -87,10 +87,10 @@ TEST_F(SigninWindowsTest, EscapeClosesTheSignInWindowUnlessARequestRuns)
     controller->present();
     test::drainEvents();
 
-    controller->model().setPassword(QStringLiteral("secret"));
+    controller->model().fields()->setPassword(QStringLiteral("secret"));
     host.transport->hold(ApiClient::apiPrefix + QStringLiteral("/auth/login"), test::FakeTransport::ok());
     controller->model().submit();
-    ASSERT_TRUE(controller->model().busy());
+    ASSERT_TRUE(controller->model().status()->busy());
     QTest::keyClick(&window, Qt::Key_Escape);
     test::drainEvents();
     EXPECT_TRUE(window.isVisible());
@@ -112,7 +112,7 @@ TEST_F(SigninWindowsTest, ShowResetOpensTheResetPageUnlessBusy)
     LoginModel& model = controller->model();
     controller->showReset(QStringLiteral("bea@example.com"));
     EXPECT_EQ(model.page(), Page::Reset);
-    EXPECT_EQ(model.email(), QStringLiteral("bea@example.com"));
+    EXPECT_EQ(model.fields()->email(), QStringLiteral("bea@example.com"));
     EXPECT_TRUE(controller->window().isVisible());
     // Back from a reset opened for an e-mail closes the window.
     model.back();
@@ -121,12 +121,12 @@ TEST_F(SigninWindowsTest, ShowResetOpensTheResetPageUnlessBusy)
     EXPECT_EQ(closed, 1);
 
     auto busy = loginWindow(QStringLiteral("ada@example.com"));
-    busy->model().setPassword(QStringLiteral("secret"));
+    busy->model().fields()->setPassword(QStringLiteral("secret"));
     host.transport->hold(ApiClient::apiPrefix + QStringLiteral("/auth/login"), test::FakeTransport::ok());
     busy->model().submit();
     busy->showReset(QStringLiteral("bea@example.com"));
     EXPECT_EQ(busy->model().page(), Page::Login);
-    EXPECT_EQ(busy->model().email(), QStringLiteral("ada@example.com"));
+    EXPECT_EQ(busy->model().fields()->email(), QStringLiteral("ada@example.com"));
     EXPECT_TRUE(busy->window().isVisible());
 }
 
@@ -137,12 +137,12 @@ TEST_F(SigninWindowsTest, ClosingTheSignInWindowCancelsTheBrowserSignIn)
     controller->present();
     model.signInWithGoogle();
     test::drainEvents();
-    ASSERT_TRUE(model.waitingForBrowser());
+    ASSERT_TRUE(model.status()->waitingForBrowser());
     controller->window().close();
-    for (int i = 0; i < 100 && model.busy(); ++i)
+    for (int i = 0; i < 100 && model.status()->busy(); ++i)
         test::drainEvents();
-    EXPECT_FALSE(model.busy());
-    EXPECT_FALSE(model.hasError());
+    EXPECT_FALSE(model.status()->busy());
+    EXPECT_FALSE(model.status()->hasError());
     EXPECT_EQ(closed, 1);
 }
 
