@@ -10,6 +10,7 @@
 #include "support/e2e/TrayMenu.h"
 #include "support/e2e/X11Desktop.h"
 
+#include "platform/atspi/FieldReader.h"
 #include "platform/notify/NotificationBus.h"
 
 #include <QDir>
@@ -17,6 +18,9 @@
 #include <QJsonArray>
 #include <QUuid>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
 
 namespace vantrop::test {
 namespace {
@@ -203,6 +207,33 @@ TEST(DesktopDriver, ProcessesGetFoldersOfTheirOwn)
     EXPECT_FALSE(stuck.waitForExit(100ms));
     stuck.stop();
     EXPECT_FALSE(stuck.running());
+}
+
+// libatspi keeps one call timeout for the whole process; the application's field reader, run in this process by
+// the shell tests, sets a much shorter one. The driver's calls still wait their own time for a slow answer.
+TEST(DesktopDriver, AccessibilityCallsWaitTheirOwnTimeAfterAFieldReaderRanInThisProcess)
+{
+    AppProcess helper(DesktopHelper::program());
+    helper.start();
+    ASSERT_TRUE(helper.waitForOutput("ready", 10s));
+    const std::optional<AccessibleObject> application = AccessibleTree::waitForApplication(helper.pid(), 10s);
+    ASSERT_TRUE(application);
+    const std::optional<AccessibleObject> line =
+        application->waitFor({QStringLiteral("text"), QStringLiteral("line")}, 5s);
+    ASSERT_TRUE(line) << application->dump().toStdString();
+
+    const std::unique_ptr<platform::FieldReader> reader = platform::makeAtspiFieldReader();
+    reader->read(platform::RunningApplication{QString(), QString(), helper.pid(), 0});
+
+    // The helper answers a second late, past the reader's time and well within the driver's.
+    ASSERT_EQ(::kill(pid_t(helper.pid()), SIGSTOP), 0);
+    std::thread resume([pid = pid_t(helper.pid())] {
+        std::this_thread::sleep_for(1s);
+        ::kill(pid, SIGCONT);
+    });
+    const QRect extents = line->extents();
+    resume.join();
+    EXPECT_FALSE(extents.isEmpty());
 }
 
 TEST(DesktopDriver, WindowsFoundTypedIntoAndReadThroughAccessibility)

@@ -70,8 +70,11 @@ bool ensureBus()
     return ready;
 }
 
+// libatspi's call timeout is one setting of the whole process, and a field reader of the application under test in
+// this process sets its own, much shorter one: each call made here applies ours first.
 AtspiAccessible* raw(const std::shared_ptr<void>& object)
 {
+    atspi_set_timeout(callTimeoutMs, callTimeoutMs);
     return static_cast<AtspiAccessible*>(object.get());
 }
 
