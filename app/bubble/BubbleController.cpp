@@ -382,12 +382,12 @@ void BubbleController::bubbleTabChanged()
 void BubbleController::save()
 {
     if (!m_model->derived()->canSave() || m_model->normalizedText().size() > CaptureViewModel::saveLimit ||
-        m_model->isSaving() || !m_host) {
+        m_model->saving()->isSaving() || !m_host) {
         return;
     }
     // Where the window is as the save is asked for: its message shows there should the window go meanwhile.
     const QRectF frame = m_window.currentFrame();
-    m_model->setSaving(true);
+    m_model->saving()->setSaving(true);
     QPointer<BubbleController> self(this);
     CaptureHost* host = m_host;
     spawnOnMain(this, [self, host, frame] { return runSave(self, host, false, frame); });
@@ -396,12 +396,13 @@ void BubbleController::save()
 void BubbleController::quickSave()
 {
     if (!m_model->derived()->showsResultActions() ||
-        m_model->normalizedText().size() > CaptureViewModel::quickSaveLimit || m_model->isSaving() || !m_host) {
+        m_model->normalizedText().size() > CaptureViewModel::quickSaveLimit || m_model->saving()->isSaving() ||
+        !m_host) {
         return;
     }
     // Where the window is as the save is asked for: its message shows there should the window go meanwhile.
     const QRectF frame = m_window.currentFrame();
-    m_model->setSaving(true);
+    m_model->saving()->setSaving(true);
     QPointer<BubbleController> self(this);
     CaptureHost* host = m_host;
     spawnOnMain(this, [self, host, frame] { return runSave(self, host, true, frame); });
@@ -434,7 +435,7 @@ QCoro::Task<> BubbleController::runSave(QPointer<BubbleController> self, Capture
         failure = std::current_exception();
     }
     if (self) {
-        self->m_model->setSaving(false);
+        self->m_model->saving()->setSaving(false);
         frame = self->m_window.currentFrame();
     }
     if (failure) {

@@ -37,19 +37,19 @@ bool CaptureDerived::showsResultActions() const
 
 bool CaptureDerived::canSave() const
 {
-    return m_model.keepsLibrary() && m_model.state() == BubbleState::Translated &&
+    return m_model.saving()->keepsLibrary() && m_model.state() == BubbleState::Translated &&
            (m_model.isExpress() || !isNativeInput());
 }
 
 bool CaptureDerived::saveEnabled() const
 {
-    return canSave() && m_model.signedIn() && m_model.normalizedText().size() <= CaptureViewModel::saveLimit &&
-           !m_model.isSaving();
+    return canSave() && m_model.saving()->signedIn() &&
+           m_model.normalizedText().size() <= CaptureViewModel::saveLimit && !m_model.saving()->isSaving();
 }
 
 QString CaptureDerived::saveTip() const
 {
-    if (!m_model.signedIn()) {
+    if (!m_model.saving()->signedIn()) {
         return localized("app.needLogin");
     }
     return localized(m_model.normalizedText().size() <= CaptureViewModel::saveLimit ? "bubble.save.tip"
@@ -63,13 +63,13 @@ bool CaptureDerived::canCopyEnglish() const
 
 bool CaptureDerived::quickSaveEnabled() const
 {
-    return showsResultActions() && m_model.signedIn() &&
-           m_model.normalizedText().size() <= CaptureViewModel::quickSaveLimit && !m_model.isSaving();
+    return showsResultActions() && m_model.saving()->signedIn() &&
+           m_model.normalizedText().size() <= CaptureViewModel::quickSaveLimit && !m_model.saving()->isSaving();
 }
 
 QString CaptureDerived::quickSaveTip() const
 {
-    if (!m_model.signedIn()) {
+    if (!m_model.saving()->signedIn()) {
         return localized("app.needLogin");
     }
     return localized(m_model.normalizedText().size() <= CaptureViewModel::quickSaveLimit ? "bubble.quickSave.tip"

@@ -32,9 +32,10 @@ CaptureViewModel::CaptureViewModel(const CaptureRequest& request, UserDefaults* 
       m_state(request.start), m_context(request.context),
       m_tab(request.grammar ? BubbleTab::Grammar : BubbleTab::Translate), m_quick(request.quick),
       m_target(request.target), m_header(new CaptureHeader(request, this)), m_derived(new CaptureDerived(*this, this)),
-      m_answer(new CaptureAnswer(m_derived, this)), m_express(new ExpressModel(this)),
-      m_grammar(new GrammarModel(defaults, this)), m_followup(new FollowupModel(this)), m_asks(new CaptureAsks(this)),
-      m_gestures(new CaptureGestures(this)), m_grammarGestures(new GrammarGestures(m_grammar, this))
+      m_answer(new CaptureAnswer(m_derived, this)), m_saving(new CaptureSaving(m_derived, this)),
+      m_express(new ExpressModel(this)), m_grammar(new GrammarModel(defaults, this)),
+      m_followup(new FollowupModel(this)), m_asks(new CaptureAsks(this)), m_gestures(new CaptureGestures(this)),
+      m_grammarGestures(new GrammarGestures(m_grammar, this))
 {
     // The captions, tips and notes are built in the interface language: they follow a change of it at once.
     connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, m_derived, &CaptureDerived::derivedChanged);
@@ -105,34 +106,10 @@ void CaptureViewModel::setPinned(bool pinned)
     }
 }
 
-void CaptureViewModel::setSaving(bool saving)
-{
-    if (assign(m_isSaving, saving)) {
-        Q_EMIT isSavingChanged();
-        Q_EMIT m_derived->derivedChanged();
-    }
-}
-
 void CaptureViewModel::setTab(BubbleTab tab)
 {
     if (assign(m_tab, tab)) {
         Q_EMIT tabChanged();
-    }
-}
-
-void CaptureViewModel::setKeepsLibrary(bool keeps)
-{
-    if (assign(m_keepsLibrary, keeps)) {
-        Q_EMIT keepsLibraryChanged();
-        Q_EMIT m_derived->derivedChanged();
-    }
-}
-
-void CaptureViewModel::setSignedIn(bool signedIn)
-{
-    if (assign(m_signedIn, signedIn)) {
-        Q_EMIT signedInChanged();
-        Q_EMIT m_derived->derivedChanged();
     }
 }
 

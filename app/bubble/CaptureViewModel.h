@@ -10,6 +10,7 @@
 #include "app/bubble/CaptureGestures.h"
 #include "app/bubble/CaptureHeader.h"
 #include "app/bubble/CaptureRequest.h"
+#include "app/bubble/CaptureSaving.h"
 #include "app/bubble/GrammarGestures.h"
 #include "app/cards/ExpressModel.h"
 #include "app/cards/FollowupModel.h"
@@ -39,12 +40,10 @@ class CaptureViewModel : public QObject {
     // The bubble's header (source, notice, offers) and the translation service's answer.
     Q_PROPERTY(vantrop::CaptureHeader* header READ header CONSTANT FINAL)
     Q_PROPERTY(vantrop::CaptureAnswer* answer READ answer CONSTANT FINAL)
+    // Whether the window may save: the library kept, a session open, no save under way.
+    Q_PROPERTY(vantrop::CaptureSaving* saving READ saving CONSTANT FINAL)
     Q_PROPERTY(bool isPinned READ isPinned NOTIFY isPinnedChanged FINAL)
-    Q_PROPERTY(bool isSaving READ isSaving NOTIFY isSavingChanged FINAL)
     Q_PROPERTY(vantrop::Bubble::Tab tab READ tab NOTIFY tabChanged FINAL)
-    Q_PROPERTY(bool keepsLibrary READ keepsLibrary NOTIFY keepsLibraryChanged FINAL)
-    // A session is open: saving is offered only then.
-    Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged FINAL)
     Q_PROPERTY(bool isExpress READ isExpress NOTIFY isExpressChanged FINAL)
     Q_PROPERTY(bool showToGrammar READ showToGrammar NOTIFY showToGrammarChanged FINAL)
     Q_PROPERTY(bool quick READ quick CONSTANT FINAL)
@@ -94,20 +93,15 @@ public:
     void setState(BubbleState state);
     CaptureHeader* header() const { return m_header; }
     CaptureAnswer* answer() const { return m_answer; }
+    CaptureSaving* saving() const { return m_saving; }
     bool isPinned() const { return m_isPinned; }
     void setPinned(bool pinned);
-    bool isSaving() const { return m_isSaving; }
-    void setSaving(bool saving);
     const std::optional<QString>& context() const { return m_context; }
     void setContext(std::optional<QString> context) { m_context = std::move(context); }
     const std::optional<QString>& termType() const { return m_termType; }
     void setTermType(std::optional<QString> termType) { m_termType = std::move(termType); }
     BubbleTab tab() const { return m_tab; }
     void setTab(BubbleTab tab);
-    bool keepsLibrary() const { return m_keepsLibrary; }
-    void setKeepsLibrary(bool keeps);
-    bool signedIn() const { return m_signedIn; }
-    void setSignedIn(bool signedIn);
     bool isExpress() const { return m_isExpress; }
     void setExpress(bool express);
     bool showToGrammar() const { return m_showToGrammar; }
@@ -135,10 +129,7 @@ Q_SIGNALS:
     void normalizedTextChanged();
     void stateChanged();
     void isPinnedChanged();
-    void isSavingChanged();
     void tabChanged();
-    void keepsLibraryChanged();
-    void signedInChanged();
     void isExpressChanged();
     void showToGrammarChanged();
 
@@ -147,12 +138,9 @@ private:
     QString m_normalizedText;
     BubbleState m_state;
     bool m_isPinned = false;
-    bool m_isSaving = false;
     std::optional<QString> m_context;
     std::optional<QString> m_termType;
     BubbleTab m_tab;
-    bool m_keepsLibrary = true;
-    bool m_signedIn = true;
     bool m_isExpress = false;
     bool m_showToGrammar = false;
     bool m_quick = false;
@@ -160,6 +148,7 @@ private:
     CaptureHeader* m_header = nullptr;            // a child of this model
     CaptureDerived* m_derived = nullptr;          // a child of this model
     CaptureAnswer* m_answer = nullptr;            // a child of this model
+    CaptureSaving* m_saving = nullptr;            // a child of this model
     ExpressModel* m_express = nullptr;            // a child of this model
     GrammarModel* m_grammar = nullptr;            // a child of this model
     FollowupModel* m_followup = nullptr;          // a child of this model

@@ -287,7 +287,7 @@ Column {
         grammar: root.viewModel.grammar
         text: root.viewModel.text
         liveInput: root.liveInput
-        keepsLibrary: root.viewModel.keepsLibrary
+        keepsLibrary: root.viewModel.saving.keepsLibrary
         targetAvailable: root.viewModel.followup.canReplace
         nativeInput: root.viewModel.derived.isNativeInput
         canAsk: root.viewModel.grammarGestures.canAskAboutChanges
@@ -369,7 +369,7 @@ Column {
             visible: !root.showsAsk && root.state === Bubble.Translated && root.viewModel.isExpress && express.hasBest
             width: root.width
             express: root.viewModel.express
-            keepsLibrary: root.viewModel.keepsLibrary
+            keepsLibrary: root.viewModel.saving.keepsLibrary
             onSpeakRequested: english => express.speak(english)
             onCopyBestRequested: express.copyBest()
             onSaveBestRequested: express.saveBest()
@@ -528,7 +528,7 @@ Column {
             }
             Cards.CardTipButton {
                 id: quickSaveButton
-                visible: root.viewModel.keepsLibrary && !root.viewModel.derived.isNativeInput
+                visible: root.viewModel.saving.keepsLibrary && !root.viewModel.derived.isNativeInput
                 usable: root.viewModel.derived.quickSaveEnabled
                 text: Ui.L.text("action.quickSave")
                 tip: root.viewModel.derived.quickSaveTip
@@ -538,8 +538,8 @@ Column {
 
         // The notes.
         Note {
-            visible: !root.viewModel.quick && root.viewModel.derived.canSave && root.viewModel.signedIn && !root.viewModel.derived.saveEnabled
-                     && !root.viewModel.isSaving
+            visible: !root.viewModel.quick && root.viewModel.derived.canSave && root.viewModel.saving.signedIn && !root.viewModel.derived.saveEnabled
+                     && !root.viewModel.saving.isSaving
             text: Ui.L.text("bubble.tooLong")
         }
         Note {

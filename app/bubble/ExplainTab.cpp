@@ -475,7 +475,7 @@ void ExplainTab::grammarNotesChanged()
 void ExplainTab::usageModeChanged()
 {
     const bool learning = UsageModeState::shared().isLearning();
-    m_model->setKeepsLibrary(learning);
+    m_model->saving()->setKeepsLibrary(learning);
     if (learning) {
         return;
     }

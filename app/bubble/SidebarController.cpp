@@ -391,7 +391,7 @@ void SidebarController::refreshSignedOut()
     if (m_sidebarState->signedOut() != signedOut) {
         m_sidebarState->setSignedOut(signedOut);
     }
-    m_model->setSignedIn(!signedOut);
+    m_model->saving()->setSignedIn(!signedOut);
 }
 
 void SidebarController::loadFromSidebar()

@@ -211,7 +211,7 @@ TEST_F(BubbleSpareDesktopTest, NothingOfTheBubbleBeforeComesWithTheNext)
         first.model().gestures()->selectTab(Bubble::Tab::Grammar);
         ASSERT_TRUE(settle([&] { return first.model().grammar()->hasResult(); }));
         first.model().setText(QStringLiteral("An edited text"));
-        first.model().setSaving(true);
+        first.model().saving()->setSaving(true);
         first.model().followup()->setInput(QStringLiteral("Why Friday?"));
         first.model().grammar()->check()->setWhyOpen(true); // stored for the bubbles to come
         test::drainEvents();
@@ -229,7 +229,7 @@ TEST_F(BubbleSpareDesktopTest, NothingOfTheBubbleBeforeComesWithTheNext)
         EXPECT_EQ(next.model().tab(), c.grammar ? BubbleTab::Grammar : BubbleTab::Translate);
         EXPECT_EQ(next.model().text(), QStringLiteral("Monday"));
         EXPECT_FALSE(next.model().answer()->hasTranslation());
-        EXPECT_FALSE(next.model().isSaving());
+        EXPECT_FALSE(next.model().saving()->isSaving());
         EXPECT_FALSE(next.model().grammar()->hasResult());
         EXPECT_TRUE(next.model().followup()->input().isEmpty());
         EXPECT_TRUE(next.model().grammar()->check()->whyOpen());

@@ -149,7 +149,7 @@ std::vector<Look> looks()
         {"translated, saving", [] { return captured(utf8(english)); },
          [](CaptureViewModel& m) {
              answer(m, utf8(translated));
-             m.setSaving(true);
+             m.saving()->setSaving(true);
          },
          header + QStringList{u"tab.translate"_qs, u"tab.grammar.full"_qs, u"bubble.input.aria"_qs,
                               u"bubble.translation.aria"_qs, u"tab.explain"_qs}},
@@ -187,7 +187,7 @@ std::vector<Look> looks()
                          u"action.saveToLibrary"_qs}},
         {"translated, work mode", [] { return captured(utf8(english)); },
          [](CaptureViewModel& m) {
-             m.setKeepsLibrary(false);
+             m.saving()->setKeepsLibrary(false);
              answer(m, utf8(translated));
          },
          header + QStringList{u"tab.translate"_qs, u"tab.grammar.full"_qs, u"bubble.input.aria"_qs,

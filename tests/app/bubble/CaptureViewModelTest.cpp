@@ -122,7 +122,7 @@ TEST(CaptureViewModel, SavingAndCopyingEnglishFollowTheKindOfAnswer)
         CaptureViewModel model(request(c.text));
         model.setState(c.state);
         model.setExpress(c.express);
-        model.setKeepsLibrary(c.keepsLibrary);
+        model.saving()->setKeepsLibrary(c.keepsLibrary);
         EXPECT_EQ(model.derived()->canSave(), c.canSave);
         EXPECT_EQ(model.derived()->canCopyEnglish(), c.canCopyEnglish);
     }
@@ -147,7 +147,7 @@ TEST(CaptureViewModel, ApplyingARequestKeepsTheWindowsOwnStateAndClearsTheAnswer
     CaptureRequest first = request(QStringLiteral("first text"));
     CaptureViewModel model(first);
     model.setPinned(true);
-    model.setKeepsLibrary(false);
+    model.saving()->setKeepsLibrary(false);
     model.setTab(BubbleTab::Grammar);
     model.answer()->setTranslation(QStringLiteral("erster Text"));
     model.answer()->setError(QStringLiteral("old error"));
@@ -165,7 +165,7 @@ TEST(CaptureViewModel, ApplyingARequestKeepsTheWindowsOwnStateAndClearsTheAnswer
     model.apply(second);
 
     EXPECT_TRUE(model.isPinned());
-    EXPECT_FALSE(model.keepsLibrary());
+    EXPECT_FALSE(model.saving()->keepsLibrary());
     EXPECT_EQ(model.tab(), BubbleTab::Grammar); // a request without grammar never switches the tab back
     EXPECT_FALSE(model.answer()->translation());
     EXPECT_FALSE(model.answer()->error());

@@ -500,7 +500,7 @@ TEST_F(CaptureWindowDesktopTest, ASuccessfulSaveConfirmsItselfAndClosesAnUnpinne
         EXPECT_EQ(host.announced.front().result.queued, c.queued);
         EXPECT_TRUE(host.snacks.empty());
         EXPECT_EQ(window.isClosed(), !c.pinned);
-        EXPECT_FALSE(window.model().isSaving());
+        EXPECT_FALSE(window.model().saving()->isSaving());
         window.close();
     }
 }
@@ -528,7 +528,7 @@ TEST_F(CaptureWindowDesktopTest, AFailedSaveIsASnackAndKeepsTheBubble)
         EXPECT_EQ(host.snacks.front().text, text("snack.saveFailed", {{QStringLiteral("error"), c.shown}}));
         EXPECT_TRUE(host.announced.empty());
         EXPECT_FALSE(window.isClosed());
-        EXPECT_FALSE(window.model().isSaving());
+        EXPECT_FALSE(window.model().saving()->isSaving());
         window.close();
     }
 }
@@ -544,7 +544,7 @@ TEST_F(CaptureWindowDesktopTest, OneSaveAtATime)
     host.saves.push_back(held);
     window.model().gestures()->quickSave();
     test::drainEvents();
-    EXPECT_TRUE(window.model().isSaving());
+    EXPECT_TRUE(window.model().saving()->isSaving());
     window.model().gestures()->save();
     window.model().gestures()->quickSave();
     test::drainEvents();
