@@ -47,7 +47,7 @@ AskCards::AskCards(CaptureWindowController& window) : m_window(window), m_host(w
 
 bool AskCards::isPanelAsk(const std::shared_ptr<AskEntry>& entry) const
 {
-    return m_window.activeMode().showsPanel() && m_model->asks().contains(entry);
+    return m_window.activeMode().showsPanel() && m_model->asks()->entries().contains(entry);
 }
 
 void AskCards::redo(const std::shared_ptr<AskEntry>& entry, AskSwitch option)
@@ -63,7 +63,7 @@ void AskCards::redo(const std::shared_ptr<AskEntry>& entry, AskSwitch option)
     prepareEntry(redone);
     if (inBubble) {
         m_window.askFeed().autoPinOnSent(redone);
-        m_model->appendAsk(redone);
+        m_model->asks()->append(redone);
     } else if (m_host) {
         m_host->askFeed().add(redone);
     }
@@ -203,7 +203,7 @@ void AskCards::makeStandalone(const std::shared_ptr<AskEntry>& entry, int turn)
     prepareEntry(split);
     if (isPanelAsk(entry)) {
         m_window.askFeed().autoPinOnSent(split);
-        m_model->appendAsk(split);
+        m_model->asks()->append(split);
         m_window.askFeed().runner().route(split);
         m_window.bubble().refreshMetrics();
         return;

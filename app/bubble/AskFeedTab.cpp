@@ -171,7 +171,7 @@ void AskFeedTab::resumeAsksAfterLogin()
     if (m_host) {
         waiting = m_host->askFeed().entries();
     }
-    waiting.append(m_model->asks());
+    waiting.append(m_model->asks()->entries());
     if (!waiting.isEmpty()) {
         runner().resumeAfterLogin(waiting);
     }
@@ -202,12 +202,12 @@ void AskFeedTab::askQuick()
     }
     m_model->setState(BubbleState::Input);
     std::shared_ptr<AskEntry> entry = makeAskEntry(m_model->text(), AskOrigin::typed, CaptureSource::manual, {});
-    const QList<std::shared_ptr<AskEntry>> asks = m_model->asks();
+    const QList<std::shared_ptr<AskEntry>> asks = m_model->asks()->entries();
     if (!asks.isEmpty()) {
         entry->setFollowsOn(lastUsable({asks.last()}));
     }
     autoPinOnSent(entry);
-    m_model->appendAsk(entry);
+    m_model->asks()->append(entry);
     runner().route(entry);
     m_window.bubble().refreshMetrics();
 }
@@ -219,15 +219,15 @@ HandOverSource AskFeedTab::handOverSource()
     source.translated = m_model->state() == BubbleState::Translated;
     source.text = m_model->text();
     source.normalizedText = m_model->normalizedText();
-    source.source = m_model->source();
+    source.source = m_model->header()->source();
     source.grammarTab = m_model->tab() == BubbleTab::Grammar;
     source.context = m_model->context();
     source.target = m_model->target();
-    source.translation = m_model->translation();
+    source.translation = m_model->answer()->translation();
     source.termType = m_model->termType();
-    source.clippedLength = m_model->clippedLength();
+    source.clippedLength = m_model->answer()->clippedLength();
     source.isExpress = m_model->isExpress();
-    source.isNativeInput = m_model->isNativeInput();
+    source.isNativeInput = m_model->derived()->isNativeInput();
     source.express = m_model->express();
     source.grammar = m_model->grammar();
     source.record = &m_window.grammarTab().records();
@@ -241,7 +241,7 @@ void AskFeedTab::maximize()
     }
     m_host->closeOtherSidebars(m_window);
     if (m_model->quick()) {
-        if (m_model->asks().isEmpty() && !m_model->normalizedText().isEmpty()) {
+        if (m_model->asks()->entries().isEmpty() && !m_model->normalizedText().isEmpty()) {
             m_window.sidebarState().setInput(m_model->text());
         }
     } else if (std::shared_ptr<AskEntry> entry = runner().handOver(handOverSource())) {
@@ -258,7 +258,7 @@ void AskFeedTab::moveQuickAsksToFeed()
     if (!m_model->quick() || !m_host) {
         return;
     }
-    for (const std::shared_ptr<AskEntry>& entry : m_model->asks()) {
+    for (const std::shared_ptr<AskEntry>& entry : m_model->asks()->entries()) {
         m_host->askFeed().add(entry);
     }
 }
@@ -266,7 +266,7 @@ void AskFeedTab::moveQuickAsksToFeed()
 void AskFeedTab::watchLastAsk()
 {
     disconnect(m_quickWatch);
-    if (AskEntry* last = m_model->lastAsk()) {
+    if (AskEntry* last = m_model->asks()->lastAsk()) {
         m_quickWatch = connect(last, &AskEntry::changed, &m_window.bubble(), &BubbleController::scheduleLayout);
     }
     m_window.bubble().scheduleLayout();
@@ -274,9 +274,9 @@ void AskFeedTab::watchLastAsk()
 
 void AskFeedTab::returnQuickBubble()
 {
-    const AskEntry* last = m_model->lastAsk();
+    const AskEntry* last = m_model->asks()->lastAsk();
     if (!last || last->text() != m_model->text()) {
-        m_model->clearAsks();
+        m_model->asks()->clear();
     }
     m_model->setState(BubbleState::Input);
 }
@@ -286,7 +286,7 @@ void AskFeedTab::attachFollowUp(std::shared_ptr<AskEntry> entry, std::shared_ptr
     if (m_window.isClosed() || !entry || !previous) {
         return;
     }
-    const bool inBubble = m_model->removeAsk(entry);
+    const bool inBubble = m_model->asks()->remove(entry);
     if (!inBubble && m_host) {
         m_host->askFeed().remove(*entry);
     }

@@ -113,17 +113,20 @@ void BubbleController::makePanel(QQmlEngine& engine, std::unique_ptr<FloatingPan
         connect(m_root, &QQuickItem::implicitWidthChanged, this, &BubbleController::scheduleLayout);
     }
     // Every change of the model may change the bubble's size.
-    for (auto signal : {&CaptureViewModel::stateChanged, &CaptureViewModel::translationChanged,
-                        &CaptureViewModel::errorChanged, &CaptureViewModel::normalizedTextChanged,
-                        &CaptureViewModel::clippedLengthChanged, &CaptureViewModel::isExpressChanged}) {
+    for (auto signal : {&CaptureViewModel::stateChanged, &CaptureViewModel::normalizedTextChanged,
+                        &CaptureViewModel::isExpressChanged}) {
         connect(m_model, signal, this, &BubbleController::scheduleLayout);
+    }
+    for (auto signal :
+         {&CaptureAnswer::translationChanged, &CaptureAnswer::errorChanged, &CaptureAnswer::clippedLengthChanged}) {
+        connect(m_model->answer(), signal, this, &BubbleController::scheduleLayout);
     }
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &BubbleController::scheduleLayout);
     for (auto signal : {&GrammarModel::phaseChanged, &GrammarModel::modeChanged, &GrammarModel::checkChanged}) {
         connect(m_model->grammar(), signal, this, &BubbleController::scheduleLayout);
     }
     connect(m_model->followup(), &FollowupModel::viewChanged, this, &BubbleController::scheduleLayout);
-    connect(m_model, &CaptureViewModel::asksChanged, &m_window.askFeed(), &AskFeedTab::watchLastAsk);
+    connect(m_model->asks(), &CaptureAsks::asksChanged, &m_window.askFeed(), &AskFeedTab::watchLastAsk);
     connect(m_model, &CaptureViewModel::tabChanged, this, [this] {
         m_tabChangeQueued = true;
         m_window.setup().schedule(std::chrono::milliseconds(0), this, [this] {
@@ -390,13 +393,13 @@ void BubbleController::bubbleTabChanged()
 
 void BubbleController::save()
 {
-    if (!m_model->canSave() || m_model->normalizedText().size() > CaptureViewModel::saveLimit || m_model->isSaving() ||
-        !m_host) {
+    if (!m_model->derived()->canSave() || m_model->normalizedText().size() > CaptureViewModel::saveLimit ||
+        m_model->saving()->isSaving() || !m_host) {
         return;
     }
     // Where the window is as the save is asked for: its message shows there should the window go meanwhile.
     const QRectF frame = m_window.currentFrame();
-    m_model->setSaving(true);
+    m_model->saving()->setSaving(true);
     QPointer<BubbleController> self(this);
     CaptureHost* host = m_host;
     spawnOnMain(this, [self, host, frame] { return runSave(self, host, false, frame); });
@@ -404,13 +407,14 @@ void BubbleController::save()
 
 void BubbleController::quickSave()
 {
-    if (!m_model->showsResultActions() || m_model->normalizedText().size() > CaptureViewModel::quickSaveLimit ||
-        m_model->isSaving() || !m_host) {
+    if (!m_model->derived()->showsResultActions() ||
+        m_model->normalizedText().size() > CaptureViewModel::quickSaveLimit || m_model->saving()->isSaving() ||
+        !m_host) {
         return;
     }
     // Where the window is as the save is asked for: its message shows there should the window go meanwhile.
     const QRectF frame = m_window.currentFrame();
-    m_model->setSaving(true);
+    m_model->saving()->setSaving(true);
     QPointer<BubbleController> self(this);
     CaptureHost* host = m_host;
     spawnOnMain(this, [self, host, frame] { return runSave(self, host, true, frame); });
@@ -423,7 +427,7 @@ QCoro::Task<> BubbleController::runSave(QPointer<BubbleController> self, Capture
     }
     CaptureViewModel& model = *self->m_model;
     QString saved = model.normalizedText();
-    std::optional<QString> translation = model.translation();
+    std::optional<QString> translation = model.answer()->translation();
     std::optional<QString> type = model.termType();
     const ExpressModel& card = *model.express();
     if (!quick && model.isExpress() && card.best()) {
@@ -443,7 +447,7 @@ QCoro::Task<> BubbleController::runSave(QPointer<BubbleController> self, Capture
         failure = std::current_exception();
     }
     if (self) {
-        self->m_model->setSaving(false);
+        self->m_model->saving()->setSaving(false);
         frame = self->m_window.currentFrame();
     }
     if (failure) {
@@ -564,8 +568,8 @@ BubbleActions BubbleController::bubbleActions()
         }
     };
     actions.copyEnglish = [weak] {
-        if (weak && !weak->m_model->translationText().isEmpty()) {
-            weak->m_window.copyText(weak->m_model->translationText());
+        if (weak && !weak->m_model->answer()->translationText().isEmpty()) {
+            weak->m_window.copyText(weak->m_model->answer()->translationText());
         }
     };
     actions.setScene = [weak](WriteScene scene) {

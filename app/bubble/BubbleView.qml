@@ -57,7 +57,7 @@ FocusScope {
                 id: sourceLine
                 Layout.fillWidth: true
                 Layout.rightMargin: Ui.Metrics.bubbleHeaderGap
-                text: root.viewModel.sourceLine
+                text: root.viewModel.header.sourceLine
                 wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 elide: Text.ElideRight
                 maximumLineCount: Ui.Metrics.bubbleSourceLines
@@ -66,35 +66,35 @@ FocusScope {
                 font.pixelSize: Ui.Metrics.bubbleNoteText
             }
             Ui.IconButton {
-                visible: root.viewModel.showsSourceActions && !root.viewModel.isNativeInput
+                visible: root.viewModel.derived.showsSourceActions && !root.viewModel.derived.isNativeInput
                 icon.name: "volume2"
                 label: Ui.L.text("action.speak")
-                onClicked: root.viewModel.speak()
+                onClicked: root.viewModel.gestures.speak()
             }
             Ui.IconButton {
-                visible: root.viewModel.showsSourceActions
+                visible: root.viewModel.derived.showsSourceActions
                 icon.name: "copy"
                 label: Ui.L.text("bubble.copySource")
-                onClicked: root.viewModel.copy()
+                onClicked: root.viewModel.gestures.copy()
             }
             Ui.IconButton {
                 visible: !root.notice
                 icon.name: "maximize2"
                 label: Ui.L.text("bubble.expand")
                 tip: Ui.L.text("bubble.expand")
-                onClicked: root.viewModel.maximize()
+                onClicked: root.viewModel.gestures.maximize()
             }
             Ui.IconButton {
                 icon.name: "pin"
                 label: Ui.L.text("bubble.pin")
                 active: root.viewModel.isPinned
                 tip: root.viewModel.isPinned ? Ui.L.text("bubble.unpin") : Ui.L.text("bubble.pin.tip")
-                onClicked: root.viewModel.togglePin()
+                onClicked: root.viewModel.gestures.togglePin()
             }
             Ui.IconButton {
                 icon.name: "x"
                 label: Ui.L.text("common.close")
-                onClicked: root.viewModel.close()
+                onClicked: root.viewModel.gestures.close()
             }
         }
 
@@ -106,7 +106,7 @@ FocusScope {
             Ui.PlainLabel {
                 width: column.width
                 wrapMode: Text.Wrap
-                text: root.viewModel.notice
+                text: root.viewModel.header.notice
                 color: Ui.Palette.text
                 font.family: Ui.Theme.fontFamily
                 font.pixelSize: Ui.Metrics.bubbleText
@@ -114,17 +114,17 @@ FocusScope {
                 Accessible.name: text
             }
             Ui.VanButton {
-                visible: root.viewModel.canRetake
+                visible: root.viewModel.header.canRetake
                 size: Ui.VanButton.Small
                 text: Ui.L.text("bubble.retake")
-                onClicked: root.viewModel.retake()
+                onClicked: root.viewModel.gestures.retake()
             }
             Ui.VanButton {
-                visible: root.viewModel.opensSystemSettings
+                visible: root.viewModel.header.opensSystemSettings
                 kind: Ui.VanButton.Secondary
                 size: Ui.VanButton.Small
                 text: Ui.L.text("action.openSystemSettings")
-                onClicked: root.viewModel.openSystemSettings()
+                onClicked: root.viewModel.gestures.openSystemSettings()
             }
         }
 

@@ -73,7 +73,7 @@ CaptureWindowController::CaptureWindowController(const CaptureRequest& request, 
         prepareEngine(*m_ownEngine);
         engine = m_ownEngine.get();
     }
-    m_model->setKeepsLibrary(UsageModeState::shared().isLearning());
+    m_model->saving()->setKeepsLibrary(UsageModeState::shared().isLearning());
     m_sidebar->refreshSignedOut();
     m_bubble = std::make_unique<BubbleController>(*this);
     m_active = m_bubble.get();

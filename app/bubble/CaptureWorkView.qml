@@ -22,7 +22,7 @@ Column {
     readonly property bool onGrammar: viewModel.tab === Bubble.Grammar
     readonly property bool quickTranslate: viewModel.quick && !onGrammar
     // A quick bubble shows its newest question's card in place of the translation area.
-    readonly property bool showsAsk: quickTranslate && viewModel.lastAsk !== null
+    readonly property bool showsAsk: quickTranslate && viewModel.asks.lastAsk !== null
     // The writing scenes in their order, each with the key of its name.
     readonly property var scenes: [{scene: "general", key: "scene.general"}, {scene: "email", key: "scene.email"},
                                    {scene: "chat", key: "scene.chat"}, {scene: "social", key: "scene.social"},
@@ -41,7 +41,7 @@ Column {
         : root.onGrammar ? DirectionLabel.ofGrammar(viewModel.text, viewModel.grammar.hasResult,
                                                     viewModel.grammar.check.isEnglish,
                                                     viewModel.grammar.check.language)
-        : DirectionLabel.of(viewModel.text, viewModel.isNativeInput)
+        : DirectionLabel.of(viewModel.text, viewModel.derived.isNativeInput)
 
     // Takes the keyboard focus into the text, as a new bubble waiting for typed text does.
     function focusInput() {
@@ -140,14 +140,14 @@ Column {
                     spacing: WorkViewMetrics.tabSpacing
                     TabButton {
                         selected: !root.onGrammar
-                        onClicked: root.viewModel.selectTab(Bubble.Translate)
+                        onClicked: root.viewModel.gestures.selectTab(Bubble.Translate)
                         text: Ui.L.text("bubble.tab.translate.short")
                         tip: Ui.L.text("bubble.tab.translate.tip")
                         accessibleName: Ui.L.text("tab.translate")
                     }
                     TabButton {
                         selected: root.onGrammar
-                        onClicked: root.viewModel.selectTab(Bubble.Grammar)
+                        onClicked: root.viewModel.gestures.selectTab(Bubble.Grammar)
                         text: Ui.L.text("tab.grammar")
                         iconName: "spellCheck"
                         tip: Ui.L.text("bubble.tab.grammar.tip")
@@ -259,7 +259,7 @@ Column {
                 Keys.onEnterPressed: sceneItem.clicked()
                 onClicked: {
                     if (!current)
-                        capture.setScene(modelData.scene)
+                        capture.gestures.setScene(modelData.scene)
                     root.choosingScene = false // qmllint disable unqualified
                 }
                 background: Rectangle {
@@ -287,26 +287,26 @@ Column {
         grammar: root.viewModel.grammar
         text: root.viewModel.text
         liveInput: root.liveInput
-        keepsLibrary: root.viewModel.keepsLibrary
+        keepsLibrary: root.viewModel.saving.keepsLibrary
         targetAvailable: root.viewModel.followup.canReplace
-        nativeInput: root.viewModel.isNativeInput
-        canAsk: root.viewModel.canAskAboutChanges
+        nativeInput: root.viewModel.derived.isNativeInput
+        canAsk: root.viewModel.grammarGestures.canAskAboutChanges
         inputMax: root.metrics.grammarInputMax
         resultMax: root.metrics.grammarResultMax
         whyMax: root.metrics.whyMax
         onTextEdited: text => root.viewModel.text = text
-        onRun: root.viewModel.grammarRun()
-        onRetry: root.viewModel.grammarRetry()
-        onLogin: root.viewModel.grammarLogin()
-        onSetMode: mode => root.viewModel.grammarSetMode(mode)
-        onCopyBack: root.viewModel.grammarCopyBack()
-        onReplace: root.viewModel.grammarReplace()
-        onExplain: root.viewModel.grammarExplain()
-        onClose: root.viewModel.grammarClose()
-        onAsk: change => root.viewModel.grammarAsk(change)
-        onKeep: changes => root.viewModel.grammarKeep(changes)
-        onSaveSentence: group => root.viewModel.grammarSaveSentence(group)
-        onAskSentence: changes => root.viewModel.grammarAskSentence(changes)
+        onRun: root.viewModel.grammarGestures.grammarRun()
+        onRetry: root.viewModel.grammarGestures.grammarRetry()
+        onLogin: root.viewModel.grammarGestures.grammarLogin()
+        onSetMode: mode => root.viewModel.grammarGestures.grammarSetMode(mode)
+        onCopyBack: root.viewModel.grammarGestures.grammarCopyBack()
+        onReplace: root.viewModel.grammarGestures.grammarReplace()
+        onExplain: root.viewModel.grammarGestures.grammarExplain()
+        onClose: root.viewModel.grammarGestures.grammarClose()
+        onAsk: change => root.viewModel.grammarGestures.grammarAsk(change)
+        onKeep: changes => root.viewModel.grammarGestures.grammarKeep(changes)
+        onSaveSentence: group => root.viewModel.grammarGestures.grammarSaveSentence(group)
+        onAskSentence: changes => root.viewModel.grammarGestures.grammarAskSentence(changes)
         onMarksToggled: grammar.showMarks = !grammar.showMarks
     }
 
@@ -325,9 +325,9 @@ Column {
             accessibleName: Ui.L.text("bubble.input.aria")
             onEdited: text => {
                 root.viewModel.text = text
-                root.viewModel.edited()
+                root.viewModel.gestures.edited()
             }
-            onSubmitted: root.viewModel.translate()
+            onSubmitted: root.viewModel.gestures.translate()
         }
 
         Loader {
@@ -336,8 +336,8 @@ Column {
             width: root.width
             sourceComponent: Ask.AskEntryView {
                 width: root.width // qmllint disable unqualified
-                entry: root.viewModel.lastAsk // qmllint disable unqualified
-                actions: root.viewModel.askActions // qmllint disable unqualified
+                entry: root.viewModel.asks.lastAsk // qmllint disable unqualified
+                actions: root.viewModel.asks.askActions // qmllint disable unqualified
                 liveInput: root.liveInput // qmllint disable unqualified
                 compact: true
             }
@@ -346,7 +346,7 @@ Column {
         // The translation area, by state.
         Note {
             visible: root.state === Bubble.Input && root.viewModel.normalizedText !== "" && !root.viewModel.quick
-            text: root.viewModel.isNativeInput ? Ui.L.text("bubble.inputHint.express")
+            text: root.viewModel.derived.isNativeInput ? Ui.L.text("bubble.inputHint.express")
                                            : Ui.L.text("bubble.inputHint.translate")
         }
 
@@ -369,7 +369,7 @@ Column {
             visible: !root.showsAsk && root.state === Bubble.Translated && root.viewModel.isExpress && express.hasBest
             width: root.width
             express: root.viewModel.express
-            keepsLibrary: root.viewModel.keepsLibrary
+            keepsLibrary: root.viewModel.saving.keepsLibrary
             onSpeakRequested: english => express.speak(english)
             onCopyBestRequested: express.copyBest()
             onSaveBestRequested: express.saveBest()
@@ -398,7 +398,7 @@ Column {
                     selectByMouse: true
                     activeFocusOnTab: true
                     wrapMode: TextEdit.Wrap
-                    text: root.viewModel.translation
+                    text: root.viewModel.answer.translation
                     color: Ui.Palette.textSecondary
                     selectionColor: Ui.Palette.accent
                     selectedTextColor: Ui.Palette.selectedText
@@ -452,7 +452,7 @@ Column {
                 text: Ui.L.text("express.toGrammar.link")
                 color: Ui.Palette.accent
                 font.pixelSize: Ui.Metrics.bubbleNoteText
-                onClicked: root.viewModel.selectTab(Bubble.Grammar)
+                onClicked: root.viewModel.gestures.selectTab(Bubble.Grammar)
             }
         }
 
@@ -463,7 +463,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, root.width - retry.width - parent.spacing)
                 wrapMode: Text.Wrap
-                text: root.viewModel.error !== "" ? root.viewModel.error : Ui.L.text("bubble.translateFailed")
+                text: root.viewModel.answer.error !== "" ? root.viewModel.answer.error : Ui.L.text("bubble.translateFailed")
                 color: Ui.Palette.error
                 font.family: Ui.Theme.fontFamily
                 font.pixelSize: Ui.Metrics.bubbleText
@@ -475,7 +475,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 text: Ui.L.text("common.retry")
                 iconName: "rotateCw"
-                onClicked: root.viewModel.retry()
+                onClicked: root.viewModel.gestures.retry()
             }
         }
 
@@ -496,55 +496,55 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 size: Ui.VanButton.Small
                 text: Ui.L.text("common.login")
-                onClicked: root.viewModel.login()
+                onClicked: root.viewModel.gestures.login()
             }
         }
 
         // The result actions: the explanation first; they wrap when their texts are long.
         Flow {
             width: root.width
-            visible: !root.viewModel.quick && root.viewModel.showsResultActions
+            visible: !root.viewModel.quick && root.viewModel.derived.showsResultActions
             spacing: Ui.Metrics.bubbleRowSpacing
             Cards.CardTipButton {
                 kind: Ui.VanButton.Primary
                 text: Ui.L.text("tab.explain")
                 tip: Ui.L.text("bubble.analyze.tip")
-                onClicked: root.viewModel.expand()
+                onClicked: root.viewModel.gestures.expand()
             }
             Cards.CardTipButton {
                 id: saveButton
-                visible: root.viewModel.canSave
-                usable: root.viewModel.saveEnabled
+                visible: root.viewModel.derived.canSave
+                usable: root.viewModel.derived.saveEnabled
                 text: Ui.L.text("action.saveToLibrary")
-                tip: root.viewModel.saveTip
-                onClicked: root.viewModel.save()
+                tip: root.viewModel.derived.saveTip
+                onClicked: root.viewModel.gestures.save()
             }
             Cards.CardTipButton {
                 id: copyEnglishButton
-                visible: root.viewModel.canCopyEnglish
+                visible: root.viewModel.derived.canCopyEnglish
                 text: Ui.L.text("bubble.copyEnglish")
                 tip: Ui.L.text("bubble.copyEnglish.tip")
-                onClicked: root.viewModel.copyEnglish()
+                onClicked: root.viewModel.gestures.copyEnglish()
             }
             Cards.CardTipButton {
                 id: quickSaveButton
-                visible: root.viewModel.keepsLibrary && !root.viewModel.isNativeInput
-                usable: root.viewModel.quickSaveEnabled
+                visible: root.viewModel.saving.keepsLibrary && !root.viewModel.derived.isNativeInput
+                usable: root.viewModel.derived.quickSaveEnabled
                 text: Ui.L.text("action.quickSave")
-                tip: root.viewModel.quickSaveTip
-                onClicked: root.viewModel.quickSave()
+                tip: root.viewModel.derived.quickSaveTip
+                onClicked: root.viewModel.gestures.quickSave()
             }
         }
 
         // The notes.
         Note {
-            visible: !root.viewModel.quick && root.viewModel.canSave && root.viewModel.signedIn && !root.viewModel.saveEnabled
-                     && !root.viewModel.isSaving
+            visible: !root.viewModel.quick && root.viewModel.derived.canSave && root.viewModel.saving.signedIn && !root.viewModel.derived.saveEnabled
+                     && !root.viewModel.saving.isSaving
             text: Ui.L.text("bubble.tooLong")
         }
         Note {
-            visible: !root.viewModel.quick && root.viewModel.showsTruncated
-            text: root.viewModel.truncatedNote
+            visible: !root.viewModel.quick && root.viewModel.derived.showsTruncated
+            text: root.viewModel.derived.truncatedNote
         }
     }
 

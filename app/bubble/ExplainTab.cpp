@@ -62,7 +62,7 @@ std::optional<PanelLoad> ExplainTab::currentPanelLoad() const
     load.context = !context.isEmpty() && context.contains(load.sentence) && context.size() <= explainLimit
                        ? context
                        : load.sentence;
-    const CaptureSource& source = m_model->source();
+    const CaptureSource& source = m_model->header()->source();
     load.sourceHost = source.host ? *source.host : source.app.value_or(QString());
     load.grammar = m_explainRecord;
     load.followup = m_explainFollowup;
@@ -320,9 +320,10 @@ bool ExplainTab::explainFromBubble()
         explainGrammar(0, true);
         return true;
     }
-    if (m_model->tab() == BubbleTab::Translate && m_model->isNativeInput() &&
-        m_model->state() == BubbleState::Translated && !m_model->translation().value_or(QString()).isEmpty()) {
-        explainEnglish(m_model->isExpress() ? m_model->express()->englishText() : *m_model->translation());
+    if (m_model->tab() == BubbleTab::Translate && m_model->derived()->isNativeInput() &&
+        m_model->state() == BubbleState::Translated &&
+        !m_model->answer()->translation().value_or(QString()).isEmpty()) {
+        explainEnglish(m_model->isExpress() ? m_model->express()->englishText() : *m_model->answer()->translation());
         return true;
     }
     return false;
@@ -339,19 +340,19 @@ void ExplainTab::explainGrammar(int focus, bool skipFocus, QList<int> indices)
     }
     const QString captured = TextAssembler::collapseWhitespace(m_model->text());
     const QString output = sentence;
-    const std::optional<QString> record =
-        m_window.grammarTab().records().record(*m_model->grammar(), m_model->text(), output, m_model->source());
+    const std::optional<QString> record = m_window.grammarTab().records().record(*m_model->grammar(), m_model->text(),
+                                                                                 output, m_model->header()->source());
     const std::optional<QString> context = m_model->grammar()->check()->isEnglish()
                                                ? std::nullopt
                                                : std::optional<QString>(whatTheUserMeant(sentence, captured));
     if (m_host) {
         m_host->closeOtherSidebars(m_window);
     }
-    setGrammarReturn(GrammarReturn{m_model->text(), m_model->source(), true});
+    setGrammarReturn(GrammarReturn{m_model->text(), m_model->header()->source(), true});
     m_explainRecord = record;
     m_explainFollowup.reset();
     m_window.translateTab().setTranslatedText(QString());
-    applyExplainText(sentence, m_model->source(), context, m_model->target());
+    applyExplainText(sentence, m_model->header()->source(), context, m_model->target());
     m_window.expand(MainTab::explain);
     if (skipFocus) {
         return;
@@ -382,11 +383,11 @@ void ExplainTab::explainEnglish(const QString& english)
     if (m_host) {
         m_host->closeOtherSidebars(m_window);
     }
-    setGrammarReturn(GrammarReturn{m_model->text(), m_model->source(), false});
+    setGrammarReturn(GrammarReturn{m_model->text(), m_model->header()->source(), false});
     m_explainRecord.reset();
     m_explainFollowup.reset();
     m_window.translateTab().setTranslatedText(QString());
-    applyExplainText(english, m_model->source(), context, m_model->target());
+    applyExplainText(english, m_model->header()->source(), context, m_model->target());
     m_window.expand(MainTab::explain);
 }
 
@@ -474,7 +475,7 @@ void ExplainTab::grammarNotesChanged()
 void ExplainTab::usageModeChanged()
 {
     const bool learning = UsageModeState::shared().isLearning();
-    m_model->setKeepsLibrary(learning);
+    m_model->saving()->setKeepsLibrary(learning);
     if (learning) {
         return;
     }

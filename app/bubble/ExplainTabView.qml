@@ -67,7 +67,7 @@ FocusScope {
                 width: Math.max(0, Math.min(implicitWidth,
                                             parent.width - sources.implicitWidth - SidebarMetrics.sourceSpacing))
                 visible: root.viewModel.normalizedText !== ""
-                text: root.viewModel.sourceLabel
+                text: root.viewModel.header.sourceLabel
                 horizontalAlignment: Text.AlignRight
                 elide: Text.ElideMiddle
                 maximumLineCount: 1

@@ -51,11 +51,11 @@ std::optional<FollowupContext> FollowupBox::followupContext() const
                                m_window.grammarTab().grammarOutputText().trimmed(), scene};
     }
     if (m_model->state() != BubbleState::Translated || m_window.translateTab().translatedText().isEmpty() ||
-        m_model->translationText().isEmpty()) {
+        m_model->answer()->translationText().isEmpty()) {
         return std::nullopt;
     }
     const ExpressModel& card = *m_model->express();
-    const QString result = m_model->isExpress() && card.best() ? card.copyText() : m_model->translationText();
+    const QString result = m_model->isExpress() && card.best() ? card.copyText() : m_model->answer()->translationText();
     return FollowupContext{FollowupKinds::translate, m_window.translateTab().translatedText(), result, scene};
 }
 
@@ -68,7 +68,7 @@ QString FollowupBox::firstFollowupQuestion() const
     if (m_model->isExpress() && m_model->express()->best()) {
         return localized("followup.default.ways");
     }
-    return localized(m_model->isNativeInput() ? "followup.default.natural" : "followup.default.tone");
+    return localized(m_model->derived()->isNativeInput() ? "followup.default.natural" : "followup.default.tone");
 }
 
 QCoro::Task<FollowupReply> FollowupBox::askFollowup(QPointer<FollowupBox> self, FollowupContext context,
@@ -150,7 +150,7 @@ void FollowupBox::organizeFollowup()
         return;
     }
     const std::optional<FollowupThread> thread = m_model->followup()->currentThread();
-    const std::optional<QString>& translation = m_model->translation();
+    const std::optional<QString>& translation = m_model->answer()->translation();
     if (!thread || !translation || m_window.translateTab().translatedText().isEmpty()) {
         return;
     }
@@ -184,11 +184,12 @@ void FollowupBox::organizeFollowup()
     if (m_host) {
         m_host->closeOtherSidebars(m_window);
     }
-    m_window.explainTab().setGrammarReturn(ExplainTab::GrammarReturn{m_model->text(), m_model->source(), false});
+    m_window.explainTab().setGrammarReturn(
+        ExplainTab::GrammarReturn{m_model->text(), m_model->header()->source(), false});
     m_window.explainTab().setExplainRecord(std::nullopt);
     m_window.explainTab().setExplainFollowup(organized->payload.text());
     m_window.translateTab().setTranslatedText(QString());
-    m_window.explainTab().applyExplainText(english, m_model->source(), note, m_model->target());
+    m_window.explainTab().applyExplainText(english, m_model->header()->source(), note, m_model->target());
     m_window.expand(MainTab::explain);
 }
 

@@ -139,7 +139,7 @@ void GrammarTab::runGrammar()
         return;
     }
     if (m_model->state() == BubbleState::Input && !m_model->normalizedText().isEmpty()) {
-        m_model->setSource(CaptureSource::manual);
+        m_model->header()->setSource(CaptureSource::manual);
         m_model->setContext(std::nullopt);
     }
     checkGrammar(false);
@@ -249,7 +249,7 @@ void GrammarTab::keepChanges(QList<int> indices)
     }
     QPointer<GrammarTab> weak(this);
     const QString draft = m_model->text();
-    const CaptureSource source = m_model->source();
+    const CaptureSource source = m_model->header()->source();
     keepGrammarItems(
         std::move(indices),
         [weak, draft, output, source]() -> std::optional<JSONValue> {
@@ -277,7 +277,7 @@ void GrammarTab::saveSentence(const WriteGroup& group)
     const QString meaning = result ? SentenceGroups::meaning(group, *result) : QString();
     QPointer<GrammarTab> weak(this);
     const QString draft = m_model->text();
-    const CaptureSource source = m_model->source();
+    const CaptureSource source = m_model->header()->source();
     saveGrammarSentence(
         group,
         [weak, draft, output, source]() -> std::optional<JSONValue> {

@@ -203,7 +203,7 @@ void SidebarController::makeSidebarWindow()
                                      {QStringLiteral("toolbar"), QVariant::fromValue(m_toolbar)},
                                      {QStringLiteral("actions"), QVariant::fromValue(m_mainActions)},
                                      {QStringLiteral("feed"), QVariant::fromValue(feed)},
-                                     {QStringLiteral("ask"), QVariant::fromValue(m_model->askActions())},
+                                     {QStringLiteral("ask"), QVariant::fromValue(m_model->asks()->askActions())},
                                      {QStringLiteral("liveInput"), true}});
     m_sidebar->setSource(m_window.setup().sidebarView);
     m_sidebarRoot = m_sidebar->rootObject();
@@ -391,7 +391,7 @@ void SidebarController::refreshSignedOut()
     if (m_sidebarState->signedOut() != signedOut) {
         m_sidebarState->setSignedOut(signedOut);
     }
-    m_model->setSignedIn(!signedOut);
+    m_model->saving()->setSignedIn(!signedOut);
 }
 
 void SidebarController::loadFromSidebar()
@@ -401,7 +401,7 @@ void SidebarController::loadFromSidebar()
     }
     const BubbleState state = m_model->state();
     if (state == BubbleState::Input && !m_model->normalizedText().isEmpty()) {
-        m_model->setSource(CaptureSource::manual);
+        m_model->header()->setSource(CaptureSource::manual);
         m_model->setContext(std::nullopt);
     }
     if (state == BubbleState::Input || state == BubbleState::Notice) {

@@ -45,7 +45,7 @@ void TranslateTab::translate()
         return;
     }
     if (m_model->state() == BubbleState::Input) {
-        m_model->setSource(CaptureSource::manual);
+        m_model->header()->setSource(CaptureSource::manual);
         m_model->setContext(std::nullopt);
     }
     if (!m_host->api().isSignedIn()) {
@@ -57,7 +57,8 @@ void TranslateTab::translate()
     resetExpress();
     // The note shows exactly when the service translates only a first part.
     const QString clipped = TranslateService::clip(sent);
-    m_model->setClippedLength(clipped.size() < sent.size() ? std::optional<qsizetype>(clipped.size()) : std::nullopt);
+    m_model->answer()->setClippedLength(clipped.size() < sent.size() ? std::optional<qsizetype>(clipped.size())
+                                                                     : std::nullopt);
     m_model->setState(BubbleState::Translating);
     m_window.bubble().refreshMetrics();
     QPointer<TranslateTab> self(this);
@@ -94,7 +95,7 @@ QCoro::Task<> TranslateTab::runTranslation(QPointer<TranslateTab> self, QString 
         co_return;
     }
     self->m_translatedText = sent;
-    self->m_model->setTranslation(reply.translated);
+    self->m_model->answer()->setTranslation(reply.translated);
     self->m_model->setTermType(reply.termType);
     self->m_model->setShowToGrammar(toEnglish);
     self->m_model->setState(BubbleState::Translated);
@@ -125,7 +126,7 @@ QCoro::Task<> TranslateTab::runExpress(QPointer<TranslateTab> self, QString sent
     }
     self->m_translatedText = sent;
     self->m_model->express()->begin(best, sent);
-    self->m_model->setTranslation(best.best);
+    self->m_model->answer()->setTranslation(best.best);
     self->m_model->setTermType(best.termType);
     self->m_model->setExpress(true);
     self->m_model->setShowToGrammar(true);
@@ -154,7 +155,7 @@ void TranslateTab::translationFailed(std::exception_ptr error)
         m_model->setState(BubbleState::NeedLogin);
         return;
     }
-    m_model->setError(failureText(error, localized("bubble.translateFailed")));
+    m_model->answer()->setError(failureText(error, localized("bubble.translateFailed")));
     m_model->setState(BubbleState::Failed);
 }
 
@@ -171,7 +172,7 @@ void TranslateTab::textEdited()
         return;
     }
     ++m_requestSeq; // an answer still under way is for the text before this edit
-    if (m_model->isNativeInput()) {
+    if (m_model->derived()->isNativeInput()) {
         ++m_debounceSeq;
         resetExpress();
         m_model->setState(BubbleState::Input);

@@ -577,7 +577,7 @@ void CaptureCoordinator::openInSidebar(CaptureWindowController& window)
     CaptureRequest request;
     request.start = BubbleState::Translating;
     request.text = text;
-    request.source = model.source();
+    request.source = model.header()->source();
     request.context = context;
     sidebar->reload(request);
     window.close();

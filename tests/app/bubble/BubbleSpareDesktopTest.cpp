@@ -87,9 +87,9 @@ Start startOf(CaptureWindowController& window)
     return {model.state(),
             model.tab(),
             model.text(),
-            model.sourceLine(),
-            model.noticeText(),
-            model.canRetake(),
+            model.header()->sourceLine(),
+            model.header()->noticeText(),
+            model.header()->canRetake(),
             model.grammar()->scene(),
             model.grammar()->check()->whyOpen(),
             none ? QStringLiteral("none") : QString::fromLatin1(focused->metaObject()->className()),
@@ -208,10 +208,10 @@ TEST_F(BubbleSpareDesktopTest, NothingOfTheBubbleBeforeComesWithTheNext)
         host.server.transport->enqueue(
             writePath, FakeTransport::ok(JSONValue::object({{QStringLiteral("language"), QStringLiteral("en")},
                                                             {QStringLiteral("corrected"), QStringLiteral("Fine.")}})));
-        first.model().selectTab(Bubble::Tab::Grammar);
+        first.model().gestures()->selectTab(Bubble::Tab::Grammar);
         ASSERT_TRUE(settle([&] { return first.model().grammar()->hasResult(); }));
         first.model().setText(QStringLiteral("An edited text"));
-        first.model().setSaving(true);
+        first.model().saving()->setSaving(true);
         first.model().followup()->setInput(QStringLiteral("Why Friday?"));
         first.model().grammar()->check()->setWhyOpen(true); // stored for the bubbles to come
         test::drainEvents();
@@ -228,8 +228,8 @@ TEST_F(BubbleSpareDesktopTest, NothingOfTheBubbleBeforeComesWithTheNext)
         EXPECT_EQ(next.model().state(), BubbleState::Translating);
         EXPECT_EQ(next.model().tab(), c.grammar ? BubbleTab::Grammar : BubbleTab::Translate);
         EXPECT_EQ(next.model().text(), QStringLiteral("Monday"));
-        EXPECT_FALSE(next.model().hasTranslation());
-        EXPECT_FALSE(next.model().isSaving());
+        EXPECT_FALSE(next.model().answer()->hasTranslation());
+        EXPECT_FALSE(next.model().saving()->isSaving());
         EXPECT_FALSE(next.model().grammar()->hasResult());
         EXPECT_TRUE(next.model().followup()->input().isEmpty());
         EXPECT_TRUE(next.model().grammar()->check()->whyOpen());
@@ -240,7 +240,7 @@ TEST_F(BubbleSpareDesktopTest, NothingOfTheBubbleBeforeComesWithTheNext)
             EXPECT_EQ(next.grammarTab().grammarOutputText(), QStringLiteral("Monday."));
         } else {
             ASSERT_TRUE(settle([&] { return next.model().state() == BubbleState::Translated; }));
-            EXPECT_EQ(next.model().translation(), QStringLiteral("Montag"));
+            EXPECT_EQ(next.model().answer()->translation(), QStringLiteral("Montag"));
         }
         windows.clear();
         test::drainEvents();

@@ -72,7 +72,7 @@ CaptureRequest quick()
 
 void answer(CaptureViewModel& model, const QString& translation)
 {
-    model.setTranslation(translation);
+    model.answer()->setTranslation(translation);
     model.setState(BubbleState::Translated);
 }
 
@@ -93,7 +93,7 @@ void express(CaptureViewModel& model, bool more, bool failed = false)
     }
     if (failed)
         model.express()->markFailed();
-    model.setTranslation(best);
+    model.answer()->setTranslation(best);
     model.setExpress(true);
     model.setState(BubbleState::Translated);
 }
@@ -149,7 +149,7 @@ std::vector<Look> looks()
         {"translated, saving", [] { return captured(utf8(english)); },
          [](CaptureViewModel& m) {
              answer(m, utf8(translated));
-             m.setSaving(true);
+             m.saving()->setSaving(true);
          },
          header + QStringList{u"tab.translate"_qs, u"tab.grammar.full"_qs, u"bubble.input.aria"_qs,
                               u"bubble.translation.aria"_qs, u"tab.explain"_qs}},
@@ -187,7 +187,7 @@ std::vector<Look> looks()
                          u"action.saveToLibrary"_qs}},
         {"translated, work mode", [] { return captured(utf8(english)); },
          [](CaptureViewModel& m) {
-             m.setKeepsLibrary(false);
+             m.saving()->setKeepsLibrary(false);
              answer(m, utf8(translated));
          },
          header + QStringList{u"tab.translate"_qs, u"tab.grammar.full"_qs, u"bubble.input.aria"_qs,
@@ -199,14 +199,14 @@ std::vector<Look> looks()
         {"translated, clipped", [] { return captured(utf8(english)); },
          [](CaptureViewModel& m) {
              answer(m, utf8(translated));
-             m.setClippedLength(5000);
+             m.answer()->setClippedLength(5000);
          },
          header + QStringList{u"tab.translate"_qs, u"tab.grammar.full"_qs, u"bubble.input.aria"_qs,
                               u"bubble.translation.aria"_qs, u"tab.explain"_qs, u"action.saveToLibrary"_qs,
                               u"action.quickSave"_qs}},
         {"failed with the server's message", [] { return captured(utf8(english)); },
          [](CaptureViewModel& m) {
-             m.setError(QStringLiteral("The translation service is busy. Please try again in a minute."));
+             m.answer()->setError(QStringLiteral("The translation service is busy. Please try again in a minute."));
              m.setState(BubbleState::Failed);
          },
          header + QStringList{u"tab.translate"_qs, u"tab.grammar.full"_qs, u"bubble.input.aria"_qs, u"common.retry"_qs,
@@ -243,7 +243,7 @@ std::vector<Look> looks()
              std::shared_ptr<AskEntry> entry = AskEntry::create(std::move(init));
              entry->setTranslation(utf8("机缘巧合；意外发现珍奇事物的本领"));
              entry->setPhase(AskPhase::done());
-             m.appendAsk(std::move(entry));
+             m.asks()->append(std::move(entry));
          },
          // The card in place of the translation, with its own controls.
          bare + QStringList{u"bubble.input.aria"_qs, u"action.speak"_qs, u"common.copy"_qs, u"ask.switch.ask"_qs,
@@ -592,7 +592,7 @@ TEST_F(BubbleViewsTest, TheSourceLineAndTheGestureHintAreWholeInEveryLanguage)
             bubble->view->resize(int(std::ceil(bubble->root()->implicitWidth())),
                                  int(std::ceil(bubble->root()->implicitHeight())));
             test::drainEvents();
-            for (const QString& text : {bubble->model->sourceLine(), L::text(u"bubble.grammar.gesture"_qs)}) {
+            for (const QString& text : {bubble->model->header()->sourceLine(), L::text(u"bubble.grammar.gesture"_qs)}) {
                 QQuickItem* item = test::shownText(bubble->root(), text);
                 ASSERT_TRUE(item) << text.toStdString();
                 EXPECT_FALSE(test::isCut(item)) << text.toStdString();

@@ -60,10 +60,10 @@ TEST(CaptureViewModel, WhitespaceOnlyTextOffersNothing)
 {
     CaptureViewModel model(request(QStringLiteral("  \n ")));
     model.setState(BubbleState::Translated);
-    EXPECT_FALSE(model.isNativeInput());
-    EXPECT_FALSE(model.showsSourceActions());
-    EXPECT_FALSE(model.showsResultActions());
-    EXPECT_FALSE(model.quickSaveEnabled());
+    EXPECT_FALSE(model.derived()->isNativeInput());
+    EXPECT_FALSE(model.derived()->showsSourceActions());
+    EXPECT_FALSE(model.derived()->showsResultActions());
+    EXPECT_FALSE(model.derived()->quickSaveEnabled());
 }
 
 // The library refuses a save by the text's UTF-16 length: the limits count units, so a text of few but wide
@@ -89,11 +89,12 @@ TEST(CaptureViewModel, SaveLimitsCountUtf16UnitsAsTheLibraryDoes)
         SCOPED_TRACE(c.name);
         CaptureViewModel model(request(c.text));
         model.setState(BubbleState::Translated);
-        ASSERT_TRUE(model.canSave());
-        EXPECT_EQ(model.saveEnabled(), c.saveEnabled);
-        EXPECT_EQ(model.saveTip(), text(c.saveEnabled ? "bubble.save.tip" : "bubble.save.tooLong"));
-        EXPECT_EQ(model.quickSaveEnabled(), c.quickSaveEnabled);
-        EXPECT_EQ(model.quickSaveTip(), text(c.quickSaveEnabled ? "bubble.quickSave.tip" : "bubble.quickSave.tooLong"));
+        ASSERT_TRUE(model.derived()->canSave());
+        EXPECT_EQ(model.derived()->saveEnabled(), c.saveEnabled);
+        EXPECT_EQ(model.derived()->saveTip(), text(c.saveEnabled ? "bubble.save.tip" : "bubble.save.tooLong"));
+        EXPECT_EQ(model.derived()->quickSaveEnabled(), c.quickSaveEnabled);
+        EXPECT_EQ(model.derived()->quickSaveTip(),
+                  text(c.quickSaveEnabled ? "bubble.quickSave.tip" : "bubble.quickSave.tooLong"));
     }
 }
 
@@ -121,23 +122,24 @@ TEST(CaptureViewModel, SavingAndCopyingEnglishFollowTheKindOfAnswer)
         CaptureViewModel model(request(c.text));
         model.setState(c.state);
         model.setExpress(c.express);
-        model.setKeepsLibrary(c.keepsLibrary);
-        EXPECT_EQ(model.canSave(), c.canSave);
-        EXPECT_EQ(model.canCopyEnglish(), c.canCopyEnglish);
+        model.saving()->setKeepsLibrary(c.keepsLibrary);
+        EXPECT_EQ(model.derived()->canSave(), c.canSave);
+        EXPECT_EQ(model.derived()->canCopyEnglish(), c.canCopyEnglish);
     }
 }
 
 TEST(CaptureViewModel, TruncationNoteOnlyForATranslatedClippedText)
 {
     CaptureViewModel model(request(QStringLiteral("long text")));
-    model.setClippedLength(4321);
-    EXPECT_FALSE(model.showsTruncated()); // still translating
+    model.answer()->setClippedLength(4321);
+    EXPECT_FALSE(model.derived()->showsTruncated()); // still translating
     model.setState(BubbleState::Translated);
-    EXPECT_TRUE(model.showsTruncated());
-    EXPECT_EQ(model.truncatedNote(), text("bubble.truncated", {{QStringLiteral("count"), QStringLiteral("4321")}}));
-    model.setClippedLength(std::nullopt);
-    EXPECT_FALSE(model.showsTruncated());
-    EXPECT_TRUE(model.truncatedNote().isEmpty());
+    EXPECT_TRUE(model.derived()->showsTruncated());
+    EXPECT_EQ(model.derived()->truncatedNote(),
+              text("bubble.truncated", {{QStringLiteral("count"), QStringLiteral("4321")}}));
+    model.answer()->setClippedLength(std::nullopt);
+    EXPECT_FALSE(model.derived()->showsTruncated());
+    EXPECT_TRUE(model.derived()->truncatedNote().isEmpty());
 }
 
 TEST(CaptureViewModel, ApplyingARequestKeepsTheWindowsOwnStateAndClearsTheAnswer)
@@ -145,11 +147,11 @@ TEST(CaptureViewModel, ApplyingARequestKeepsTheWindowsOwnStateAndClearsTheAnswer
     CaptureRequest first = request(QStringLiteral("first text"));
     CaptureViewModel model(first);
     model.setPinned(true);
-    model.setKeepsLibrary(false);
+    model.saving()->setKeepsLibrary(false);
     model.setTab(BubbleTab::Grammar);
-    model.setTranslation(QStringLiteral("erster Text"));
-    model.setError(QStringLiteral("old error"));
-    model.setClippedLength(12);
+    model.answer()->setTranslation(QStringLiteral("erster Text"));
+    model.answer()->setError(QStringLiteral("old error"));
+    model.answer()->setClippedLength(12);
     model.setTermType(QStringLiteral("phrase"));
     model.setExpress(true);
     model.setShowToGrammar(true);
@@ -163,18 +165,18 @@ TEST(CaptureViewModel, ApplyingARequestKeepsTheWindowsOwnStateAndClearsTheAnswer
     model.apply(second);
 
     EXPECT_TRUE(model.isPinned());
-    EXPECT_FALSE(model.keepsLibrary());
+    EXPECT_FALSE(model.saving()->keepsLibrary());
     EXPECT_EQ(model.tab(), BubbleTab::Grammar); // a request without grammar never switches the tab back
-    EXPECT_FALSE(model.translation());
-    EXPECT_FALSE(model.error());
-    EXPECT_FALSE(model.clippedLength());
+    EXPECT_FALSE(model.answer()->translation());
+    EXPECT_FALSE(model.answer()->error());
+    EXPECT_FALSE(model.answer()->clippedLength());
     EXPECT_FALSE(model.termType());
     EXPECT_FALSE(model.isExpress());
     EXPECT_FALSE(model.showToGrammar());
     EXPECT_FALSE(model.express()->hasBest());
     EXPECT_EQ(model.normalizedText(), QStringLiteral("second text"));
     EXPECT_EQ(model.state(), BubbleState::Translating);
-    EXPECT_EQ(model.source(), CaptureSource::recent);
+    EXPECT_EQ(model.header()->source(), CaptureSource::recent);
     EXPECT_EQ(model.context(), QStringLiteral("around"));
 
     CaptureViewModel translateTab(first);
@@ -210,7 +212,7 @@ TEST(CaptureViewModel, SourceLineNamesWhereTheTextCameFrom)
         CaptureRequest r = request(QStringLiteral("x"));
         r.source = c.source;
         CaptureViewModel model(r);
-        EXPECT_EQ(model.sourceLine(), text("source.label", {{QStringLiteral("source"), c.label}}));
+        EXPECT_EQ(model.header()->sourceLine(), text("source.label", {{QStringLiteral("source"), c.label}}));
     }
 }
 
@@ -294,20 +296,20 @@ TEST(CaptureViewModel, GrammarGesturesReachTheirActions)
     actions.grammar.saveSentence = [&](WriteGroup group) { calls << QStringLiteral("sentence ") + group.sentence; };
     model.setActions(actions);
 
-    model.setScene(QStringLiteral("email"));
-    model.setScene(QStringLiteral("letter"));
-    model.grammarSetMode(QStringLiteral("concise"));
-    model.grammarSetMode(QStringLiteral("Concise"));
-    model.grammarKeep({2, 0});
-    model.grammarSaveSentence(1); // no result yet
+    model.gestures()->setScene(QStringLiteral("email"));
+    model.gestures()->setScene(QStringLiteral("letter"));
+    model.grammarGestures()->grammarSetMode(QStringLiteral("concise"));
+    model.grammarGestures()->grammarSetMode(QStringLiteral("Concise"));
+    model.grammarGestures()->grammarKeep({2, 0});
+    model.grammarGestures()->grammarSaveSentence(1); // no result yet
     WriteResult result;
     result.groups = {WriteGroup{1, 0, 0, {}, {}, QStringLiteral("first"), {}, 1, {}},
                      WriteGroup{2, 1, 1, {}, {}, QStringLiteral("second"), {}, 1, {}}};
     model.grammar()->check()->apply(result, QStringLiteral("x"), WriteMode::fix);
-    model.grammarSaveSentence(2);
-    model.grammarSaveSentence(3);
-    model.grammarAsk(0); // no page answers it: nothing to call
-    EXPECT_FALSE(model.canAskAboutChanges());
+    model.grammarGestures()->grammarSaveSentence(2);
+    model.grammarGestures()->grammarSaveSentence(3);
+    model.grammarGestures()->grammarAsk(0); // no page answers it: nothing to call
+    EXPECT_FALSE(model.grammarGestures()->canAskAboutChanges());
 
     EXPECT_EQ(calls, (QStringList{u"scene email"_qs, u"mode concise"_qs, u"keep 2"_qs, u"sentence second"_qs}));
 }

@@ -335,7 +335,7 @@ TEST_F(CaptureWindowAskTest, ARedoneEntryJoinsTheListOfItsOriginal)
         const Entry original =
             answeredEntry(window, QStringLiteral("The storm delayed it."), QStringLiteral("Der Sturm"));
         if (c.bubbleAsk) {
-            window.model().appendAsk(original);
+            window.model().asks()->append(original);
         } else {
             feed().add(original);
         }
@@ -347,7 +347,7 @@ TEST_F(CaptureWindowAskTest, ARedoneEntryJoinsTheListOfItsOriginal)
         host.server.transport->enqueue(translatePath, translated(QStringLiteral("Ich habe einen Apfel")));
         window.askCards().redo(original, AskSwitch::grammar);
 
-        const QList<Entry>& asks = window.model().asks();
+        const QList<Entry>& asks = window.model().asks()->entries();
         const Entry redone = c.inBubble ? asks.last() : entries().last();
         EXPECT_NE(redone, original);
         EXPECT_TRUE(redone->redone());
@@ -678,10 +678,10 @@ TEST_F(CaptureWindowAskTest, AQuickBubbleAsksInItsOwnListAndItsAsksMoveToTheFeed
     window.model().setText(QStringLiteral("Good morning"));
     host.server.transport->enqueue(routePath, routedAs("translate"));
     host.server.transport->enqueue(translatePath, translated(QStringLiteral("Guten Morgen")));
-    window.model().translate(); // the input's Return
-    ASSERT_EQ(window.model().asks().size(), 1);
-    const Entry first = window.model().asks().first();
-    EXPECT_EQ(window.model().lastAsk(), first.get());
+    window.model().gestures()->translate(); // the input's Return
+    ASSERT_EQ(window.model().asks()->entries().size(), 1);
+    const Entry first = window.model().asks()->entries().first();
+    EXPECT_EQ(window.model().asks()->lastAsk(), first.get());
     EXPECT_EQ(first->origin(), AskOrigin::typed);
     ASSERT_TRUE(done(first));
     EXPECT_TRUE(entries().isEmpty());
@@ -689,13 +689,13 @@ TEST_F(CaptureWindowAskTest, AQuickBubbleAsksInItsOwnListAndItsAsksMoveToTheFeed
     // The second question follows on the first.
     window.model().setText(QStringLiteral("And in the evening?"));
     host.server.transport->enqueue(routePath, routedAs("offTopic"));
-    window.model().translate();
-    ASSERT_EQ(window.model().asks().size(), 2);
-    EXPECT_EQ(window.model().asks().last()->followsOn(), first);
-    ASSERT_TRUE(done(window.model().asks().last()));
+    window.model().gestures()->translate();
+    ASSERT_EQ(window.model().asks()->entries().size(), 2);
+    EXPECT_EQ(window.model().asks()->entries().last()->followsOn(), first);
+    ASSERT_TRUE(done(window.model().asks()->entries().last()));
 
     window.expand(MainTab::ask);
-    EXPECT_EQ(entries(), window.model().asks());
+    EXPECT_EQ(entries(), window.model().asks()->entries());
 }
 
 TEST_F(CaptureWindowAskTest, AskingAboutAChangeInTheSidebarOpensAndFocusesItsQuestionBox)

@@ -93,7 +93,7 @@ TEST_F(CaptureWindowDesktopTest, TranslatesTheCapturedTextIntoTheNativeLanguage)
     EXPECT_EQ(window.model().state(), BubbleState::Translating);
     ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
 
-    EXPECT_EQ(window.model().translation(), QStringLiteral("Die Sitzung ist am Freitag"));
+    EXPECT_EQ(window.model().answer()->translation(), QStringLiteral("Die Sitzung ist am Freitag"));
     EXPECT_EQ(window.model().termType(), QStringLiteral("phrase"));
     EXPECT_FALSE(window.model().showToGrammar()); // English went into the native language
     const JSONValue body = host.server.onlyBody(QStringLiteral("/translate"));
@@ -115,7 +115,7 @@ TEST_F(CaptureWindowDesktopTest, OnlyTheLatestTranslationIsShown)
     ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
     first(); // the older answer arrives last
     test::spinFor(100ms);
-    EXPECT_EQ(window.model().translation(), QStringLiteral("zweite"));
+    EXPECT_EQ(window.model().answer()->translation(), QStringLiteral("zweite"));
     EXPECT_EQ(window.model().normalizedText(), QStringLiteral("second text"));
 }
 
@@ -128,7 +128,7 @@ TEST_F(CaptureWindowDesktopTest, AnAnswerAfterCloseChangesNothing)
     answer();
     test::spinFor(100ms);
     EXPECT_EQ(window.model().state(), BubbleState::Translating);
-    EXPECT_FALSE(window.model().translation());
+    EXPECT_FALSE(window.model().answer()->translation());
     EXPECT_TRUE(host.snacks.empty());
 }
 
@@ -139,13 +139,13 @@ TEST_F(CaptureWindowDesktopTest, AFailureShowsTheServersMessageAndRetryTranslate
     CaptureWindowController& window = open(captured(QStringLiteral("busy server")));
     ASSERT_TRUE(settle([&] { return window.model().state() != BubbleState::Translating; }));
     EXPECT_EQ(window.model().state(), BubbleState::Failed);
-    EXPECT_EQ(window.model().error(), QStringLiteral("Busy"));
+    EXPECT_EQ(window.model().answer()->error(), QStringLiteral("Busy"));
 
     host.server.transport->enqueue(translatePath, translated(QStringLiteral("wieder")));
-    window.model().retry();
+    window.model().gestures()->retry();
     EXPECT_EQ(window.model().state(), BubbleState::Translating);
     ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
-    EXPECT_EQ(window.model().translation(), QStringLiteral("wieder"));
+    EXPECT_EQ(window.model().answer()->translation(), QStringLiteral("wieder"));
 }
 
 // The note shows exactly when the service translates only a first part: counted in the UTF-16 units the service
@@ -168,8 +168,8 @@ TEST_F(CaptureWindowDesktopTest, ClipNoteShowsExactlyWhenTheTextWasClipped)
         host.server.transport->enqueue(translatePath, translated(QStringLiteral("übersetzt")));
         CaptureWindowController& window = open(captured(c.text));
         ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
-        EXPECT_EQ(window.model().clippedLength(), c.clipped);
-        EXPECT_EQ(window.model().showsTruncated(), c.clipped.has_value());
+        EXPECT_EQ(window.model().answer()->clippedLength(), c.clipped);
+        EXPECT_EQ(window.model().derived()->showsTruncated(), c.clipped.has_value());
         window.close();
     }
 }
@@ -198,7 +198,7 @@ TEST_F(CaptureWindowDesktopTest, ExpressStagesApplyInOrderWhicheverArrivesFirst)
     EXPECT_TRUE(window.model().isExpress());
     EXPECT_TRUE(window.model().showToGrammar());
     EXPECT_EQ(window.model().state(), BubbleState::Translated);
-    EXPECT_EQ(window.model().translation(), QStringLiteral("The meeting moved to Friday."));
+    EXPECT_EQ(window.model().answer()->translation(), QStringLiteral("The meeting moved to Friday."));
     EXPECT_EQ(card.asked(), nativeText);
     ASSERT_EQ(card.alternatives().size(), 1);
     EXPECT_EQ(card.alternatives().first().english, QStringLiteral("The meeting is now on Friday."));
@@ -233,7 +233,7 @@ TEST_F(CaptureWindowDesktopTest, ALongNativeLanguageTextIsTranslatedIntoEnglish)
               JSONValue(QStringLiteral("en")));
     EXPECT_TRUE(window.model().showToGrammar());
     EXPECT_FALSE(window.model().isExpress());
-    EXPECT_TRUE(window.model().canCopyEnglish());
+    EXPECT_TRUE(window.model().derived()->canCopyEnglish());
 }
 
 TEST_F(CaptureWindowDesktopTest, TypedTextWaitsForTheUserAndTakesTheManualSource)
@@ -244,14 +244,14 @@ TEST_F(CaptureWindowDesktopTest, TypedTextWaitsForTheUserAndTakesTheManualSource
     input.context = QStringLiteral("the text around");
     CaptureWindowController& window = open(input);
     window.model().setText(QStringLiteral("typed words"));
-    window.model().edited();
+    window.model().gestures()->edited();
     advance(1s);
     EXPECT_EQ(window.model().state(), BubbleState::Input);
     EXPECT_TRUE(host.server.transport->requests().isEmpty());
 
     host.server.transport->enqueue(translatePath, translated(QStringLiteral("getippte Wörter")));
-    window.model().translate();
-    EXPECT_EQ(window.model().source(), CaptureSource::manual);
+    window.model().gestures()->translate();
+    EXPECT_EQ(window.model().header()->source(), CaptureSource::manual);
     EXPECT_FALSE(window.model().context());
     ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
 }
@@ -264,20 +264,20 @@ TEST_F(CaptureWindowDesktopTest, EditsTranslateAgainAfterTheDebounce)
 
     host.server.transport->enqueue(translatePath, translated(QStringLiteral("eins zwei drei")));
     window.model().setText(QStringLiteral("one two"));
-    window.model().edited();
+    window.model().gestures()->edited();
     advance(400ms);
     window.model().setText(QStringLiteral("one two three"));
-    window.model().edited();
+    window.model().gestures()->edited();
     EXPECT_EQ(window.model().state(), BubbleState::Translating);
     advance(599ms);
     EXPECT_EQ(host.server.transport->requests(translatePath).size(), 1); // every edit restarts the wait
     advance(1ms);
     ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
     EXPECT_EQ(host.server.transport->requests(translatePath).size(), 2);
-    EXPECT_EQ(window.model().translation(), QStringLiteral("eins zwei drei"));
+    EXPECT_EQ(window.model().answer()->translation(), QStringLiteral("eins zwei drei"));
 
     window.model().setText(nativeText); // the user's own language waits for the user
-    window.model().edited();
+    window.model().gestures()->edited();
     EXPECT_EQ(window.model().state(), BubbleState::Input);
     advance(1s);
     EXPECT_EQ(host.server.transport->requests(translatePath).size(), 2);
@@ -301,11 +301,11 @@ TEST_F(CaptureWindowDesktopTest, AnAnswerForTheTextBeforeAnEditIsDropped)
         CaptureWindowController& window = open(captured(c.captured));
         test::drainEvents();
         window.model().setText(c.edited);
-        window.model().edited();
+        window.model().gestures()->edited();
         late();
         test::spinFor(100ms);
         EXPECT_EQ(window.model().state(), c.waiting);
-        EXPECT_FALSE(window.model().translation());
+        EXPECT_FALSE(window.model().answer()->translation());
         window.close();
     }
 }
@@ -347,7 +347,7 @@ TEST_F(CaptureWindowDesktopTest, ClosingTwiceTellsTheHostOnce)
     const QRectF frame = window.currentFrame();
     window.close();
     window.close();
-    window.model().close(); // the view's close button
+    window.model().gestures()->close(); // the view's close button
     EXPECT_EQ(host.closed, std::vector<CaptureWindowController*>{&window});
     EXPECT_FALSE(window.panel().isVisible());
     EXPECT_EQ(window.currentFrame(), frame);
@@ -371,9 +371,10 @@ TEST_F(CaptureWindowDesktopTest, OutsideClicksCloseOnlyAnUnpinnedBubbleThatIsNot
              {"a click elsewhere", [](CaptureWindowController&) {}, At::elsewhere, true},
              {"a click on the bubble", [](CaptureWindowController&) {}, At::bubble, false},
              {"a click on another window of ours", [](CaptureWindowController&) {}, At::ourWindow, false},
-             {"a pinned bubble", [](CaptureWindowController& w) { w.model().togglePin(); }, At::elsewhere, false},
-             {"a bubble waiting for sign-in", [](CaptureWindowController& w) { w.model().login(); }, At::elsewhere,
+             {"a pinned bubble", [](CaptureWindowController& w) { w.model().gestures()->togglePin(); }, At::elsewhere,
               false},
+             {"a bubble waiting for sign-in", [](CaptureWindowController& w) { w.model().gestures()->login(); },
+              At::elsewhere, false},
              {"a settling bubble", [](CaptureWindowController& w) { w.bubble().settleFor(1s); }, At::elsewhere, false},
          }) {
         SCOPED_TRACE(c.name);
@@ -449,7 +450,7 @@ TEST_F(CaptureWindowDesktopTest, SignedOutWaitsForTheSignInThenTranslates)
     EXPECT_EQ(window.model().state(), BubbleState::NeedLogin);
     EXPECT_TRUE(host.server.transport->requests().isEmpty());
 
-    window.model().login();
+    window.model().gestures()->login();
     EXPECT_TRUE(window.awaitingLogin());
     ASSERT_EQ(host.loginWindows.size(), 1u);
     EXPECT_FALSE(host.loginWindows.front());
@@ -461,7 +462,7 @@ TEST_F(CaptureWindowDesktopTest, SignedOutWaitsForTheSignInThenTranslates)
     window.signedIn();
     EXPECT_FALSE(window.awaitingLogin());
     ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
-    EXPECT_EQ(window.model().translation(), QStringLiteral("nach der Anmeldung"));
+    EXPECT_EQ(window.model().answer()->translation(), QStringLiteral("nach der Anmeldung"));
 }
 
 TEST_F(CaptureWindowDesktopTest, ASuccessfulSaveConfirmsItselfAndClosesAnUnpinnedBubble)
@@ -485,12 +486,12 @@ TEST_F(CaptureWindowDesktopTest, ASuccessfulSaveConfirmsItselfAndClosesAnUnpinne
         CaptureWindowController& window = open(captured(word));
         ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
         if (c.pinned) {
-            window.model().togglePin();
+            window.model().gestures()->togglePin();
         }
         test::drainEvents(); // the layout of the answer
         const QRectF frame = window.currentFrame();
         host.saves.push_back(FakeCaptureHost::SaveScript::succeeds(c.queued));
-        window.model().save();
+        window.model().gestures()->save();
         ASSERT_TRUE(settle([&] { return !host.announced.empty(); }));
         EXPECT_EQ(host.savesAsked.back(),
                   (FakeCaptureHost::Save{word, QStringLiteral("speichern"), QStringLiteral("phrase"), false}));
@@ -499,7 +500,7 @@ TEST_F(CaptureWindowDesktopTest, ASuccessfulSaveConfirmsItselfAndClosesAnUnpinne
         EXPECT_EQ(host.announced.front().result.queued, c.queued);
         EXPECT_TRUE(host.snacks.empty());
         EXPECT_EQ(window.isClosed(), !c.pinned);
-        EXPECT_FALSE(window.model().isSaving());
+        EXPECT_FALSE(window.model().saving()->isSaving());
         window.close();
     }
 }
@@ -522,12 +523,12 @@ TEST_F(CaptureWindowDesktopTest, AFailedSaveIsASnackAndKeepsTheBubble)
         CaptureWindowController& window = open(captured(QStringLiteral("fail ") + QString::fromLatin1(c.name)));
         ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
         host.saves.push_back(FakeCaptureHost::SaveScript::fails(c.error));
-        window.model().save();
+        window.model().gestures()->save();
         ASSERT_TRUE(settle([&] { return !host.snacks.empty(); }));
         EXPECT_EQ(host.snacks.front().text, text("snack.saveFailed", {{QStringLiteral("error"), c.shown}}));
         EXPECT_TRUE(host.announced.empty());
         EXPECT_FALSE(window.isClosed());
-        EXPECT_FALSE(window.model().isSaving());
+        EXPECT_FALSE(window.model().saving()->isSaving());
         window.close();
     }
 }
@@ -541,11 +542,11 @@ TEST_F(CaptureWindowDesktopTest, OneSaveAtATime)
     held.gate = OneShot<>();
     OneShot<> gate = *held.gate;
     host.saves.push_back(held);
-    window.model().quickSave();
+    window.model().gestures()->quickSave();
     test::drainEvents();
-    EXPECT_TRUE(window.model().isSaving());
-    window.model().save();
-    window.model().quickSave();
+    EXPECT_TRUE(window.model().saving()->isSaving());
+    window.model().gestures()->save();
+    window.model().gestures()->quickSave();
     test::drainEvents();
     EXPECT_EQ(host.savesAsked.size(), 1u);
     EXPECT_TRUE(host.savesAsked.front().quick);
@@ -560,7 +561,7 @@ TEST_F(CaptureWindowDesktopTest, ExpressSavesTheBestPhrasingAndEachLineOnce)
     host.server.transport->enqueue(expressPath, best(QStringLiteral("The meeting moved to Friday.")));
     CaptureWindowController& window = open(captured(nativeText));
     ASSERT_TRUE(settle([&] { return window.model().express()->alternatives().size() == 1; }));
-    window.model().togglePin(); // keeps the bubble open across the saves
+    window.model().gestures()->togglePin(); // keeps the bubble open across the saves
 
     ExpressModel& card = *window.model().express();
     const QUuid line = card.alternatives().first().id;
@@ -569,7 +570,7 @@ TEST_F(CaptureWindowDesktopTest, ExpressSavesTheBestPhrasingAndEachLineOnce)
     ASSERT_TRUE(settle([&] { return card.alternatives().first().saved; }));
     card.save(line.toString(QUuid::WithoutBraces));
     host.saves.push_back(FakeCaptureHost::SaveScript::succeeds());
-    window.model().save(); // the bubble's save button saves the best phrasing of an express answer
+    window.model().gestures()->save(); // the bubble's save button saves the best phrasing of an express answer
     ASSERT_TRUE(settle([&] { return host.announced.size() == 2; }));
 
     ASSERT_EQ(host.savesAsked.size(), 2u);
@@ -586,13 +587,13 @@ TEST_F(CaptureWindowDesktopTest, CopiesAreOurOwnWritesAndSpeechReadsTheText)
     host.server.transport->enqueue(translatePath, translated(QStringLiteral("Wort")));
     CaptureWindowController& window = open(captured(QStringLiteral("a  word")));
     ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
-    window.model().copy();
+    window.model().gestures()->copy();
     EXPECT_EQ(host.clipboardFake.text(), QStringLiteral("a word"));
     EXPECT_EQ(host.clipboardFake.ownWrites, 1);
     ASSERT_EQ(host.snacks.size(), 1u);
     EXPECT_EQ(host.snacks.front().text, text("snack.copied"));
 
-    window.model().speak();
+    window.model().gestures()->speak();
     ASSERT_TRUE(settle([&] { return !host.spoken.isEmpty(); }));
     EXPECT_EQ(host.spoken, QStringList{QStringLiteral("a word")});
 }
@@ -604,7 +605,7 @@ TEST_F(CaptureWindowDesktopTest, RetakeClosesBeforeTheScreenshotStarts)
     notice.notice = QStringLiteral("No text found");
     notice.canRetake = true;
     CaptureWindowController& window = open(notice);
-    window.model().retake();
+    window.model().gestures()->retake();
     ASSERT_EQ(host.screenshots.size(), 1u);
     EXPECT_EQ(host.screenshots.front(), (std::pair<int, CaptureWindowController*>{150, nullptr}));
     EXPECT_EQ(host.closedBeforeScreenshot, 1u);
@@ -795,9 +796,9 @@ TEST_F(CaptureWindowDesktopTest, APinnedBubbleIsOnEveryDesktop)
     current.waitForFinished(10000);
     const QByteArray here = "= " + current.readAllStandardOutput().trimmed().split(' ').last();
     ASSERT_TRUE(settle([&] { return desktopOf(id).endsWith(here); })) << desktopOf(id).constData();
-    window.model().togglePin();
+    window.model().gestures()->togglePin();
     EXPECT_TRUE(settle([&] { return desktopOf(id).endsWith("= 4294967295"); })) << desktopOf(id).constData();
-    window.model().togglePin();
+    window.model().gestures()->togglePin();
     EXPECT_TRUE(settle([&] { return desktopOf(id).endsWith(here); })) << desktopOf(id).constData();
 }
 
@@ -815,7 +816,7 @@ TEST_F(CaptureWindowDesktopTest, ASaveThatEndsAfterTheWindowClosedStillConfirmsW
     host.saves.push_back(held);
     // Where the bubble stands as the save is asked for (its saving state may then resize it).
     const QRectF frame = window.currentFrame();
-    window.model().save();
+    window.model().gestures()->save();
     test::drainEvents();
     window.close();
     windows.clear(); // the host let go of the closed window

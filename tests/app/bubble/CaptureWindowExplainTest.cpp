@@ -168,7 +168,7 @@ TEST_F(CaptureWindowExplainTest, TheBubblesExpandExplainsAGrammarResultOrTheEngl
         CaptureWindowController& window =
             c.grammar ? checked(c.draft, c.answer, c.language) : translated(c.draft, c.answer);
         const QString draft = window.model().text();
-        window.model().expand();
+        window.model().gestures()->expand();
         test::drainEvents();
         EXPECT_EQ(window.model().text(), c.text);
         EXPECT_EQ(window.model().context(), c.context);

@@ -371,7 +371,7 @@ TEST_F(CaptureWindowGrammarTest, CopyAndReplaceHandBackTheEdgesAndTheLineBreaksO
     EXPECT_EQ(window.grammarTab().grammarOutputText(), handedBack);
 
     const QRectF frame = window.currentFrame();
-    window.model().grammarCopyBack();
+    window.model().grammarGestures()->grammarCopyBack();
     EXPECT_EQ(host.clipboardFake.text(), handedBack);
     EXPECT_TRUE(window.isClosed());
     EXPECT_EQ(host.snacks.back(), (test::FakeCaptureHost::Message{text("snack.copiedEnglishBack"), frame}));
@@ -381,7 +381,7 @@ TEST_F(CaptureWindowGrammarTest, CopyAndReplaceHandBackTheEdgesAndTheLineBreaksO
     ASSERT_TRUE(settle([&] { return card(again).phase() == Phase::Done; }));
     const QRectF at = again.currentFrame();
     const size_t closedBefore = host.closed.size();
-    again.model().grammarReplace();
+    again.model().grammarGestures()->grammarReplace();
     ASSERT_EQ(host.pasteBacks.size(), 1u);
     // The bubble is gone before the text goes back, so the target can be the active window again.
     EXPECT_EQ(host.pasteBacks[0],
@@ -413,7 +413,7 @@ TEST_F(CaptureWindowGrammarTest, ReplaceNeedsARunningTargetAndAResult)
             answer();
             ASSERT_TRUE(settle([&] { return card(window).phase() == Phase::Done; }));
         }
-        window.model().grammarReplace();
+        window.model().grammarGestures()->grammarReplace();
         EXPECT_TRUE(host.pasteBacks.empty());
         EXPECT_FALSE(window.isClosed());
         window.close();
@@ -471,7 +471,7 @@ TEST_F(CaptureWindowGrammarTest, KeepingSaysHowItWent)
         host.snacks.clear();
         host.loginWindows.clear();
         const qsizetype distills = host.server.transport->requests(distillPath).size();
-        window.model().grammarKeep({0, 1});
+        window.model().grammarGestures()->grammarKeep({0, 1});
         ASSERT_TRUE(settle([&] { return card(window).check()->keeping().isEmpty(); }));
         test::spinFor(20ms);
         QStringList shown;
@@ -490,12 +490,12 @@ TEST_F(CaptureWindowGrammarTest, NothingIsKeptInWorkModeOrWithoutAnOutput)
 {
     CaptureWindowController& window = checked(appleText, apple());
     UsageModeState::shared().set(UsageModes::work);
-    window.model().grammarKeep({0});
-    window.model().grammarSaveSentence(1);
+    window.model().grammarGestures()->grammarKeep({0});
+    window.model().grammarGestures()->grammarSaveSentence(1);
     UsageModeState::shared().set(UsageModes::learning);
 
     CaptureWindowController& blank = checked(QStringLiteral("i"), corrected(QStringLiteral("  ")));
-    blank.model().grammarKeep({0});
+    blank.model().grammarGestures()->grammarKeep({0});
 
     test::spinFor(50ms);
     EXPECT_TRUE(host.server.transport->requests(distillPath).isEmpty());
@@ -509,13 +509,13 @@ TEST_F(CaptureWindowGrammarTest, ASentenceSaveAfterAKeepSendsTheSameRecord)
     CaptureWindowController& window = checked(appleText, apple());
     host.server.transport->enqueue(distillPath, FakeTransport::ok(JSONValue::object({})));
     host.server.transport->enqueue(recordsPath, storedPoints({1}));
-    window.model().grammarKeep({0});
+    window.model().grammarGestures()->grammarKeep({0});
     ASSERT_TRUE(settle([&] { return card(window).check()->kept().contains(0); }));
 
     host.server.transport->enqueue(sentencesPath, FakeTransport::ok(JSONValue::object({})));
     host.snacks.clear();
-    window.model().grammarSaveSentence(1);
-    window.model().grammarSaveSentence(1); // already being saved: one request
+    window.model().grammarGestures()->grammarSaveSentence(1);
+    window.model().grammarGestures()->grammarSaveSentence(1); // already being saved: one request
     ASSERT_TRUE(settle([&] { return card(window).check()->savedSentences().contains(1); }));
     test::spinFor(20ms);
 

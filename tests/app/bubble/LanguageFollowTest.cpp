@@ -48,13 +48,19 @@ TEST_F(LanguageFollowTest, ModelTextsFollowTheInterfaceLanguage)
         std::function<std::shared_ptr<QObject>()> make;
         const char* property;
     };
-    const auto bubble = [] {
-        CaptureRequest request;
-        request.start = BubbleState::Translating;
-        request.text = QStringLiteral("take a rain check");
-        request.source = CaptureSource{CaptureKind::clipboard, std::nullopt, std::nullopt};
-        return std::make_shared<CaptureViewModel>(request);
+    // A part of a bubble's model that keeps the whole model alive.
+    const auto bubble = [](QObject* (*part)(const CaptureViewModel&)) {
+        return [part] {
+            CaptureRequest request;
+            request.start = BubbleState::Translating;
+            request.text = QStringLiteral("take a rain check");
+            request.source = CaptureSource{CaptureKind::clipboard, std::nullopt, std::nullopt};
+            auto model = std::make_shared<CaptureViewModel>(request);
+            return std::shared_ptr<QObject>(model, part(*model));
+        };
     };
+    const auto header = [](const CaptureViewModel& m) -> QObject* { return m.header(); };
+    const auto derived = [](const CaptureViewModel& m) -> QObject* { return m.derived(); };
     const auto truncatedCheck = [] {
         auto model = std::make_shared<WriteResultModel>();
         WriteResult result;
@@ -66,8 +72,8 @@ TEST_F(LanguageFollowTest, ModelTextsFollowTheInterfaceLanguage)
     };
     const std::shared_ptr<AskEntry> entry = AskEntry::create({.text = QStringLiteral("rain check")});
     for (const Case& c : std::initializer_list<Case>{
-             {"the bubble's source", bubble, "sourceLabel"},
-             {"the bubble's save tip", bubble, "saveTip"},
+             {"the bubble's source", bubble(header), "sourceLabel"},
+             {"the bubble's save tip", bubble(derived), "saveTip"},
              {"a change's question", [] { return std::make_shared<ChangeAsk>(0, u"a"_qs, u"an"_qs); },
               "defaultQuestion"},
              {"a change's placeholder", [] { return std::make_shared<ChangeAsk>(0, u"a"_qs, u"an"_qs); },

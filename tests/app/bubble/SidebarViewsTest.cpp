@@ -110,7 +110,7 @@ std::vector<Look> looks()
          [](Sidebar& s) {
              s.state->setTab(MainTab::explain);
              s.model->setText(QString(40, QLatin1Char('w')) + u" a long captured sentence to explain"_qs);
-             s.model->setSource(
+             s.model->header()->setSource(
                  CaptureSource{CaptureKind::clipboard, u"A very long application window name"_qs, std::nullopt});
              s.state->setNote(L::text(u"side.clipped"_qs, {{u"max"_qs, u"2000"_qs}}));
          }},
@@ -166,7 +166,8 @@ TEST_F(SidebarViewsTest, RendersTheExplanationTabWithItsPageInLightAndDark)
                 s.state->setTab(MainTab::explain);
                 s.state->setPanel(SidebarPanelState::panel());
                 s.model->setText(load.sentence);
-                s.model->setSource(CaptureSource{CaptureKind::clipboard, u"Browser"_qs, QStringLiteral("example.com")});
+                s.model->header()->setSource(
+                    CaptureSource{CaptureKind::clipboard, u"Browser"_qs, QStringLiteral("example.com")});
             });
             ASSERT_TRUE(sidebar);
             sidebar->root()->setHeight(640);
@@ -276,10 +277,10 @@ TEST_F(SidebarViewsTest, TheSourceLabelIsWholeInEveryLanguage)
             std::unique_ptr<Sidebar> sidebar = show([&](Sidebar& s) {
                 s.state->setTab(MainTab::explain);
                 s.model->setText(u"The meeting moved."_qs);
-                s.model->setSource(source);
+                s.model->header()->setSource(source);
             });
             ASSERT_TRUE(sidebar);
-            const QString label = sidebar->model->sourceLabelText();
+            const QString label = sidebar->model->header()->sourceLabelText();
             SCOPED_TRACE((tag + u' ' + label).toStdString());
             QQuickItem* text = test::shownText(sidebar->root(), label);
             ASSERT_TRUE(text);

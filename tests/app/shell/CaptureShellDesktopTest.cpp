@@ -99,7 +99,7 @@ TEST_F(CaptureShellDesktopTest, SigningInResumesTheBubbleThatWaitedForIt)
     ASSERT_EQ(bubbles.size(), 1);
     CaptureWindowController& bubble = *bubbles.front();
     ASSERT_EQ(bubble.model().state(), BubbleState::NeedLogin);
-    bubble.model().login();
+    bubble.model().gestures()->login();
     ASSERT_TRUE(bubble.awaitingLogin());
 
     transport->enqueue(QStringLiteral("/api/v1/auth/login"),
@@ -116,7 +116,7 @@ TEST_F(CaptureShellDesktopTest, SigningInResumesTheBubbleThatWaitedForIt)
 
     EXPECT_FALSE(bubble.awaitingLogin());
     ASSERT_TRUE(test::runUntil([&] { return bubble.model().state() == BubbleState::Translated; }, 5s));
-    EXPECT_EQ(bubble.model().translation(), QStringLiteral("Die Sitzung ist am Freitag"));
+    EXPECT_EQ(bubble.model().answer()->translation(), QStringLiteral("Die Sitzung ist am Freitag"));
     EXPECT_EQ(transport->requests(translatePath).size(), 1);
 }
 
@@ -236,7 +236,7 @@ TEST_F(CaptureShellDesktopTest, ALaterBubbleFindsItsWindowAlreadyBuilt)
     ASSERT_EQ(windows.size(), 1);
     QPointer<CaptureWindowController> first = windows.front();
     ASSERT_TRUE(test::runUntil([&] { return first->model().state() == BubbleState::Translated; }, 5s));
-    first->model().selectTab(Bubble::Tab::Grammar);
+    first->model().gestures()->selectTab(Bubble::Tab::Grammar);
     test::spinFor(1s); // its first frame, then the quiet turn after it
 
     const QWindowList before = QGuiApplication::allWindows();
@@ -252,7 +252,7 @@ TEST_F(CaptureShellDesktopTest, ALaterBubbleFindsItsWindowAlreadyBuilt)
     EXPECT_EQ(next->model().tab(), BubbleTab::Translate);
     ASSERT_TRUE(test::runUntil([&] { return next->model().state() == BubbleState::Translated; }, 5s));
     EXPECT_EQ(next->model().text(), QStringLiteral("Monday"));
-    EXPECT_EQ(next->model().translation(), QStringLiteral("Montag"));
+    EXPECT_EQ(next->model().answer()->translation(), QStringLiteral("Montag"));
     delegate.reset();
     test::drainEvents(20);
 }

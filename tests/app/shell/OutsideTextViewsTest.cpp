@@ -123,7 +123,7 @@ std::vector<Surface> surfaces()
              request.text = hostile;
              request.source = CaptureSource{CaptureKind::clipboard, hostile, std::nullopt};
              auto model = std::make_shared<CaptureViewModel>(request);
-             model->setTranslation(hostile);
+             model->answer()->setTranslation(hostile);
              model->setState(BubbleState::Translated);
              return showBubble(views, std::move(model), 40);
          }},
@@ -134,7 +134,7 @@ std::vector<Surface> surfaces()
              request.text = QStringLiteral("hello");
              request.source = CaptureSource{CaptureKind::clipboard, QStringLiteral("Editor"), std::nullopt};
              auto model = std::make_shared<CaptureViewModel>(request);
-             model->setError(ApiError(hostile, 400).message());
+             model->answer()->setError(ApiError(hostile, 400).message());
              model->setState(BubbleState::Failed);
              return showBubble(views, std::move(model), 5);
          }},

@@ -205,7 +205,7 @@ TEST_F(ScreenshotShellDesktopTest, TheWordsGoToTheWindowThatAskedWhileItIsOpenEl
         CaptureWindowController* shown = open.back();
         EXPECT_EQ(shown == origin.data(), !c.closeOrigin);
         EXPECT_EQ(shown->model().text(), QStringLiteral("take off"));
-        EXPECT_EQ(shown->model().source().kind, CaptureKind::screen);
+        EXPECT_EQ(shown->model().header()->source().kind, CaptureKind::screen);
         for (CaptureWindowController* window : open)
             window->close();
         test::drainEvents(20);
@@ -240,7 +240,7 @@ TEST_F(ScreenshotShellDesktopTest, TheMenusRecentSaveAndGrammarCheckOpenBubbles)
         StatusCommand::openRecent(QStringLiteral("take off"), QStringLiteral("phrase")));
     ASSERT_TRUE(test::spinUntil([&] { return captureWindows().size() == 1; }, 5s));
     EXPECT_EQ(captureWindows().front()->model().text(), QStringLiteral("take off"));
-    EXPECT_EQ(captureWindows().front()->model().source().kind, CaptureKind::recent);
+    EXPECT_EQ(captureWindows().front()->model().header()->source().kind, CaptureKind::recent);
     captureWindows().front()->close();
     test::drainEvents(20);
 

@@ -282,7 +282,7 @@ TEST_F(SidebarShellDesktopTest, AnAnalysedTextGoesToTheOpenSidebarElseANewOne)
                 EXPECT_EQ(shown.front(), open);
             }
             EXPECT_EQ(shown.front()->model().text(), QStringLiteral("I has a apple"));
-            EXPECT_EQ(shown.front()->model().source().app, QStringLiteral("Editor"));
+            EXPECT_EQ(shown.front()->model().header()->source().app, QStringLiteral("Editor"));
         }
         stop();
     }
