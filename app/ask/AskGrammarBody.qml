@@ -103,7 +103,7 @@ ColumnLayout {
         onAskSentence: changes => { if (body.actions) body.actions.askSentence(body.entry, changes) }
         onKeep: changes => { if (body.actions) body.actions.keep(body.entry, changes) }
         onSaveSentence: group => { if (body.actions) body.actions.saveSentence(body.entry, group) }
-        onWhyToggled: check.setWhyOpen(!check.whyOpen)
+        onWhyToggled: check.whyPanel.setWhyOpen(!check.whyPanel.whyOpen)
         onUndoToggled: change => check.toggleUndo(change)
     }
 

@@ -115,8 +115,8 @@ QCoro::Task<> AskRunner::runChangeAsk(std::weak_ptr<AskEntry> entry, QPointer<Ch
 
 void AskRunner::addChangeAskToNotes(const Entry& entry, ChangeAsk* ask)
 {
-    if (!keepsLibrary() || !ask || !entry->grammar()->check()->kept().contains(ask->index()) || ask->adding() ||
-        ask->hasPending()) {
+    if (!keepsLibrary() || !ask || !entry->grammar()->check()->saves()->kept().contains(ask->index()) ||
+        ask->adding() || ask->hasPending()) {
         return;
     }
     QList<GrammarMessage> messages = ask->unsavedMessages();

@@ -59,7 +59,7 @@ void copyGrammar(AskEntry& entry, const GrammarModel& from, const GrammarRecordC
     grammar.setScene(from.scene());
     check.apply(*fromCheck.result(), fromCheck.resultFor(), fromCheck.resultMode());
     check.takeMarks(fromCheck);
-    check.setWhyOpen(fromCheck.whyOpen());
+    check.whyPanel()->setWhyOpen(fromCheck.whyPanel()->whyOpen());
     grammar.setResultKey(from.resultKey());
     grammar.setEdges(from.edges());
     grammar.setCrlf(from.crlf());
@@ -68,7 +68,7 @@ void copyGrammar(AskEntry& entry, const GrammarModel& from, const GrammarRecordC
         entry.record() = *record;
         const std::optional<QString> id = recordId(record->json());
         ChangeAskModel& asks = *entry.changeAsks();
-        for (const int index : check.kept().keys()) {
+        for (const int index : check.saves()->kept().keys()) {
             if (id) {
                 asks.setRecordId(index, *id);
             } else {

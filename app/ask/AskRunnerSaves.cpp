@@ -345,7 +345,7 @@ void AskRunner::keep(const Entry& entry, QList<int> indices)
             return;
         }
         ChangeAskModel& threads = *held->changeAsks();
-        const QMap<int, int>& kept = held->grammar()->check()->kept();
+        const QMap<int, int>& kept = held->grammar()->check()->saves()->kept();
         for (auto it = memo->turns.cbegin(); it != memo->turns.cend(); ++it) {
             if (!kept.contains(it.key())) {
                 continue;

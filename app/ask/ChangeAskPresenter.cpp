@@ -25,11 +25,13 @@ void ChangeAskPresenter::setCheck(WriteResultModel* check)
 {
     if (check == m_check)
         return;
-    if (m_check)
+    if (m_check) {
         disconnect(m_check, nullptr, this, nullptr);
+        disconnect(m_check->saves(), nullptr, this, nullptr);
+    }
     m_check = check;
     if (m_check) {
-        connect(m_check, &WriteResultModel::keptChanged, this, &ChangeAskPresenter::refresh);
+        connect(m_check->saves(), &WriteSaves::keptChanged, this, &ChangeAskPresenter::refresh);
         connect(m_check, &QObject::destroyed, this, &ChangeAskPresenter::refresh);
     }
     Q_EMIT checkChanged();
@@ -47,7 +49,7 @@ void ChangeAskPresenter::setLearning(bool learning)
 
 ChangeAskPresenter::Notes ChangeAskPresenter::computeNotes() const
 {
-    if (!m_learning || !m_ask || !m_check || m_ask->hasPending() || !m_check->kept().contains(m_ask->index()))
+    if (!m_learning || !m_ask || !m_check || m_ask->hasPending() || !m_check->saves()->kept().contains(m_ask->index()))
         return Notes::None;
     if (!m_ask->unsavedMessages().isEmpty())
         return Notes::Add;

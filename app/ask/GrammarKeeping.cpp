@@ -41,30 +41,30 @@ std::optional<JSONValue> parsedRecord(const std::optional<QString>& json)
     }
 }
 
-void keepGrammarItems(QList<int> indices, WriteResultModel::RecordProvider record,
-                      WriteResultModel::MessagesProvider messages, GrammarNotesSource& source,
-                      WriteResultModel::KeepCompletion completion, WriteResultModel& check)
+void keepGrammarItems(QList<int> indices, WriteSaves::RecordProvider record, WriteSaves::MessagesProvider messages,
+                      GrammarNotesSource& source, WriteSaves::KeepCompletion completion, WriteResultModel& check)
 {
     QList<int> wanted;
     for (int index : indices) {
-        if (!check.kept().contains(index) && !check.keeping().contains(index) && !wanted.contains(index)) {
+        if (!check.saves()->kept().contains(index) && !check.saves()->keeping().contains(index) &&
+            !wanted.contains(index)) {
             wanted.append(index);
         }
     }
     if (wanted.isEmpty()) {
         return;
     }
-    check.keep(std::move(wanted), std::move(record), std::move(messages), source, std::move(completion));
+    check.saves()->keep(std::move(wanted), std::move(record), std::move(messages), source, std::move(completion));
 }
 
-void saveGrammarSentence(WriteGroup group, WriteResultModel::RecordProvider record, QString meaning,
-                         GrammarNotesSource& source, WriteResultModel::SentenceCompletion completion,
-                         WriteResultModel& check)
+void saveGrammarSentence(WriteGroup group, WriteSaves::RecordProvider record, QString meaning,
+                         GrammarNotesSource& source, WriteSaves::SentenceCompletion completion, WriteResultModel& check)
 {
-    if (check.savedSentences().contains(group.group) || check.savingSentences().contains(group.group)) {
+    if (check.saves()->savedSentences().contains(group.group) ||
+        check.saves()->savingSentences().contains(group.group)) {
         return;
     }
-    check.saveSentence(std::move(group), std::move(meaning), std::move(record), source, std::move(completion));
+    check.saves()->saveSentence(std::move(group), std::move(meaning), std::move(record), source, std::move(completion));
 }
 
 } // namespace vantrop

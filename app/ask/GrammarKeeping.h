@@ -41,14 +41,13 @@ std::optional<JSONValue> parsedRecord(const std::optional<QString>& json);
 // Keeps those of `indices` that are neither kept nor being kept; nothing (no completion) when none is left. The
 // check model marks and sends them itself; the record step gives the writing record, the messages step the change
 // questions of the chosen changes. `source` must outlive the request.
-void keepGrammarItems(QList<int> indices, WriteResultModel::RecordProvider record,
-                      WriteResultModel::MessagesProvider messages, GrammarNotesSource& source,
-                      WriteResultModel::KeepCompletion completion, WriteResultModel& check);
+void keepGrammarItems(QList<int> indices, WriteSaves::RecordProvider record, WriteSaves::MessagesProvider messages,
+                      GrammarNotesSource& source, WriteSaves::KeepCompletion completion, WriteResultModel& check);
 
 // Saves one sentence group unless it is saved or being saved; the check model applies the remaining rules (changes
 // left, meaning, length, record) and marks it.
-void saveGrammarSentence(WriteGroup group, WriteResultModel::RecordProvider record, QString meaning,
-                         GrammarNotesSource& source, WriteResultModel::SentenceCompletion completion,
+void saveGrammarSentence(WriteGroup group, WriteSaves::RecordProvider record, QString meaning,
+                         GrammarNotesSource& source, WriteSaves::SentenceCompletion completion,
                          WriteResultModel& check);
 
 } // namespace vantrop

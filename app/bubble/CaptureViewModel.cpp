@@ -68,7 +68,7 @@ void CaptureViewModel::begin(const CaptureRequest& request)
 {
     Q_ASSERT(request.quick == m_quick);
     m_grammar->setScene(sceneForContext(request.source.app, request.source.host));
-    m_grammar->check()->reloadWhyOpen();
+    m_grammar->check()->whyPanel()->reloadWhyOpen();
     apply(request);
     setTab(request.grammar ? BubbleTab::Grammar : BubbleTab::Translate);
 }

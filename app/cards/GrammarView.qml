@@ -247,7 +247,7 @@ ColumnLayout {
         onKeep: changes => card.keep(changes)
         onAskSentence: changes => card.askSentence(changes)
         onSaveSentence: group => card.saveSentence(group)
-        onWhyToggled: check.setWhyOpen(!check.whyOpen)
+        onWhyToggled: check.whyPanel.setWhyOpen(!check.whyPanel.whyOpen)
         onUndoToggled: change => check.toggleUndo(change)
     }
 

@@ -11,8 +11,8 @@ QVariantMap sentenceStarState(const WriteResultModel& check, const WriteGroup& g
                                  ? SentenceGroups::keptSentence(group, *check.result(), check.undoneChanges())
                                  : group.correctedSentence;
     return {{QStringLiteral("group"), group.group},
-            {QStringLiteral("saved"), check.savedSentences().contains(group.group)},
-            {QStringLiteral("saving"), check.savingSentences().contains(group.group)},
+            {QStringLiteral("saved"), check.saves()->savedSentences().contains(group.group)},
+            {QStringLiteral("saving"), check.saves()->savingSentences().contains(group.group)},
             {QStringLiteral("tooLong"), SentenceGroups::isTooLong(sentence)}};
 }
 

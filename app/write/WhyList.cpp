@@ -170,13 +170,13 @@ void WhyList::refresh()
         kinds = kindList.join(QStringLiteral(" \u00b7 "));
 
         QSet<int> keptKeys;
-        for (auto it = check->kept().cbegin(); it != check->kept().cend(); ++it)
+        for (auto it = check->saves()->kept().cbegin(); it != check->saves()->kept().cend(); ++it)
             keptKeys.insert(it.key());
-        for (const int i : GrammarKeep::keepable(check->keepCandidates(), keptKeys)) {
+        for (const int i : GrammarKeep::keepable(check->saves()->keepCandidates(), keptKeys)) {
             remaining.append(i);
-            busy = busy || check->keeping().contains(i);
+            busy = busy || check->saves()->keeping().contains(i);
         }
-        keptTotal = int(check->kept().size());
+        keptTotal = int(check->saves()->kept().size());
 
         QHash<int, int> ordinals;
         for (qsizetype p = 0; p < visible.size(); ++p)
@@ -195,13 +195,13 @@ void WhyList::refresh()
                      {QStringLiteral("changeText"), changeText(change.from, change.to, hasDiff)},
                      {QStringLiteral("note"), change.note},
                      {QStringLiteral("keepable"), keepable},
-                     {QStringLiteral("savedWithSentence"), keepable && check->isSavedWithSentence(index)},
-                     {QStringLiteral("kept"), check->kept().contains(index)},
-                     {QStringLiteral("keptCount"), check->kept().value(index, 0)},
-                     {QStringLiteral("keeping"), check->keeping().contains(index)},
+                     {QStringLiteral("savedWithSentence"), keepable && check->saves()->isSavedWithSentence(index)},
+                     {QStringLiteral("kept"), check->saves()->kept().contains(index)},
+                     {QStringLiteral("keptCount"), check->saves()->kept().value(index, 0)},
+                     {QStringLiteral("keeping"), check->saves()->keeping().contains(index)},
                      {QStringLiteral("translation"), change.severity == QLatin1String("translation")},
-                     {QStringLiteral("starred"), check->starred().contains(index)},
-                     {QStringLiteral("starring"), check->starring().contains(index)},
+                     {QStringLiteral("starred"), check->saves()->starred().contains(index)},
+                     {QStringLiteral("starring"), check->saves()->starring().contains(index)},
                      {QStringLiteral("undoable"), hasDiff && !check->hunks(index).isEmpty()},
                  })
                 entry.insert(key, value);

@@ -91,7 +91,7 @@ ColumnLayout {
                     icon: "chevronRight"
                     size: WriteMetrics.whyChevron
                     color: Ui.Palette.textMuted
-                    rotation: why.check.whyOpen ? 90 : 0
+                    rotation: why.check.whyPanel.whyOpen ? 90 : 0
                 }
                 Ui.PlainLabel {
                     text: list.sentenceCount < 1
@@ -142,7 +142,7 @@ ColumnLayout {
         id: scroller
         Layout.fillWidth: true
         Layout.preferredHeight: why.scrolls ? Math.min(why.maxHeight, rows.implicitHeight) : rows.implicitHeight
-        visible: why.check.whyOpen
+        visible: why.check.whyPanel.whyOpen
         clip: why.scrolls
         contentWidth: availableWidth
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff

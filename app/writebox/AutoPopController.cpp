@@ -83,7 +83,7 @@ AutoPopController::AutoPopController(AutoPopServices services, std::function<QQm
     m_changedAt = m_services.clock();
 
     m_model = new WriteBoxModel(nullptr, this);
-    m_model->check()->setRemembersWhy(false);
+    m_model->check()->whyPanel()->setRemembersWhy(false);
     m_model->setKeepsLibrary(isLearning());
     sessionChanged();
     m_actions = new WriteBoxActions(this);
@@ -554,7 +554,7 @@ void AutoPopController::showResult(quint64 number, WriteResult result, QString s
         hideCard();
         return;
     }
-    m_model->check()->setWhyOpen(false);
+    m_model->check()->whyPanel()->setWhyOpen(false);
     m_model->setQuickSaved(false);
     m_model->setKeepsLibrary(isLearning());
     if (const std::optional<QRect> caret = m_services.fields->caretRect(*m_field))
@@ -859,7 +859,7 @@ void AutoPopController::keep(QList<int> changes)
     const QString target = m_model->targetName();
     const WriteScene scene = m_resultScene;
     WriteResultModel* check = m_model->check();
-    check->keep(
+    check->saves()->keep(
         std::move(changes),
         [weak, scene, target]() -> std::optional<JSONValue> {
             if (!weak)
@@ -880,8 +880,8 @@ void AutoPopController::keep(QList<int> changes)
 void AutoPopController::star(int change)
 {
     const QPointer<AutoPopController> weak(this);
-    WriteResultModel::SaveTerm save = m_services.saveTerm;
-    m_model->check()->star(
+    WriteSaves::SaveTerm save = m_services.saveTerm;
+    m_model->check()->saves()->star(
         change, std::move(save),
         [weak](QString text) {
             if (weak)

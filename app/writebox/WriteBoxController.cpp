@@ -578,7 +578,7 @@ void WriteBoxController::keep(QList<int> changes)
     WriteResultModel* check = m_model->check();
     const WriteScene scene = m_resultScene;
     const std::optional<QString> app = m_model->target();
-    m_model->check()->keep(
+    m_model->check()->saves()->keep(
         std::move(changes), [check, scene, app] { return check->recordJSON(scene, app); },
         [](const QList<int>&) { return QList<GrammarMessage>(); }, *source,
         [self](KeepOutcome outcome) {
@@ -596,7 +596,7 @@ void WriteBoxController::star(int change)
     if (!m_services.saveTerm)
         return;
     QPointer<WriteBoxController> self(this);
-    m_model->check()->star(
+    m_model->check()->saves()->star(
         change, m_services.saveTerm,
         [self](QString text) {
             if (self && self->m_services.snack)

@@ -329,7 +329,7 @@ Rectangle {
             savesSentences: false
             onKeep: changes => root.actions.doKeep(changes)
             onStar: change => root.actions.doStar(change)
-            onWhyToggled: check.setWhyOpen(!check.whyOpen)
+            onWhyToggled: check.whyPanel.setWhyOpen(!check.whyPanel.whyOpen)
             onUndoToggled: change => check.toggleUndo(change)
         }
 

@@ -202,7 +202,7 @@ GrammarAskReply reply(const char* answer, qint64 roundsMax = 50)
 EntryPtr grammarWithThread(test::KeepNotes& notes, const std::function<void(ChangeAsk&)>& prepare, bool kept)
 {
     EntryPtr entry = test::grammarEntry();
-    entry->grammar()->check()->setWhyOpen(true);
+    entry->grammar()->check()->whyPanel()->setWhyOpen(true);
     if (kept)
         notes.keep(*entry->grammar()->check(), 1);
     ChangeAsk* ask = entry->changeAsk(1);
@@ -405,7 +405,7 @@ EntryPtr fromGrammarKey()
     EntryPtr entry = AskEntry::create(init);
     entry->grammar()->showResult(test::appleResult(), test::grammarDraft, WriteMode::fix, QStringLiteral("k"), {},
                                  false);
-    entry->grammar()->check()->setWhyOpen(true);
+    entry->grammar()->check()->whyPanel()->setWhyOpen(true);
     entry->setPhase(AskPhase::done());
     return entry;
 }
@@ -509,7 +509,7 @@ EntryPtr twoSentencesFromGrammarKey()
     init.card = AskCard::grammar();
     EntryPtr entry = AskEntry::create(init);
     entry->grammar()->showResult(result, draft, WriteMode::fix, QStringLiteral("k"), {}, false);
-    entry->grammar()->check()->setWhyOpen(true);
+    entry->grammar()->check()->whyPanel()->setWhyOpen(true);
     entry->setPhase(AskPhase::done());
     return entry;
 }
@@ -562,12 +562,12 @@ TEST_F(AskCardViewTest, CardChangesTheEntryItself)
     ASSERT_TRUE(test::press(view->rootObject(), text("check.hideMarks")));
     EXPECT_FALSE(grammar->grammar()->showMarks());
     // The change list's header and a change's undo.
-    const bool open = grammar->grammar()->check()->whyOpen();
+    const bool open = grammar->grammar()->check()->whyPanel()->whyOpen();
     auto* list = view->rootObject()->findChild<WhyList*>();
     ASSERT_TRUE(list);
     ASSERT_TRUE(test::press(view->rootObject(), L::text(list->titleKey())));
-    EXPECT_NE(grammar->grammar()->check()->whyOpen(), open);
-    grammar->grammar()->check()->setWhyOpen(true);
+    EXPECT_NE(grammar->grammar()->check()->whyPanel()->whyOpen(), open);
+    grammar->grammar()->check()->whyPanel()->setWhyOpen(true);
     test::drainEvents();
     ASSERT_TRUE(test::press(view->rootObject(), text("check.item.undoLabel")));
     EXPECT_FALSE(grammar->grammar()->check()->undoneChanges().isEmpty());

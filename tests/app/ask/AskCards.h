@@ -173,10 +173,10 @@ struct KeepNotes {
             JSONValue::object({{QStringLiteral("ordinal"), change + 1}, {QStringLiteral("occurrences"), 1}}));
         server.transport->enqueue(ApiClient::apiPrefix + QStringLiteral("/writing/records"),
                                   FakeTransport::ok(JSONValue::object({{QStringLiteral("points"), points}})));
-        check.keep(
+        check.saves()->keep(
             {change}, [] { return std::optional<JSONValue>(JSONValue::object({})); },
             [](const QList<int>&) { return QList<GrammarMessage>{}; }, client, [](KeepOutcome) {});
-        runUntil([&] { return check.isKept(change); });
+        runUntil([&] { return check.saves()->isKept(change); });
     }
 };
 

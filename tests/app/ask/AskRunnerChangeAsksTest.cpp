@@ -72,7 +72,7 @@ public: // the arrangements of the case tables reach into the fixture
     AskRunnerChangeAsksTest()
     {
         UsageModeState::shared().set(QStringLiteral("learning"));
-        WriteResultModel::resetKeepHintForTests();
+        WriteSaves::resetKeepHintForTests();
         runner.host = &host;
         runner.snack = [this](QString message) { snacks.append(message); };
         runner.login = [this] { ++logins; };
@@ -116,7 +116,7 @@ public: // the arrangements of the case tables reach into the fixture
         transport().enqueue(recordsPath,
                             FakeTransport::ok(JSONParser::parse(R"({"points":[{"ordinal":1,"occurrences":1}]})")));
         runner.keep(entry, {0});
-        test::runUntil([&] { return !entry->grammar()->check()->keeping().contains(0); });
+        test::runUntil([&] { return !entry->grammar()->check()->saves()->keeping().contains(0); });
         test::drainEvents();
         snacks.clear();
     }

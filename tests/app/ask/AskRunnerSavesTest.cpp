@@ -139,7 +139,7 @@ protected:
     AskRunnerSavesTest()
     {
         UsageModeState::shared().set(QStringLiteral("learning"));
-        WriteResultModel::resetKeepHintForTests();
+        WriteSaves::resetKeepHintForTests();
         runner.host = &host;
         runner.nativeLanguage = [] { return std::optional<QString>(QStringLiteral("ja")); };
         runner.snack = [this](QString message) { snacks.append(message); };
@@ -184,7 +184,7 @@ protected:
     void keep(const AskRunner::Entry& entry, QList<int> indices)
     {
         runner.keep(entry, std::move(indices));
-        test::runUntil([&] { return entry->grammar()->check()->keeping().isEmpty(); });
+        test::runUntil([&] { return entry->grammar()->check()->saves()->keeping().isEmpty(); });
         test::drainEvents();
     }
     FakeTransport& transport() { return *host.server.transport; }
@@ -255,7 +255,8 @@ TEST_F(AskRunnerSavesTest, WorkModeBlocksEveryOperationUntilLearningAgain)
         c.act(runner, entry);
         if (c.reaches != Reaches::library) {
             const WriteResultModel& check = *entry->grammar()->check();
-            test::runUntil([&] { return check.keeping().isEmpty() && check.savingSentences().isEmpty(); });
+            test::runUntil(
+                [&] { return check.saves()->keeping().isEmpty() && check.saves()->savingSentences().isEmpty(); });
             EXPECT_GT(transport().requests().size(), requestsBefore);
             EXPECT_EQ(transport().pending(), 0);
         } else {
@@ -792,7 +793,7 @@ TEST_F(AskRunnerSavesTest, KeepOutcomesAndFailures)
         SCOPED_TRACE(c.name);
         resetHost();
         logins = 0;
-        WriteResultModel::resetKeepHintForTests();
+        WriteSaves::resetKeepHintForTests();
         const AskRunner::Entry entry = grammarEntry();
         c.script(host);
         keep(entry, {0, 1});
@@ -825,7 +826,7 @@ TEST_F(AskRunnerSavesTest, KeepAndSentenceSaveNeedAResultWithText)
         runner.saveSentence(entry, group);
         test::drainEvents();
         EXPECT_TRUE(transport().requests().isEmpty());
-        EXPECT_TRUE(entry->grammar()->check()->keeping().isEmpty());
+        EXPECT_TRUE(entry->grammar()->check()->saves()->keeping().isEmpty());
         EXPECT_TRUE(snacks.isEmpty());
     }
 }
@@ -841,7 +842,7 @@ TEST_F(AskRunnerSavesTest, SentenceSaveAfterKeepSharesTheRecordId)
 
     transport().enqueue(sentencesPath, FakeTransport::ok(JSONObject{}));
     runner.saveSentence(entry, entry->grammar()->check()->result()->groups.first());
-    test::runUntil([&] { return entry->grammar()->check()->savingSentences().isEmpty(); });
+    test::runUntil([&] { return entry->grammar()->check()->saves()->savingSentences().isEmpty(); });
     test::drainEvents();
     const QList<FakeTransport::Recorded> sentences = transport().requests(sentencesPath);
     ASSERT_EQ(sentences.size(), 1);
@@ -851,7 +852,7 @@ TEST_F(AskRunnerSavesTest, SentenceSaveAfterKeepSharesTheRecordId)
     EXPECT_EQ(record->member(u"id")->stringValue().value_or(QString()), keptId);
     // The check is not clean and the result is this one group: the entry's own meaning goes with the sentence.
     EXPECT_EQ(body.member(u"meaning")->stringValue().value_or(QString()), QStringLiteral("the entry's meaning"));
-    EXPECT_TRUE(entry->grammar()->check()->isSentenceSaved(1));
+    EXPECT_TRUE(entry->grammar()->check()->saves()->isSentenceSaved(1));
     EXPECT_EQ(snacks.size(), 2); // the keep hint, then the first sentence's hint
 }
 

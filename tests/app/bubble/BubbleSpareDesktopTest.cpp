@@ -91,7 +91,7 @@ Start startOf(CaptureWindowController& window)
             model.header()->noticeText(),
             model.header()->canRetake(),
             model.grammar()->scene(),
-            model.grammar()->check()->whyOpen(),
+            model.grammar()->check()->whyPanel()->whyOpen(),
             none ? QStringLiteral("none") : QString::fromLatin1(focused->metaObject()->className()),
             window.currentFrame().size(),
             model.grammar()->phase(),
@@ -213,7 +213,7 @@ TEST_F(BubbleSpareDesktopTest, NothingOfTheBubbleBeforeComesWithTheNext)
         first.model().setText(QStringLiteral("An edited text"));
         first.model().saving()->setSaving(true);
         first.model().followup()->setInput(QStringLiteral("Why Friday?"));
-        first.model().grammar()->check()->setWhyOpen(true); // stored for the bubbles to come
+        first.model().grammar()->check()->whyPanel()->setWhyOpen(true); // stored for the bubbles to come
         test::drainEvents();
         first.close();
 
@@ -232,7 +232,7 @@ TEST_F(BubbleSpareDesktopTest, NothingOfTheBubbleBeforeComesWithTheNext)
         EXPECT_FALSE(next.model().saving()->isSaving());
         EXPECT_FALSE(next.model().grammar()->hasResult());
         EXPECT_TRUE(next.model().followup()->input().isEmpty());
-        EXPECT_TRUE(next.model().grammar()->check()->whyOpen());
+        EXPECT_TRUE(next.model().grammar()->check()->whyPanel()->whyOpen());
         EXPECT_EQ(host.server.transport->pending(), 1) << "only the next bubble's answer is left";
         answer();
         if (c.grammar) {

@@ -122,7 +122,7 @@ protected:
     CaptureWindowGrammarTest()
     {
         UsageModeState::shared().set(UsageModes::learning);
-        WriteResultModel::resetKeepHintForTests();
+        WriteSaves::resetKeepHintForTests();
     }
     ~CaptureWindowGrammarTest() override { UsageModeState::shared().set(UsageModes::learning); }
 
@@ -472,7 +472,7 @@ TEST_F(CaptureWindowGrammarTest, KeepingSaysHowItWent)
         host.loginWindows.clear();
         const qsizetype distills = host.server.transport->requests(distillPath).size();
         window.model().grammarGestures()->grammarKeep({0, 1});
-        ASSERT_TRUE(settle([&] { return card(window).check()->keeping().isEmpty(); }));
+        ASSERT_TRUE(settle([&] { return card(window).check()->saves()->keeping().isEmpty(); }));
         test::spinFor(20ms);
         QStringList shown;
         for (const test::FakeCaptureHost::Message& snack : host.snacks) {
@@ -500,7 +500,7 @@ TEST_F(CaptureWindowGrammarTest, NothingIsKeptInWorkModeOrWithoutAnOutput)
     test::spinFor(50ms);
     EXPECT_TRUE(host.server.transport->requests(distillPath).isEmpty());
     EXPECT_TRUE(host.server.transport->requests(sentencesPath).isEmpty());
-    EXPECT_TRUE(card(window).check()->keeping().isEmpty());
+    EXPECT_TRUE(card(window).check()->saves()->keeping().isEmpty());
     EXPECT_TRUE(host.snacks.empty());
 }
 
@@ -510,13 +510,13 @@ TEST_F(CaptureWindowGrammarTest, ASentenceSaveAfterAKeepSendsTheSameRecord)
     host.server.transport->enqueue(distillPath, FakeTransport::ok(JSONValue::object({})));
     host.server.transport->enqueue(recordsPath, storedPoints({1}));
     window.model().grammarGestures()->grammarKeep({0});
-    ASSERT_TRUE(settle([&] { return card(window).check()->kept().contains(0); }));
+    ASSERT_TRUE(settle([&] { return card(window).check()->saves()->kept().contains(0); }));
 
     host.server.transport->enqueue(sentencesPath, FakeTransport::ok(JSONValue::object({})));
     host.snacks.clear();
     window.model().grammarGestures()->grammarSaveSentence(1);
     window.model().grammarGestures()->grammarSaveSentence(1); // already being saved: one request
-    ASSERT_TRUE(settle([&] { return card(window).check()->savedSentences().contains(1); }));
+    ASSERT_TRUE(settle([&] { return card(window).check()->saves()->savedSentences().contains(1); }));
     test::spinFor(20ms);
 
     const QList<FakeTransport::Recorded> stored = host.server.transport->requests(recordsPath);

@@ -93,7 +93,7 @@ std::vector<Look> looks()
         {"grammar, change list open",
          [](Tab& t) {
              showResult(*t.model);
-             t.model->grammar()->check()->setWhyOpen(true);
+             t.model->grammar()->check()->whyPanel()->setWhyOpen(true);
          }},
         {"grammar, scene choice open", [](Tab& t) { ASSERT_TRUE(test::press(t.root(), L::text(u"check.scene"_qs))); }},
         {"grammar, follow-up answered",

@@ -78,7 +78,7 @@ TEST(GrammarModel, ShowsAResultAndHandsItBackInTheUsersShape)
 
     // The change notices of the result model reach observers of the card.
     const qsizetype before = forwarded.count();
-    grammar.check()->setWhyOpen(!grammar.check()->whyOpen());
+    grammar.check()->whyPanel()->setWhyOpen(!grammar.check()->whyPanel()->whyOpen());
     EXPECT_EQ(forwarded.count(), before + 1);
 }
 

@@ -128,7 +128,7 @@ std::vector<State> states()
         {"done, change list open", draft,
          [](GrammarModel& g) {
              showApple(g);
-             g.check()->setWhyOpen(true);
+             g.check()->whyPanel()->setWhyOpen(true);
          }},
         {"done, marks hidden", draft,
          [](GrammarModel& g) {

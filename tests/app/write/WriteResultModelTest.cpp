@@ -58,10 +58,10 @@ WriteResult schoolResult()
 
 class WriteResultModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { WriteResultModel::resetKeepHintForTests(); }
+    void SetUp() override { WriteSaves::resetKeepHintForTests(); }
 
     std::optional<JSONValue> record() const { return model.recordJSON(WriteScene::general, std::nullopt); }
-    WriteResultModel::RecordProvider recordProvider()
+    WriteSaves::RecordProvider recordProvider()
     {
         return [this] { return record(); };
     }
@@ -69,9 +69,9 @@ protected:
     QList<KeepOutcome> keep(QList<int> changes)
     {
         QList<KeepOutcome> outcomes;
-        model.keep(std::move(changes), recordProvider(), {}, client,
-                   [&outcomes](KeepOutcome outcome) { outcomes.append(std::move(outcome)); });
-        test::runUntil([&] { return !outcomes.isEmpty() || model.keeping().isEmpty(); });
+        model.saves()->keep(std::move(changes), recordProvider(), {}, client,
+                            [&outcomes](KeepOutcome outcome) { outcomes.append(std::move(outcome)); });
+        test::runUntil([&] { return !outcomes.isEmpty() || model.saves()->keeping().isEmpty(); });
         test::drainEvents();
         return outcomes;
     }
@@ -220,7 +220,7 @@ TEST_F(WriteResultModelTest, CleanChecksAndListedChanges)
     EXPECT_FALSE(model.hasResult());
     EXPECT_EQ(model.finalText(), std::nullopt);
     EXPECT_EQ(model.recordJSON(WriteScene::general, std::nullopt), std::nullopt);
-    EXPECT_FALSE(model.isSavedWithSentence(0));
+    EXPECT_FALSE(model.saves()->isSavedWithSentence(0));
 }
 
 TEST_F(WriteResultModelTest, RangesThatDoNotFitAreDropped)
@@ -254,16 +254,16 @@ TEST_F(WriteResultModelTest, WhyOpenIsRememberedUnlessTheOwnerSaysNot)
     UserDefaults defaults(dir.filePath(QStringLiteral("flags.conf")));
     {
         WriteResultModel box(&defaults);
-        EXPECT_FALSE(box.whyOpen());
-        box.setWhyOpen(true);
+        EXPECT_FALSE(box.whyPanel()->whyOpen());
+        box.whyPanel()->setWhyOpen(true);
     }
     WriteResultModel reopened(&defaults);
-    EXPECT_TRUE(reopened.whyOpen());
+    EXPECT_TRUE(reopened.whyPanel()->whyOpen());
 
     WriteResultModel card(&defaults);
-    card.setRemembersWhy(false);
-    card.setWhyOpen(false);
-    EXPECT_FALSE(card.whyOpen());
+    card.whyPanel()->setRemembersWhy(false);
+    card.whyPanel()->setWhyOpen(false);
+    EXPECT_FALSE(card.whyPanel()->whyOpen());
     EXPECT_TRUE(defaults.boolValue(QStringLiteral("writeBoxWhyOpen")));
 }
 
@@ -318,7 +318,7 @@ TEST_F(WriteResultModelTest, KeepOutcomesAndTheirTexts)
     ASSERT_EQ(outcomes.size(), 1);
     EXPECT_EQ(outcomes[0].kind, KeepOutcome::Kind::kept);
     EXPECT_EQ(outcomes[0].message(), text("check.keep.hint"));
-    EXPECT_EQ(model.kept(), (QMap<int, int>{{0, 2}, {2, 1}}));
+    EXPECT_EQ(model.saves()->kept(), (QMap<int, int>{{0, 2}, {2, 1}}));
     const JSONValue sent = server.onlyBody(QStringLiteral("/ai/grammar-distill"));
     EXPECT_EQ(sent.member("chosen")->text(), QStringLiteral("[1,3]"));
 
@@ -333,7 +333,7 @@ TEST_F(WriteResultModelTest, KeepOutcomesAndTheirTexts)
     ASSERT_EQ(outcomes.size(), 1);
     EXPECT_EQ(outcomes[0].kind, KeepOutcome::Kind::partly);
     EXPECT_EQ(outcomes[0].message(), text("check.keep.failed"));
-    EXPECT_EQ(model.kept(), (QMap<int, int>{{1, 4}}));
+    EXPECT_EQ(model.saves()->kept(), (QMap<int, int>{{1, 4}}));
 
     // A later complete keep carries no hint.
     answerKeep(R"([{"ordinal":3,"occurrences":1}])");
@@ -371,15 +371,15 @@ TEST_F(WriteResultModelTest, KeepFailuresLeaveTheChangesFreeToRetry)
         check.apply(schoolResult(), draft, WriteMode::fix);
         c.script(failing);
         QList<KeepOutcome> outcomes;
-        check.keep(
+        check.saves()->keep(
             {1}, [&check] { return check.recordJSON(WriteScene::general, std::nullopt); }, {}, source,
             [&outcomes](KeepOutcome outcome) { outcomes.append(std::move(outcome)); });
         ASSERT_TRUE(test::runUntil([&] { return !outcomes.isEmpty(); }));
         EXPECT_EQ(outcomes[0].kind, KeepOutcome::Kind::failed);
         EXPECT_EQ(outcomes[0].message(), c.message);
         EXPECT_EQ(outcomes[0].needsLogin(), c.message == text("app.needLogin"));
-        EXPECT_TRUE(check.keeping().isEmpty());
-        EXPECT_TRUE(check.kept().isEmpty());
+        EXPECT_TRUE(check.saves()->keeping().isEmpty());
+        EXPECT_TRUE(check.saves()->kept().isEmpty());
     }
     EXPECT_NE(text("check.keep.offline"), QStringLiteral("check.keep.offline"));
     EXPECT_NE(text("check.keep.failed"), QStringLiteral("check.keep.failed"));
@@ -393,29 +393,29 @@ TEST_F(WriteResultModelTest, LateAnswersAreDropped)
     const FakeTransport::Release keepAnswer =
         server.transport->hold(records, FakeTransport::ok(JSONParser::parse(R"({"points":[{"ordinal":1}]})")));
     int completions = 0;
-    model.keep({0}, recordProvider(), {}, client, [&completions](KeepOutcome) { ++completions; });
+    model.saves()->keep({0}, recordProvider(), {}, client, [&completions](KeepOutcome) { ++completions; });
     // The same change again while the first keep runs: nothing.
-    model.keep({0}, recordProvider(), {}, client, [&completions](KeepOutcome) { ++completions; });
+    model.saves()->keep({0}, recordProvider(), {}, client, [&completions](KeepOutcome) { ++completions; });
     ASSERT_TRUE(test::runUntil([&] { return server.transport->requests(records).size() == 1; }));
-    EXPECT_EQ(model.keeping(), (QSet<int>{0}));
+    EXPECT_EQ(model.saves()->keeping(), (QSet<int>{0}));
 
     QStringList snacks;
     OneShot<SaveResult> saved;
-    model.star(
+    model.saves()->star(
         1, [saved](QString, QString) { return awaitSave(saved); }, [&snacks](QString snack) { snacks.append(snack); });
-    EXPECT_EQ(model.starring(), (QSet<int>{1}));
+    EXPECT_EQ(model.saves()->starring(), (QSet<int>{1}));
 
     model.apply(schoolResult(), draft, WriteMode::fix); // a newer result
-    EXPECT_TRUE(model.keeping().isEmpty());
-    EXPECT_TRUE(model.starring().isEmpty());
+    EXPECT_TRUE(model.saves()->keeping().isEmpty());
+    EXPECT_TRUE(model.saves()->starring().isEmpty());
     keepAnswer();
     saved.setValue(SaveResult{});
     test::drainEvents();
     test::runUntil([&] { return server.transport->pending() <= 1; }, std::chrono::milliseconds(200));
     test::drainEvents();
     EXPECT_EQ(completions, 0);
-    EXPECT_TRUE(model.kept().isEmpty());
-    EXPECT_TRUE(model.starred().isEmpty());
+    EXPECT_TRUE(model.saves()->kept().isEmpty());
+    EXPECT_TRUE(model.saves()->starred().isEmpty());
     EXPECT_TRUE(snacks.isEmpty());
     EXPECT_EQ(server.transport->requests(QStringLiteral("/api/v1/ai/grammar-distill")).size(), 1);
 }
@@ -456,7 +456,7 @@ TEST_F(WriteResultModelTest, StarSnacks)
         QStringList snacks;
         QStringList asked;
         const auto save = c.save;
-        model.star(
+        model.saves()->star(
             0,
             [&asked, save](QString t, QString before) {
                 asked = {t, before};
@@ -466,13 +466,13 @@ TEST_F(WriteResultModelTest, StarSnacks)
         ASSERT_TRUE(test::runUntil([&] { return !snacks.isEmpty(); }));
         EXPECT_EQ(asked, (QStringList{QStringLiteral("bought"), QStringLiteral("buy")}));
         EXPECT_EQ(snacks, QStringList{c.snack});
-        EXPECT_EQ(model.isStarred(0), c.starred);
-        EXPECT_FALSE(model.isStarring(0));
+        EXPECT_EQ(model.saves()->isStarred(0), c.starred);
+        EXPECT_FALSE(model.saves()->isStarring(0));
     }
     // Nothing to save: an empty corrected wording.
     model.apply(result("She it", {change("buy", " \n")}), QStringLiteral("She buy it"), WriteMode::fix);
-    model.star(0, saved, [](QString) { ADD_FAILURE() << "a snack"; });
-    EXPECT_TRUE(model.starring().isEmpty());
+    model.saves()->star(0, saved, [](QString) { ADD_FAILURE() << "a snack"; });
+    EXPECT_TRUE(model.saves()->starring().isEmpty());
 }
 
 // ---- sentences ----
@@ -501,9 +501,9 @@ protected:
     QList<SentenceSaveOutcome> save(const QString& meaning = QStringLiteral(" She is going home. "))
     {
         QList<SentenceSaveOutcome> outcomes;
-        model.saveSentence(group, meaning, recordProvider(), client,
-                           [&outcomes](SentenceSaveOutcome outcome) { outcomes.append(std::move(outcome)); });
-        test::runUntil([&] { return !outcomes.isEmpty() || model.savingSentences().isEmpty(); });
+        model.saves()->saveSentence(group, meaning, recordProvider(), client,
+                                    [&outcomes](SentenceSaveOutcome outcome) { outcomes.append(std::move(outcome)); });
+        test::runUntil([&] { return !outcomes.isEmpty() || model.saves()->savingSentences().isEmpty(); });
         test::drainEvents();
         return outcomes;
     }
@@ -521,24 +521,24 @@ TEST_F(SentenceSaveTest, SavesOnceAndHintsTheFirstTimeEver)
     const QString sentences = QStringLiteral("/api/v1/writing/sentences");
     server.transport->enqueue(sentences, FakeTransport::ok(JSONParser::parse(R"({"entryId":"e1"})")));
     QList<SentenceSaveOutcome> outcomes;
-    first.saveSentence(
+    first.saves()->saveSentence(
         group, QStringLiteral(" She is going home. "),
         [&first] { return first.recordJSON(WriteScene::chat, QStringLiteral("Slack")); }, client,
         [&outcomes](SentenceSaveOutcome outcome) { outcomes.append(std::move(outcome)); });
     ASSERT_TRUE(test::runUntil([&] { return !outcomes.isEmpty(); }));
     EXPECT_EQ(outcomes[0].kind, SentenceSaveOutcome::Kind::saved);
     EXPECT_EQ(sentenceSaveMessage(outcomes[0]), text("grammar.sentence.firstHint"));
-    EXPECT_TRUE(first.isSentenceSaved(2));
-    EXPECT_TRUE(first.isSavedWithSentence(1));  // unnatural, in the saved group
-    EXPECT_FALSE(first.isSavedWithSentence(2)); // an error
+    EXPECT_TRUE(first.saves()->isSentenceSaved(2));
+    EXPECT_TRUE(first.saves()->isSavedWithSentence(1));  // unnatural, in the saved group
+    EXPECT_FALSE(first.saves()->isSavedWithSentence(2)); // an error
     const JSONValue body = server.onlyBody(QStringLiteral("/writing/sentences"));
     EXPECT_EQ(body.member("ordinals")->text(), QStringLiteral("[2,3]"));
     EXPECT_EQ(body.member("correctedSentence")->stringValue().value_or(QString()), QStringLiteral("She goes home."));
     EXPECT_EQ(body.member("meaning")->stringValue().value_or(QString()), QStringLiteral("She is going home."));
 
     // Saved already: nothing more is sent.
-    first.saveSentence(group, QStringLiteral("m"), recordProvider(), client,
-                       [](SentenceSaveOutcome) { ADD_FAILURE() << "a second save"; });
+    first.saves()->saveSentence(group, QStringLiteral("m"), recordProvider(), client,
+                                [](SentenceSaveOutcome) { ADD_FAILURE() << "a second save"; });
     test::drainEvents();
     EXPECT_EQ(server.transport->requests(sentences).size(), 1);
 
@@ -547,7 +547,7 @@ TEST_F(SentenceSaveTest, SavesOnceAndHintsTheFirstTimeEver)
     later.apply(*first.result(), first.resultFor(), WriteMode::natural);
     server.transport->enqueue(sentences, FakeTransport::ok(JSONParser::parse(R"({"entryId":"e2"})")));
     outcomes.clear();
-    later.saveSentence(
+    later.saves()->saveSentence(
         group, QStringLiteral("m"), [&later] { return later.recordJSON(WriteScene::chat, std::nullopt); }, client,
         [&outcomes](SentenceSaveOutcome outcome) { outcomes.append(std::move(outcome)); });
     ASSERT_TRUE(test::runUntil([&] { return !outcomes.isEmpty(); }));
@@ -569,12 +569,12 @@ TEST_F(SentenceSaveTest, SectionsAndWhatMayStillBeKept)
     EXPECT_EQ(second.value(QStringLiteral("keptSentence")).toString(), QStringLiteral("She goes home."));
 
     // Keep-all takes the errors only; an unnatural change is kept one by one.
-    EXPECT_EQ(model.property("keepRemaining").toList(), (QVariantList{0, 2}));
-    EXPECT_TRUE(model.isKeepable(1));
-    EXPECT_FALSE(model.isKeepable(9));
+    EXPECT_EQ(model.saves()->property("keepRemaining").toList(), (QVariantList{0, 2}));
+    EXPECT_TRUE(model.saves()->isKeepable(1));
+    EXPECT_FALSE(model.saves()->isKeepable(9));
     answerKeep(R"([{"ordinal":1,"occurrences":1}])");
     ASSERT_EQ(keep({0}).size(), 1);
-    EXPECT_EQ(model.property("keepRemaining").toList(), QVariantList{2});
+    EXPECT_EQ(model.saves()->property("keepRemaining").toList(), QVariantList{2});
 }
 
 TEST_F(SentenceSaveTest, RefusesWhatCannotBeSavedAndReportsFailures)
@@ -590,10 +590,10 @@ TEST_F(SentenceSaveTest, RefusesWhatCannotBeSavedAndReportsFailures)
     EXPECT_TRUE(save().isEmpty());
     applyTwoSentences();
     EXPECT_TRUE(save(QStringLiteral(" \n")).isEmpty());
-    model.saveSentence(
+    model.saves()->saveSentence(
         group, QStringLiteral("m"), [] { return std::optional<JSONValue>(); }, client,
         [](SentenceSaveOutcome) { ADD_FAILURE(); });
-    EXPECT_TRUE(model.savingSentences().isEmpty());
+    EXPECT_TRUE(model.saves()->savingSentences().isEmpty());
     EXPECT_TRUE(server.transport->requests().isEmpty());
 
     // 60 are fine.
@@ -624,8 +624,8 @@ TEST_F(SentenceSaveTest, RefusesWhatCannotBeSavedAndReportsFailures)
         EXPECT_EQ(outcomes[0].kind, SentenceSaveOutcome::Kind::failed);
         EXPECT_EQ(sentenceSaveMessage(outcomes[0]), c.message);
         EXPECT_EQ(outcomes[0].needsLogin(), c.message == text("app.needLogin"));
-        EXPECT_FALSE(model.isSentenceSaved(2));
-        EXPECT_FALSE(model.isSavingSentence(2));
+        EXPECT_FALSE(model.saves()->isSentenceSaved(2));
+        EXPECT_FALSE(model.saves()->isSavingSentence(2));
     }
 }
 

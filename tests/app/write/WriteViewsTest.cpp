@@ -156,7 +156,7 @@ Rectangle {
             check: root.check
             asks: true; keeps: true; stars: true; asksSentences: true; savesSentences: true
             // As the owners do: the list's own presses change the check.
-            onWhyToggled: check.setWhyOpen(!check.whyOpen)
+            onWhyToggled: check.whyPanel.setWhyOpen(!check.whyPanel.whyOpen)
             onUndoToggled: change => check.toggleUndo(change)
         }
     }
@@ -241,8 +241,8 @@ protected:
                                                           .arg(change + 1)
                                                           .arg(occurrences)
                                                           .toUtf8())));
-        model.keep({change}, record(model), {}, client, [](KeepOutcome) {});
-        ASSERT_TRUE(test::runUntil([&] { return model.kept().contains(change); }));
+        model.saves()->keep({change}, record(model), {}, client, [](KeepOutcome) {});
+        ASSERT_TRUE(test::runUntil([&] { return model.saves()->kept().contains(change); }));
     }
     // Starts keeping the change; the answer is held until the end of the test.
     void keepHeld(WriteResultModel& model, int change)
@@ -251,10 +251,10 @@ protected:
                                            test::FakeTransport::ok(JSONObject{})));
         server.transport->enqueue(QStringLiteral("/api/v1/writing/records"),
                                   test::FakeTransport::ok(JSONParser::parse(QByteArray(R"({"points":[]})"))));
-        model.keep({change}, record(model), {}, client, [](KeepOutcome) {});
+        model.saves()->keep({change}, record(model), {}, client, [](KeepOutcome) {});
         test::drainEvents();
     }
-    static WriteResultModel::RecordProvider record(WriteResultModel& model)
+    static WriteSaves::RecordProvider record(WriteResultModel& model)
     {
         return [&model] { return model.recordJSON(WriteScene::general, std::nullopt); };
     }
@@ -325,7 +325,7 @@ TEST_F(WriteViewsTest, RendersEveryViewInLightAndDark)
          {{QStringLiteral("faded"), true}, {QStringLiteral("meaning"), true}, {QStringLiteral("stars"), true}}},
         {"natural mode: replacement highlighted",
          [](WriteResultModel& m) {
-             m.setWhyOpen(true);
+             m.whyPanel()->setWhyOpen(true);
              m.apply(naturalResult(), utf8(draft), WriteMode::natural);
          },
          {{QStringLiteral("why"), true}}},
@@ -342,13 +342,13 @@ TEST_F(WriteViewsTest, RendersEveryViewInLightAndDark)
          {}},
         {"why list closed",
          [](WriteResultModel& m) {
-             m.setWhyOpen(false);
+             m.whyPanel()->setWhyOpen(false);
              m.apply(fixResult(), utf8(draft), WriteMode::fix);
          },
          {{QStringLiteral("why"), true}}},
         {"why list open: kept twice, kept, keeping, undone",
          [this](WriteResultModel& m) {
-             m.setWhyOpen(true);
+             m.whyPanel()->setWhyOpen(true);
              m.apply(fixResult(), utf8(draft), WriteMode::fix);
              m.toggleUndo(3);
              keepAnswered(m, 0, 3);
@@ -358,7 +358,7 @@ TEST_F(WriteViewsTest, RendersEveryViewInLightAndDark)
          {{QStringLiteral("why"), true}}},
         {"why list by sentence",
          [](WriteResultModel& m) {
-             m.setWhyOpen(true);
+             m.whyPanel()->setWhyOpen(true);
              m.apply(twoSentences(), utf8("I has a apple. He are happy."), WriteMode::fix);
          },
          {{QStringLiteral("why"), true}}},
@@ -625,7 +625,7 @@ QList<TextRun> documentRuns(QQuickView& view)
 TEST_F(WriteViewsTest, UndoInTheListTurnsTheMarkIntoTheOwnWording)
 {
     WriteResultModel model(&defaults);
-    model.setWhyOpen(true);
+    model.whyPanel()->setWhyOpen(true);
     model.apply(fixResult(), utf8(draft), WriteMode::fix);
     auto view = showResult(model, {{QStringLiteral("why"), true}});
     ASSERT_TRUE(view);
@@ -697,7 +697,7 @@ TEST_F(WriteViewsTest, TheListNamesKnownKindsInTheInterfaceLanguageAndUnknownOne
         {"en", {utf8("Capital letters"), utf8("Agreement"), utf8("register")}},
     };
     WriteResultModel model(&defaults);
-    model.setWhyOpen(true);
+    model.whyPanel()->setWhyOpen(true);
     model.apply(r, utf8("In may we agrees, and we waits."), WriteMode::fix);
     auto view = showResult(model, {{QStringLiteral("why"), true}});
     ASSERT_TRUE(view);
@@ -740,13 +740,13 @@ Rectangle {
         onUndoToggled: i => root.note("undo " + i)
         onWhyToggled: {
             root.note("why")
-            root.check.setWhyOpen(!root.check.whyOpen)
+            root.check.whyPanel.setWhyOpen(!root.check.whyPanel.whyOpen)
         }
     }
 }
 )");
     WriteResultModel model(&defaults);
-    model.setWhyOpen(true);
+    model.whyPanel()->setWhyOpen(true);
     model.apply(twoSentences(), utf8("I has a apple. He are happy."), WriteMode::fix);
     auto view = views.show(rowView, {{QStringLiteral("check"), QVariant::fromValue(&model)}});
     ASSERT_TRUE(view);
@@ -769,7 +769,7 @@ Rectangle {
     const qreal open = root->height();
     ASSERT_TRUE(test::press(root, L::text(QStringLiteral("check.why"))));
     EXPECT_EQ(root->property("calls").toStringList().constLast(), QStringLiteral("why"));
-    EXPECT_FALSE(model.whyOpen());
+    EXPECT_FALSE(model.whyPanel()->whyOpen());
     EXPECT_TRUE(test::runUntil([&] { return root->height() < open; })) << root->height() << " of " << open;
 }
 
@@ -802,7 +802,7 @@ Item {
         WriteResult r = twoSentences();
         r.changes[2].severity = QString::fromLatin1(c.thirdSeverity);
         WriteResultModel model(&defaults);
-        model.setWhyOpen(true);
+        model.whyPanel()->setWhyOpen(true);
         model.apply(r, utf8("I has a apple. He are happy."), WriteMode::fix);
         if (c.undoFirst)
             model.toggleUndo(0);
@@ -916,7 +916,7 @@ Rectangle {
 }
 )");
     WriteResultModel model(&defaults);
-    model.setWhyOpen(true);
+    model.whyPanel()->setWhyOpen(true);
     model.apply(fixResult(), utf8(draft), WriteMode::fix);
     auto view = views.show(belowView, {{QStringLiteral("check"), QVariant::fromValue(&model)}});
     ASSERT_TRUE(view);

@@ -811,7 +811,7 @@ TEST_F(AutoPopControllerTest, TheCardOffersSavesOnlyWhileSignedIn)
         result.changes[0].severity = QStringLiteral("translation");
         answer(0, result);
         ASSERT_TRUE(controller->cardVisible());
-        controller->model().check()->setWhyOpen(true);
+        controller->model().check()->whyPanel()->setWhyOpen(true);
         test::drainEvents();
         auto* card = qobject_cast<QQuickView*>(controller->cardWindow());
         ASSERT_NE(card, nullptr);
@@ -897,7 +897,7 @@ TEST_F(AutoPopControllerTest, AKeepWithoutASessionAsksToSignIn)
         snacks.clear();
         showCard();
         controller->keep({0});
-        test::runUntil([&] { return controller->model().check()->keeping().isEmpty(); });
+        test::runUntil([&] { return controller->model().check()->saves()->keeping().isEmpty(); });
         test::drainEvents();
         EXPECT_EQ(snacks, QStringList{L::text(signedIn ? QStringLiteral("check.keep.failed")
                                                        : QStringLiteral("app.needLogin"))});

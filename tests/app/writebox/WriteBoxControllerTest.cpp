@@ -495,7 +495,7 @@ TEST(WriteBoxController, AKeepWithoutASessionAsksToSignIn)
         box.elapse();
         box.reply(0, fixResult(QStringLiteral("I have an apple")));
         box.controller->keep({0});
-        test::runUntil([&] { return box.model().check()->keeping().isEmpty(); });
+        test::runUntil([&] { return box.model().check()->saves()->keeping().isEmpty(); });
         box.settle();
         EXPECT_EQ(box.snacks(), QStringList{L::text(signedIn ? QStringLiteral("check.keep.failed")
                                                              : QStringLiteral("app.needLogin"))});

@@ -280,7 +280,7 @@ TEST_F(WriteBoxViewsTest, CardButtonsReportTheirGestures)
     }
     // A change's undo in the list changes the check itself, through no action.
     calls.clear();
-    model.check()->setWhyOpen(true);
+    model.check()->whyPanel()->setWhyOpen(true);
     test::drainEvents();
     ASSERT_TRUE(test::press(view->rootObject(), L::text(QStringLiteral("check.item.undoLabel"))));
     EXPECT_FALSE(model.check()->undoneChanges().isEmpty());
@@ -319,7 +319,7 @@ TEST_F(WriteBoxViewsTest, TheStarIsOfferedOnlyWhileSignedIn)
         result.changes[0].severity = QStringLiteral("translation");
         box.reply(0, result);
         ASSERT_EQ(box.model().phase(), WriteBoxModel::Result);
-        box.model().check()->setWhyOpen(true);
+        box.model().check()->whyPanel()->setWhyOpen(true);
         box.settle();
         QQuickItem* root = box.controller->window()->contentItem()->childItems().value(0);
         ASSERT_NE(root, nullptr);
