@@ -135,9 +135,11 @@ std::shared_ptr<QObject> toast(std::function<void(test::FakeCategoryHost&, Saved
         std::move(drive));
 }
 
-std::shared_ptr<QObject> settings(std::function<void(test::SettingsTestHost&, SettingsModel&)> drive)
+// part: the child of the model whose property is read; empty: the model itself.
+std::shared_ptr<QObject> settings(std::function<void(test::SettingsTestHost&, SettingsModel&)> drive,
+                                  std::function<QObject*(SettingsModel&)> part = {})
 {
-    return hosted<test::SettingsTestHost, SettingsModel>(
+    std::shared_ptr<QObject> model = hosted<test::SettingsTestHost, SettingsModel>(
         [](test::SettingsTestHost& host) {
             SettingsModel::Hooks hooks;
             hooks.makeRecorder = [](SettingsModel&) { return std::unique_ptr<HotkeyRecorder>(); };
@@ -148,6 +150,10 @@ std::shared_ptr<QObject> settings(std::function<void(test::SettingsTestHost&, Se
             return model;
         },
         std::move(drive));
+    if (!part)
+        return model;
+    QObject* child = part(static_cast<SettingsModel&>(*model));
+    return std::shared_ptr<QObject>(model, child);
 }
 
 class SilentHelpHost : public HelpHost {
@@ -196,15 +202,17 @@ TEST_F(LanguageFollowTest, WindowTextsFollowTheInterfaceLanguage)
     };
     const auto recorded = [](Kind kind) {
         return [kind] {
-            return settings([kind](test::SettingsTestHost&, SettingsModel& model) {
-                model.startRecording(int(kind));
-                model.recordKey(std::nullopt, 0); // no key: an invalid gesture
-            });
+            return settings(
+                [kind](test::SettingsTestHost&, SettingsModel& model) {
+                    model.hotkeys()->startRecording(int(kind));
+                    model.hotkeys()->recordKey(std::nullopt, 0); // no key: an invalid gesture
+                },
+                [](SettingsModel& model) { return model.hotkeys(); });
         };
     };
     const auto status = [](Kind kind) {
         return [kind](QObject& model) {
-            return static_cast<SettingsModel&>(model).hotkeyStatus(int(kind)).value(QStringLiteral("text")).toString();
+            return static_cast<HotkeysModel&>(model).hotkeyStatus(int(kind)).value(QStringLiteral("text")).toString();
         };
     };
     for (const Case& c : std::initializer_list<Case>{
@@ -242,7 +250,11 @@ TEST_F(LanguageFollowTest, WindowTextsFollowTheInterfaceLanguage)
               "syncNote",
               {}},
              {"the deletion's code label",
-              [] { return settings([](test::SettingsTestHost&, SettingsModel& model) { model.openDeleteBox(); }); },
+              [] {
+                  return settings(
+                      [](test::SettingsTestHost&, SettingsModel& model) { model.deletion()->openDeleteBox(); },
+                      [](SettingsModel& model) { return model.deletion(); });
+              },
               "deleteCodeLabel",
               {}},
              {"a recorded key's problem", recorded(Kind::screenshot), "hotkeyRevision", status(Kind::screenshot)},
