@@ -13,12 +13,12 @@ SettingsSection {
     readonly property bool on: card.autoPop !== AutoPopModel.Off
     // The native language's name (the stored language is always among the choices).
     readonly property string nativeName: {
-        const choices = model.nativeChoices
+        const choices = model.languages.nativeChoices
         for (let i = 0; i < choices.length; ++i) {
-            if (choices[i].tag === model.nativeLanguage)
+            if (choices[i].tag === model.languages.nativeLanguage)
                 return choices[i].name
         }
-        return model.nativeLanguage
+        return model.languages.nativeLanguage
     }
 
     header: Ui.L.text("writeBox.title")

@@ -4,7 +4,6 @@
 #include "core/account/DesktopSignIn.h"
 #include "core/api/ApiClient.h"
 #include "core/api/ApiError.h"
-#include "core/api/LanguageOption.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/Errors.h"
 #include "core/foundation/L.h"
@@ -29,9 +28,8 @@ template <class T> bool assign(T& field, T value)
     return true;
 }
 
-// The label keys of the voices and the explanation dimensions: the prefix and the identifier.
+// The label keys of the voices: the prefix and the identifier.
 const QString voicePrefix = QStringLiteral("settings.voice.");
-const QString dimensionPrefix = QStringLiteral("dim.");
 
 } // namespace
 
@@ -49,13 +47,15 @@ SettingsModel::SettingsModel(SettingsHost& host, Hooks hooks, QObject* parent)
     m_autoPopUp = new AutoPopModel(
         host, [this] { refresh(); }, this);
     m_deletion = new DeleteAccountModel(host, {m_hooks.clock, m_hooks.bringForward, [this] { refresh(); }}, this);
+    m_languages = new LanguagesModel(host, this);
+    m_explanation = new ExplanationModel(host, this);
     refresh();
     m_languageObserver = NotificationCenter::defaultCenter().addObserver(
         L::languageDidChange, NotificationCenter::Queue::main, [self](const Notification&) {
             if (self)
                 self->languageDidChange();
         });
-    spawnOnMain(this, [self] { return self->loadLanguages(); });
+    m_languages->load();
 }
 
 SettingsModel::~SettingsModel()
@@ -68,11 +68,12 @@ SettingsModel::~SettingsModel()
 
 void SettingsModel::languageDidChange()
 {
-    Q_EMIT languagesChanged();
+    Q_EMIT m_languages->languagesChanged();
+    Q_EMIT m_explanation->languagesChanged();
     Q_EMIT m_hotkeys->hotkeyStatusChanged();
     Q_EMIT m_deletion->sendCodeChanged();
     Q_EMIT switchesChanged();
-    Q_EMIT explanationChanged();
+    Q_EMIT m_explanation->explanationChanged();
     Q_EMIT m_deletion->deleteChanged();
     if (m_hooks.onLanguageChange)
         m_hooks.onLanguageChange();
@@ -99,10 +100,7 @@ void SettingsModel::refresh()
         Q_EMIT usageModeChanged();
     if (assign(m_writingStats, s.writingStats))
         Q_EMIT writingStatsChanged();
-    bool languages = assign(m_uiLanguage, s.uiLanguage);
-    languages |= assign(m_nativeLanguage, s.nativeLanguage);
-    if (languages)
-        Q_EMIT languagesChanged();
+    m_languages->update(s);
     if (assign(m_speechVoice, SpeechVoices::normalize(s.speechVoice)))
         Q_EMIT speechVoiceChanged();
 
@@ -114,15 +112,7 @@ void SettingsModel::refresh()
     if (permissions)
         Q_EMIT permissionsChanged();
 
-    QStringList dimensions;
-    for (const QString& key : dimensionKeys()) {
-        if (key == QLatin1String("meaning") || s.visibleDimensions.contains(key))
-            dimensions.append(key);
-    }
-    bool explanation = assign(m_detail, s.explainDetailLevel);
-    explanation |= assign(m_dimensions, dimensions);
-    if (explanation)
-        Q_EMIT explanationChanged();
+    m_explanation->update(s);
 
     bool switches = assign(m_copyCopy, s.copyCopyEnabled);
     switches |= assign(m_launchAtLogin, m_host.launchAtLogin());
@@ -142,111 +132,6 @@ QCoro::Task<> SettingsModel::runNotifications()
     const bool available = co_await std::move(asked);
     if (self && assign(self->m_notifications, available))
         Q_EMIT self->permissionsChanged();
-}
-
-// ---- languages ----
-
-QCoro::Task<> SettingsModel::loadLanguages()
-{
-    QPointer<SettingsModel> self(this);
-    QCoro::Task<QList<LanguageOption>> fetch = LanguageOption::fetchAll(m_host.api());
-    const QList<LanguageOption> options = co_await std::move(fetch);
-    if (!self)
-        co_return;
-    QList<LanguageOptionRow> rows;
-    for (const LanguageOption& option : options)
-        rows.append({option.tag, option.nativeName});
-    self->m_natives = rows;
-    Q_EMIT self->languagesChanged();
-}
-
-QVariantList SettingsModel::uiLanguages() const
-{
-    QStringList tags{QStringLiteral("auto")};
-    tags += L::availableLanguages();
-    if (L::allowPseudo() && !tags.contains(L::pseudoTag))
-        tags.append(L::pseudoTag);
-    QVariantList rows;
-    for (const QString& tag : tags) {
-        const QString name = tag == QLatin1String("auto")
-                                 ? L::text(QStringLiteral("settings.language.ui.auto"),
-                                           {{QStringLiteral("lang"), L::nativeName(L::systemLanguage())}})
-                                 : L::nativeName(tag);
-        rows.append(QVariantMap{{QStringLiteral("tag"), tag}, {QStringLiteral("name"), name}});
-    }
-    return rows;
-}
-
-QVariantList SettingsModel::natives() const
-{
-    QVariantList rows;
-    for (const LanguageOptionRow& row : m_natives)
-        rows.append(QVariantMap{{QStringLiteral("tag"), row.tag}, {QStringLiteral("name"), row.name}});
-    return rows;
-}
-
-QVariantList SettingsModel::nativeChoices() const
-{
-    const bool listed = std::any_of(m_natives.cbegin(), m_natives.cend(),
-                                    [this](const LanguageOptionRow& row) { return row.tag == m_nativeLanguage; });
-    QVariantList rows;
-    if (!listed && !m_nativeLanguage.isEmpty())
-        rows.append(QVariantMap{{QStringLiteral("tag"), m_nativeLanguage},
-                                {QStringLiteral("name"), L::nativeName(m_nativeLanguage)}});
-    rows += natives();
-    return rows;
-}
-
-void SettingsModel::setNativeLanguage(const QString& tag)
-{
-    if (tag == m_nativeLanguage)
-        return;
-    QString name;
-    for (const QVariant& row : nativeChoices()) {
-        const QVariantMap map = row.toMap();
-        if (map.value(QStringLiteral("tag")).toString() == tag) {
-            name = map.value(QStringLiteral("name")).toString();
-            break;
-        }
-    }
-    if (name.isEmpty())
-        name = L::nativeName(tag);
-    m_nativeLanguage = tag;
-    m_nativeChanged = [name] {
-        return L::text(QStringLiteral("settings.language.native.changed"), {{QStringLiteral("lang"), name}});
-    };
-    Q_EMIT languagesChanged();
-    QPointer<SettingsModel> self(this);
-    spawnOnMain(this, [self, tag] { return self->runNative(tag); });
-}
-
-QCoro::Task<> SettingsModel::runNative(QString tag)
-{
-    const AppSettings before = m_host.settings().settings();
-    if (m_host.setLanguages(std::nullopt, tag))
-        m_host.clearServiceCaches();
-    m_host.saveSettings(before);
-    QCoro::Task<bool> push = m_host.pushPreferences();
-    co_await std::move(push);
-}
-
-void SettingsModel::setUILanguage(const QString& tag)
-{
-    if (tag == m_uiLanguage)
-        return;
-    m_uiLanguage = tag;
-    Q_EMIT languagesChanged();
-    QPointer<SettingsModel> self(this);
-    spawnOnMain(this, [self, tag] { return self->runUILanguage(tag); });
-}
-
-QCoro::Task<> SettingsModel::runUILanguage(QString tag)
-{
-    const AppSettings before = m_host.settings().settings();
-    m_host.setLanguages(tag, std::nullopt);
-    m_host.saveSettings(before);
-    QCoro::Task<bool> push = m_host.pushPreferences();
-    co_await std::move(push);
 }
 
 // ---- usage, voice, switches ----
@@ -353,85 +238,6 @@ void SettingsModel::showSection(std::optional<Section> section)
 {
     if (assign(m_section, section ? static_cast<int>(*section) : -1))
         Q_EMIT sectionChanged();
-}
-
-// ---- explanation ----
-
-const QStringList& SettingsModel::dimensionKeys()
-{
-    static const QStringList keys{QStringLiteral("meaning"),      QStringLiteral("etymology"),
-                                  QStringLiteral("evolution"),    QStringLiteral("collocations"),
-                                  QStringLiteral("domain_usage"), QStringLiteral("synonyms"),
-                                  QStringLiteral("antonyms")};
-    return keys;
-}
-
-QStringList SettingsModel::dimensions() const
-{
-    return m_dimensions;
-}
-
-QVariantList SettingsModel::explainDimensions() const
-{
-    QVariantList rows;
-    for (const QString& key : dimensionKeys())
-        rows.append(
-            QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("label"), L::text(dimensionPrefix + key)}});
-    return rows;
-}
-
-void SettingsModel::setDetail(const QString& level)
-{
-    if (!assign(m_detail, level))
-        return;
-    Q_EMIT explanationChanged();
-    saveExplanation();
-}
-
-void SettingsModel::setDimension(const QString& key, bool on)
-{
-    if (!dimensionKeys().contains(key) || (key == QLatin1String("meaning") && !on))
-        return;
-    if (m_dimensions.contains(key) == on)
-        return;
-    QStringList dimensions;
-    for (const QString& k : dimensionKeys()) {
-        if (k == key ? on : m_dimensions.contains(k))
-            dimensions.append(k);
-    }
-    m_dimensions = dimensions;
-    Q_EMIT explanationChanged();
-    saveExplanation();
-}
-
-void SettingsModel::saveExplanation()
-{
-    m_syncNote = [] { return L::text(QStringLiteral("settings.syncing")); };
-    Q_EMIT explanationChanged();
-    QPointer<SettingsModel> self(this);
-    spawnOnMain(this, [self] { return self->runExplanation(); });
-}
-
-QCoro::Task<> SettingsModel::runExplanation()
-{
-    QPointer<SettingsModel> self(this);
-    QStringList dims;
-    for (const QString& key : dimensionKeys()) {
-        if (m_dimensions.contains(key))
-            dims.append(key);
-    }
-    const AppSettings before = m_host.settings().settings();
-    m_host.setExplanation(m_detail, dims);
-    m_host.saveSettings(before);
-    m_host.sendPanelSettings();
-    QCoro::Task<bool> push = m_host.pushPreferences();
-    const bool pushed = co_await std::move(push);
-    if (!self)
-        co_return;
-    m_syncNote = [key = pushed ? QStringLiteral("settings.synced") : QStringLiteral("settings.syncFailed")] {
-        return L::text(key);
-    };
-    Q_EMIT explanationChanged();
 }
 
 // ---- the account ----

@@ -5,8 +5,10 @@
 
 #include "app/settings/AutoPopModel.h"
 #include "app/settings/DeleteAccountModel.h"
+#include "app/settings/ExplanationModel.h"
 #include "app/settings/FormWords.h"
 #include "app/settings/HotkeysModel.h"
+#include "app/settings/LanguagesModel.h"
 #include "app/settings/SettingsHost.h"
 #include "core/foundation/AppSettings.h"
 #include "core/foundation/Clock.h"
@@ -52,7 +54,7 @@ class SettingsModel : public QObject {
     // The account; empty when signed out.
     Q_PROPERTY(QString email READ email NOTIFY emailChanged FINAL)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY emailChanged FINAL)
-    // The hot-key fields, the auto pop-up card and the deletion box.
+    // The sections and parts with models of their own.
     Q_PROPERTY(vantrop::HotkeysModel* hotkeys READ hotkeys CONSTANT FINAL)
     Q_PROPERTY(vantrop::AutoPopModel* autoPopUp READ autoPopUp CONSTANT FINAL)
     Q_PROPERTY(vantrop::DeleteAccountModel* deletion READ deletion CONSTANT FINAL)
@@ -60,17 +62,8 @@ class SettingsModel : public QObject {
     Q_PROPERTY(QString usageMode READ usageMode NOTIFY usageModeChanged FINAL)
     Q_PROPERTY(bool writingStats READ writingStats NOTIFY writingStatsChanged FINAL)
     Q_PROPERTY(bool usageNotSynced READ usageNotSynced NOTIFY usageModeChanged FINAL)
-    // "auto" follows the system.
-    Q_PROPERTY(QString uiLanguage READ uiLanguage NOTIFY languagesChanged FINAL)
-    Q_PROPERTY(QString nativeLanguage READ nativeLanguage NOTIFY languagesChanged FINAL)
-    // Interface languages: [{tag, name}], "auto" first.
-    Q_PROPERTY(QVariantList uiLanguages READ uiLanguages NOTIFY languagesChanged FINAL)
-    // The server's languages: [{tag, name}].
-    Q_PROPERTY(QVariantList natives READ natives NOTIFY languagesChanged FINAL)
-    // What the native-language picker offers: the stored language first when the server's list lacks it.
-    Q_PROPERTY(QVariantList nativeChoices READ nativeChoices NOTIFY languagesChanged FINAL)
-    // The confirmation after a native-language change; empty before.
-    Q_PROPERTY(QString nativeChanged READ nativeChanged NOTIFY languagesChanged FINAL)
+    Q_PROPERTY(vantrop::LanguagesModel* languages READ languages CONSTANT FINAL)
+    Q_PROPERTY(vantrop::ExplanationModel* explanation READ explanation CONSTANT FINAL)
     Q_PROPERTY(QString speechVoice READ speechVoice NOTIFY speechVoiceChanged FINAL)
     // [{id, label}] in the order offered.
     Q_PROPERTY(QVariantList voices READ voices CONSTANT FINAL)
@@ -82,14 +75,6 @@ class SettingsModel : public QObject {
     // The desktop's notification settings can be opened from here.
     Q_PROPERTY(bool notificationSettings READ notificationSettings NOTIFY permissionsChanged FINAL)
     Q_PROPERTY(bool copyCopy READ copyCopy NOTIFY switchesChanged FINAL)
-    // "low", "medium" or "high" (as stored).
-    Q_PROPERTY(QString detail READ detail NOTIFY explanationChanged FINAL)
-    // The visible dimensions; "meaning" always among them.
-    Q_PROPERTY(QStringList dimensions READ dimensions NOTIFY explanationChanged FINAL)
-    // [{key, label}] in display order.
-    Q_PROPERTY(QVariantList explainDimensions READ explainDimensions NOTIFY languagesChanged FINAL)
-    // The explanation options' push state; empty before the first change.
-    Q_PROPERTY(QString syncNote READ syncNote NOTIFY explanationChanged FINAL)
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY switchesChanged FINAL)
     // The last start-at-login change failed: the text saying so; empty otherwise.
     Q_PROPERTY(QString launchAtLoginProblem READ launchAtLoginProblem NOTIFY switchesChanged FINAL)
@@ -116,12 +101,6 @@ public:
     QString usageMode() const { return m_usageMode; }
     bool writingStats() const { return m_writingStats; }
     bool usageNotSynced() const { return m_usageNotSynced; }
-    QString uiLanguage() const { return m_uiLanguage; }
-    QString nativeLanguage() const { return m_nativeLanguage; }
-    QVariantList uiLanguages() const;
-    QVariantList natives() const;
-    QVariantList nativeChoices() const;
-    QString nativeChanged() const { return told(m_nativeChanged); }
     QString speechVoice() const { return m_speechVoice; }
     QVariantList voices() const;
     bool signingOut() const { return m_signingOut; }
@@ -130,10 +109,6 @@ public:
     bool notifications() const { return m_notifications; }
     bool notificationSettings() const { return m_notificationSettings; }
     bool copyCopy() const { return m_copyCopy; }
-    QString detail() const { return m_detail; }
-    QStringList dimensions() const;
-    QVariantList explainDimensions() const;
-    QString syncNote() const { return told(m_syncNote); }
     bool launchAtLogin() const { return m_launchAtLogin; }
     QString launchAtLoginProblem() const { return told(m_launchAtLoginProblem); }
     bool sidebarOnTop() const { return m_sidebarOnTop; }
@@ -142,23 +117,17 @@ public:
     HotkeysModel* hotkeys() const { return m_hotkeys; }
     AutoPopModel* autoPopUp() const { return m_autoPopUp; }
     DeleteAccountModel* deletion() const { return m_deletion; }
+    LanguagesModel* languages() const { return m_languages; }
+    ExplanationModel* explanation() const { return m_explanation; }
     int section() const { return m_section; }
     void showSection(std::optional<Section> section);
-
-    // The explanation dimensions' keys in display order.
-    static const QStringList& dimensionKeys();
 
     // ---- gestures and the window's calls ----
     // Reads every mirrored property again.
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void setUsageMode(const QString& mode);
     Q_INVOKABLE void setWritingStats(bool on);
-    Q_INVOKABLE void setUILanguage(const QString& tag);
-    Q_INVOKABLE void setNativeLanguage(const QString& tag);
     Q_INVOKABLE void setSpeechVoice(const QString& voice);
-    // The detail level or one dimension changed: stores both and pushes them.
-    Q_INVOKABLE void setDetail(const QString& level);
-    Q_INVOKABLE void setDimension(const QString& key, bool on);
     Q_INVOKABLE void setCopyCopy(bool on);
     Q_INVOKABLE void setLaunchAtLogin(bool on);
     Q_INVOKABLE void setSidebarOnTop(bool on);
@@ -174,31 +143,19 @@ Q_SIGNALS:
     void emailChanged();
     void usageModeChanged();
     void writingStatsChanged();
-    void languagesChanged();
     void speechVoiceChanged();
     void signingOutChanged();
     void permissionsChanged();
     void switchesChanged();
-    void explanationChanged();
     void sectionChanged();
 
 private:
     using Words = settings::Words;
     static QString told(const Words& words) { return settings::told(words); }
 
-    struct LanguageOptionRow {
-        QString tag;
-        QString name;
-    };
-
-    QCoro::Task<> loadLanguages();
     QCoro::Task<> runUsageMode(QString mode);
-    QCoro::Task<> runNative(QString tag);
-    QCoro::Task<> runUILanguage(QString tag);
-    QCoro::Task<> runExplanation();
     QCoro::Task<> runSignOut();
     QCoro::Task<> runNotifications();
-    void saveExplanation();
     void languageDidChange();
 
     SettingsHost& m_host;
@@ -206,21 +163,16 @@ private:
     HotkeysModel* m_hotkeys = nullptr; // children of the model
     AutoPopModel* m_autoPopUp = nullptr;
     DeleteAccountModel* m_deletion = nullptr;
+    LanguagesModel* m_languages = nullptr;
+    ExplanationModel* m_explanation = nullptr;
     std::optional<QString> m_email;
     QString m_usageMode = UsageModes::learning;
     bool m_writingStats = true;
     bool m_usageNotSynced = false;
-    QString m_uiLanguage = QStringLiteral("auto");
-    QString m_nativeLanguage;
-    QList<LanguageOptionRow> m_natives;
-    Words m_nativeChanged;
     QString m_speechVoice = QStringLiteral("female-us-ava");
     bool m_signingOut = false;
     bool m_accessibility = false;
     bool m_copyCopy = true;
-    QString m_detail = QStringLiteral("medium");
-    QStringList m_dimensions;
-    Words m_syncNote;
     bool m_screenRecording = false;
     bool m_notifications = false;
     bool m_notificationSettings = false;

@@ -227,8 +227,9 @@ TEST_F(LanguageFollowTest, WindowTextsFollowTheInterfaceLanguage)
              {"the line after a suggestion", put, "message", {}},
              {"the native language's note",
               [] {
-                  return settings(
-                      [](test::SettingsTestHost&, SettingsModel& model) { model.setNativeLanguage(u"fr"_qs); });
+                  return settings([](test::SettingsTestHost&,
+                                     SettingsModel& model) { model.languages()->setNativeLanguage(u"fr"_qs); },
+                                  [](SettingsModel& model) { return model.languages(); });
               },
               "nativeChanged",
               {}},
@@ -243,9 +244,11 @@ TEST_F(LanguageFollowTest, WindowTextsFollowTheInterfaceLanguage)
               {}},
              {"the explanation's sync note",
               [] {
-                  return settings([](test::SettingsTestHost&, SettingsModel& model) {
-                      model.setDimension(u"collocations"_qs, true);
-                  });
+                  return settings(
+                      [](test::SettingsTestHost&, SettingsModel& model) {
+                          model.explanation()->setDimension(u"collocations"_qs, true);
+                      },
+                      [](SettingsModel& model) { return model.explanation(); });
               },
               "syncNote",
               {}},

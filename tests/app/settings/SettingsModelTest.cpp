@@ -82,11 +82,11 @@ TEST_F(SettingsModelTest, OutOfRangeAndMalformedValuesOpenWithTheirDefaults)
     EXPECT_EQ(model->hotkeys()->quickTranslateHotkey(), HotkeyGesture::parse(defaults.quickTranslateHotkey)->label());
     EXPECT_EQ(model->hotkeys()->writeBoxHotkey(), QStringLiteral("Ctrl+Alt+K")); // a good value stays
     EXPECT_EQ(model->theme(), int(SettingsModel::Theme::System));
-    EXPECT_EQ(model->detail(), defaults.explainDetailLevel);
+    EXPECT_EQ(model->explanation()->detail(), defaults.explainDetailLevel);
     EXPECT_EQ(model->usageMode(), QStringLiteral("learning"));
-    EXPECT_EQ(model->uiLanguage(), QStringLiteral("auto"));
-    EXPECT_EQ(model->nativeLanguage(), QStringLiteral("es"));
-    EXPECT_EQ(model->dimensions(), (QStringList{"meaning", "etymology"}));
+    EXPECT_EQ(model->languages()->uiLanguage(), QStringLiteral("auto"));
+    EXPECT_EQ(model->languages()->nativeLanguage(), QStringLiteral("es"));
+    EXPECT_EQ(model->explanation()->dimensions(), (QStringList{"meaning", "etymology"}));
     EXPECT_FALSE(model->sidebarOnTop());
     EXPECT_FALSE(model->copyCopy());
     EXPECT_EQ(log.lines(QStringLiteral("settings.load")),
@@ -412,14 +412,14 @@ TEST_F(SettingsModelTest, ExplanationOptionsKeepMeaningAndTableOrder)
     host.store.update([](AppSettings& s) { s.visibleDimensions = {"synonyms", "etymology"}; });
     host.pushWorks = false;
     const auto model = make();
-    EXPECT_EQ(model->dimensions(), (QStringList{"meaning", "etymology", "synonyms"}));
-    model->setDimension(QStringLiteral("meaning"), false); // never off
-    model->setDimension(QStringLiteral("collocations"), true);
-    EXPECT_EQ(model->syncNote(), text("settings.syncing"));
+    EXPECT_EQ(model->explanation()->dimensions(), (QStringList{"meaning", "etymology", "synonyms"}));
+    model->explanation()->setDimension(QStringLiteral("meaning"), false); // never off
+    model->explanation()->setDimension(QStringLiteral("collocations"), true);
+    EXPECT_EQ(model->explanation()->syncNote(), text("settings.syncing"));
     test::drainEvents();
     EXPECT_EQ(host.store.settings().visibleDimensions,
               (QStringList{"meaning", "etymology", "collocations", "synonyms"}));
-    EXPECT_EQ(model->syncNote(), text("settings.syncFailed"));
+    EXPECT_EQ(model->explanation()->syncNote(), text("settings.syncFailed"));
     EXPECT_EQ(host.calls.count(QStringLiteral("setExplanation")), 1);
 }
 
@@ -430,20 +430,20 @@ TEST_F(SettingsModelTest, LanguagesAndUsageMode)
     host.pushWorks = false;
     const auto model = make();
     // The stored language the server does not list comes first.
-    const QVariantList choices = model->nativeChoices();
+    const QVariantList choices = model->languages()->nativeChoices();
     ASSERT_EQ(choices.size(), 3);
     EXPECT_EQ(choices[0].toMap().value("tag").toString(), QStringLiteral("ja"));
     EXPECT_EQ(choices[1].toMap().value("tag").toString(), QStringLiteral("es"));
 
     host.calls.clear();
-    model->setNativeLanguage(QStringLiteral("ja"));
+    model->languages()->setNativeLanguage(QStringLiteral("ja"));
     model->setUsageMode(QStringLiteral("learning"));
     test::drainEvents();
     EXPECT_TRUE(host.calls.isEmpty());
 
-    model->setNativeLanguage(QStringLiteral("es"));
-    EXPECT_EQ(model->nativeChanged(), L::text(QStringLiteral("settings.language.native.changed"),
-                                              {{QStringLiteral("lang"), QStringLiteral("Español")}}));
+    model->languages()->setNativeLanguage(QStringLiteral("es"));
+    EXPECT_EQ(model->languages()->nativeChanged(), L::text(QStringLiteral("settings.language.native.changed"),
+                                                           {{QStringLiteral("lang"), QStringLiteral("Español")}}));
     test::drainEvents();
     EXPECT_EQ(host.calls, (QStringList{"setLanguages", "clearServiceCaches", "saveSettings", "pushPreferences"}));
     EXPECT_EQ(host.savedBefore.first().nativeLanguage, QStringLiteral("ja"));

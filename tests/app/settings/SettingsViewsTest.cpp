@@ -122,7 +122,7 @@ std::vector<FormState> formStates()
          },
          [](SettingsModel& m, SettingsTestHost&) {
              test::drainEvents();
-             m.setNativeLanguage(QStringLiteral("fr"));
+             m.languages()->setNativeLanguage(QStringLiteral("fr"));
              test::drainEvents();
          }},
         {"usage, learning", "UsageSection"},
@@ -192,7 +192,7 @@ std::vector<FormState> formStates()
          [](SettingsModel& m, SettingsTestHost&) { m.autoPopUp()->setAutoAppSearch(QStringLiteral("  browser ")); }},
         {"explanation, saved", "ExplanationSection", [](SettingsTestHost&) {},
          [](SettingsModel& m, SettingsTestHost&) {
-             m.setDimension(QStringLiteral("synonyms"), true);
+             m.explanation()->setDimension(QStringLiteral("synonyms"), true);
              test::drainEvents();
          }},
         {"permissions", "PermissionsSection"},
@@ -530,7 +530,7 @@ TEST_F(SettingsViewsTest, ControlsReachTheModel)
              {"the meaning chip changes and saves nothing", "ExplanationSection", none, text("dim.meaning"),
               [](SettingsModel&m, SettingsTestHost&host) {
                   EXPECT_FALSE(host.calls.contains(u"setExplanation"_qs));
-                  EXPECT_TRUE(m.dimensions().contains(u"meaning"_qs));
+                  EXPECT_TRUE(m.explanation()->dimensions().contains(u"meaning"_qs));
               }},
              {"a detail segment stores the level", "ExplanationSection", none,
               text("settings.explain.level") + u": "_qs + text("level.detailed"),
