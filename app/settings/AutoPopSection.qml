@@ -43,14 +43,14 @@ SettingsSection {
         }
     }
     SettingsRow {
-        visible: section.on && !section.model.accessibility
+        visible: section.on && !section.model.permissions.accessibility
         title: Ui.L.text("settings.permission.accessibility")
         description: Ui.L.text("settings.permission.accessibility.note")
         PermissionStatus {
             granted: false
             title: Ui.L.text("settings.permission.accessibility")
             actionText: Ui.L.text("settings.permission.accessibility.turnOn")
-            onAct: section.model.enableAccessibility()
+            onAct: section.model.permissions.enableAccessibility()
         }
     }
     SwitchRow {

@@ -49,6 +49,8 @@ SettingsModel::SettingsModel(SettingsHost& host, Hooks hooks, QObject* parent)
     m_deletion = new DeleteAccountModel(host, {m_hooks.clock, m_hooks.bringForward, [this] { refresh(); }}, this);
     m_languages = new LanguagesModel(host, this);
     m_explanation = new ExplanationModel(host, this);
+    m_permissions = new PermissionsModel(
+        host, [this] { refresh(); }, this);
     refresh();
     m_languageObserver = NotificationCenter::defaultCenter().addObserver(
         L::languageDidChange, NotificationCenter::Queue::main, [self](const Notification&) {
@@ -106,11 +108,7 @@ void SettingsModel::refresh()
 
     m_autoPopUp->update(s);
 
-    bool permissions = assign(m_accessibility, m_host.accessibilityEnabled());
-    permissions |= assign(m_screenRecording, m_host.screenRecordingAllowed());
-    permissions |= assign(m_notificationSettings, m_host.canOpenNotificationSettings());
-    if (permissions)
-        Q_EMIT permissionsChanged();
+    m_permissions->update();
 
     m_explanation->update(s);
 
@@ -121,17 +119,7 @@ void SettingsModel::refresh()
     if (switches)
         Q_EMIT switchesChanged();
 
-    QPointer<SettingsModel> self(this);
-    spawnOnMain(this, [self] { return self->runNotifications(); });
-}
-
-QCoro::Task<> SettingsModel::runNotifications()
-{
-    QPointer<SettingsModel> self(this);
-    QCoro::Task<bool> asked = m_host.notificationsAvailable();
-    const bool available = co_await std::move(asked);
-    if (self && assign(self->m_notifications, available))
-        Q_EMIT self->permissionsChanged();
+    m_permissions->checkNotifications();
 }
 
 // ---- usage, voice, switches ----
@@ -215,23 +203,6 @@ void SettingsModel::setTheme(int theme)
     if (assign(m_theme, static_cast<ThemeChoice>(theme)))
         Q_EMIT switchesChanged();
     m_host.setTheme(m_theme);
-}
-
-void SettingsModel::enableAccessibility()
-{
-    m_host.enableAccessibility();
-    refresh();
-}
-
-void SettingsModel::showPermissionGuide()
-{
-    m_host.showPermissionGuide();
-}
-
-void SettingsModel::openNotificationSettings()
-{
-    if (m_notificationSettings)
-        m_host.openNotificationSettings();
 }
 
 void SettingsModel::showSection(std::optional<Section> section)

@@ -9,6 +9,7 @@
 #include "app/settings/FormWords.h"
 #include "app/settings/HotkeysModel.h"
 #include "app/settings/LanguagesModel.h"
+#include "app/settings/PermissionsModel.h"
 #include "app/settings/SettingsHost.h"
 #include "core/foundation/AppSettings.h"
 #include "core/foundation/Clock.h"
@@ -64,16 +65,11 @@ class SettingsModel : public QObject {
     Q_PROPERTY(bool usageNotSynced READ usageNotSynced NOTIFY usageModeChanged FINAL)
     Q_PROPERTY(vantrop::LanguagesModel* languages READ languages CONSTANT FINAL)
     Q_PROPERTY(vantrop::ExplanationModel* explanation READ explanation CONSTANT FINAL)
+    Q_PROPERTY(vantrop::PermissionsModel* permissions READ permissions CONSTANT FINAL)
     Q_PROPERTY(QString speechVoice READ speechVoice NOTIFY speechVoiceChanged FINAL)
     // [{id, label}] in the order offered.
     Q_PROPERTY(QVariantList voices READ voices CONSTANT FINAL)
     Q_PROPERTY(bool signingOut READ signingOut NOTIFY signingOutChanged FINAL)
-    // Permissions.
-    Q_PROPERTY(bool accessibility READ accessibility NOTIFY permissionsChanged FINAL)
-    Q_PROPERTY(bool screenRecording READ screenRecording NOTIFY permissionsChanged FINAL)
-    Q_PROPERTY(bool notifications READ notifications NOTIFY permissionsChanged FINAL)
-    // The desktop's notification settings can be opened from here.
-    Q_PROPERTY(bool notificationSettings READ notificationSettings NOTIFY permissionsChanged FINAL)
     Q_PROPERTY(bool copyCopy READ copyCopy NOTIFY switchesChanged FINAL)
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY switchesChanged FINAL)
     // The last start-at-login change failed: the text saying so; empty otherwise.
@@ -104,10 +100,6 @@ public:
     QString speechVoice() const { return m_speechVoice; }
     QVariantList voices() const;
     bool signingOut() const { return m_signingOut; }
-    bool accessibility() const { return m_accessibility; }
-    bool screenRecording() const { return m_screenRecording; }
-    bool notifications() const { return m_notifications; }
-    bool notificationSettings() const { return m_notificationSettings; }
     bool copyCopy() const { return m_copyCopy; }
     bool launchAtLogin() const { return m_launchAtLogin; }
     QString launchAtLoginProblem() const { return told(m_launchAtLoginProblem); }
@@ -119,6 +111,7 @@ public:
     DeleteAccountModel* deletion() const { return m_deletion; }
     LanguagesModel* languages() const { return m_languages; }
     ExplanationModel* explanation() const { return m_explanation; }
+    PermissionsModel* permissions() const { return m_permissions; }
     int section() const { return m_section; }
     void showSection(std::optional<Section> section);
 
@@ -132,9 +125,6 @@ public:
     Q_INVOKABLE void setLaunchAtLogin(bool on);
     Q_INVOKABLE void setSidebarOnTop(bool on);
     Q_INVOKABLE void setTheme(int theme);
-    Q_INVOKABLE void enableAccessibility();
-    Q_INVOKABLE void showPermissionGuide();
-    Q_INVOKABLE void openNotificationSettings();
     // The account button: the sign-out check while signed in, the sign-in window otherwise.
     Q_INVOKABLE void accountAction();
     Q_INVOKABLE void signOut();
@@ -145,7 +135,6 @@ Q_SIGNALS:
     void writingStatsChanged();
     void speechVoiceChanged();
     void signingOutChanged();
-    void permissionsChanged();
     void switchesChanged();
     void sectionChanged();
 
@@ -155,7 +144,6 @@ private:
 
     QCoro::Task<> runUsageMode(QString mode);
     QCoro::Task<> runSignOut();
-    QCoro::Task<> runNotifications();
     void languageDidChange();
 
     SettingsHost& m_host;
@@ -165,17 +153,14 @@ private:
     DeleteAccountModel* m_deletion = nullptr;
     LanguagesModel* m_languages = nullptr;
     ExplanationModel* m_explanation = nullptr;
+    PermissionsModel* m_permissions = nullptr;
     std::optional<QString> m_email;
     QString m_usageMode = UsageModes::learning;
     bool m_writingStats = true;
     bool m_usageNotSynced = false;
     QString m_speechVoice = QStringLiteral("female-us-ava");
     bool m_signingOut = false;
-    bool m_accessibility = false;
     bool m_copyCopy = true;
-    bool m_screenRecording = false;
-    bool m_notifications = false;
-    bool m_notificationSettings = false;
     bool m_launchAtLogin = false;
     Words m_launchAtLoginProblem;
     bool m_sidebarOnTop = false;
