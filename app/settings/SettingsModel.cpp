@@ -42,15 +42,15 @@ SettingsModel::SettingsModel(SettingsHost& host, Hooks hooks, QObject* parent)
     HotkeysModel::MakeRecorder makeRecorder;
     if (m_hooks.makeRecorder)
         makeRecorder = [this] { return m_hooks.makeRecorder(*this); };
-    m_hotkeys = new HotkeysModel(
-        host, std::move(makeRecorder), [this] { refresh(); }, this);
-    m_autoPopUp = new AutoPopModel(
-        host, [this] { refresh(); }, this);
-    m_deletion = new DeleteAccountModel(host, {m_hooks.clock, m_hooks.bringForward, [this] { refresh(); }}, this);
+    // What a part changed is read back into every part.
+    const std::function<void()> again = [this] { refresh(); };
+    m_hotkeys = new HotkeysModel(host, std::move(makeRecorder), again, this);
+    m_autoPopUp = new AutoPopModel(host, again, this);
+    m_deletion = new DeleteAccountModel(host, {m_hooks.clock, m_hooks.bringForward, again}, this);
     m_languages = new LanguagesModel(host, this);
     m_explanation = new ExplanationModel(host, this);
-    m_permissions = new PermissionsModel(
-        host, [this] { refresh(); }, this);
+    m_permissions = new PermissionsModel(host, again, this);
+    m_usage = new UsageModel(host, again, this);
     refresh();
     m_languageObserver = NotificationCenter::defaultCenter().addObserver(
         L::languageDidChange, NotificationCenter::Queue::main, [self](const Notification&) {
@@ -97,11 +97,7 @@ void SettingsModel::refresh()
 
     m_hotkeys->update(s);
 
-    const QString mode = UsageModes::isLearning(s.usageMode) ? UsageModes::learning : UsageModes::work;
-    if (assign(m_usageMode, mode))
-        Q_EMIT usageModeChanged();
-    if (assign(m_writingStats, s.writingStats))
-        Q_EMIT writingStatsChanged();
+    m_usage->update(s);
     m_languages->update(s);
     if (assign(m_speechVoice, SpeechVoices::normalize(s.speechVoice)))
         Q_EMIT speechVoiceChanged();
@@ -122,39 +118,7 @@ void SettingsModel::refresh()
     m_permissions->checkNotifications();
 }
 
-// ---- usage, voice, switches ----
-
-void SettingsModel::setUsageMode(const QString& mode)
-{
-    if (mode == m_usageMode)
-        return;
-    m_usageMode = mode;
-    m_usageNotSynced = false;
-    Q_EMIT usageModeChanged();
-    QPointer<SettingsModel> self(this);
-    spawnOnMain(this, [self, mode] { return self->runUsageMode(mode); });
-}
-
-QCoro::Task<> SettingsModel::runUsageMode(QString mode)
-{
-    QPointer<SettingsModel> self(this);
-    QCoro::Task<bool> set = m_host.setUsageMode(mode);
-    const bool pushed = co_await std::move(set);
-    if (!self)
-        co_return;
-    if (!pushed && m_host.api().currentSession()) {
-        m_usageNotSynced = true;
-        Q_EMIT usageModeChanged();
-    }
-    refresh();
-}
-
-void SettingsModel::setWritingStats(bool on)
-{
-    if (assign(m_writingStats, on))
-        Q_EMIT writingStatsChanged();
-    m_host.setWritingStats(on);
-}
+// ---- voice, switches ----
 
 QVariantList SettingsModel::voices() const
 {

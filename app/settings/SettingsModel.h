@@ -11,6 +11,7 @@
 #include "app/settings/LanguagesModel.h"
 #include "app/settings/PermissionsModel.h"
 #include "app/settings/SettingsHost.h"
+#include "app/settings/UsageModel.h"
 #include "core/foundation/AppSettings.h"
 #include "core/foundation/Clock.h"
 
@@ -59,13 +60,10 @@ class SettingsModel : public QObject {
     Q_PROPERTY(vantrop::HotkeysModel* hotkeys READ hotkeys CONSTANT FINAL)
     Q_PROPERTY(vantrop::AutoPopModel* autoPopUp READ autoPopUp CONSTANT FINAL)
     Q_PROPERTY(vantrop::DeleteAccountModel* deletion READ deletion CONSTANT FINAL)
-    // "learning" or "work".
-    Q_PROPERTY(QString usageMode READ usageMode NOTIFY usageModeChanged FINAL)
-    Q_PROPERTY(bool writingStats READ writingStats NOTIFY writingStatsChanged FINAL)
-    Q_PROPERTY(bool usageNotSynced READ usageNotSynced NOTIFY usageModeChanged FINAL)
     Q_PROPERTY(vantrop::LanguagesModel* languages READ languages CONSTANT FINAL)
     Q_PROPERTY(vantrop::ExplanationModel* explanation READ explanation CONSTANT FINAL)
     Q_PROPERTY(vantrop::PermissionsModel* permissions READ permissions CONSTANT FINAL)
+    Q_PROPERTY(vantrop::UsageModel* usage READ usage CONSTANT FINAL)
     Q_PROPERTY(QString speechVoice READ speechVoice NOTIFY speechVoiceChanged FINAL)
     // [{id, label}] in the order offered.
     Q_PROPERTY(QVariantList voices READ voices CONSTANT FINAL)
@@ -94,9 +92,6 @@ public:
 
     QString email() const { return m_email.value_or(QString()); }
     bool signedIn() const { return m_email.has_value(); }
-    QString usageMode() const { return m_usageMode; }
-    bool writingStats() const { return m_writingStats; }
-    bool usageNotSynced() const { return m_usageNotSynced; }
     QString speechVoice() const { return m_speechVoice; }
     QVariantList voices() const;
     bool signingOut() const { return m_signingOut; }
@@ -112,14 +107,13 @@ public:
     LanguagesModel* languages() const { return m_languages; }
     ExplanationModel* explanation() const { return m_explanation; }
     PermissionsModel* permissions() const { return m_permissions; }
+    UsageModel* usage() const { return m_usage; }
     int section() const { return m_section; }
     void showSection(std::optional<Section> section);
 
     // ---- gestures and the window's calls ----
     // Reads every mirrored property again.
     Q_INVOKABLE void refresh();
-    Q_INVOKABLE void setUsageMode(const QString& mode);
-    Q_INVOKABLE void setWritingStats(bool on);
     Q_INVOKABLE void setSpeechVoice(const QString& voice);
     Q_INVOKABLE void setCopyCopy(bool on);
     Q_INVOKABLE void setLaunchAtLogin(bool on);
@@ -131,8 +125,6 @@ public:
 
 Q_SIGNALS:
     void emailChanged();
-    void usageModeChanged();
-    void writingStatsChanged();
     void speechVoiceChanged();
     void signingOutChanged();
     void switchesChanged();
@@ -142,7 +134,6 @@ private:
     using Words = settings::Words;
     static QString told(const Words& words) { return settings::told(words); }
 
-    QCoro::Task<> runUsageMode(QString mode);
     QCoro::Task<> runSignOut();
     void languageDidChange();
 
@@ -154,10 +145,8 @@ private:
     LanguagesModel* m_languages = nullptr;
     ExplanationModel* m_explanation = nullptr;
     PermissionsModel* m_permissions = nullptr;
+    UsageModel* m_usage = nullptr;
     std::optional<QString> m_email;
-    QString m_usageMode = UsageModes::learning;
-    bool m_writingStats = true;
-    bool m_usageNotSynced = false;
     QString m_speechVoice = QStringLiteral("female-us-ava");
     bool m_signingOut = false;
     bool m_copyCopy = true;

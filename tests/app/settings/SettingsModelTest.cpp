@@ -83,7 +83,7 @@ TEST_F(SettingsModelTest, OutOfRangeAndMalformedValuesOpenWithTheirDefaults)
     EXPECT_EQ(model->hotkeys()->writeBoxHotkey(), QStringLiteral("Ctrl+Alt+K")); // a good value stays
     EXPECT_EQ(model->theme(), int(SettingsModel::Theme::System));
     EXPECT_EQ(model->explanation()->detail(), defaults.explainDetailLevel);
-    EXPECT_EQ(model->usageMode(), QStringLiteral("learning"));
+    EXPECT_EQ(model->usage()->usageMode(), QStringLiteral("learning"));
     EXPECT_EQ(model->languages()->uiLanguage(), QStringLiteral("auto"));
     EXPECT_EQ(model->languages()->nativeLanguage(), QStringLiteral("es"));
     EXPECT_EQ(model->explanation()->dimensions(), (QStringList{"meaning", "etymology"}));
@@ -437,7 +437,7 @@ TEST_F(SettingsModelTest, LanguagesAndUsageMode)
 
     host.calls.clear();
     model->languages()->setNativeLanguage(QStringLiteral("ja"));
-    model->setUsageMode(QStringLiteral("learning"));
+    model->usage()->setUsageMode(QStringLiteral("learning"));
     test::drainEvents();
     EXPECT_TRUE(host.calls.isEmpty());
 
@@ -448,10 +448,10 @@ TEST_F(SettingsModelTest, LanguagesAndUsageMode)
     EXPECT_EQ(host.calls, (QStringList{"setLanguages", "clearServiceCaches", "saveSettings", "pushPreferences"}));
     EXPECT_EQ(host.savedBefore.first().nativeLanguage, QStringLiteral("ja"));
 
-    model->setUsageMode(QStringLiteral("work"));
+    model->usage()->setUsageMode(QStringLiteral("work"));
     test::drainEvents();
-    EXPECT_TRUE(model->usageNotSynced()); // signed in and the push failed
-    EXPECT_EQ(model->usageMode(), QStringLiteral("work"));
+    EXPECT_TRUE(model->usage()->usageNotSynced()); // signed in and the push failed
+    EXPECT_EQ(model->usage()->usageMode(), QStringLiteral("work"));
 }
 
 TEST_F(SettingsModelTest, AutoPopAppListKeepsItsOrderAndNotes)

@@ -129,7 +129,7 @@ std::vector<FormState> formStates()
         {"usage, work, not synced", "UsageSection", signedIn,
          [](SettingsModel& m, SettingsTestHost& host) {
              host.pushWorks = false;
-             m.setUsageMode(QStringLiteral("work"));
+             m.usage()->setUsageMode(QStringLiteral("work"));
              test::drainEvents();
          }},
         {"account, signed out", "AccountSection"},
@@ -541,7 +541,7 @@ TEST_F(SettingsViewsTest, ControlsReachTheModel)
               text("settings.usage.label") + u": "_qs + text("mode.work"),
               [](SettingsModel&m, SettingsTestHost&host) {
                   EXPECT_TRUE(host.calls.contains(u"setUsageMode"_qs));
-                  EXPECT_EQ(m.usageMode(), u"work"_qs);
+                  EXPECT_EQ(m.usage()->usageMode(), u"work"_qs);
               }},
              {"the dark segment stores the theme", "GeneralSection", none,
               text("settings.theme") + u": "_qs + text("settings.theme.dark"),
