@@ -28,9 +28,6 @@ template <class T> bool assign(T& field, T value)
     return true;
 }
 
-// The label keys of the voices: the prefix and the identifier.
-const QString voicePrefix = QStringLiteral("settings.voice.");
-
 } // namespace
 
 SettingsModel::SettingsModel(SettingsHost& host, Hooks hooks, QObject* parent)
@@ -51,6 +48,7 @@ SettingsModel::SettingsModel(SettingsHost& host, Hooks hooks, QObject* parent)
     m_explanation = new ExplanationModel(host, this);
     m_permissions = new PermissionsModel(host, again, this);
     m_usage = new UsageModel(host, again, this);
+    m_general = new GeneralModel(host, this);
     refresh();
     m_languageObserver = NotificationCenter::defaultCenter().addObserver(
         L::languageDidChange, NotificationCenter::Queue::main, [self](const Notification&) {
@@ -75,6 +73,7 @@ void SettingsModel::languageDidChange()
     Q_EMIT m_hotkeys->hotkeyStatusChanged();
     Q_EMIT m_deletion->sendCodeChanged();
     Q_EMIT switchesChanged();
+    Q_EMIT m_general->switchesChanged();
     Q_EMIT m_explanation->explanationChanged();
     Q_EMIT m_deletion->deleteChanged();
     if (m_hooks.onLanguageChange)
@@ -99,8 +98,7 @@ void SettingsModel::refresh()
 
     m_usage->update(s);
     m_languages->update(s);
-    if (assign(m_speechVoice, SpeechVoices::normalize(s.speechVoice)))
-        Q_EMIT speechVoiceChanged();
+    m_general->update(s);
 
     m_autoPopUp->update(s);
 
@@ -108,65 +106,19 @@ void SettingsModel::refresh()
 
     m_explanation->update(s);
 
-    bool switches = assign(m_copyCopy, s.copyCopyEnabled);
-    switches |= assign(m_launchAtLogin, m_host.launchAtLogin());
-    switches |= assign(m_sidebarOnTop, s.sidebarOnTop);
-    switches |= assign(m_theme, s.theme);
-    if (switches)
+    if (assign(m_copyCopy, s.copyCopyEnabled))
         Q_EMIT switchesChanged();
 
     m_permissions->checkNotifications();
 }
 
-// ---- voice, switches ----
-
-QVariantList SettingsModel::voices() const
-{
-    QVariantList rows;
-    for (const QString& voice : SpeechVoices::choices())
-        rows.append(
-            QVariantMap{{QStringLiteral("id"), voice}, {QStringLiteral("label"), L::text(voicePrefix + voice)}});
-    return rows;
-}
-
-void SettingsModel::setSpeechVoice(const QString& voice)
-{
-    if (assign(m_speechVoice, voice))
-        Q_EMIT speechVoiceChanged();
-    m_host.setSpeechVoice(voice);
-    Log::info(QStringLiteral("speech.voice"), SpeechVoices::normalize(voice));
-}
+// ---- switches ----
 
 void SettingsModel::setCopyCopy(bool on)
 {
     if (assign(m_copyCopy, on))
         Q_EMIT switchesChanged();
     m_host.setCopyCopy(on);
-}
-
-void SettingsModel::setLaunchAtLogin(bool on)
-{
-    const bool worked = m_host.setLaunchAtLogin(on);
-    // The state the system reports, whatever was asked.
-    m_launchAtLogin = m_host.launchAtLogin();
-    m_launchAtLoginProblem = worked ? Words() : [] { return L::text(QStringLiteral("settings.launchAtLogin.failed")); };
-    Q_EMIT switchesChanged();
-}
-
-void SettingsModel::setSidebarOnTop(bool on)
-{
-    if (assign(m_sidebarOnTop, on))
-        Q_EMIT switchesChanged();
-    m_host.setSidebarOnTop(on);
-}
-
-void SettingsModel::setTheme(int theme)
-{
-    if (theme < 0 || theme > static_cast<int>(ThemeChoice::dark))
-        return;
-    if (assign(m_theme, static_cast<ThemeChoice>(theme)))
-        Q_EMIT switchesChanged();
-    m_host.setTheme(m_theme);
 }
 
 void SettingsModel::showSection(std::optional<Section> section)

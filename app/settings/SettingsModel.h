@@ -7,6 +7,7 @@
 #include "app/settings/DeleteAccountModel.h"
 #include "app/settings/ExplanationModel.h"
 #include "app/settings/FormWords.h"
+#include "app/settings/GeneralModel.h"
 #include "app/settings/HotkeysModel.h"
 #include "app/settings/LanguagesModel.h"
 #include "app/settings/PermissionsModel.h"
@@ -64,25 +65,15 @@ class SettingsModel : public QObject {
     Q_PROPERTY(vantrop::ExplanationModel* explanation READ explanation CONSTANT FINAL)
     Q_PROPERTY(vantrop::PermissionsModel* permissions READ permissions CONSTANT FINAL)
     Q_PROPERTY(vantrop::UsageModel* usage READ usage CONSTANT FINAL)
-    Q_PROPERTY(QString speechVoice READ speechVoice NOTIFY speechVoiceChanged FINAL)
-    // [{id, label}] in the order offered.
-    Q_PROPERTY(QVariantList voices READ voices CONSTANT FINAL)
+    Q_PROPERTY(vantrop::GeneralModel* general READ general CONSTANT FINAL)
     Q_PROPERTY(bool signingOut READ signingOut NOTIFY signingOutChanged FINAL)
     Q_PROPERTY(bool copyCopy READ copyCopy NOTIFY switchesChanged FINAL)
-    Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY switchesChanged FINAL)
-    // The last start-at-login change failed: the text saying so; empty otherwise.
-    Q_PROPERTY(QString launchAtLoginProblem READ launchAtLoginProblem NOTIFY switchesChanged FINAL)
-    Q_PROPERTY(bool sidebarOnTop READ sidebarOnTop NOTIFY switchesChanged FINAL)
-    // Theme: 0 system, 1 light, 2 dark.
-    Q_PROPERTY(int theme READ theme NOTIFY switchesChanged FINAL)
     // The section the window was last asked to show (Section), -1 for none; the view scrolls to it.
     Q_PROPERTY(int section READ section NOTIFY sectionChanged FINAL)
 public:
     // The form's sections in their order.
     enum class Section { Language, Usage, Account, Hotkeys, WriteBox, Explanation, Permissions, General };
     Q_ENUM(Section)
-    enum class Theme { System, Light, Dark };
-    Q_ENUM(Theme)
 
     using Hooks = SettingsModelHooks;
 
@@ -92,14 +83,8 @@ public:
 
     QString email() const { return m_email.value_or(QString()); }
     bool signedIn() const { return m_email.has_value(); }
-    QString speechVoice() const { return m_speechVoice; }
-    QVariantList voices() const;
     bool signingOut() const { return m_signingOut; }
     bool copyCopy() const { return m_copyCopy; }
-    bool launchAtLogin() const { return m_launchAtLogin; }
-    QString launchAtLoginProblem() const { return told(m_launchAtLoginProblem); }
-    bool sidebarOnTop() const { return m_sidebarOnTop; }
-    int theme() const { return static_cast<int>(m_theme); }
 
     HotkeysModel* hotkeys() const { return m_hotkeys; }
     AutoPopModel* autoPopUp() const { return m_autoPopUp; }
@@ -108,24 +93,20 @@ public:
     ExplanationModel* explanation() const { return m_explanation; }
     PermissionsModel* permissions() const { return m_permissions; }
     UsageModel* usage() const { return m_usage; }
+    GeneralModel* general() const { return m_general; }
     int section() const { return m_section; }
     void showSection(std::optional<Section> section);
 
     // ---- gestures and the window's calls ----
     // Reads every mirrored property again.
     Q_INVOKABLE void refresh();
-    Q_INVOKABLE void setSpeechVoice(const QString& voice);
     Q_INVOKABLE void setCopyCopy(bool on);
-    Q_INVOKABLE void setLaunchAtLogin(bool on);
-    Q_INVOKABLE void setSidebarOnTop(bool on);
-    Q_INVOKABLE void setTheme(int theme);
     // The account button: the sign-out check while signed in, the sign-in window otherwise.
     Q_INVOKABLE void accountAction();
     Q_INVOKABLE void signOut();
 
 Q_SIGNALS:
     void emailChanged();
-    void speechVoiceChanged();
     void signingOutChanged();
     void switchesChanged();
     void sectionChanged();
@@ -146,14 +127,10 @@ private:
     ExplanationModel* m_explanation = nullptr;
     PermissionsModel* m_permissions = nullptr;
     UsageModel* m_usage = nullptr;
+    GeneralModel* m_general = nullptr;
     std::optional<QString> m_email;
-    QString m_speechVoice = QStringLiteral("female-us-ava");
     bool m_signingOut = false;
     bool m_copyCopy = true;
-    bool m_launchAtLogin = false;
-    Words m_launchAtLoginProblem;
-    bool m_sidebarOnTop = false;
-    ThemeChoice m_theme = ThemeChoice::system;
 
     quint64 m_languageObserver = 0;
     int m_section = -1;

@@ -235,10 +235,12 @@ TEST_F(LanguageFollowTest, WindowTextsFollowTheInterfaceLanguage)
               {}},
              {"the login item's problem",
               [] {
-                  return settings([](test::SettingsTestHost& host, SettingsModel& model) {
-                      host.loginItemWorks = false;
-                      model.setLaunchAtLogin(true);
-                  });
+                  return settings(
+                      [](test::SettingsTestHost& host, SettingsModel& model) {
+                          host.loginItemWorks = false;
+                          model.general()->setLaunchAtLogin(true);
+                      },
+                      [](SettingsModel& model) { return model.general(); });
               },
               "launchAtLoginProblem",
               {}},

@@ -81,13 +81,13 @@ TEST_F(SettingsModelTest, OutOfRangeAndMalformedValuesOpenWithTheirDefaults)
     EXPECT_EQ(model->hotkeys()->screenshotHotkey(), HotkeyGesture::parse(defaults.screenshotHotkey)->label());
     EXPECT_EQ(model->hotkeys()->quickTranslateHotkey(), HotkeyGesture::parse(defaults.quickTranslateHotkey)->label());
     EXPECT_EQ(model->hotkeys()->writeBoxHotkey(), QStringLiteral("Ctrl+Alt+K")); // a good value stays
-    EXPECT_EQ(model->theme(), int(SettingsModel::Theme::System));
+    EXPECT_EQ(model->general()->theme(), int(GeneralModel::Theme::System));
     EXPECT_EQ(model->explanation()->detail(), defaults.explainDetailLevel);
     EXPECT_EQ(model->usage()->usageMode(), QStringLiteral("learning"));
     EXPECT_EQ(model->languages()->uiLanguage(), QStringLiteral("auto"));
     EXPECT_EQ(model->languages()->nativeLanguage(), QStringLiteral("es"));
     EXPECT_EQ(model->explanation()->dimensions(), (QStringList{"meaning", "etymology"}));
-    EXPECT_FALSE(model->sidebarOnTop());
+    EXPECT_FALSE(model->general()->sidebarOnTop());
     EXPECT_FALSE(model->copyCopy());
     EXPECT_EQ(log.lines(QStringLiteral("settings.load")),
               QStringList{"WARN settings.load unreadable settings keep their defaults: screenshotHotkey, theme, "
@@ -397,14 +397,14 @@ TEST_F(SettingsModelTest, DeletionWithThePassword)
 TEST_F(SettingsModelTest, AFailedLoginItemChangeShowsTheRealStateAndSaysSo)
 {
     const auto model = make();
-    model->setLaunchAtLogin(true);
-    EXPECT_TRUE(model->launchAtLogin());
-    EXPECT_EQ(model->launchAtLoginProblem(), QString());
+    model->general()->setLaunchAtLogin(true);
+    EXPECT_TRUE(model->general()->launchAtLogin());
+    EXPECT_EQ(model->general()->launchAtLoginProblem(), QString());
     host.loginItemWorks = false;
-    model->setLaunchAtLogin(false);
-    EXPECT_TRUE(model->launchAtLogin());
+    model->general()->setLaunchAtLogin(false);
+    EXPECT_TRUE(model->general()->launchAtLogin());
     EXPECT_TRUE(host.store.settings().launchAtLogin);
-    EXPECT_EQ(model->launchAtLoginProblem(), text("settings.launchAtLogin.failed"));
+    EXPECT_EQ(model->general()->launchAtLoginProblem(), text("settings.launchAtLogin.failed"));
 }
 
 TEST_F(SettingsModelTest, ExplanationOptionsKeepMeaningAndTableOrder)

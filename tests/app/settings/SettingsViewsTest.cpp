@@ -198,7 +198,7 @@ std::vector<FormState> formStates()
         {"permissions", "PermissionsSection"},
         {"general, start at login failed", "GeneralSection",
          [](SettingsTestHost& host) { host.loginItemWorks = false; },
-         [](SettingsModel& m, SettingsTestHost&) { m.setLaunchAtLogin(true); }},
+         [](SettingsModel& m, SettingsTestHost&) { m.general()->setLaunchAtLogin(true); }},
     };
 }
 
@@ -549,7 +549,7 @@ TEST_F(SettingsViewsTest, ControlsReachTheModel)
              {"the start-at-login switch registers the login item", "GeneralSection", none, text("settings.autostart"),
               [](SettingsModel&m, SettingsTestHost&host) {
                   EXPECT_TRUE(host.loginItem);
-                  EXPECT_TRUE(m.launchAtLogin());
+                  EXPECT_TRUE(m.general()->launchAtLogin());
               }},
              {"an application's switch stores it on and keeps its native choice and its place", "AutoPopSection",
               withApps(AutoPopMode::all), text("writeBox.auto.app.toggle.aria", {{u"app"_qs, u"XTerm"_qs}}),
