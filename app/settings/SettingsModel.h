@@ -1,12 +1,11 @@
-// What the settings window shows and changes: every user setting, with the hot-key section, the auto pop-up card and
-// the account's deletion box as children of their own. Changes go through the host, which stores, saves and applies
+// What the settings window shows and changes: the account and the form's own switches, with each section and the
+// account's deletion box as a child model of its own. Changes go through the host, which stores, saves and applies
 // them.
 #pragma once
 
 #include "app/settings/AutoPopModel.h"
 #include "app/settings/DeleteAccountModel.h"
 #include "app/settings/ExplanationModel.h"
-#include "app/settings/FormWords.h"
 #include "app/settings/GeneralModel.h"
 #include "app/settings/HotkeysModel.h"
 #include "app/settings/LanguagesModel.h"
@@ -16,21 +15,17 @@
 #include "core/foundation/AppSettings.h"
 #include "core/foundation/Clock.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <stop_token>
 
 namespace vantrop {
 
@@ -112,9 +107,6 @@ Q_SIGNALS:
     void sectionChanged();
 
 private:
-    using Words = settings::Words;
-    static QString told(const Words& words) { return settings::told(words); }
-
     QCoro::Task<> runSignOut();
     void languageDidChange();
 
