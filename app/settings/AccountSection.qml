@@ -27,15 +27,15 @@ SettingsSection {
         visible: section.model.signedIn
         title: Ui.L.text("settings.delete.label")
         DangerButton {
-            enabled: !section.model.deleteOpen
+            enabled: !section.model.deletion.deleteOpen
             text: Ui.L.text("settings.delete")
-            onClicked: section.model.openDeleteBox()
+            onClicked: section.model.deletion.openDeleteBox()
         }
     }
     // Made only while it is open.
     Loader {
         width: parent ? parent.width : implicitWidth
-        active: section.model.signedIn && section.model.deleteOpen
+        active: section.model.signedIn && section.model.deletion.deleteOpen
         visible: active
         sourceComponent: DeleteAccountBox {
             model: section.model // qmllint disable unqualified

@@ -8,70 +8,71 @@ SettingsSection {
     id: section
 
     required property SettingsModel model
+    readonly property AutoPopModel card: model.autoPopUp
 
-    readonly property bool on: model.autoPop !== SettingsModel.Off
+    readonly property bool on: card.autoPop !== AutoPopModel.Off
     // The native language's name (the stored language is always among the choices).
     readonly property string nativeName: {
-        const choices = model.nativeChoices
+        const choices = model.languages.nativeChoices
         for (let i = 0; i < choices.length; ++i) {
-            if (choices[i].tag === model.nativeLanguage)
+            if (choices[i].tag === model.languages.nativeLanguage)
                 return choices[i].name
         }
-        return model.nativeLanguage
+        return model.languages.nativeLanguage
     }
 
     header: Ui.L.text("writeBox.title")
-    footer: Ui.L.text("writeBox.auto.footer", {hotkey: model.writeBoxHotkey})
+    footer: Ui.L.text("writeBox.auto.footer", {hotkey: model.hotkeys.writeBoxHotkey})
 
     RecorderRow {
         model: section.model
         kind: 3
         title: Ui.L.text("feature.writeBox")
-        keyText: section.model.writeBoxHotkey
+        keyText: section.model.hotkeys.writeBoxHotkey
     }
     SettingsRow {
         title: Ui.L.text("writeBox.auto.title")
         description: Ui.L.text("writeBox.auto.hint.settings")
         MenuPicker {
             label: Ui.L.text("writeBox.auto.title")
-            options: [{value: SettingsModel.All, label: Ui.L.text("writeBox.auto.mode.all")},
-                      {value: SettingsModel.Chosen, label: Ui.L.text("writeBox.auto.mode.chosen")},
-                      {value: SettingsModel.Off, label: Ui.L.text("writeBox.auto.mode.off")}]
-            current: section.model.autoPop
-            onChosen: value => section.model.setAutoPop(value)
+            options: [{value: AutoPopModel.All, label: Ui.L.text("writeBox.auto.mode.all")},
+                      {value: AutoPopModel.Chosen, label: Ui.L.text("writeBox.auto.mode.chosen")},
+                      {value: AutoPopModel.Off, label: Ui.L.text("writeBox.auto.mode.off")}]
+            current: section.card.autoPop
+            onChosen: value => section.card.setAutoPop(value)
         }
     }
     SettingsRow {
-        visible: section.on && !section.model.accessibility
+        visible: section.on && !section.model.permissions.accessibility
         title: Ui.L.text("settings.permission.accessibility")
         description: Ui.L.text("settings.permission.accessibility.note")
         PermissionStatus {
             granted: false
             title: Ui.L.text("settings.permission.accessibility")
             actionText: Ui.L.text("settings.permission.accessibility.turnOn")
-            onAct: section.model.enableAccessibility()
+            onAct: section.model.permissions.enableAccessibility()
         }
     }
     SwitchRow {
         visible: section.on
         title: Ui.L.text("writeBox.auto.kind.native", {native: section.nativeName})
         description: Ui.L.text("writeBox.auto.kind.native.note", {native: section.nativeName})
-        on: section.model.autoNative
-        onFlipped: value => section.model.setAutoPopKinds(value, section.model.autoMixed, section.model.autoEnglish)
+        on: section.card.autoNative
+        onFlipped: value => section.card.setAutoPopKinds(value, section.card.autoMixed, section.card.autoEnglish)
     }
     SwitchRow {
         visible: section.on
         title: Ui.L.text("writeBox.auto.kind.mixed", {native: section.nativeName})
         description: Ui.L.text("writeBox.auto.kind.mixed.note", {native: section.nativeName})
-        on: section.model.autoMixed
-        onFlipped: value => section.model.setAutoPopKinds(section.model.autoNative, value, section.model.autoEnglish)
+        on: section.card.autoMixed
+        onFlipped: value => section.card.setAutoPopKinds(section.card.autoNative, value, section.card.autoEnglish)
     }
     SwitchRow {
         visible: section.on
         title: Ui.L.text("writeBox.auto.kind.english")
         description: Ui.L.text("writeBox.auto.kind.english.note")
-        on: section.model.autoEnglish
-        onFlipped: value => section.model.setAutoPopKinds(section.model.autoNative, section.model.autoMixed, value)
+        on: section.card.autoEnglish
+        onFlipped: value => section.card.setAutoPopKinds(section.card.autoNative, section.card.autoMixed, value)
     }
 
     // The list's header: its title, the count, the search field and the note.
@@ -99,10 +100,10 @@ SettingsSection {
             }
             Ui.PlainLabel {
                 width: parent.width
-                text: section.model.autoFound === 0
+                text: section.card.autoFound === 0
                       ? Ui.L.text("writeBox.auto.apps.empty")
-                      : Ui.L.text("writeBox.auto.apps.count", {found: String(section.model.autoFound),
-                                                                on: String(section.model.autoOn)})
+                      : Ui.L.text("writeBox.auto.apps.count", {found: String(section.card.autoFound),
+                                                                on: String(section.card.autoOn)})
                 wrapMode: Text.Wrap
                 color: Ui.Palette.textSecondary
                 font.family: Ui.Theme.fontFamily
@@ -111,7 +112,7 @@ SettingsSection {
                 Accessible.name: text
             }
             Item {
-                visible: section.model.autoFound !== 0 || section.model.autoAppSearch !== ""
+                visible: section.card.autoFound !== 0 || section.card.autoAppSearch !== ""
                 width: parent.width
                 height: visible ? search.implicitHeight + 2 * SettingsMetrics.labelSpacing : 0
                 BoxField {
@@ -120,14 +121,14 @@ SettingsSection {
                     width: parent.width
                     label: Ui.L.text("writeBox.auto.apps.search")
                     placeholderText: Ui.L.text("writeBox.auto.apps.search")
-                    value: section.model.autoAppSearch
-                    onEdited: text => section.model.autoAppSearch = text
+                    value: section.card.autoAppSearch
+                    onEdited: text => section.card.autoAppSearch = text
                 }
             }
             Ui.PlainLabel {
-                visible: section.model.autoAppsNote !== ""
+                visible: section.card.autoAppsNote !== ""
                 width: parent.width
-                text: section.model.autoAppsNote
+                text: section.card.autoAppsNote
                 wrapMode: Text.Wrap
                 color: Ui.Palette.textSecondary
                 font.family: Ui.Theme.fontFamily
@@ -140,12 +141,13 @@ SettingsSection {
 
     // One row per application, in the model's order.
     Repeater {
-        model: section.on ? section.model.autoApps : []
+        model: section.on ? section.card.autoApps : []
         delegate: SettingsRow {
             id: appRow
             required property var modelData
             // The delegate's own view of the section (a delegate reaches outside ids only through it).
             readonly property SettingsModel settings: section.model // qmllint disable unqualified
+            readonly property AutoPopModel card: section.card // qmllint disable unqualified
             readonly property string nativeName: section.nativeName // qmllint disable unqualified
 
             title: modelData.name
@@ -153,22 +155,22 @@ SettingsSection {
                          ? Ui.L.text("writeBox.auto.app.unknown")
                          : (modelData.readable ? Ui.L.text("writeBox.auto.app.readable")
                                                : Ui.L.text("writeBox.auto.app.unreadable",
-                                                           {hotkey: settings.writeBoxHotkey}))
+                                                           {hotkey: settings.hotkeys.writeBoxHotkey}))
 
             CheckItem {
                 anchors.verticalCenter: parent.verticalCenter
-                visible: !appRow.settings.autoNative
+                visible: !appRow.card.autoNative
                 enabled: appRow.modelData.on
                 text: Ui.L.text("writeBox.auto.app.nativeToo", {native: appRow.nativeName})
                 on: appRow.modelData.nativeToo
-                onFlipped: value => appRow.settings.setAutoPopApp(appRow.modelData.id, appRow.modelData.on, value)
+                onFlipped: value => appRow.card.setAutoPopApp(appRow.modelData.id, appRow.modelData.on, value)
             }
             ToggleSwitch {
                 anchors.verticalCenter: parent.verticalCenter
                 small: true
                 label: Ui.L.text("writeBox.auto.app.toggle.aria", {app: appRow.modelData.name})
                 on: appRow.modelData.on
-                onFlipped: value => appRow.settings.setAutoPopApp(appRow.modelData.id, value, appRow.modelData.nativeToo)
+                onFlipped: value => appRow.card.setAutoPopApp(appRow.modelData.id, value, appRow.modelData.nativeToo)
             }
         }
     }

@@ -11,7 +11,7 @@ FlowLayout {
     spacing: SettingsMetrics.chipSpacing
 
     Repeater {
-        model: flow.model.explainDimensions
+        model: flow.model.explanation.explainDimensions
         delegate: DimensionChip {
             required property var modelData
             // The delegate's own view of the flow (a delegate reaches outside ids only through it).
@@ -19,8 +19,8 @@ FlowLayout {
 
             label: modelData.label
             locked: modelData.key === "meaning"
-            on: locked || settings.dimensions.indexOf(modelData.key) >= 0
-            onFlip: settings.setDimension(modelData.key, !on)
+            on: locked || settings.explanation.dimensions.indexOf(modelData.key) >= 0
+            onFlip: settings.explanation.setDimension(modelData.key, !on)
         }
     }
 }

@@ -10,24 +10,25 @@ Item {
     id: box
 
     required property SettingsModel model
+    readonly property DeleteAccountModel deletion: model.deletion
 
-    readonly property int way: model.deleteWay
-    readonly property var providers: model.deleteProviders
+    readonly property int way: deletion.deleteWay
+    readonly property var providers: deletion.deleteProviders
 
     // The field of the way takes the focus when the way is known, and the code field once a code was sent.
     function focusWay() {
-        if (way === SettingsModel.Password)
+        if (way === DeleteAccountModel.Password)
             password.forceActiveFocus(Qt.TabFocusReason)
-        else if (way === SettingsModel.Code)
+        else if (way === DeleteAccountModel.Code)
             code.forceActiveFocus(Qt.TabFocusReason)
     }
     onWayChanged: focusWay()
-    readonly property bool codeSent: model.codeSent
+    readonly property bool codeSent: deletion.codeSent
     onCodeSentChanged: if (codeSent) code.forceActiveFocus(Qt.TabFocusReason)
     // Escape is the Cancel button's key while the focus is in the box.
     Keys.onEscapePressed: event => {
-        if (box.model.cancelDeleteEnabled)
-            box.model.cancelDelete()
+        if (box.deletion.cancelDeleteEnabled)
+            box.deletion.cancelDelete()
         else
             event.accepted = false
     }
@@ -67,7 +68,7 @@ Item {
 
         // No way yet: the account is being read.
         Ui.PlainLabel {
-            visible: box.way === SettingsModel.None
+            visible: box.way === DeleteAccountModel.None
             Layout.fillWidth: true
             Layout.topMargin: SettingsMetrics.deleteWayGap
             text: Ui.L.text("common.loading")
@@ -80,7 +81,7 @@ Item {
 
         // The password.
         ColumnLayout {
-            visible: box.way === SettingsModel.Password
+            visible: box.way === DeleteAccountModel.Password
             Layout.fillWidth: true
             Layout.topMargin: SettingsMetrics.deleteWayGap
             spacing: SettingsMetrics.deleteSpacing
@@ -100,29 +101,29 @@ Item {
                 label: Ui.L.text("settings.delete.confirmLabel")
                 placeholderText: Ui.L.text("settings.delete.passwordPlaceholder")
                 secure: true
-                enabled: !box.model.deleting
-                value: box.model.deletePassword
-                onEdited: text => box.model.deletePassword = text
-                onAccepted: box.model.confirmDelete()
+                enabled: !box.deletion.deleting
+                value: box.deletion.deletePassword
+                onEdited: text => box.deletion.deletePassword = text
+                onAccepted: box.deletion.confirmDelete()
             }
             TextLink {
                 Layout.alignment: Qt.AlignRight
-                enabled: !box.model.deleting
+                enabled: !box.deletion.deleting
                 text: Ui.L.text("auth.forgot")
-                onClicked: box.model.forgotPassword()
+                onClicked: box.deletion.forgotPassword()
             }
         }
 
         // An e-mailed code.
         ColumnLayout {
-            visible: box.way === SettingsModel.Code
+            visible: box.way === DeleteAccountModel.Code
             Layout.fillWidth: true
             Layout.topMargin: SettingsMetrics.deleteWayGap
             spacing: SettingsMetrics.deleteSpacing
 
             Ui.PlainLabel {
                 Layout.fillWidth: true
-                text: box.model.deleteCodeLabel
+                text: box.deletion.deleteCodeLabel
                 wrapMode: Text.Wrap
                 color: Ui.Palette.textSecondary
                 font.family: Ui.Theme.fontFamily
@@ -136,25 +137,25 @@ Item {
                     id: code
                     label: Ui.L.text("auth.code")
                     placeholderText: Ui.L.text("auth.code.placeholder")
-                    enabled: !box.model.deleting
+                    enabled: !box.deletion.deleting
                     inputMethodHints: Qt.ImhDigitsOnly
-                    value: box.model.deleteCode
-                    onEdited: text => box.model.deleteCode = text
-                    onAccepted: box.model.confirmDelete()
+                    value: box.deletion.deleteCode
+                    onEdited: text => box.deletion.deleteCode = text
+                    onAccepted: box.deletion.confirmDelete()
                 }
                 Ui.VanButton {
                     kind: Ui.VanButton.Secondary
                     size: Ui.VanButton.Small
-                    enabled: box.model.sendCodeEnabled
-                    text: box.model.sendCodeLabel
-                    onClicked: box.model.sendDeleteCode()
+                    enabled: box.deletion.sendCodeEnabled
+                    text: box.deletion.sendCodeLabel
+                    onClicked: box.deletion.sendDeleteCode()
                 }
             }
         }
 
         // The provider in the browser.
         ColumnLayout {
-            visible: box.way === SettingsModel.Provider
+            visible: box.way === DeleteAccountModel.Provider
             Layout.fillWidth: true
             Layout.topMargin: SettingsMetrics.deleteWayGap
             spacing: SettingsMetrics.deleteProviderSpacing
@@ -171,20 +172,20 @@ Item {
             }
             RowLayout {
                 spacing: SettingsMetrics.deleteButtonSpacing
-                enabled: !box.model.deleting
+                enabled: !box.deletion.deleting
                 DangerButton {
                     visible: box.providers.indexOf("apple") >= 0
                     text: Ui.L.text("settings.delete.withApple")
-                    onClicked: box.model.deleteWithProvider("apple")
+                    onClicked: box.deletion.deleteWithProvider("apple")
                 }
                 DangerButton {
                     visible: box.providers.indexOf("google") >= 0
                     text: Ui.L.text("settings.delete.withGoogle")
-                    onClicked: box.model.deleteWithProvider("google")
+                    onClicked: box.deletion.deleteWithProvider("google")
                 }
             }
             Ui.PlainLabel {
-                visible: box.model.waitingForBrowser
+                visible: box.deletion.waitingForBrowser
                 Layout.fillWidth: true
                 text: Ui.L.text("auth.browser.waiting")
                 wrapMode: Text.Wrap
@@ -197,10 +198,10 @@ Item {
         }
 
         Ui.PlainLabel {
-            visible: box.model.deleteError !== ""
+            visible: box.deletion.deleteError !== ""
             Layout.fillWidth: true
             Layout.topMargin: SettingsMetrics.deleteErrorGap
-            text: box.model.deleteError
+            text: box.deletion.deleteError
             wrapMode: Text.Wrap
             color: Ui.Palette.danger
             font.family: Ui.Theme.fontFamily
@@ -213,18 +214,18 @@ Item {
             Layout.topMargin: SettingsMetrics.deleteButtonsGap
             spacing: SettingsMetrics.deleteButtonSpacing
             DangerButton {
-                visible: box.way === SettingsModel.Password || box.way === SettingsModel.Code
+                visible: box.way === DeleteAccountModel.Password || box.way === DeleteAccountModel.Code
                 filled: true
-                enabled: box.model.canConfirmDelete
+                enabled: box.deletion.canConfirmDelete
                 text: Ui.L.text("settings.delete.confirm")
-                onClicked: box.model.confirmDelete()
+                onClicked: box.deletion.confirmDelete()
             }
             Ui.VanButton {
                 kind: Ui.VanButton.Secondary
                 size: Ui.VanButton.Small
-                enabled: box.model.cancelDeleteEnabled
+                enabled: box.deletion.cancelDeleteEnabled
                 text: Ui.L.text("common.cancel")
-                onClicked: box.model.cancelDelete()
+                onClicked: box.deletion.cancelDelete()
             }
         }
     }

@@ -10,7 +10,7 @@ SettingsSection {
     required property SettingsModel model
 
     header: Ui.L.text("settings.explain.section")
-    footer: model.syncNote
+    footer: model.explanation.syncNote
 
     Item {
         width: parent ? parent.width : implicitWidth
@@ -23,8 +23,8 @@ SettingsSection {
             options: [{value: "brief", label: Ui.L.text("level.brief")},
                       {value: "medium", label: Ui.L.text("level.medium")},
                       {value: "detailed", label: Ui.L.text("level.detailed")}]
-            current: section.model.detail
-            onChosen: value => section.model.setDetail(value)
+            current: section.model.explanation.detail
+            onChosen: value => section.model.explanation.setDetail(value)
         }
     }
     Item {

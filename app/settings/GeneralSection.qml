@@ -14,11 +14,11 @@ SettingsSection {
     SwitchRow {
         title: Ui.L.text("settings.autostart")
         description: Ui.L.text("settings.autostart.hint")
-        on: section.model.launchAtLogin
-        onFlipped: value => section.model.setLaunchAtLogin(value)
+        on: section.model.general.launchAtLogin
+        onFlipped: value => section.model.general.setLaunchAtLogin(value)
     }
     Item {
-        visible: section.model.launchAtLoginProblem !== ""
+        visible: section.model.general.launchAtLoginProblem !== ""
         width: parent ? parent.width : implicitWidth
         implicitHeight: problem.implicitHeight + 2 * SettingsMetrics.rowPaddingV
         StatusLine {
@@ -27,14 +27,14 @@ SettingsSection {
             y: SettingsMetrics.rowPaddingV
             maxWidth: parent.width - 2 * SettingsMetrics.rowPaddingH
             ok: false
-            text: section.model.launchAtLoginProblem
+            text: section.model.general.launchAtLoginProblem
         }
     }
     SwitchRow {
         title: Ui.L.text("settings.onTop")
         description: Ui.L.text("settings.onTop.hint")
-        on: section.model.sidebarOnTop
-        onFlipped: value => section.model.setSidebarOnTop(value)
+        on: section.model.general.sidebarOnTop
+        onFlipped: value => section.model.general.setSidebarOnTop(value)
     }
     Item {
         width: parent ? parent.width : implicitWidth
@@ -44,11 +44,11 @@ SettingsSection {
             x: SettingsMetrics.rowPaddingH
             y: SettingsMetrics.rowPaddingV
             title: Ui.L.text("settings.theme")
-            options: [{value: SettingsModel.System, label: Ui.L.text("settings.theme.system")},
-                      {value: SettingsModel.Light, label: Ui.L.text("settings.theme.light")},
-                      {value: SettingsModel.Dark, label: Ui.L.text("settings.theme.dark")}]
-            current: section.model.theme
-            onChosen: value => section.model.setTheme(value)
+            options: [{value: GeneralModel.System, label: Ui.L.text("settings.theme.system")},
+                      {value: GeneralModel.Light, label: Ui.L.text("settings.theme.light")},
+                      {value: GeneralModel.Dark, label: Ui.L.text("settings.theme.dark")}]
+            current: section.model.general.theme
+            onChosen: value => section.model.general.setTheme(value)
         }
     }
     SettingsRow {
@@ -56,11 +56,11 @@ SettingsSection {
         description: Ui.L.text("settings.voice.hint")
         MenuPicker {
             label: Ui.L.text("settings.voice")
-            options: section.model.voices
+            options: section.model.general.voices
             valueRole: "id"
             labelRole: "label"
-            current: section.model.speechVoice
-            onChosen: value => section.model.setSpeechVoice(value)
+            current: section.model.general.speechVoice
+            onChosen: value => section.model.general.setSpeechVoice(value)
         }
     }
 }

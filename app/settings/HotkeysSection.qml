@@ -16,20 +16,20 @@ SettingsSection {
         model: section.model
         kind: 1
         title: Ui.L.text("feature.screenshot")
-        keyText: section.model.screenshotHotkey
+        keyText: section.model.hotkeys.screenshotHotkey
     }
     RecorderRow {
         model: section.model
         kind: 2
         title: Ui.L.text("feature.clipboard")
-        keyText: section.model.clipboardHotkey
+        keyText: section.model.hotkeys.clipboardHotkey
     }
     RecorderRow {
         model: section.model
         kind: 4
         title: Ui.L.text("feature.quickTranslate")
-        keyText: section.model.quickTranslateHotkey !== "" ? section.model.quickTranslateHotkey
-                                                           : Ui.L.text("settings.hotkey.unset")
+        keyText: section.model.hotkeys.quickTranslateHotkey !== "" ? section.model.hotkeys.quickTranslateHotkey
+                                                                   : Ui.L.text("settings.hotkey.unset")
     }
     SwitchRow {
         title: Ui.L.text("settings.copyCopy")

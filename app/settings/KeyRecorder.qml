@@ -12,7 +12,7 @@ Row {
     required property string title
     required property string keyText
     required property bool recording
-    // The model's status line of the field: {text, status} (SettingsModel.Status); an empty map shows no line.
+    // The model's status line of the field: {text, status} (HotkeysModel.Status); an empty map shows no line.
     property var status: ({})
 
     readonly property bool hasStatus: status !== undefined && status !== null && status.text !== undefined
@@ -62,8 +62,8 @@ Row {
         visible: recorder.hasStatus
         width: SettingsMetrics.statusWidth
         maxWidth: SettingsMetrics.statusWidth
-        ok: !recorder.hasStatus || recorder.status.status === SettingsModel.Note ? undefined
-                                                                                   : recorder.status.status === SettingsModel.Ok
+        ok: !recorder.hasStatus || recorder.status.status === HotkeysModel.Note ? undefined
+                                                                                  : recorder.status.status === HotkeysModel.Ok
         text: recorder.hasStatus ? recorder.status.text : ""
     }
     Item {

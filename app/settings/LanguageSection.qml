@@ -10,23 +10,23 @@ SettingsSection {
     required property SettingsModel model
 
     // "auto" comes first and is no language of its own.
-    readonly property bool uiChoice: model.uiLanguages.length - 1 >= 2
-    readonly property bool nativeChoice: model.natives.length >= 2
+    readonly property bool uiChoice: model.languages.uiLanguages.length - 1 >= 2
+    readonly property bool nativeChoice: model.languages.natives.length >= 2
 
     visible: uiChoice || nativeChoice
     header: Ui.L.text("settings.language")
-    footer: model.nativeChanged
+    footer: model.languages.nativeChanged
 
     SettingsRow {
         visible: section.uiChoice
         title: Ui.L.text("settings.language.ui")
         MenuPicker {
             label: Ui.L.text("settings.language.ui")
-            options: section.model.uiLanguages
+            options: section.model.languages.uiLanguages
             valueRole: "tag"
             labelRole: "name"
-            current: section.model.uiLanguage
-            onChosen: value => section.model.setUILanguage(value)
+            current: section.model.languages.uiLanguage
+            onChosen: value => section.model.languages.setUILanguage(value)
         }
     }
     SettingsRow {
@@ -35,11 +35,11 @@ SettingsSection {
         description: Ui.L.text("settings.language.native.hint")
         MenuPicker {
             label: Ui.L.text("settings.language.native")
-            options: section.model.nativeChoices
+            options: section.model.languages.nativeChoices
             valueRole: "tag"
             labelRole: "name"
-            current: section.model.nativeLanguage
-            onChosen: value => section.model.setNativeLanguage(value)
+            current: section.model.languages.nativeLanguage
+            onChosen: value => section.model.languages.setNativeLanguage(value)
         }
     }
 }

@@ -15,20 +15,20 @@ SettingsSection {
         title: Ui.L.text("settings.permission.screen")
         description: Ui.L.text("settings.permission.screen.note")
         PermissionStatus {
-            granted: section.model.screenRecording
+            granted: section.model.permissions.screenRecording
             title: Ui.L.text("settings.permission.screen")
-            onAct: section.model.showPermissionGuide()
+            onAct: section.model.permissions.showPermissionGuide()
         }
     }
     SettingsRow {
         title: Ui.L.text("settings.permission.notifications")
         description: Ui.L.text("settings.permission.notifications.note")
         PermissionStatus {
-            granted: section.model.notifications
+            granted: section.model.permissions.notifications
             title: Ui.L.text("settings.permission.notifications")
             // Only a known settings program opens the desktop's notification settings.
-            actionText: section.model.notificationSettings ? Ui.L.text("action.openSystemSettings") : ""
-            onAct: section.model.openNotificationSettings()
+            actionText: section.model.permissions.notificationSettings ? Ui.L.text("action.openSystemSettings") : ""
+            onAct: section.model.permissions.openNotificationSettings()
         }
     }
 }

@@ -46,7 +46,7 @@ SettingsWindowController::SettingsWindowController(SettingsHost& host, QQmlEngin
             return std::make_unique<HotkeyRecorder>(
                 [recording](std::optional<quint32> keyCode, quint64 flags) {
                     if (recording)
-                        recording->recordKey(keyCode, flags);
+                        recording->hotkeys()->recordKey(keyCode, flags);
                 },
                 self ? self->m_window.get() : nullptr);
         };
@@ -83,7 +83,7 @@ SettingsWindowController::SettingsWindowController(SettingsHost& host, QQmlEngin
     m_resignCheck.setInterval(resignDelay);
     connect(&m_resignCheck, &QTimer::timeout, this, [this] {
         if (!m_window->isActive())
-            m_model->endRecording();
+            m_model->hotkeys()->endRecording();
     });
     connect(m_window.get(), &QWindow::activeChanged, this, [this] {
         if (m_window->isActive()) {
@@ -150,8 +150,8 @@ void SettingsWindowController::closed()
     if (m_closed)
         return;
     m_closed = true;
-    m_model->endRecording();
-    m_model->resetDeleteBox();
+    m_model->hotkeys()->endRecording();
+    m_model->deletion()->resetDeleteBox();
     QPointer<SettingsWindowController> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self && self->m_hooks.onClose)

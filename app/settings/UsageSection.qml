@@ -9,7 +9,7 @@ SettingsSection {
 
     required property SettingsModel model
 
-    readonly property bool work: model.usageMode === "work"
+    readonly property bool work: model.usage.usageMode === "work"
 
     header: Ui.L.text("settings.usage.section")
 
@@ -28,13 +28,13 @@ SettingsSection {
                 title: Ui.L.text("settings.usage.label")
                 options: [{value: "work", label: Ui.L.text("mode.work")},
                           {value: "learning", label: Ui.L.text("mode.learn")}]
-                current: section.model.usageMode
-                onChosen: value => section.model.setUsageMode(value)
+                current: section.model.usage.usageMode
+                onChosen: value => section.model.usage.setUsageMode(value)
             }
             Ui.PlainLabel {
                 width: parent.width
                 text: (section.work ? Ui.L.text("settings.usage.work.note") : Ui.L.text("settings.usage.learn.note"))
-                      + (section.model.usageNotSynced ? Ui.L.text("settings.usage.notSynced") : "")
+                      + (section.model.usage.usageNotSynced ? Ui.L.text("settings.usage.notSynced") : "")
                 wrapMode: Text.Wrap
                 color: Ui.Palette.textSecondary
                 font.family: Ui.Theme.fontFamily
@@ -48,7 +48,7 @@ SettingsSection {
         visible: !section.work
         title: Ui.L.text("settings.stats")
         description: Ui.L.text("settings.stats.hint")
-        on: section.model.writingStats
-        onFlipped: value => section.model.setWritingStats(value)
+        on: section.model.usage.writingStats
+        onFlipped: value => section.model.usage.setWritingStats(value)
     }
 }

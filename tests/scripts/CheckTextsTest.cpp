@@ -1,7 +1,7 @@
 // scripts/check-texts.py: the tree as committed passes with the key families the code builds at run time (taken
 // from the code's own tables), and each planted fault in a small fixture tree fails it with the fault named.
 #include "app/ask/AskCaptions.h"
-#include "app/settings/SettingsModel.h"
+#include "app/settings/ExplanationModel.h"
 #include "capture/ShortcutName.h"
 #include "core/foundation/L.h"
 #include "core/foundation/RawEnum.h"
@@ -58,7 +58,7 @@ QStringList familyKeys()
         keys.append(QStringLiteral("scene.") + rawValue(scene));
     for (const QString& voice : SpeechVoices::choices())
         keys.append(QStringLiteral("settings.voice.") + voice);
-    for (const QString& dimension : SettingsModel::dimensionKeys())
+    for (const QString& dimension : ExplanationModel::dimensionKeys())
         keys.append(QStringLiteral("dim.") + dimension);
     for (const QString& key : ShortcutName::allKeys())
         keys.append(key);
@@ -76,7 +76,7 @@ QStringList panelFamilyKeys()
     QStringList keys;
     for (const QString& kind : {TermTypes::word, TermTypes::phrase, TermTypes::sentence})
         keys.append(QStringLiteral("kind.") + kind);
-    for (const QString& dimension : SettingsModel::dimensionKeys())
+    for (const QString& dimension : ExplanationModel::dimensionKeys())
         keys.append(QStringLiteral("dim.") + dimension);
     return keys;
 }

@@ -141,9 +141,11 @@ std::shared_ptr<QObject> toast(std::function<void(test::FakeCategoryHost&, Saved
         std::move(drive));
 }
 
-std::shared_ptr<QObject> settings(std::function<void(test::SettingsTestHost&, SettingsModel&)> drive)
+// part: the child of the model whose property is read; empty: the model itself.
+std::shared_ptr<QObject> settings(std::function<void(test::SettingsTestHost&, SettingsModel&)> drive,
+                                  std::function<QObject*(SettingsModel&)> part = {})
 {
-    return hosted<test::SettingsTestHost, SettingsModel>(
+    std::shared_ptr<QObject> model = hosted<test::SettingsTestHost, SettingsModel>(
         [](test::SettingsTestHost& host) {
             SettingsModel::Hooks hooks;
             hooks.makeRecorder = [](SettingsModel&) { return std::unique_ptr<HotkeyRecorder>(); };
@@ -154,6 +156,10 @@ std::shared_ptr<QObject> settings(std::function<void(test::SettingsTestHost&, Se
             return model;
         },
         std::move(drive));
+    if (!part)
+        return model;
+    QObject* child = part(static_cast<SettingsModel&>(*model));
+    return std::shared_ptr<QObject>(model, child);
 }
 
 class SilentHelpHost : public HelpHost {
@@ -202,15 +208,17 @@ TEST_F(LanguageFollowTest, WindowTextsFollowTheInterfaceLanguage)
     };
     const auto recorded = [](Kind kind) {
         return [kind] {
-            return settings([kind](test::SettingsTestHost&, SettingsModel& model) {
-                model.startRecording(int(kind));
-                model.recordKey(std::nullopt, 0); // no key: an invalid gesture
-            });
+            return settings(
+                [kind](test::SettingsTestHost&, SettingsModel& model) {
+                    model.hotkeys()->startRecording(int(kind));
+                    model.hotkeys()->recordKey(std::nullopt, 0); // no key: an invalid gesture
+                },
+                [](SettingsModel& model) { return model.hotkeys(); });
         };
     };
     const auto status = [](Kind kind) {
         return [kind](QObject& model) {
-            return static_cast<SettingsModel&>(model).hotkeyStatus(int(kind)).value(QStringLiteral("text")).toString();
+            return static_cast<HotkeysModel&>(model).hotkeyStatus(int(kind)).value(QStringLiteral("text")).toString();
         };
     };
     for (const Case& c : std::initializer_list<Case>{
@@ -225,30 +233,39 @@ TEST_F(LanguageFollowTest, WindowTextsFollowTheInterfaceLanguage)
              {"the line after a suggestion", put, "message", {}},
              {"the native language's note",
               [] {
-                  return settings(
-                      [](test::SettingsTestHost&, SettingsModel& model) { model.setNativeLanguage(u"fr"_qs); });
+                  return settings([](test::SettingsTestHost&,
+                                     SettingsModel& model) { model.languages()->setNativeLanguage(u"fr"_qs); },
+                                  [](SettingsModel& model) { return model.languages(); });
               },
               "nativeChanged",
               {}},
              {"the login item's problem",
               [] {
-                  return settings([](test::SettingsTestHost& host, SettingsModel& model) {
-                      host.loginItemWorks = false;
-                      model.setLaunchAtLogin(true);
-                  });
+                  return settings(
+                      [](test::SettingsTestHost& host, SettingsModel& model) {
+                          host.loginItemWorks = false;
+                          model.general()->setLaunchAtLogin(true);
+                      },
+                      [](SettingsModel& model) { return model.general(); });
               },
               "launchAtLoginProblem",
               {}},
              {"the explanation's sync note",
               [] {
-                  return settings([](test::SettingsTestHost&, SettingsModel& model) {
-                      model.setDimension(u"collocations"_qs, true);
-                  });
+                  return settings(
+                      [](test::SettingsTestHost&, SettingsModel& model) {
+                          model.explanation()->setDimension(u"collocations"_qs, true);
+                      },
+                      [](SettingsModel& model) { return model.explanation(); });
               },
               "syncNote",
               {}},
              {"the deletion's code label",
-              [] { return settings([](test::SettingsTestHost&, SettingsModel& model) { model.openDeleteBox(); }); },
+              [] {
+                  return settings(
+                      [](test::SettingsTestHost&, SettingsModel& model) { model.deletion()->openDeleteBox(); },
+                      [](SettingsModel& model) { return model.deletion(); });
+              },
               "deleteCodeLabel",
               {}},
              {"a recorded key's problem", recorded(Kind::screenshot), "hotkeyRevision", status(Kind::screenshot)},

@@ -83,14 +83,14 @@ protected:
     // Records the field with modifiers held around one key.
     void record(Kind field, const std::vector<quint32>& modifiers, quint32 key)
     {
-        window->model().startRecording(int(field));
+        window->model().hotkeys()->startRecording(int(field));
         spinFor(50ms);
         for (const quint32 modifier : modifiers)
             keys.press(modifier);
         keys.tap(key);
         for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
             keys.release(*it);
-        spinUntil([&] { return window->model().recording() == 0; }, 2s);
+        spinUntil([&] { return window->model().hotkeys()->recording() == 0; }, 2s);
     }
 
     QQmlEngine engine;
@@ -102,9 +102,9 @@ protected:
 TEST_F(HotkeyRecordingDesktop, ARecordedKeyReplacesTheOldOne)
 {
     record(Kind::clipboard, {DesktopKeys::controlL, altL}, 'k');
-    EXPECT_EQ(window->model().recording(), 0);
+    EXPECT_EQ(window->model().hotkeys()->recording(), 0);
     EXPECT_EQ(host.store.settings().clipboardHotkey, QStringLiteral("⌥⌘K"));
-    EXPECT_EQ(window->model().clipboardHotkey(), QStringLiteral("Ctrl+Alt+K"));
+    EXPECT_EQ(window->model().hotkeys()->clipboardHotkey(), QStringLiteral("Ctrl+Alt+K"));
     EXPECT_EQ(host.pauses, (QList<bool>{true, false}));
 
     // The new key fires, the old one no longer does.
@@ -131,7 +131,7 @@ TEST_F(HotkeyRecordingDesktop, PausedKeysReachTheWindowAndEscapeKeepsTheKey)
 
     host.calls.clear();
     record(Kind::screenshot, {}, DesktopKeys::escape);
-    EXPECT_EQ(window->model().recording(), 0);
+    EXPECT_EQ(window->model().hotkeys()->recording(), 0);
     EXPECT_FALSE(host.calls.contains(QStringLiteral("setHotkey")));
     EXPECT_EQ(host.store.settings().screenshotHotkey, QStringLiteral("⇧⌘2"));
     EXPECT_TRUE(host.center.isRegistered(Kind::screenshot));
@@ -142,7 +142,7 @@ TEST_F(HotkeyRecordingDesktop, AKeyAnotherClientHoldsIsRefusedAndTheOldKeyStays)
     DesktopKeys other;
     ASSERT_TRUE(other.grab('j', DesktopKeys::controlMask | DesktopKeys::shiftMask));
     record(Kind::writeBox, {DesktopKeys::controlL, DesktopKeys::shiftL}, 'j');
-    const QVariantMap status = window->model().hotkeyStatus(int(Kind::writeBox));
+    const QVariantMap status = window->model().hotkeys()->hotkeyStatus(int(Kind::writeBox));
     EXPECT_EQ(status.value("text").toString(),
               L::text(QStringLiteral("settings.hotkey.takenNamed"), {{QStringLiteral("hotkey"), "Ctrl+Shift+J"}}));
     EXPECT_EQ(host.store.settings().writeBoxHotkey, AppSettings().writeBoxHotkey);
@@ -166,14 +166,14 @@ TEST_F(HotkeyRecordingDesktop, TheGestureFollowsTheLayout)
         QProcess::execute(QStringLiteral("setxkbmap"), {QString::fromLatin1(c.layout)});
         spinFor(300ms);
         DesktopKeys typing; // the key codes of the layout now in use
-        window->model().startRecording(int(Kind::screenshot));
+        window->model().hotkeys()->startRecording(int(Kind::screenshot));
         spinFor(50ms);
         typing.press(DesktopKeys::controlL);
         typing.press(DesktopKeys::shiftL);
         typing.tap(c.keysymThere);
         typing.release(DesktopKeys::shiftL);
         typing.release(DesktopKeys::controlL);
-        spinUntil([&] { return window->model().recording() == 0; }, 2s);
+        spinUntil([&] { return window->model().hotkeys()->recording() == 0; }, 2s);
         QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
         spinFor(300ms);
         EXPECT_EQ(host.store.settings().screenshotHotkey, QString::fromUtf8(c.stored));
@@ -183,14 +183,14 @@ TEST_F(HotkeyRecordingDesktop, TheGestureFollowsTheLayout)
 TEST_F(HotkeyRecordingDesktop, LeavingTheWindowEndsTheRecording)
 {
     // Another window taking the focus ends it; the keys are registered again.
-    window->model().startRecording(int(Kind::clipboard));
+    window->model().hotkeys()->startRecording(int(Kind::clipboard));
     spinFor(400ms); // the grab's own focus change does not end it
-    ASSERT_EQ(window->model().recording(), int(Kind::clipboard));
+    ASSERT_EQ(window->model().hotkeys()->recording(), int(Kind::clipboard));
     QWindow other;
     other.resize(200, 100);
     other.show();
     other.requestActivate();
-    EXPECT_TRUE(spinUntil([&] { return window->model().recording() == 0; }, 3s));
+    EXPECT_TRUE(spinUntil([&] { return window->model().hotkeys()->recording() == 0; }, 3s));
     EXPECT_EQ(host.pauses, (QList<bool>{true, false}));
     other.close();
 
@@ -198,11 +198,11 @@ TEST_F(HotkeyRecordingDesktop, LeavingTheWindowEndsTheRecording)
     host.pauses.clear();
     window->show();
     ASSERT_TRUE(spinUntil([&] { return window->window()->isActive(); }, 5s));
-    window->model().startRecording(int(Kind::clipboard));
+    window->model().hotkeys()->startRecording(int(Kind::clipboard));
     ASSERT_EQ(host.pauses, (QList<bool>{true}));
     window->close();
     spinFor(50ms);
-    EXPECT_EQ(window->model().recording(), 0);
+    EXPECT_EQ(window->model().hotkeys()->recording(), 0);
     EXPECT_EQ(host.pauses, (QList<bool>{true, false}));
     EXPECT_TRUE(host.center.isRegistered(Kind::clipboard));
 }

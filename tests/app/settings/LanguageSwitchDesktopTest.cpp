@@ -102,14 +102,14 @@ TEST_F(LanguageSwitchDesktop, TheLanguagePickedInSettingsReachesEveryOpenWindowA
     const QString englishHeader = L::text(QStringLiteral("settings.general"));
 
     // The pseudo-locale stands for any other language: every text it gives differs from the English one.
-    settings.model().setUILanguage(L::pseudoTag);
+    settings.model().languages()->setUILanguage(L::pseudoTag);
     ASSERT_TRUE(spinUntil([] { return L::language() == L::pseudoTag; }, 2s));
     EXPECT_TRUE(spinUntil([&] { return inCurrentLanguage(settings); }, 5s)) << "the open windows kept English";
     EXPECT_FALSE(titled(englishTitle));
     EXPECT_FALSE(showsText(settings.window()->rootObject(), englishHeader));
-    EXPECT_EQ(settings.model().uiLanguage(), L::pseudoTag);
+    EXPECT_EQ(settings.model().languages()->uiLanguage(), L::pseudoTag);
 
-    settings.model().setUILanguage(L::englishTag);
+    settings.model().languages()->setUILanguage(L::englishTag);
     ASSERT_TRUE(spinUntil([] { return L::language() == L::englishTag; }, 2s));
     EXPECT_TRUE(spinUntil([&] { return inCurrentLanguage(settings); }, 5s)) << "English did not come back";
     EXPECT_TRUE(titled(englishTitle));

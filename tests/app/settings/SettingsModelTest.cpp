@@ -16,7 +16,7 @@ namespace vantrop {
 namespace {
 
 using Kind = platform::HotkeyCenter::Kind;
-using Way = SettingsModel::DeleteWay;
+using Way = DeleteAccountModel::DeleteWay;
 
 constexpr quint64 ctrl = HotkeyModifiers::commandFlag;
 constexpr quint64 shift = HotkeyModifiers::shiftFlag;
@@ -53,10 +53,11 @@ TEST_F(SettingsModelTest, ShowsStoredHotkeysAsLinuxLabels)
         s.quickTranslateHotkey = QStringLiteral("  ");
     });
     const auto model = make();
-    EXPECT_EQ(model->clipboardHotkey(), QStringLiteral("Ctrl+Shift+1"));
-    EXPECT_EQ(model->screenshotHotkey(), QStringLiteral("not a key"));
-    EXPECT_EQ(model->quickTranslateHotkey(), QString());
-    EXPECT_EQ(model->hotkeyStatus(int(Kind::quickTranslate)).value("text").toString(), text("settings.hotkey.off"));
+    EXPECT_EQ(model->hotkeys()->clipboardHotkey(), QStringLiteral("Ctrl+Shift+1"));
+    EXPECT_EQ(model->hotkeys()->screenshotHotkey(), QStringLiteral("not a key"));
+    EXPECT_EQ(model->hotkeys()->quickTranslateHotkey(), QString());
+    EXPECT_EQ(model->hotkeys()->hotkeyStatus(int(Kind::quickTranslate)).value("text").toString(),
+              text("settings.hotkey.off"));
 }
 
 // Hand-edited values outside what the window offers open as their defaults, and the log names each key.
@@ -76,17 +77,17 @@ TEST_F(SettingsModelTest, OutOfRangeAndMalformedValuesOpenWithTheirDefaults)
     const auto model = make();
 
     const AppSettings defaults;
-    EXPECT_EQ(model->clipboardHotkey(), HotkeyGesture::parse(defaults.clipboardHotkey)->label());
-    EXPECT_EQ(model->screenshotHotkey(), HotkeyGesture::parse(defaults.screenshotHotkey)->label());
-    EXPECT_EQ(model->quickTranslateHotkey(), HotkeyGesture::parse(defaults.quickTranslateHotkey)->label());
-    EXPECT_EQ(model->writeBoxHotkey(), QStringLiteral("Ctrl+Alt+K")); // a good value stays
-    EXPECT_EQ(model->theme(), int(SettingsModel::Theme::System));
-    EXPECT_EQ(model->detail(), defaults.explainDetailLevel);
-    EXPECT_EQ(model->usageMode(), QStringLiteral("learning"));
-    EXPECT_EQ(model->uiLanguage(), QStringLiteral("auto"));
-    EXPECT_EQ(model->nativeLanguage(), QStringLiteral("es"));
-    EXPECT_EQ(model->dimensions(), (QStringList{"meaning", "etymology"}));
-    EXPECT_FALSE(model->sidebarOnTop());
+    EXPECT_EQ(model->hotkeys()->clipboardHotkey(), HotkeyGesture::parse(defaults.clipboardHotkey)->label());
+    EXPECT_EQ(model->hotkeys()->screenshotHotkey(), HotkeyGesture::parse(defaults.screenshotHotkey)->label());
+    EXPECT_EQ(model->hotkeys()->quickTranslateHotkey(), HotkeyGesture::parse(defaults.quickTranslateHotkey)->label());
+    EXPECT_EQ(model->hotkeys()->writeBoxHotkey(), QStringLiteral("Ctrl+Alt+K")); // a good value stays
+    EXPECT_EQ(model->general()->theme(), int(GeneralModel::Theme::System));
+    EXPECT_EQ(model->explanation()->detail(), defaults.explainDetailLevel);
+    EXPECT_EQ(model->usage()->usageMode(), QStringLiteral("learning"));
+    EXPECT_EQ(model->languages()->uiLanguage(), QStringLiteral("auto"));
+    EXPECT_EQ(model->languages()->nativeLanguage(), QStringLiteral("es"));
+    EXPECT_EQ(model->explanation()->dimensions(), (QStringList{"meaning", "etymology"}));
+    EXPECT_FALSE(model->general()->sidebarOnTop());
     EXPECT_FALSE(model->copyCopy());
     EXPECT_EQ(log.lines(QStringLiteral("settings.load")),
               QStringList{"WARN settings.load unreadable settings keep their defaults: screenshotHotkey, theme, "
@@ -189,10 +190,10 @@ TEST_F(SettingsModelTest, RecordingAKeyPress)
             host.refusals[c.field] = c.refusal;
         const auto model = make();
         host.calls.clear();
-        model->startRecording(int(c.field));
-        EXPECT_EQ(model->recording(), int(c.field));
-        model->recordKey(c.keyCode, c.flags);
-        EXPECT_EQ(model->recording(), 0);
+        model->hotkeys()->startRecording(int(c.field));
+        EXPECT_EQ(model->hotkeys()->recording(), int(c.field));
+        model->hotkeys()->recordKey(c.keyCode, c.flags);
+        EXPECT_EQ(model->hotkeys()->recording(), 0);
         host.calls.removeAll(QStringLiteral("pushPreferences"));
         EXPECT_EQ(host.calls, c.calls);
         const AppSettings s = host.store.settings();
@@ -201,18 +202,18 @@ TEST_F(SettingsModelTest, RecordingAKeyPress)
                                : c.field == Kind::writeBox   ? s.writeBoxHotkey
                                                              : s.quickTranslateHotkey;
         EXPECT_EQ(stored, c.stored);
-        const QVariantMap status = model->hotkeyStatus(int(c.field));
+        const QVariantMap status = model->hotkeys()->hotkeyStatus(int(c.field));
         if (c.problem) {
             EXPECT_EQ(status.value("text").toString(), text(c.problem));
-            EXPECT_EQ(status.value("status").toInt(), int(SettingsModel::Status::Problem));
+            EXPECT_EQ(status.value("status").toInt(), int(HotkeysModel::Status::Problem));
         } else if (!c.refusal.isEmpty()) {
             EXPECT_EQ(status.value("text").toString(), c.refusal);
         } else {
-            EXPECT_NE(status.value("status").toInt(), int(SettingsModel::Status::Problem));
+            EXPECT_NE(status.value("status").toInt(), int(HotkeysModel::Status::Problem));
         }
         // A key press after the end changes nothing.
         host.calls.clear();
-        model->recordKey(keyK, ctrl | shift | alt);
+        model->hotkeys()->recordKey(keyK, ctrl | shift | alt);
         EXPECT_TRUE(host.calls.isEmpty());
     }
 }
@@ -223,30 +224,34 @@ TEST_F(SettingsModelTest, RecordingStatesAndTheirStatusLines)
     host.problems[Kind::writeBox] = QStringLiteral("held elsewhere");
     const auto model = make();
     // Undetermined: no line; a host problem: the problem; else registered.
-    EXPECT_TRUE(model->hotkeyStatus(int(Kind::quickTranslate)).isEmpty());
-    EXPECT_EQ(model->hotkeyStatus(int(Kind::writeBox)).value("text").toString(), QStringLiteral("held elsewhere"));
-    EXPECT_EQ(model->hotkeyStatus(int(Kind::clipboard)).value("status").toInt(), int(SettingsModel::Status::Ok));
+    EXPECT_TRUE(model->hotkeys()->hotkeyStatus(int(Kind::quickTranslate)).isEmpty());
+    EXPECT_EQ(model->hotkeys()->hotkeyStatus(int(Kind::writeBox)).value("text").toString(),
+              QStringLiteral("held elsewhere"));
+    EXPECT_EQ(model->hotkeys()->hotkeyStatus(int(Kind::clipboard)).value("status").toInt(),
+              int(HotkeysModel::Status::Ok));
 
-    model->startRecording(int(Kind::quickTranslate));
-    EXPECT_EQ(model->hotkeyStatus(int(Kind::quickTranslate)).value("text").toString(),
+    model->hotkeys()->startRecording(int(Kind::quickTranslate));
+    EXPECT_EQ(model->hotkeys()->hotkeyStatus(int(Kind::quickTranslate)).value("text").toString(),
               text("settings.hotkey.recording.clear"));
     // Another field's recorder ends the first recording before pausing again.
-    model->startRecording(int(Kind::screenshot));
+    model->hotkeys()->startRecording(int(Kind::screenshot));
     EXPECT_EQ(host.pauses, (QList<bool>{true, false, true}));
-    model->recordKey(keyA, shift);
+    model->hotkeys()->recordKey(keyA, shift);
     const QString invalid = text("settings.hotkey.invalid");
     model->refresh();
-    EXPECT_EQ(model->hotkeyStatus(int(Kind::screenshot)).value("text").toString(), invalid); // kept by refresh
-    model->startRecording(int(Kind::screenshot));
-    EXPECT_EQ(model->hotkeyStatus(int(Kind::screenshot)).value("text").toString(), text("settings.hotkey.registered"));
-    model->endRecording();
-    model->endRecording();
+    EXPECT_EQ(model->hotkeys()->hotkeyStatus(int(Kind::screenshot)).value("text").toString(),
+              invalid); // kept by refresh
+    model->hotkeys()->startRecording(int(Kind::screenshot));
+    EXPECT_EQ(model->hotkeys()->hotkeyStatus(int(Kind::screenshot)).value("text").toString(),
+              text("settings.hotkey.registered"));
+    model->hotkeys()->endRecording();
+    model->hotkeys()->endRecording();
     EXPECT_EQ(host.pauses, (QList<bool>{true, false, true, false, true, false}));
 
     // A model destroyed while it records gives the keys back.
     host.pauses.clear();
     auto recording = make();
-    recording->startRecording(int(Kind::writeBox));
+    recording->hotkeys()->startRecording(int(Kind::writeBox));
     recording.reset();
     EXPECT_EQ(host.pauses, (QList<bool>{true, false}));
 }
@@ -277,12 +282,12 @@ TEST_F(SettingsModelTest, DeletionBoxChoosesItsWay)
         host.signIn(QStringLiteral("bob@example.com"));
         host.account = c.account;
         const auto model = make();
-        model->openDeleteBox();
-        EXPECT_EQ(model->deleteWay(), Way::None);
+        model->deletion()->openDeleteBox();
+        EXPECT_EQ(model->deletion()->deleteWay(), Way::None);
         test::drainEvents();
-        EXPECT_EQ(model->deleteWay(), c.way);
-        EXPECT_EQ(model->deleteProviders(), c.providers);
-        EXPECT_EQ(model->deleteCodeLabel(),
+        EXPECT_EQ(model->deletion()->deleteWay(), c.way);
+        EXPECT_EQ(model->deletion()->deleteProviders(), c.providers);
+        EXPECT_EQ(model->deletion()->deleteCodeLabel(),
                   L::text(QStringLiteral("settings.delete.codeLabel"), {{QStringLiteral("email"), c.email}}));
     }
 }
@@ -293,20 +298,20 @@ TEST_F(SettingsModelTest, OnlyTheLatestOpeningsAccountAnswerCounts)
     const auto model = make();
     host.accountGate.emplace();
     host.account = AccountInfo{QStringLiteral("bob@example.com"), std::nullopt, false, QStringList{"google"}};
-    model->openDeleteBox();
+    model->deletion()->openDeleteBox();
     test::drainEvents();
     OneShot<> first = *host.accountGate;
     host.accountGate.emplace();
     host.account = std::nullopt;
-    model->resetDeleteBox();
-    model->openDeleteBox();
+    model->deletion()->resetDeleteBox();
+    model->deletion()->openDeleteBox();
     test::drainEvents();
     first.setValue();
     test::drainEvents();
-    EXPECT_EQ(model->deleteWay(), Way::None); // the first answer was dropped
+    EXPECT_EQ(model->deletion()->deleteWay(), Way::None); // the first answer was dropped
     host.accountGate->setValue();
     test::drainEvents();
-    EXPECT_EQ(model->deleteWay(), Way::Password);
+    EXPECT_EQ(model->deletion()->deleteWay(), Way::Password);
 }
 
 TEST_F(SettingsModelTest, DeletionCodeTypingAndResendWait)
@@ -314,45 +319,45 @@ TEST_F(SettingsModelTest, DeletionCodeTypingAndResendWait)
     host.signIn(QStringLiteral("bob@example.com"));
     host.account = AccountInfo{QStringLiteral("bob@example.com"), std::nullopt, false, std::nullopt};
     const auto model = make();
-    model->openDeleteBox();
+    model->deletion()->openDeleteBox();
     test::drainEvents();
-    ASSERT_EQ(model->deleteWay(), Way::Code);
+    ASSERT_EQ(model->deletion()->deleteWay(), Way::Code);
 
-    model->setDeleteCode(QStringLiteral("12 34-56 78"));
-    EXPECT_EQ(model->deleteCode(), QStringLiteral("123456"));
-    EXPECT_TRUE(model->canConfirmDelete());
-    model->setDeleteCode(QStringLiteral("12345"));
-    EXPECT_FALSE(model->canConfirmDelete());
-    EXPECT_FALSE(model->confirmDelete());
+    model->deletion()->setDeleteCode(QStringLiteral("12 34-56 78"));
+    EXPECT_EQ(model->deletion()->deleteCode(), QStringLiteral("123456"));
+    EXPECT_TRUE(model->deletion()->canConfirmDelete());
+    model->deletion()->setDeleteCode(QStringLiteral("12345"));
+    EXPECT_FALSE(model->deletion()->canConfirmDelete());
+    EXPECT_FALSE(model->deletion()->confirmDelete());
 
-    EXPECT_EQ(model->sendCodeLabel(), text("settings.delete.sendCode"));
+    EXPECT_EQ(model->deletion()->sendCodeLabel(), text("settings.delete.sendCode"));
     host.codeAnswer = CodeSent{600, 60};
-    model->sendDeleteCode();
+    model->deletion()->sendDeleteCode();
     test::drainEvents();
     const auto waitText = [](int seconds) {
         return L::text(QStringLiteral("settings.delete.wait"), {{QStringLiteral("seconds"), QString::number(seconds)}});
     };
-    EXPECT_EQ(model->sendCodeLabel(), waitText(60));
-    EXPECT_FALSE(model->sendCodeEnabled());
-    model->sendDeleteCode(); // during the wait: nothing
+    EXPECT_EQ(model->deletion()->sendCodeLabel(), waitText(60));
+    EXPECT_FALSE(model->deletion()->sendCodeEnabled());
+    model->deletion()->sendDeleteCode(); // during the wait: nothing
     clock.advance(std::chrono::milliseconds(59500));
-    EXPECT_EQ(model->sendCodeLabel(), waitText(1));
+    EXPECT_EQ(model->deletion()->sendCodeLabel(), waitText(1));
     clock.advance(std::chrono::milliseconds(500));
-    EXPECT_EQ(model->sendCodeLabel(), text("auth.code.resend"));
+    EXPECT_EQ(model->deletion()->sendCodeLabel(), text("auth.code.resend"));
     EXPECT_EQ(host.calls.count(QStringLiteral("sendDeleteCode")), 1);
 
     host.codeAnswer = CodeSent{600, -5};
-    model->sendDeleteCode();
+    model->deletion()->sendDeleteCode();
     test::drainEvents();
-    EXPECT_TRUE(model->sendCodeEnabled());
+    EXPECT_TRUE(model->deletion()->sendCodeEnabled());
     host.codeAnswer = QStringLiteral("too many codes");
-    model->sendDeleteCode();
+    model->deletion()->sendDeleteCode();
     test::drainEvents();
-    EXPECT_EQ(model->deleteError(), QStringLiteral("too many codes"));
-    model->setDeleteCode(QStringLiteral("1234567")); // cleaned: the error stays
-    EXPECT_EQ(model->deleteError(), QStringLiteral("too many codes"));
-    model->setDeleteCode(QStringLiteral("12345")); // already clean: the error goes
-    EXPECT_EQ(model->deleteError(), QString());
+    EXPECT_EQ(model->deletion()->deleteError(), QStringLiteral("too many codes"));
+    model->deletion()->setDeleteCode(QStringLiteral("1234567")); // cleaned: the error stays
+    EXPECT_EQ(model->deletion()->deleteError(), QStringLiteral("too many codes"));
+    model->deletion()->setDeleteCode(QStringLiteral("12345")); // already clean: the error goes
+    EXPECT_EQ(model->deletion()->deleteError(), QString());
 }
 
 TEST_F(SettingsModelTest, DeletionWithThePassword)
@@ -360,46 +365,46 @@ TEST_F(SettingsModelTest, DeletionWithThePassword)
     host.signIn(QStringLiteral("bob@example.com"));
     host.account = AccountInfo{QStringLiteral("bob@example.com"), std::nullopt, true, std::nullopt};
     const auto model = make();
-    model->openDeleteBox();
+    model->deletion()->openDeleteBox();
     test::drainEvents();
     // Sent as typed, never trimmed; a refusal stays in the box until the password is edited.
-    model->setDeletePassword(QStringLiteral(" pass word "));
+    model->deletion()->setDeletePassword(QStringLiteral(" pass word "));
     host.deleteAnswer = QStringLiteral("wrong password");
     host.deleteGate.emplace();
-    EXPECT_TRUE(model->confirmDelete());
-    EXPECT_FALSE(model->confirmDelete()); // a second press while it runs
+    EXPECT_TRUE(model->deletion()->confirmDelete());
+    EXPECT_FALSE(model->deletion()->confirmDelete()); // a second press while it runs
     test::drainEvents();
-    EXPECT_TRUE(model->deleting());
-    EXPECT_FALSE(model->cancelDeleteEnabled());
+    EXPECT_TRUE(model->deletion()->deleting());
+    EXPECT_FALSE(model->deletion()->cancelDeleteEnabled());
     host.deleteGate->setValue();
     test::drainEvents();
     EXPECT_EQ(host.deletions.size(), 1);
     EXPECT_EQ(host.deletions.first().password(), QStringLiteral(" pass word "));
-    EXPECT_EQ(model->deleteError(), QStringLiteral("wrong password"));
-    EXPECT_TRUE(model->deleteOpen());
-    model->setDeletePassword(QStringLiteral(" pass word"));
-    EXPECT_EQ(model->deleteError(), QString());
+    EXPECT_EQ(model->deletion()->deleteError(), QStringLiteral("wrong password"));
+    EXPECT_TRUE(model->deletion()->deleteOpen());
+    model->deletion()->setDeletePassword(QStringLiteral(" pass word"));
+    EXPECT_EQ(model->deletion()->deleteError(), QString());
 
     host.deleteGate.reset();
     host.deleteAnswer.reset();
-    EXPECT_TRUE(model->confirmDelete());
+    EXPECT_TRUE(model->deletion()->confirmDelete());
     test::drainEvents();
-    EXPECT_FALSE(model->deleteOpen());
+    EXPECT_FALSE(model->deletion()->deleteOpen());
     EXPECT_FALSE(model->signedIn()); // refreshed after the deletion
-    EXPECT_EQ(model->deletePassword(), QString());
+    EXPECT_EQ(model->deletion()->deletePassword(), QString());
 }
 
 TEST_F(SettingsModelTest, AFailedLoginItemChangeShowsTheRealStateAndSaysSo)
 {
     const auto model = make();
-    model->setLaunchAtLogin(true);
-    EXPECT_TRUE(model->launchAtLogin());
-    EXPECT_EQ(model->launchAtLoginProblem(), QString());
+    model->general()->setLaunchAtLogin(true);
+    EXPECT_TRUE(model->general()->launchAtLogin());
+    EXPECT_EQ(model->general()->launchAtLoginProblem(), QString());
     host.loginItemWorks = false;
-    model->setLaunchAtLogin(false);
-    EXPECT_TRUE(model->launchAtLogin());
+    model->general()->setLaunchAtLogin(false);
+    EXPECT_TRUE(model->general()->launchAtLogin());
     EXPECT_TRUE(host.store.settings().launchAtLogin);
-    EXPECT_EQ(model->launchAtLoginProblem(), text("settings.launchAtLogin.failed"));
+    EXPECT_EQ(model->general()->launchAtLoginProblem(), text("settings.launchAtLogin.failed"));
 }
 
 TEST_F(SettingsModelTest, ExplanationOptionsKeepMeaningAndTableOrder)
@@ -407,14 +412,14 @@ TEST_F(SettingsModelTest, ExplanationOptionsKeepMeaningAndTableOrder)
     host.store.update([](AppSettings& s) { s.visibleDimensions = {"synonyms", "etymology"}; });
     host.pushWorks = false;
     const auto model = make();
-    EXPECT_EQ(model->dimensions(), (QStringList{"meaning", "etymology", "synonyms"}));
-    model->setDimension(QStringLiteral("meaning"), false); // never off
-    model->setDimension(QStringLiteral("collocations"), true);
-    EXPECT_EQ(model->syncNote(), text("settings.syncing"));
+    EXPECT_EQ(model->explanation()->dimensions(), (QStringList{"meaning", "etymology", "synonyms"}));
+    model->explanation()->setDimension(QStringLiteral("meaning"), false); // never off
+    model->explanation()->setDimension(QStringLiteral("collocations"), true);
+    EXPECT_EQ(model->explanation()->syncNote(), text("settings.syncing"));
     test::drainEvents();
     EXPECT_EQ(host.store.settings().visibleDimensions,
               (QStringList{"meaning", "etymology", "collocations", "synonyms"}));
-    EXPECT_EQ(model->syncNote(), text("settings.syncFailed"));
+    EXPECT_EQ(model->explanation()->syncNote(), text("settings.syncFailed"));
     EXPECT_EQ(host.calls.count(QStringLiteral("setExplanation")), 1);
 }
 
@@ -425,28 +430,28 @@ TEST_F(SettingsModelTest, LanguagesAndUsageMode)
     host.pushWorks = false;
     const auto model = make();
     // The stored language the server does not list comes first.
-    const QVariantList choices = model->nativeChoices();
+    const QVariantList choices = model->languages()->nativeChoices();
     ASSERT_EQ(choices.size(), 3);
     EXPECT_EQ(choices[0].toMap().value("tag").toString(), QStringLiteral("ja"));
     EXPECT_EQ(choices[1].toMap().value("tag").toString(), QStringLiteral("es"));
 
     host.calls.clear();
-    model->setNativeLanguage(QStringLiteral("ja"));
-    model->setUsageMode(QStringLiteral("learning"));
+    model->languages()->setNativeLanguage(QStringLiteral("ja"));
+    model->usage()->setUsageMode(QStringLiteral("learning"));
     test::drainEvents();
     EXPECT_TRUE(host.calls.isEmpty());
 
-    model->setNativeLanguage(QStringLiteral("es"));
-    EXPECT_EQ(model->nativeChanged(), L::text(QStringLiteral("settings.language.native.changed"),
-                                              {{QStringLiteral("lang"), QStringLiteral("Español")}}));
+    model->languages()->setNativeLanguage(QStringLiteral("es"));
+    EXPECT_EQ(model->languages()->nativeChanged(), L::text(QStringLiteral("settings.language.native.changed"),
+                                                           {{QStringLiteral("lang"), QStringLiteral("Español")}}));
     test::drainEvents();
     EXPECT_EQ(host.calls, (QStringList{"setLanguages", "clearServiceCaches", "saveSettings", "pushPreferences"}));
     EXPECT_EQ(host.savedBefore.first().nativeLanguage, QStringLiteral("ja"));
 
-    model->setUsageMode(QStringLiteral("work"));
+    model->usage()->setUsageMode(QStringLiteral("work"));
     test::drainEvents();
-    EXPECT_TRUE(model->usageNotSynced()); // signed in and the push failed
-    EXPECT_EQ(model->usageMode(), QStringLiteral("work"));
+    EXPECT_TRUE(model->usage()->usageNotSynced()); // signed in and the push failed
+    EXPECT_EQ(model->usage()->usageMode(), QStringLiteral("work"));
 }
 
 TEST_F(SettingsModelTest, AutoPopAppListKeepsItsOrderAndNotes)
@@ -462,25 +467,25 @@ TEST_F(SettingsModelTest, AutoPopAppListKeepsItsOrderAndNotes)
     const auto model = make();
     const auto ids = [&] {
         QStringList result;
-        for (const QVariant& row : model->autoApps())
+        for (const QVariant& row : model->autoPopUp()->autoApps())
             result.append(row.toMap().value("id").toString());
         return result;
     };
     EXPECT_EQ(ids(), (QStringList{"firefox", "gedit"}));
-    EXPECT_EQ(model->autoApps()[0].toMap().value("readable"), QVariant(false));
-    EXPECT_TRUE(model->autoApps()[1].toMap().value("readable").isNull()); // not known yet
-    EXPECT_EQ(model->autoAppsNote(), text("writeBox.auto.apps.chosen"));
+    EXPECT_EQ(model->autoPopUp()->autoApps()[0].toMap().value("readable"), QVariant(false));
+    EXPECT_TRUE(model->autoPopUp()->autoApps()[1].toMap().value("readable").isNull()); // not known yet
+    EXPECT_EQ(model->autoPopUp()->autoAppsNote(), text("writeBox.auto.apps.chosen"));
     // Switching one off keeps it in its place while the list shows.
-    model->setAutoPopApp(QStringLiteral("firefox"), false, false);
+    model->autoPopUp()->setAutoPopApp(QStringLiteral("firefox"), false, false);
     EXPECT_EQ(ids(), (QStringList{"firefox", "gedit"}));
-    EXPECT_FALSE(model->autoApps().first().toMap().value("on").toBool());
-    EXPECT_EQ(model->autoOn(), 1);
+    EXPECT_FALSE(model->autoPopUp()->autoApps().first().toMap().value("on").toBool());
+    EXPECT_EQ(model->autoPopUp()->autoOn(), 1);
 
-    model->setAutoAppSearch(QStringLiteral("  nothing  "));
-    EXPECT_TRUE(model->autoApps().isEmpty());
-    EXPECT_EQ(model->autoAppsNote(), L::text(QStringLiteral("writeBox.auto.apps.noMatch"),
-                                             {{QStringLiteral("query"), QStringLiteral("nothing")}}));
-    model->setAutoAppSearch(QString());
+    model->autoPopUp()->setAutoAppSearch(QStringLiteral("  nothing  "));
+    EXPECT_TRUE(model->autoPopUp()->autoApps().isEmpty());
+    EXPECT_EQ(model->autoPopUp()->autoAppsNote(), L::text(QStringLiteral("writeBox.auto.apps.noMatch"),
+                                                          {{QStringLiteral("query"), QStringLiteral("nothing")}}));
+    model->autoPopUp()->setAutoAppSearch(QString());
     EXPECT_EQ(ids(), (QStringList{"gedit"})); // a new search rebuilds the rows
 }
 
@@ -512,19 +517,19 @@ TEST_F(SettingsModelTest, CancelWhileTheBrowserConfirmsKeepsTheBoxOpen)
     hooks.bringForward = [&forward] { ++forward; };
     host.scriptLanguages();
     SettingsModel model(host, std::move(hooks));
-    model.openDeleteBox();
+    model.deletion()->openDeleteBox();
     test::drainEvents();
-    model.deleteWithProvider(QStringLiteral("google"));
-    EXPECT_TRUE(model.deleting());
-    EXPECT_TRUE(model.waitingForBrowser());
-    EXPECT_TRUE(model.cancelDeleteEnabled());
-    model.deleteWithProvider(QStringLiteral("google")); // while one runs: nothing
+    model.deletion()->deleteWithProvider(QStringLiteral("google"));
+    EXPECT_TRUE(model.deletion()->deleting());
+    EXPECT_TRUE(model.deletion()->waitingForBrowser());
+    EXPECT_TRUE(model.deletion()->cancelDeleteEnabled());
+    model.deletion()->deleteWithProvider(QStringLiteral("google")); // while one runs: nothing
     test::drainEvents();
-    model.cancelDelete();
-    ASSERT_TRUE(test::runUntil([&] { return !model.waitingForBrowser(); }));
-    EXPECT_FALSE(model.deleting());
-    EXPECT_TRUE(model.deleteOpen());
-    EXPECT_EQ(model.deleteError(), QString()); // a cancellation says nothing
+    model.deletion()->cancelDelete();
+    ASSERT_TRUE(test::runUntil([&] { return !model.deletion()->waitingForBrowser(); }));
+    EXPECT_FALSE(model.deletion()->deleting());
+    EXPECT_TRUE(model.deletion()->deleteOpen());
+    EXPECT_EQ(model.deletion()->deleteError(), QString()); // a cancellation says nothing
     EXPECT_EQ(forward, 1);
     EXPECT_TRUE(host.deletions.isEmpty());
 }

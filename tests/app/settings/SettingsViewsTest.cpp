@@ -122,14 +122,14 @@ std::vector<FormState> formStates()
          },
          [](SettingsModel& m, SettingsTestHost&) {
              test::drainEvents();
-             m.setNativeLanguage(QStringLiteral("fr"));
+             m.languages()->setNativeLanguage(QStringLiteral("fr"));
              test::drainEvents();
          }},
         {"usage, learning", "UsageSection"},
         {"usage, work, not synced", "UsageSection", signedIn,
          [](SettingsModel& m, SettingsTestHost& host) {
              host.pushWorks = false;
-             m.setUsageMode(QStringLiteral("work"));
+             m.usage()->setUsageMode(QStringLiteral("work"));
              test::drainEvents();
          }},
         {"account, signed out", "AccountSection"},
@@ -140,7 +140,7 @@ std::vector<FormState> formStates()
              host.accountGate.emplace();
          },
          [](SettingsModel& m, SettingsTestHost&) {
-             m.openDeleteBox();
+             m.deletion()->openDeleteBox();
              test::drainEvents();
          }},
         {"deletion, wrong password", "DeleteAccountBox",
@@ -149,26 +149,26 @@ std::vector<FormState> formStates()
              host.deleteAnswer = L::errorText(QStringLiteral("WRONG_PASSWORD"));
          },
          [](SettingsModel& m, SettingsTestHost&) {
-             m.openDeleteBox();
+             m.deletion()->openDeleteBox();
              test::drainEvents();
-             m.setDeletePassword(QStringLiteral("not it"));
-             m.confirmDelete();
+             m.deletion()->setDeletePassword(QStringLiteral("not it"));
+             m.deletion()->confirmDelete();
              test::drainEvents();
          }},
         {"deletion, code sent", "DeleteAccountBox", withAccount(false, {}),
          [](SettingsModel& m, SettingsTestHost&) {
-             m.openDeleteBox();
+             m.deletion()->openDeleteBox();
              test::drainEvents();
-             m.sendDeleteCode();
+             m.deletion()->sendDeleteCode();
              test::drainEvents();
-             m.setDeleteCode(QStringLiteral("12 34"));
+             m.deletion()->setDeleteCode(QStringLiteral("12 34"));
          }},
         {"hot keys, one recording, one taken, quick translate off", "HotkeysSection",
          [](SettingsTestHost& host) {
              host.problems[Kind::clipboard] = text("settings.hotkey.taken");
              host.store.update([](AppSettings& s) { s.quickTranslateHotkey.clear(); });
          },
-         [](SettingsModel& m, SettingsTestHost&) { m.startRecording(int(Kind::screenshot)); }},
+         [](SettingsModel& m, SettingsTestHost&) { m.hotkeys()->startRecording(int(Kind::screenshot)); }},
         {"writing box, auto pop-up off", "AutoPopSection"},
         {"writing box, the mode's list open", "AutoPopSection", [](SettingsTestHost&) {},
          [](SettingsModel&, SettingsTestHost&) {}, "writeBox.auto.title"},
@@ -189,16 +189,16 @@ std::vector<FormState> formStates()
                  s.autoPopNative = true;
              });
          },
-         [](SettingsModel& m, SettingsTestHost&) { m.setAutoAppSearch(QStringLiteral("  browser ")); }},
+         [](SettingsModel& m, SettingsTestHost&) { m.autoPopUp()->setAutoAppSearch(QStringLiteral("  browser ")); }},
         {"explanation, saved", "ExplanationSection", [](SettingsTestHost&) {},
          [](SettingsModel& m, SettingsTestHost&) {
-             m.setDimension(QStringLiteral("synonyms"), true);
+             m.explanation()->setDimension(QStringLiteral("synonyms"), true);
              test::drainEvents();
          }},
         {"permissions", "PermissionsSection"},
         {"general, start at login failed", "GeneralSection",
          [](SettingsTestHost& host) { host.loginItemWorks = false; },
-         [](SettingsModel& m, SettingsTestHost&) { m.setLaunchAtLogin(true); }},
+         [](SettingsModel& m, SettingsTestHost&) { m.general()->setLaunchAtLogin(true); }},
     };
 }
 
@@ -264,7 +264,7 @@ TEST_F(SettingsViewsTest, RendersEverySectionInLightAndDark)
                 .append({QString::fromLatin1(state.caption), view->grabWindow()});
             if (host.accountGate)
                 host.accountGate->setValue();
-            model.resetDeleteBox();
+            model.deletion()->resetDeleteBox();
             test::drainEvents();
         }
         const bool dark = isDark(appearance);
@@ -293,7 +293,7 @@ TEST_F(SettingsViewsTest, TheRecordingHotKeySectionsAreWholeInEveryLanguage)
             SettingsModel model(host);
             auto view = show(c.section, model);
             ASSERT_TRUE(view);
-            model.startRecording(int(c.kind));
+            model.hotkeys()->startRecording(int(c.kind));
             test::drainEvents();
             QQuickItem* root = view->rootObject();
             view->resize(int(root->width()), int(root->implicitHeight()));
@@ -321,10 +321,10 @@ TEST_F(SettingsViewsTest, TabReachesEveryControlWithItsName)
         state.act(model, host);
         test::drainEvents();
         expectTabReachesEveryControl(*view, state.caption);
-        model.endRecording();
+        model.hotkeys()->endRecording();
         if (host.accountGate)
             host.accountGate->setValue();
-        model.resetDeleteBox();
+        model.deletion()->resetDeleteBox();
         test::drainEvents();
     }
 }
@@ -413,7 +413,7 @@ TEST_F(SettingsViewsTest, ShowsWhatEachStateAllows)
               "AccountSection",
               signedIn,
               [](SettingsModel& m) {
-                  m.openDeleteBox();
+                  m.deletion()->openDeleteBox();
                   test::drainEvents();
               },
               {text("settings.delete.warning"), text("settings.delete.confirmLabel"), text("auth.forgot")},
@@ -459,7 +459,7 @@ TEST_F(SettingsViewsTest, ShowsWhatEachStateAllows)
              {"a search lists every match, each with its reading state",
               "AutoPopSection",
               autoPop(AutoPopMode::all, true, true),
-              [](SettingsModel& m) { m.setAutoAppSearch(QStringLiteral("e")); },
+              [](SettingsModel& m) { m.autoPopUp()->setAutoAppSearch(QStringLiteral("e")); },
               {editorSwitch, xtermSwitch, mailSwitch, text("writeBox.auto.app.readable"),
                text("writeBox.auto.app.unknown"),
                text("writeBox.auto.app.unreadable", {{u"hotkey"_qs, keyLabel(AppSettings().writeBoxHotkey)}})},
@@ -467,7 +467,7 @@ TEST_F(SettingsViewsTest, ShowsWhatEachStateAllows)
              {"a search that matches nothing: no rows, the field stays, the note names the search",
               "AutoPopSection",
               autoPop(AutoPopMode::all, true, true),
-              [](SettingsModel& m) { m.setAutoAppSearch(QStringLiteral(" browser ")); },
+              [](SettingsModel& m) { m.autoPopUp()->setAutoAppSearch(QStringLiteral(" browser ")); },
               {search, text("writeBox.auto.apps.noMatch", {{u"query"_qs, u"browser"_qs}})},
               {xtermSwitch}},
              {"the native kind on: no application shows its native check box",
@@ -491,13 +491,14 @@ TEST_F(SettingsViewsTest, ShowsWhatEachStateAllows)
         for (const QString& name : c.hides)
             EXPECT_FALSE(shown(view->rootObject(), name)) << "shown: " << name.toStdString();
         // The list's header counts the stored applications as the model does.
-        if (model.autoPop() != int(SettingsModel::AutoPop::Off) && model.autoFound() > 0) {
+        const AutoPopModel& card = *model.autoPopUp();
+        if (card.autoPop() != int(AutoPopModel::AutoPop::Off) && card.autoFound() > 0) {
             EXPECT_TRUE(shown(view->rootObject(),
-                              text("writeBox.auto.apps.count", {{u"found"_qs, QString::number(model.autoFound())},
-                                                                {u"on"_qs, QString::number(model.autoOn())}})));
+                              text("writeBox.auto.apps.count", {{u"found"_qs, QString::number(card.autoFound())},
+                                                                {u"on"_qs, QString::number(card.autoOn())}})));
         }
         L::setAllowPseudo(false);
-        model.resetDeleteBox();
+        model.deletion()->resetDeleteBox();
         test::drainEvents();
     }
 }
@@ -529,7 +530,7 @@ TEST_F(SettingsViewsTest, ControlsReachTheModel)
              {"the meaning chip changes and saves nothing", "ExplanationSection", none, text("dim.meaning"),
               [](SettingsModel&m, SettingsTestHost&host) {
                   EXPECT_FALSE(host.calls.contains(u"setExplanation"_qs));
-                  EXPECT_TRUE(m.dimensions().contains(u"meaning"_qs));
+                  EXPECT_TRUE(m.explanation()->dimensions().contains(u"meaning"_qs));
               }},
              {"a detail segment stores the level", "ExplanationSection", none,
               text("settings.explain.level") + u": "_qs + text("level.detailed"),
@@ -540,7 +541,7 @@ TEST_F(SettingsViewsTest, ControlsReachTheModel)
               text("settings.usage.label") + u": "_qs + text("mode.work"),
               [](SettingsModel&m, SettingsTestHost&host) {
                   EXPECT_TRUE(host.calls.contains(u"setUsageMode"_qs));
-                  EXPECT_EQ(m.usageMode(), u"work"_qs);
+                  EXPECT_EQ(m.usage()->usageMode(), u"work"_qs);
               }},
              {"the dark segment stores the theme", "GeneralSection", none,
               text("settings.theme") + u": "_qs + text("settings.theme.dark"),
@@ -548,7 +549,7 @@ TEST_F(SettingsViewsTest, ControlsReachTheModel)
              {"the start-at-login switch registers the login item", "GeneralSection", none, text("settings.autostart"),
               [](SettingsModel&m, SettingsTestHost&host) {
                   EXPECT_TRUE(host.loginItem);
-                  EXPECT_TRUE(m.launchAtLogin());
+                  EXPECT_TRUE(m.general()->launchAtLogin());
               }},
              {"an application's switch stores it on and keeps its native choice and its place", "AutoPopSection",
               withApps(AutoPopMode::all), text("writeBox.auto.app.toggle.aria", {{u"app"_qs, u"XTerm"_qs}}),
@@ -558,7 +559,7 @@ TEST_F(SettingsViewsTest, ControlsReachTheModel)
                   EXPECT_FALSE(app.nativeToo);
                   // Both rows stay where they were, the one switched on too.
                   QStringList rows;
-                  for (const QVariant& row : m.autoApps())
+                  for (const QVariant& row : m.autoPopUp()->autoApps())
                       rows.append(row.toMap().value(u"id"_qs).toString());
                   EXPECT_EQ(rows, (QStringList{mail, terminal}));
               }},
@@ -589,9 +590,9 @@ TEST_F(SettingsViewsTest, ControlsReachTheModel)
               text("settings.hotkey.recorder.aria", {{u"feature"_qs, text("feature.clipboard")},
                                                      {u"hotkey"_qs, keyLabel(AppSettings().clipboardHotkey)}}),
               [](SettingsModel&m, SettingsTestHost&host) {
-                  EXPECT_EQ(m.recording(), int(Kind::clipboard));
+                  EXPECT_EQ(m.hotkeys()->recording(), int(Kind::clipboard));
                   EXPECT_EQ(host.pauses, QList<bool>{true});
-                  m.endRecording();
+                  m.hotkeys()->endRecording();
               }},
          }) {
         SCOPED_TRACE(c.name);
@@ -680,8 +681,8 @@ TEST_F(SettingsViewsTest, KeyboardFocusFollowsTheDeletionWayAndEscapeCancels)
         // Escape in the field is the box's Cancel.
         QTest::keyClick(view.get(), Qt::Key_Escape);
         test::drainEvents();
-        EXPECT_FALSE(model.deleteOpen());
-        model.resetDeleteBox();
+        EXPECT_FALSE(model.deletion()->deleteOpen());
+        model.deletion()->resetDeleteBox();
         test::drainEvents();
     }
 }
@@ -811,12 +812,12 @@ TEST_F(SettingsViewsTest, AMenuPickerChoosesFromItsList)
         const char* name;
         const char* entry;
         bool asked; // the host's consent was asked
-        SettingsModel::AutoPop mode;
+        AutoPopModel::AutoPop mode;
     };
     for (const Case& c : std::initializer_list<Case>{
              {"another mode asks for consent and shows the mode set", "writeBox.auto.mode.chosen", true,
-              SettingsModel::AutoPop::Chosen},
-             {"the current mode changes nothing", "writeBox.auto.mode.off", false, SettingsModel::AutoPop::Off}}) {
+              AutoPopModel::AutoPop::Chosen},
+             {"the current mode changes nothing", "writeBox.auto.mode.off", false, AutoPopModel::AutoPop::Off}}) {
         SCOPED_TRACE(c.name);
         SettingsTestHost host;
         host.consent = AutoPopMode::chosen;
@@ -833,7 +834,7 @@ TEST_F(SettingsViewsTest, AMenuPickerChoosesFromItsList)
         ASSERT_TRUE(press(view->contentItem(), text(c.entry)));
         test::drainEvents();
         EXPECT_EQ(host.calls.contains(u"confirmAutoPop"_qs), c.asked);
-        EXPECT_EQ(model.autoPop(), int(c.mode));
+        EXPECT_EQ(model.autoPopUp()->autoPop(), int(c.mode));
         // The list closed.
         EXPECT_FALSE(test::control(view->contentItem(), text(c.entry)));
     }
@@ -851,7 +852,7 @@ TEST_F(SettingsViewsTest, RecorderFacesLineUpWithAndWithoutAStatus)
     auto view = show("HotkeysSection", model);
     ASSERT_TRUE(view);
     test::drainEvents();
-    EXPECT_TRUE(model.hotkeyStatus(int(Kind::quickTranslate)).isEmpty());
+    EXPECT_TRUE(model.hotkeys()->hotkeyStatus(int(Kind::quickTranslate)).isEmpty());
     QList<qreal> rightEdges;
     for (const auto& [feature, stored] : std::initializer_list<std::pair<const char*, QString>>{
              {"feature.screenshot", AppSettings().screenshotHotkey},
@@ -879,7 +880,7 @@ TEST_F(SettingsViewsTest, TheCodeFieldShowsTheCleanedCode)
     auto view = show("DeleteAccountBox", model);
     ASSERT_TRUE(view);
     view->requestActivate();
-    model.openDeleteBox();
+    model.deletion()->openDeleteBox();
     test::drainEvents();
     QQuickItem* field = test::control(view->rootObject(), text("auth.code"));
     ASSERT_TRUE(field);
@@ -887,9 +888,9 @@ TEST_F(SettingsViewsTest, TheCodeFieldShowsTheCleanedCode)
     for (const char typed : std::string_view("12 34-5x6 78"))
         QTest::keyClick(view.get(), typed);
     test::drainEvents();
-    EXPECT_EQ(model.deleteCode(), u"123456"_qs);
+    EXPECT_EQ(model.deletion()->deleteCode(), u"123456"_qs);
     EXPECT_EQ(field->property("text").toString(), u"123456"_qs);
-    EXPECT_TRUE(model.canConfirmDelete());
+    EXPECT_TRUE(model.deletion()->canConfirmDelete());
     // Return in the field confirms.
     QTest::keyClick(view.get(), Qt::Key_Return);
     test::drainEvents();

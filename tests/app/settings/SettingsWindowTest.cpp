@@ -40,18 +40,18 @@ TEST(SettingsWindow, OpensFixedWidthAtMostAsHighAsTheScreenAllowsAndEndsEverythi
 
     controller.show(SettingsModel::Section::WriteBox);
     EXPECT_EQ(controller.model().section(), int(SettingsModel::Section::WriteBox));
-    controller.model().openDeleteBox();
-    controller.model().startRecording(int(Kind::clipboard));
+    controller.model().deletion()->openDeleteBox();
+    controller.model().hotkeys()->startRecording(int(Kind::clipboard));
     test::drainEvents();
-    ASSERT_TRUE(controller.model().deleteOpen());
+    ASSERT_TRUE(controller.model().deletion()->deleteOpen());
 
     controller.close();
     EXPECT_EQ(closes, 0); // on the next turn of the loop
     test::drainEvents();
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(controller.model().recording(), 0);
+    EXPECT_EQ(controller.model().hotkeys()->recording(), 0);
     EXPECT_EQ(host.pauses, (QList<bool>{true, false}));
-    EXPECT_FALSE(controller.model().deleteOpen());
+    EXPECT_FALSE(controller.model().deletion()->deleteOpen());
 }
 
 } // namespace

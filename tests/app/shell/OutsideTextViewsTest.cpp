@@ -253,10 +253,10 @@ std::vector<Surface> surfaces()
                                          "    height: box.implicitHeight\n"
                                          "    DeleteAccountBox { id: box; width: 520; model: parent.model }\n}"),
                           {{QStringLiteral("model"), QVariant::fromValue(model)}});
-             model->openDeleteBox();
+             model->deletion()->openDeleteBox();
              test::drainEvents();
-             model->setDeletePassword(QStringLiteral("not it"));
-             model->confirmDelete();
+             model->deletion()->setDeletePassword(QStringLiteral("not it"));
+             model->deletion()->confirmDelete();
              test::drainEvents();
              return shown;
          }},
