@@ -62,15 +62,15 @@ std::optional<QString> AskEntry::englishResult() const
 {
     switch (family().value_or(AskFamily::choice)) {
     case AskFamily::translation:
-        if (m_toEnglish)
-            return m_translation;
+        if (m_translationCard->toEnglish())
+            return m_translationCard->translation();
         return collapsed(m_text);
     case AskFamily::howToSay:
         if (!m_express->best())
             return std::nullopt;
         return m_express->best()->best;
     case AskFamily::answer: {
-        const QList<AskWay> all = ways();
+        const QList<AskWay> all = m_answerCard->ways();
         if (all.isEmpty())
             return std::nullopt;
         return all.first().english;
@@ -88,7 +88,7 @@ QStringList AskEntry::englishWays() const
 {
     switch (family().value_or(AskFamily::choice)) {
     case AskFamily::answer:
-        return englishOf(ways());
+        return englishOf(m_answerCard->ways());
     case AskFamily::howToSay: {
         QStringList lines;
         if (m_express->best())
@@ -110,7 +110,7 @@ std::optional<AskPrevious> AskEntry::previousContext() const
     switch (m_card->family()) {
     case AskFamily::translation:
         kind = RouteKind::translate;
-        result = m_translation.value_or(QString());
+        result = m_translationCard->translation().value_or(QString());
         break;
     case AskFamily::howToSay:
         kind = RouteKind::howToSay;
@@ -119,7 +119,8 @@ std::optional<AskPrevious> AskEntry::previousContext() const
         break;
     case AskFamily::answer:
         kind = RouteKind::ask;
-        result = AskPrevious::resultText(m_best ? m_best->answer : QString(), englishOf(ways()));
+        result = AskPrevious::resultText(m_answerCard->best() ? m_answerCard->best()->answer : QString(),
+                                         englishOf(m_answerCard->ways()));
         break;
     case AskFamily::grammar:
         kind = RouteKind::check;
@@ -144,9 +145,9 @@ std::optional<FollowupContext> AskEntry::followupContext() const
     const QString general = QStringLiteral("general");
     switch (m_card->family()) {
     case AskFamily::translation:
-        if (!m_translation || m_translation->isEmpty())
+        if (!m_translationCard->translation() || m_translationCard->translation()->isEmpty())
             return std::nullopt;
-        return FollowupContext{FollowupKinds::translate, collapsed(m_text), *m_translation, general};
+        return FollowupContext{FollowupKinds::translate, collapsed(m_text), *m_translationCard->translation(), general};
     case AskFamily::howToSay: {
         const std::optional<ExpressBest>& best = m_express->best();
         if (!best)
@@ -158,10 +159,10 @@ std::optional<FollowupContext> AskEntry::followupContext() const
         return FollowupContext{QStringLiteral("express"), m_card->subject(), joinedLines(lines), general};
     }
     case AskFamily::answer: {
-        if (!m_best || m_best->offTopic)
+        if (!m_answerCard->best() || m_answerCard->best()->offTopic)
             return std::nullopt;
-        QStringList lines{m_best->answer};
-        lines.append(englishOf(ways()));
+        QStringList lines{m_answerCard->best()->answer};
+        lines.append(englishOf(m_answerCard->ways()));
         return FollowupContext{QStringLiteral("ask"), collapsed(m_text), joinedLines(lines), general};
     }
     case AskFamily::grammar: {
@@ -184,8 +185,8 @@ std::optional<QString> AskEntry::followupDefault() const
 {
     switch (family().value_or(AskFamily::choice)) {
     case AskFamily::translation:
-        return L::text(m_toEnglish ? QStringLiteral("followup.default.natural")
-                                   : QStringLiteral("followup.default.tone"));
+        return L::text(m_translationCard->toEnglish() ? QStringLiteral("followup.default.natural")
+                                                      : QStringLiteral("followup.default.tone"));
     case AskFamily::howToSay:
         return L::text(QStringLiteral("followup.default.ways"));
     case AskFamily::answer:
@@ -258,13 +259,13 @@ std::optional<AskOrganizePayload> AskEntry::organizePayload() const
         if (!result || result->isEmpty())
             return std::nullopt;
         english = subject = *result;
-        subjectType = m_termType.value_or(QStringLiteral("sentence"));
+        subjectType = m_translationCard->termType().value_or(QStringLiteral("sentence"));
         break;
     }
     case AskFamily::answer: {
-        QStringList lines = englishOf(ways());
-        if (m_more) {
-            for (const AskTerm& term : m_more->terms)
+        QStringList lines = englishOf(m_answerCard->ways());
+        if (m_answerCard->more()) {
+            for (const AskTerm& term : m_answerCard->more()->terms)
                 lines.append(term.english);
         }
         if (lines.isEmpty() || lines.first().isEmpty())

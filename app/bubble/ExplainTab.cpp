@@ -233,7 +233,8 @@ void ExplainTab::explainEntry(const std::shared_ptr<AskEntry>& entry)
     std::optional<QString> record;
     switch (*family) {
     case AskFamily::translation:
-        context = entry->toEnglish() ? whatTheUserMeant(*english, text) : entry->context().value_or(text);
+        context =
+            entry->translationCard()->toEnglish() ? whatTheUserMeant(*english, text) : entry->context().value_or(text);
         break;
     case AskFamily::howToSay: {
         const bool howToSay = entry->card() && entry->card()->family() == AskFamily::howToSay;

@@ -199,7 +199,7 @@ void FollowupBox::organizeFollowup(const std::shared_ptr<AskEntry>& entry)
         return;
     }
     std::optional<QString> context;
-    if (entry->family() == AskFamily::translation && !entry->toEnglish()) {
+    if (entry->family() == AskFamily::translation && !entry->translationCard()->toEnglish()) {
         context = entry->context().value_or(TextAssembler::collapseWhitespace(entry->text()));
     } else {
         context = whatTheUserMeant(organized->english, organized->source);
