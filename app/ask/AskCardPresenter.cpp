@@ -356,7 +356,7 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
 
     // The actions row.
     state.showsActions = true;
-    const std::optional<QString> english = entry.englishResult();
+    const std::optional<QString> english = entry.texts().englishResult();
     for (const AskSwitch value : AskSwitches::offered(*entry.card(), entry.text(), nativeLanguage())) {
         // Explaining needs an English result to explain.
         if (value != AskSwitch::explain || (english && !english->isEmpty()))
@@ -378,7 +378,7 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
         } else if (*family == AskFamily::howToSay || *family == AskFamily::answer) {
             if (entry.answerCard()->savedAll()) {
                 state.saveAll = SaveAll::Badge;
-            } else if (entry.expressionSave()) {
+            } else if (entry.texts().expressionSave()) {
                 state.saveAll = SaveAll::Chip;
                 state.saveAllEnabled = !entry.saves()->saving();
             }

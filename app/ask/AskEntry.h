@@ -4,6 +4,7 @@
 
 #include "app/ask/AskAnswerCard.h"
 #include "app/ask/AskEntrySaves.h"
+#include "app/ask/AskEntryTexts.h"
 #include "app/ask/AskTranslationCard.h"
 #include "app/ask/ChangeAsk.h"
 #include "app/cards/ExpressModel.h"
@@ -60,28 +61,6 @@ private:
     Kind m_kind;
     QString m_message;
 };
-
-// What organising an entry's follow-up thread into notes sends.
-struct AskOrganizePayload {
-    QString english; // the English text of the card
-    QString source;  // the question's text (a how-to-say card's subject)
-    int rounds = 0;  // the answered turns
-    JSONValue payload;
-
-    bool operator==(const AskOrganizePayload&) const = default;
-};
-
-// A follow-up thread organised into notes: the number of answered turns and the payload (the thread of those turns,
-// the subject, the first 11 terms).
-struct OrganizedThread {
-    int rounds = 0;
-    JSONValue payload;
-};
-
-// Nothing when no turn is answered. Each term is (text, type).
-std::optional<OrganizedThread> organizedThread(const QList<FollowupTurn>& turns, const QString& subject,
-                                               const QString& subjectType,
-                                               const QList<std::pair<QString, QString>>& terms);
 
 // Main thread only. An entry is shared by the feed, the undo stash, a bubble's own asks, its views and running
 // tasks: always made by create() and held as std::shared_ptr (QML sees AskEntry* with C++ ownership); weak
@@ -203,26 +182,8 @@ public:
     Q_INVOKABLE vantrop::ChangeAsk* changeAsk(int index);
 
     // ---- derived texts ----
-    // The English the card produced: a translation into English (else the collapsed text), the express best, the
-    // first answer way, the grammar text (empty without a final text); none otherwise.
-    std::optional<QString> englishResult() const;
-    // An answer's ways; a how-to-say card's best and alternatives; else empty.
-    QStringList englishWays() const;
-    // This entry as the previous ask of a later question; none unless done with a non-blank result.
-    std::optional<AskPrevious> previousContext() const;
-    // What a result follow-up of this entry is about; none unless done with a result.
-    std::optional<FollowupContext> followupContext() const;
-    // The question offered first in the follow-up input (localised); none for families without follow-ups.
-    std::optional<QString> followupDefault() const;
-    // Syncs the follow-up threads first; true once the rounds used (a pending question counts) reach the limit.
-    bool followupLimitReached();
-    // The follow-up thread as notes to organise; none without an answered turn or for other families.
-    std::optional<AskOrganizePayload> organizePayload() const;
-    // The answer as one expression to save; none unless the entry has a way to save (built with the saves).
-    std::optional<ExpressionSave> expressionSave() const;
-
-    // The grammar check's final text between the checked text's edges; empty without a final text.
-    QString grammarText() const;
+    // The texts derived from this entry's results.
+    AskEntryTexts texts() const { return AskEntryTexts(*this); }
 
 Q_SIGNALS:
     // Once for every change of a published field, of the cards and saves (starring aside) and of the models.

@@ -57,17 +57,17 @@ struct KeepMemo {
 
 } // namespace
 
-std::optional<ExpressionSave> AskEntry::expressionSave() const
+std::optional<ExpressionSave> AskEntryTexts::expressionSave() const
 {
-    const std::optional<AskFamily> kind = family();
+    const std::optional<AskFamily> kind = m_entry.family();
     if (kind == AskFamily::answer) {
-        const std::optional<AskBest>& best = m_answerCard->best();
-        const QList<AskWay> merged = AskService::mergedWays(best, m_answerCard->more());
+        const std::optional<AskBest>& best = m_entry.answerCard()->best();
+        const QList<AskWay> merged = AskService::mergedWays(best, m_entry.answerCard()->more());
         if (merged.isEmpty()) {
             return std::nullopt;
         }
         ExpressionSave expression;
-        expression.question = TextAssembler::collapseWhitespace(text());
+        expression.question = TextAssembler::collapseWhitespace(m_entry.text());
         expression.best = merged.first();
         expression.others = merged.mid(1);
         if (best) {
@@ -76,14 +76,14 @@ std::optional<ExpressionSave> AskEntry::expressionSave() const
         return expression;
     }
     if (kind == AskFamily::howToSay) {
-        const std::optional<ExpressBest>& phrasing = express()->best();
+        const std::optional<ExpressBest>& phrasing = m_entry.express()->best();
         if (!phrasing) {
             return std::nullopt;
         }
         ExpressionSave expression;
-        expression.question = express()->askedText();
+        expression.question = m_entry.express()->askedText();
         expression.best = AskWay{phrasing->best, QString(), phrasing->note};
-        for (const ExpressLine& line : express()->alternatives()) {
+        for (const ExpressLine& line : m_entry.express()->alternatives()) {
             expression.others.append(AskWay{line.english, line.sub, QString()});
         }
         return expression;
@@ -253,7 +253,7 @@ void AskRunner::saveAll(const Entry& entry)
     if (!keepsLibrary() || entry->answerCard()->savedAll() || entry->saves()->saving()) {
         return;
     }
-    std::optional<ExpressionSave> expression = entry->expressionSave();
+    std::optional<ExpressionSave> expression = entry->texts().expressionSave();
     if (!expression) {
         return;
     }

@@ -194,7 +194,7 @@ void FollowupBox::organizeFollowup()
 
 void FollowupBox::organizeFollowup(const std::shared_ptr<AskEntry>& entry)
 {
-    const std::optional<AskOrganizePayload> organized = entry->organizePayload();
+    const std::optional<AskOrganizePayload> organized = entry->texts().organizePayload();
     if (!organized) {
         return;
     }

@@ -326,11 +326,11 @@ TEST_F(AskCardPresenterTest, ChoicesAndSwitches)
         return false;
     };
     EntryPtr answer = test::answerEntry();
-    ASSERT_TRUE(answer->englishResult());
+    ASSERT_TRUE(answer->texts().englishResult());
     EXPECT_TRUE(offersExplain(answer));
     EntryPtr pending = test::makeEntry(QStringLiteral("bank"), AskCard::answer());
     pending->setPhase(AskPhase::done());
-    EXPECT_FALSE(pending->englishResult() && !pending->englishResult()->isEmpty());
+    EXPECT_FALSE(pending->texts().englishResult() && !pending->texts().englishResult()->isEmpty());
     EXPECT_FALSE(offersExplain(pending));
 }
 

@@ -291,8 +291,8 @@ TEST(AskEntryTexts, EnglishResultAndWays)
          }) {
         SCOPED_TRACE(c.name);
         const Entry e = c.entry();
-        EXPECT_EQ(e->englishResult(), c.english);
-        EXPECT_EQ(e->englishWays(), c.ways);
+        EXPECT_EQ(e->texts().englishResult(), c.english);
+        EXPECT_EQ(e->texts().englishWays(), c.ways);
     }
 }
 
@@ -364,7 +364,7 @@ TEST(AskEntryTexts, PreviousContext)
              {"needs context", [&] { return done(make(AskCard::needsContext())); }, std::nullopt},
          }) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.entry()->previousContext(), c.previous);
+        EXPECT_EQ(c.entry()->texts().previousContext(), c.previous);
     }
 }
 
@@ -446,8 +446,8 @@ TEST(AskEntryTexts, FollowupContextAndDefaultQuestion)
          }) {
         SCOPED_TRACE(c.name);
         const Entry e = c.entry();
-        EXPECT_EQ(e->followupContext(), c.context);
-        EXPECT_EQ(e->followupDefault(), c.question);
+        EXPECT_EQ(e->texts().followupContext(), c.context);
+        EXPECT_EQ(e->texts().followupDefault(), c.question);
     }
 }
 
@@ -467,7 +467,7 @@ void wireFollowups(const Entry& entry, int maxRounds, QPointer<QObject> gate = {
     FollowupHooks hooks;
     hooks.context = [weak] {
         const Entry e = weak.lock();
-        return e ? e->followupContext() : std::nullopt;
+        return e ? e->texts().followupContext() : std::nullopt;
     };
     hooks.ask = [gate](FollowupContext, QList<FollowupTurn> turns, QString) {
         FollowupReply reply;
@@ -501,21 +501,21 @@ TEST(AskEntryTexts, FollowupLimitCountsThePendingQuestion)
     auto gate = std::make_unique<QObject>();
     const Entry entry = doneAnswer();
     wireFollowups(entry, 2);
-    EXPECT_FALSE(entry->followupLimitReached());
+    EXPECT_FALSE(entry->texts().followupLimitReached());
     ASSERT_TRUE(ask(entry, QStringLiteral("first?")));
-    EXPECT_FALSE(entry->followupLimitReached());
+    EXPECT_FALSE(entry->texts().followupLimitReached());
 
     wireFollowups(entry, 2, gate.get());
     ASSERT_TRUE(entry->followup()->send(QStringLiteral("second?"), false));
-    EXPECT_TRUE(entry->followupLimitReached()); // the last allowed question is still pending
+    EXPECT_TRUE(entry->texts().followupLimitReached()); // the last allowed question is still pending
     gate.reset();
     ASSERT_TRUE(test::spinUntil([&] { return entry->followup()->turnCount() == 2; }, 2s));
-    EXPECT_TRUE(entry->followupLimitReached());
+    EXPECT_TRUE(entry->texts().followupLimitReached());
 
     // Without a context there is no limit.
     const Entry running = make(AskCard::answer());
     wireFollowups(running, 0);
-    EXPECT_FALSE(running->followupLimitReached());
+    EXPECT_FALSE(running->texts().followupLimitReached());
 }
 
 TEST(AskEntryTexts, LastFollowupRoundGoesWithThePreviousContext)
@@ -523,7 +523,7 @@ TEST(AskEntryTexts, LastFollowupRoundGoesWithThePreviousContext)
     const Entry entry = doneAnswer();
     wireFollowups(entry, 10);
     ASSERT_TRUE(ask(entry, QStringLiteral("  why?  ")));
-    const std::optional<AskPrevious> previous = entry->previousContext();
+    const std::optional<AskPrevious> previous = entry->texts().previousContext();
     ASSERT_TRUE(previous);
     EXPECT_EQ(previous->lastRound, AskPrevious::Round(QStringLiteral("why?"), QStringLiteral("answer 1\nline")));
 }
@@ -588,7 +588,7 @@ TEST(AskEntryTexts, OrganizePayload)
         if (c.answered) {
             ASSERT_TRUE(ask(e, QStringLiteral("why?")));
         }
-        const std::optional<AskOrganizePayload> organize = e->organizePayload();
+        const std::optional<AskOrganizePayload> organize = e->texts().organizePayload();
         ASSERT_EQ(organize.has_value(), c.json.has_value());
         if (!organize)
             continue;
@@ -611,7 +611,7 @@ TEST(AskEntryTexts, AnAnswerPayloadListsAtMostElevenTerms)
     e->answerCard()->setMore(more);
     wireFollowups(e, 10);
     ASSERT_TRUE(ask(e, QStringLiteral("why?")));
-    const std::optional<AskOrganizePayload> organize = e->organizePayload();
+    const std::optional<AskOrganizePayload> organize = e->texts().organizePayload();
     ASSERT_TRUE(organize);
     const auto terms = organize->payload.member("terms");
     ASSERT_TRUE(terms && terms->arrayValue());

@@ -688,7 +688,7 @@ TEST_F(AskRunnerSavesTest, TheExpressionOfEachKindOfEntry)
         SCOPED_TRACE(c.name);
         resetHost();
         const AskRunner::Entry entry = c.make();
-        EXPECT_EQ(entry->expressionSave(), c.expression);
+        EXPECT_EQ(entry->texts().expressionSave(), c.expression);
         host.saves.push_back(SaveScript::succeeds());
         runner.saveAll(entry);
         settle(entry);

@@ -525,7 +525,7 @@ TEST_F(FollowOnTest, AQuestionForAFullThreadComesBackIntoTheInput)
         ASSERT_TRUE(thread.send(QStringLiteral("question %1").arg(turn), false));
         ASSERT_TRUE(settle([&] { return !thread.hasPending(); }));
     }
-    ASSERT_TRUE(followed->followupLimitReached());
+    ASSERT_TRUE(followed->texts().followupLimitReached());
 
     test::LogCapture captured;
     askFollowing(window, QStringLiteral("And at night?"));
