@@ -100,7 +100,7 @@ std::shared_ptr<AskEntry> answered(int i)
     init.text = question(i);
     init.card = AskCard::translation();
     auto entry = AskEntry::create(std::move(init));
-    entry->setTranslation(answer(i));
+    entry->translationCard()->setTranslation(answer(i));
     entry->setPhase(AskPhase::done());
     return entry;
 }

@@ -164,7 +164,7 @@ void AskCardActionsObject::starWay(AskEntry* entry, const QString& english)
     const std::shared_ptr<AskEntry> e = handle(entry);
     if (!e || !m_actions.starWay)
         return;
-    for (const AskWay& way : e->ways()) {
+    for (const AskWay& way : e->answerCard()->ways()) {
         if (way.english == english) {
             m_actions.starWay(e, way);
             return;
@@ -175,9 +175,9 @@ void AskCardActionsObject::starWay(AskEntry* entry, const QString& english)
 void AskCardActionsObject::starTerm(AskEntry* entry, const QString& english)
 {
     const std::shared_ptr<AskEntry> e = handle(entry);
-    if (!e || !e->more() || !m_actions.starTerm)
+    if (!e || !e->answerCard()->more() || !m_actions.starTerm)
         return;
-    for (const AskTerm& term : e->more()->terms) {
+    for (const AskTerm& term : e->answerCard()->more()->terms) {
         if (term.english == english) {
             m_actions.starTerm(e, term);
             return;

@@ -127,33 +127,33 @@ std::optional<QString> nativeLanguage()
 void fillAnswer(const AskEntry& entry, QVariantList& ways, QString& waysNote, QString& moreWaysText,
                 QVariantList& terms)
 {
-    const QList<AskWay> all = entry.ways();
-    const qsizetype shown = entry.waysOpen() || all.size() < AskCardPresenter::foldFrom
+    const QList<AskWay> all = entry.answerCard()->ways();
+    const qsizetype shown = entry.answerCard()->waysOpen() || all.size() < AskCardPresenter::foldFrom
                                 ? all.size()
                                 : qsizetype(AskCardPresenter::foldedWays);
     for (qsizetype i = 0; i < shown; ++i) {
         const AskWay& way = all.at(i);
-        ways.append(QVariantMap{
-            {QStringLiteral("english"), way.english},
-            {QStringLiteral("tag"), way.tag},
-            {QStringLiteral("note"), way.note},
-            {QStringLiteral("saved"), entry.savedWays().contains(way.english)},
-            {QStringLiteral("starring"), entry.isStarring(AskEntry::starItem(AskEntry::StarKind::way, way.english))},
-            {QStringLiteral("separated"), i > 0}});
+        ways.append(QVariantMap{{QStringLiteral("english"), way.english},
+                                {QStringLiteral("tag"), way.tag},
+                                {QStringLiteral("note"), way.note},
+                                {QStringLiteral("saved"), entry.answerCard()->savedWays().contains(way.english)},
+                                {QStringLiteral("starring"), entry.saves()->isStarring(AskEntrySaves::starItem(
+                                                                 AskEntrySaves::StarKind::way, way.english))},
+                                {QStringLiteral("separated"), i > 0}});
     }
-    if (!entry.more()) {
+    if (!entry.answerCard()->more()) {
         // A second reply that failed never arrives: say so instead of waiting for it.
-        waysNote = entry.moreFailed() ? text("express.more.failed") : text("state.generating");
+        waysNote = entry.answerCard()->moreFailed() ? text("express.more.failed") : text("state.generating");
     } else {
         if (all.size() > shown)
             moreWaysText = L::text(QStringLiteral("ask.moreWays"),
                                    {{QStringLiteral("count"), QString::number(all.size() - shown)}});
-        for (const AskTerm& term : entry.more()->terms) {
+        for (const AskTerm& term : entry.answerCard()->more()->terms) {
             terms.append(QVariantMap{{QStringLiteral("english"), term.english},
                                      {QStringLiteral("tip"), termTip(term.meaning)},
-                                     {QStringLiteral("saved"), entry.savedTerms().contains(term.english)},
-                                     {QStringLiteral("starring"),
-                                      entry.isStarring(AskEntry::starItem(AskEntry::StarKind::term, term.english))}});
+                                     {QStringLiteral("saved"), entry.answerCard()->savedTerms().contains(term.english)},
+                                     {QStringLiteral("starring"), entry.saves()->isStarring(AskEntrySaves::starItem(
+                                                                      AskEntrySaves::StarKind::term, term.english))}});
         }
     }
 }
@@ -309,19 +309,21 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
         return state;
     case AskFamily::translation:
         state.body = Body::Translation;
-        state.translationText = entry.translationText();
-        state.translationSpeech =
-            entry.toEnglish() ? entry.translationText() : TextAssembler::collapseWhitespace(entry.text());
+        state.translationText = entry.translationCard()->translationText();
+        state.translationSpeech = entry.translationCard()->toEnglish()
+                                      ? entry.translationCard()->translationText()
+                                      : TextAssembler::collapseWhitespace(entry.text());
         // Shown exactly when the runner clipped the text.
-        if (entry.clippedLength())
-            state.clipNote = L::text(QStringLiteral("bubble.truncated"),
-                                     {{QStringLiteral("count"), QString::number(*entry.clippedLength())}});
+        if (entry.translationCard()->clippedLength())
+            state.clipNote =
+                L::text(QStringLiteral("bubble.truncated"),
+                        {{QStringLiteral("count"), QString::number(*entry.translationCard()->clippedLength())}});
         break;
     case AskFamily::answer:
         state.body = Body::Answer;
-        state.bestAnswer = entry.bestAnswer();
-        state.detail = entry.detail();
-        state.answerTip = entry.tip();
+        state.bestAnswer = entry.answerCard()->bestAnswer();
+        state.detail = entry.answerCard()->detail();
+        state.answerTip = entry.answerCard()->tip();
         fillAnswer(entry, state.ways, state.waysNote, state.moreWaysText, state.terms);
         break;
     case AskFamily::howToSay: {
@@ -336,13 +338,13 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
         else
             state.expressStage = ExpressStage::Lines;
         for (const ExpressLine& term : express.terms()) {
-            state.expressTerms.append(
-                QVariantMap{{QStringLiteral("english"), term.english},
-                            {QStringLiteral("tip"), termTip(term.sub)},
-                            {QStringLiteral("saved"), term.saved},
-                            {QStringLiteral("starring"),
-                             entry.isStarring(AskEntry::starItem(AskEntry::StarKind::line, term.idText()))},
-                            {QStringLiteral("id"), term.idText()}});
+            state.expressTerms.append(QVariantMap{
+                {QStringLiteral("english"), term.english},
+                {QStringLiteral("tip"), termTip(term.sub)},
+                {QStringLiteral("saved"), term.saved},
+                {QStringLiteral("starring"),
+                 entry.saves()->isStarring(AskEntrySaves::starItem(AskEntrySaves::StarKind::line, term.idText()))},
+                {QStringLiteral("id"), term.idText()}});
         }
         break;
     }
@@ -354,7 +356,7 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
 
     // The actions row.
     state.showsActions = true;
-    const std::optional<QString> english = entry.englishResult();
+    const std::optional<QString> english = entry.texts().englishResult();
     for (const AskSwitch value : AskSwitches::offered(*entry.card(), entry.text(), nativeLanguage())) {
         // Explaining needs an English result to explain.
         if (value != AskSwitch::explain || (english && !english->isEmpty()))
@@ -365,18 +367,20 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
         if (*family == AskFamily::translation && !NativeText::looksNative(collapsed, nativeLanguage())) {
             const qsizetype n = collapsed.size();
             state.showsSaveChips = true;
-            state.saveChip = chip(entry.savedToLibrary() ? "ask.saved" : "action.saveToLibrary", entry.savedToLibrary(),
-                                  n <= saveLimit && !entry.savedToLibrary() && !entry.saving(),
+            state.saveChip = chip(entry.saves()->savedToLibrary() ? "ask.saved" : "action.saveToLibrary",
+                                  entry.saves()->savedToLibrary(),
+                                  n <= saveLimit && !entry.saves()->savedToLibrary() && !entry.saves()->saving(),
                                   n <= saveLimit ? "bubble.save.tip" : "bubble.save.tooLong");
-            state.quickSaveChip = chip(entry.quickSaved() ? "ask.saved" : "action.quickSave", entry.quickSaved(),
-                                       n <= quickSaveLimit && !entry.quickSaved() && !entry.saving(),
-                                       n <= quickSaveLimit ? "bubble.quickSave.tip" : "bubble.quickSave.tooLong");
+            state.quickSaveChip =
+                chip(entry.saves()->quickSaved() ? "ask.saved" : "action.quickSave", entry.saves()->quickSaved(),
+                     n <= quickSaveLimit && !entry.saves()->quickSaved() && !entry.saves()->saving(),
+                     n <= quickSaveLimit ? "bubble.quickSave.tip" : "bubble.quickSave.tooLong");
         } else if (*family == AskFamily::howToSay || *family == AskFamily::answer) {
-            if (entry.savedAll()) {
+            if (entry.answerCard()->savedAll()) {
                 state.saveAll = SaveAll::Badge;
-            } else if (entry.expressionSave()) {
+            } else if (entry.texts().expressionSave()) {
                 state.saveAll = SaveAll::Chip;
-                state.saveAllEnabled = !entry.saving();
+                state.saveAllEnabled = !entry.saves()->saving();
             }
         }
     }
@@ -553,7 +557,7 @@ QString AskCardPresenter::grammarCopyText() const
 void AskCardPresenter::showAllWays()
 {
     if (m_entry)
-        m_entry->setWaysOpen(true);
+        m_entry->answerCard()->setWaysOpen(true);
 }
 
 bool AskCardPresenter::toggleFollowup()

@@ -2,6 +2,10 @@
 // its card and the per-entry models of the cards that keep their own state.
 #pragma once
 
+#include "app/ask/AskAnswerCard.h"
+#include "app/ask/AskEntrySaves.h"
+#include "app/ask/AskEntryTexts.h"
+#include "app/ask/AskTranslationCard.h"
 #include "app/ask/ChangeAsk.h"
 #include "app/cards/ExpressModel.h"
 #include "app/cards/FollowupModel.h"
@@ -58,32 +62,11 @@ private:
     QString m_message;
 };
 
-// What organising an entry's follow-up thread into notes sends.
-struct AskOrganizePayload {
-    QString english; // the English text of the card
-    QString source;  // the question's text (a how-to-say card's subject)
-    int rounds = 0;  // the answered turns
-    JSONValue payload;
-
-    bool operator==(const AskOrganizePayload&) const = default;
-};
-
-// A follow-up thread organised into notes: the number of answered turns and the payload (the thread of those turns,
-// the subject, the first 11 terms).
-struct OrganizedThread {
-    int rounds = 0;
-    JSONValue payload;
-};
-
-// Nothing when no turn is answered. Each term is (text, type).
-std::optional<OrganizedThread> organizedThread(const QList<FollowupTurn>& turns, const QString& subject,
-                                               const QString& subjectType,
-                                               const QList<std::pair<QString, QString>>& terms);
-
 // Main thread only. An entry is shared by the feed, the undo stash, a bubble's own asks, its views and running
 // tasks: always made by create() and held as std::shared_ptr (QML sees AskEntry* with C++ ownership); weak
-// references are std::weak_ptr. Every published property has its NOTIFY signal, and each change of a published field
-// or of the express, grammar and follow-up models also emits changed() once.
+// references are std::weak_ptr. Every published property has its NOTIFY signal, and each change of a published field,
+// of the translation and answer cards, of the saves (starring aside) and of the express, grammar and follow-up models
+// also emits changed() once.
 class AskEntry : public QObject, public std::enable_shared_from_this<AskEntry> {
     Q_OBJECT
     QML_ELEMENT
@@ -103,33 +86,10 @@ class AskEntry : public QObject, public std::enable_shared_from_this<AskEntry> {
     Q_PROPERTY(QString phaseMessage READ phaseMessage NOTIFY phaseChanged FINAL)
     Q_PROPERTY(bool sourceOpen READ sourceOpen WRITE setSourceOpen NOTIFY sourceOpenChanged FINAL)
     Q_PROPERTY(bool followupOpen READ followupOpen WRITE setFollowupOpen NOTIFY followupOpenChanged FINAL)
-    Q_PROPERTY(bool hasTranslation READ hasTranslation NOTIFY translationChanged FINAL)
-    Q_PROPERTY(QString translation READ translationText NOTIFY translationChanged FINAL)
-    Q_PROPERTY(bool toEnglish READ toEnglish NOTIFY toEnglishChanged FINAL)
-    // -1 when the text was not clipped.
-    Q_PROPERTY(int clippedLength READ clippedLengthValue NOTIFY clippedLengthChanged FINAL)
-    Q_PROPERTY(bool savedToLibrary READ savedToLibrary NOTIFY savedToLibraryChanged FINAL)
-    Q_PROPERTY(bool quickSaved READ quickSaved NOTIFY quickSavedChanged FINAL)
-    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged FINAL)
-    Q_PROPERTY(bool starring READ starring NOTIFY starringChanged FINAL)
-    // The items whose star request is in flight (starItem keys).
-    Q_PROPERTY(QStringList starringItems READ starringItems NOTIFY starringChanged FINAL)
+    Q_PROPERTY(vantrop::AskTranslationCard* translationCard READ translationCard CONSTANT FINAL)
+    Q_PROPERTY(vantrop::AskEntrySaves* saves READ saves CONSTANT FINAL)
     Q_PROPERTY(vantrop::ExpressModel* express READ express CONSTANT FINAL)
-    Q_PROPERTY(bool hasBest READ hasBest NOTIFY bestChanged FINAL)
-    Q_PROPERTY(bool bestOffTopic READ bestOffTopic NOTIFY bestChanged FINAL)
-    Q_PROPERTY(QString bestAnswer READ bestAnswer NOTIFY bestChanged FINAL)
-    Q_PROPERTY(bool hasMore READ hasMore NOTIFY moreChanged FINAL)
-    // The answer ways (best's way, then more's, near-repeats dropped): {english, tag, note, saved} each.
-    Q_PROPERTY(QVariantList ways READ wayItems NOTIFY waysChanged FINAL)
-    // more's terms: {english, meaning, saved} each.
-    Q_PROPERTY(QVariantList terms READ termItems NOTIFY waysChanged FINAL)
-    Q_PROPERTY(QString tip READ tip NOTIFY moreChanged FINAL)
-    Q_PROPERTY(QString detail READ detail NOTIFY moreChanged FINAL)
-    Q_PROPERTY(bool moreFailed READ moreFailed NOTIFY moreFailedChanged FINAL)
-    Q_PROPERTY(bool waysOpen READ waysOpen WRITE setWaysOpen NOTIFY waysOpenChanged FINAL)
-    Q_PROPERTY(QStringList savedWays READ savedWayList NOTIFY savedWaysChanged FINAL)
-    Q_PROPERTY(QStringList savedTerms READ savedTermList NOTIFY savedTermsChanged FINAL)
-    Q_PROPERTY(bool savedAll READ savedAll NOTIFY savedAllChanged FINAL)
+    Q_PROPERTY(vantrop::AskAnswerCard* answerCard READ answerCard CONSTANT FINAL)
     Q_PROPERTY(vantrop::GrammarModel* grammar READ grammar CONSTANT FINAL)
     Q_PROPERTY(bool hasMeaning READ hasMeaning NOTIFY meaningChanged FINAL)
     Q_PROPERTY(QString meaning READ meaningText NOTIFY meaningChanged FINAL)
@@ -189,64 +149,10 @@ public:
     bool followupOpen() const { return m_followupOpen; }
     void setFollowupOpen(bool open);
 
-    const std::optional<QString>& translation() const { return m_translation; }
-    void setTranslation(std::optional<QString> translation);
-    bool hasTranslation() const { return m_translation.has_value(); }
-    QString translationText() const { return m_translation.value_or(QString()); }
-    // Plain: reported with the translation; not published.
-    const std::optional<QString>& termType() const { return m_termType; }
-    void setTermType(std::optional<QString> type) { m_termType = std::move(type); }
-    bool toEnglish() const { return m_toEnglish; }
-    void setToEnglish(bool toEnglish);
-    const std::optional<int>& clippedLength() const { return m_clippedLength; }
-    void setClippedLength(std::optional<int> length);
-    int clippedLengthValue() const { return m_clippedLength.value_or(-1); }
-
-    bool savedToLibrary() const { return m_savedToLibrary; }
-    void setSavedToLibrary(bool saved);
-    bool quickSaved() const { return m_quickSaved; }
-    void setQuickSaved(bool saved);
-    // A translation save, a quick save or a save-all is in flight.
-    bool saving() const { return m_saving; }
-    void setSaving(bool saving);
-    // The key of one starrable item: "best", a line's id text, "way:" or "term:" and the English text.
-    enum class StarKind { best, line, way, term };
-    static QString starItem(StarKind kind, const QString& name = QString());
-    // Some star request is in flight; one per item at a time.
-    bool starring() const { return !m_starring.isEmpty(); }
-    Q_INVOKABLE bool isStarring(const QString& item) const { return m_starring.contains(item); }
-    QStringList starringItems() const { return m_starring; }
-    void setStarring(const QString& item, bool starring);
-
+    AskTranslationCard* translationCard() const { return m_translationCard; }
+    AskEntrySaves* saves() const { return m_saves; }
     ExpressModel* express() const { return m_express; }
-
-    const std::optional<AskBest>& best() const { return m_best; }
-    void setBest(std::optional<AskBest> best);
-    bool hasBest() const { return m_best.has_value(); }
-    bool bestOffTopic() const { return m_best && m_best->offTopic; }
-    QString bestAnswer() const { return m_best ? m_best->answer : QString(); }
-    const std::optional<AskMore>& more() const { return m_more; }
-    void setMore(std::optional<AskMore> more);
-    bool hasMore() const { return m_more.has_value(); }
-    QString tip() const { return m_more ? m_more->tip : QString(); }
-    QString detail() const { return m_more ? m_more->detail : QString(); }
-    // AskService::combineWays of best and more.
-    QList<AskWay> ways() const;
-    QVariantList wayItems() const;
-    QVariantList termItems() const;
-    bool moreFailed() const { return m_moreFailed; }
-    void setMoreFailed(bool failed);
-    bool waysOpen() const { return m_waysOpen; }
-    void setWaysOpen(bool open);
-
-    const QSet<QString>& savedWays() const { return m_savedWays; }
-    void addSavedWay(const QString& english);
-    QStringList savedWayList() const;
-    const QSet<QString>& savedTerms() const { return m_savedTerms; }
-    void addSavedTerm(const QString& english);
-    QStringList savedTermList() const;
-    bool savedAll() const { return m_savedAll; }
-    void setSavedAll(bool saved);
+    AskAnswerCard* answerCard() const { return m_answerCard; }
 
     GrammarModel* grammar() const { return m_grammar; }
     const std::optional<QString>& meaning() const { return m_meaning; }
@@ -276,49 +182,16 @@ public:
     Q_INVOKABLE vantrop::ChangeAsk* changeAsk(int index);
 
     // ---- derived texts ----
-    // The English the card produced: a translation into English (else the collapsed text), the express best, the
-    // first answer way, the grammar text (empty without a final text); none otherwise.
-    std::optional<QString> englishResult() const;
-    // An answer's ways; a how-to-say card's best and alternatives; else empty.
-    QStringList englishWays() const;
-    // This entry as the previous ask of a later question; none unless done with a non-blank result.
-    std::optional<AskPrevious> previousContext() const;
-    // What a result follow-up of this entry is about; none unless done with a result.
-    std::optional<FollowupContext> followupContext() const;
-    // The question offered first in the follow-up input (localised); none for families without follow-ups.
-    std::optional<QString> followupDefault() const;
-    // Syncs the follow-up threads first; true once the rounds used (a pending question counts) reach the limit.
-    bool followupLimitReached();
-    // The follow-up thread as notes to organise; none without an answered turn or for other families.
-    std::optional<AskOrganizePayload> organizePayload() const;
-    // The answer as one expression to save; none unless the entry has a way to save (built with the saves).
-    std::optional<ExpressionSave> expressionSave() const;
-
-    // The grammar check's final text between the checked text's edges; empty without a final text.
-    QString grammarText() const;
+    // The texts derived from this entry's results.
+    AskEntryTexts texts() const { return AskEntryTexts(*this); }
 
 Q_SIGNALS:
-    // Once for every change of a published field and of the express, grammar and follow-up models.
+    // Once for every change of a published field, of the cards and saves (starring aside) and of the models.
     void changed();
     void cardChanged();
     void phaseChanged();
     void sourceOpenChanged();
     void followupOpenChanged();
-    void translationChanged();
-    void toEnglishChanged();
-    void clippedLengthChanged();
-    void savedToLibraryChanged();
-    void quickSavedChanged();
-    void savingChanged();
-    void starringChanged();
-    void bestChanged();
-    void moreChanged();
-    void waysChanged();
-    void moreFailedChanged();
-    void waysOpenChanged();
-    void savedWaysChanged();
-    void savedTermsChanged();
-    void savedAllChanged();
     void meaningChanged();
 
 private:
@@ -344,22 +217,10 @@ private:
     AskPhase m_phase;
     bool m_sourceOpen = false;
     bool m_followupOpen = false;
-    std::optional<QString> m_translation;
-    std::optional<QString> m_termType;
-    bool m_toEnglish = false;
-    std::optional<int> m_clippedLength;
-    bool m_savedToLibrary = false;
-    bool m_quickSaved = false;
-    bool m_saving = false;
-    QStringList m_starring;
+    AskTranslationCard* m_translationCard;
+    AskEntrySaves* m_saves;
     ExpressModel* m_express;
-    std::optional<AskBest> m_best;
-    std::optional<AskMore> m_more;
-    bool m_moreFailed = false;
-    bool m_waysOpen = false;
-    QSet<QString> m_savedWays;
-    QSet<QString> m_savedTerms;
-    bool m_savedAll = false;
+    AskAnswerCard* m_answerCard;
     GrammarModel* m_grammar;
     std::optional<QString> m_meaning;
     GrammarRecordCache m_record;

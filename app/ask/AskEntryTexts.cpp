@@ -1,5 +1,7 @@
 // The texts derived from an entry: its English result and alternatives, its context as a previous ask and for a
 // result follow-up, the default follow-up question, the follow-up limit and the organise payload.
+#include "app/ask/AskEntryTexts.h"
+
 #include "app/ask/AskEntry.h"
 
 #include "capture/TextAssembler.h"
@@ -50,33 +52,33 @@ JSONValue typedText(const QString& text, const QString& type)
 
 } // namespace
 
-QString AskEntry::grammarText() const
+QString AskEntryTexts::grammarText() const
 {
-    const std::optional<QString> final = m_grammar->check()->finalText();
+    const std::optional<QString> final = m_entry.grammar()->check()->finalText();
     if (!final)
         return {};
-    return m_grammar->edges().lead + *final + m_grammar->edges().trail;
+    return m_entry.grammar()->edges().lead + *final + m_entry.grammar()->edges().trail;
 }
 
-std::optional<QString> AskEntry::englishResult() const
+std::optional<QString> AskEntryTexts::englishResult() const
 {
-    switch (family().value_or(AskFamily::choice)) {
+    switch (m_entry.family().value_or(AskFamily::choice)) {
     case AskFamily::translation:
-        if (m_toEnglish)
-            return m_translation;
-        return collapsed(m_text);
+        if (m_entry.translationCard()->toEnglish())
+            return m_entry.translationCard()->translation();
+        return collapsed(m_entry.text());
     case AskFamily::howToSay:
-        if (!m_express->best())
+        if (!m_entry.express()->best())
             return std::nullopt;
-        return m_express->best()->best;
+        return m_entry.express()->best()->best;
     case AskFamily::answer: {
-        const QList<AskWay> all = ways();
+        const QList<AskWay> all = m_entry.answerCard()->ways();
         if (all.isEmpty())
             return std::nullopt;
         return all.first().english;
     }
     case AskFamily::grammar:
-        if (!m_grammar->hasResult())
+        if (!m_entry.grammar()->hasResult())
             return std::nullopt;
         return collapsed(grammarText());
     default:
@@ -84,16 +86,16 @@ std::optional<QString> AskEntry::englishResult() const
     }
 }
 
-QStringList AskEntry::englishWays() const
+QStringList AskEntryTexts::englishWays() const
 {
-    switch (family().value_or(AskFamily::choice)) {
+    switch (m_entry.family().value_or(AskFamily::choice)) {
     case AskFamily::answer:
-        return englishOf(ways());
+        return englishOf(m_entry.answerCard()->ways());
     case AskFamily::howToSay: {
         QStringList lines;
-        if (m_express->best())
-            lines.append(m_express->best()->best);
-        lines.append(englishOf(m_express->alternatives()));
+        if (m_entry.express()->best())
+            lines.append(m_entry.express()->best()->best);
+        lines.append(englishOf(m_entry.express()->alternatives()));
         return lines;
     }
     default:
@@ -101,29 +103,31 @@ QStringList AskEntry::englishWays() const
     }
 }
 
-std::optional<AskPrevious> AskEntry::previousContext() const
+std::optional<AskPrevious> AskEntryTexts::previousContext() const
 {
-    if (!m_phase.is(AskPhase::Kind::done) || !m_card)
+    if (!m_entry.phase().is(AskPhase::Kind::done) || !m_entry.card())
         return std::nullopt;
     RouteKind kind;
     QString result;
-    switch (m_card->family()) {
+    switch (m_entry.card()->family()) {
     case AskFamily::translation:
         kind = RouteKind::translate;
-        result = m_translation.value_or(QString());
+        result = m_entry.translationCard()->translation().value_or(QString());
         break;
     case AskFamily::howToSay:
         kind = RouteKind::howToSay;
-        result = AskPrevious::resultText(m_express->best() ? m_express->best()->best : QString(),
-                                         englishOf(m_express->alternatives()));
+        result = AskPrevious::resultText(m_entry.express()->best() ? m_entry.express()->best()->best : QString(),
+                                         englishOf(m_entry.express()->alternatives()));
         break;
     case AskFamily::answer:
         kind = RouteKind::ask;
-        result = AskPrevious::resultText(m_best ? m_best->answer : QString(), englishOf(ways()));
+        result =
+            AskPrevious::resultText(m_entry.answerCard()->best() ? m_entry.answerCard()->best()->answer : QString(),
+                                    englishOf(m_entry.answerCard()->ways()));
         break;
     case AskFamily::grammar:
         kind = RouteKind::check;
-        result = m_grammar->hasResult() ? collapsed(grammarText()) : QString();
+        result = m_entry.grammar()->hasResult() ? collapsed(grammarText()) : QString();
         break;
     default:
         return std::nullopt;
@@ -131,83 +135,86 @@ std::optional<AskPrevious> AskEntry::previousContext() const
     if (result.trimmed().isEmpty())
         return std::nullopt;
     std::optional<AskPrevious::Round> lastRound;
-    if (const std::optional<FollowupThread> thread = m_followup->currentThread(); thread && !thread->turns.isEmpty())
+    if (const std::optional<FollowupThread> thread = m_entry.followup()->currentThread();
+        thread && !thread->turns.isEmpty())
         lastRound = AskPrevious::Round(thread->turns.last().question, thread->turns.last().answerText());
-    const QString text = m_card->family() == AskFamily::howToSay ? m_card->subject() : collapsed(m_text);
+    const QString text =
+        m_entry.card()->family() == AskFamily::howToSay ? m_entry.card()->subject() : collapsed(m_entry.text());
     return AskPrevious(text, kind, result, std::move(lastRound));
 }
 
-std::optional<FollowupContext> AskEntry::followupContext() const
+std::optional<FollowupContext> AskEntryTexts::followupContext() const
 {
-    if (!m_phase.is(AskPhase::Kind::done) || !m_card)
+    if (!m_entry.phase().is(AskPhase::Kind::done) || !m_entry.card())
         return std::nullopt;
     const QString general = QStringLiteral("general");
-    switch (m_card->family()) {
+    switch (m_entry.card()->family()) {
     case AskFamily::translation:
-        if (!m_translation || m_translation->isEmpty())
+        if (!m_entry.translationCard()->translation() || m_entry.translationCard()->translation()->isEmpty())
             return std::nullopt;
-        return FollowupContext{FollowupKinds::translate, collapsed(m_text), *m_translation, general};
+        return FollowupContext{FollowupKinds::translate, collapsed(m_entry.text()),
+                               *m_entry.translationCard()->translation(), general};
     case AskFamily::howToSay: {
-        const std::optional<ExpressBest>& best = m_express->best();
+        const std::optional<ExpressBest>& best = m_entry.express()->best();
         if (!best)
             return std::nullopt;
         QStringList lines{best->best, best->note};
-        lines.append(englishOf(m_express->alternatives()));
-        for (const ExpressLine& term : m_express->terms())
+        lines.append(englishOf(m_entry.express()->alternatives()));
+        for (const ExpressLine& term : m_entry.express()->terms())
             lines.append(term.english + u' ' + term.sub);
-        return FollowupContext{QStringLiteral("express"), m_card->subject(), joinedLines(lines), general};
+        return FollowupContext{QStringLiteral("express"), m_entry.card()->subject(), joinedLines(lines), general};
     }
     case AskFamily::answer: {
-        if (!m_best || m_best->offTopic)
+        if (!m_entry.answerCard()->best() || m_entry.answerCard()->best()->offTopic)
             return std::nullopt;
-        QStringList lines{m_best->answer};
-        lines.append(englishOf(ways()));
-        return FollowupContext{QStringLiteral("ask"), collapsed(m_text), joinedLines(lines), general};
+        QStringList lines{m_entry.answerCard()->best()->answer};
+        lines.append(englishOf(m_entry.answerCard()->ways()));
+        return FollowupContext{QStringLiteral("ask"), collapsed(m_entry.text()), joinedLines(lines), general};
     }
     case AskFamily::grammar: {
-        if (!m_grammar->hasResult())
+        if (!m_entry.grammar()->hasResult())
             return std::nullopt;
         QString result = grammarText();
-        if (m_grammar->crlf()) {
+        if (m_entry.grammar()->crlf()) {
             result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             result.replace(u'\n', QStringLiteral("\r\n"));
         }
-        return FollowupContext{FollowupKinds::grammar, WriteService::clipText(m_grammar->check()->resultFor()),
-                               result.trimmed(), rawValue(m_grammar->scene())};
+        return FollowupContext{FollowupKinds::grammar, WriteService::clipText(m_entry.grammar()->check()->resultFor()),
+                               result.trimmed(), rawValue(m_entry.grammar()->scene())};
     }
     default:
         return std::nullopt;
     }
 }
 
-std::optional<QString> AskEntry::followupDefault() const
+std::optional<QString> AskEntryTexts::followupDefault() const
 {
-    switch (family().value_or(AskFamily::choice)) {
+    switch (m_entry.family().value_or(AskFamily::choice)) {
     case AskFamily::translation:
-        return L::text(m_toEnglish ? QStringLiteral("followup.default.natural")
-                                   : QStringLiteral("followup.default.tone"));
+        return L::text(m_entry.translationCard()->toEnglish() ? QStringLiteral("followup.default.natural")
+                                                              : QStringLiteral("followup.default.tone"));
     case AskFamily::howToSay:
         return L::text(QStringLiteral("followup.default.ways"));
     case AskFamily::answer:
         return L::text(QStringLiteral("followup.default.example"));
     case AskFamily::grammar:
-        return L::text(m_grammar->scene() == WriteScene::email ? QStringLiteral("followup.default.subject")
-                                                               : QStringLiteral("followup.default.naturalNow"));
+        return L::text(m_entry.grammar()->scene() == WriteScene::email ? QStringLiteral("followup.default.subject")
+                                                                       : QStringLiteral("followup.default.naturalNow"));
     default:
         return std::nullopt;
     }
 }
 
-bool AskEntry::followupLimitReached()
+bool AskEntryTexts::followupLimitReached() const
 {
-    m_followup->sync();
+    m_entry.followup()->sync();
     if (!followupContext())
         return false;
-    const std::optional<FollowupThread> thread = m_followup->currentThread();
+    const std::optional<FollowupThread> thread = m_entry.followup()->currentThread();
     if (!thread)
         return false;
     const qsizetype used = thread->turns.size() + (thread->pending ? 1 : 0);
-    return used >= m_followup->roundsLimit();
+    return used >= m_entry.followup()->roundsLimit();
 }
 
 std::optional<OrganizedThread> organizedThread(const QList<FollowupTurn>& turns, const QString& subject,
@@ -238,10 +245,10 @@ std::optional<OrganizedThread> organizedThread(const QList<FollowupTurn>& turns,
                                                       {QStringLiteral("terms"), JSONValue(std::move(termsJSON))}})};
 }
 
-std::optional<AskOrganizePayload> AskEntry::organizePayload() const
+std::optional<AskOrganizePayload> AskEntryTexts::organizePayload() const
 {
-    const std::optional<FollowupThread> thread = m_followup->currentThread();
-    if (!thread || !m_card)
+    const std::optional<FollowupThread> thread = m_entry.followup()->currentThread();
+    if (!thread || !m_entry.card())
         return std::nullopt;
     const bool answered = std::any_of(thread->turns.cbegin(), thread->turns.cend(),
                                       [](const FollowupTurn& turn) { return !turn.answer.isEmpty(); });
@@ -252,19 +259,19 @@ std::optional<AskOrganizePayload> AskEntry::organizePayload() const
     QString subject;
     QString subjectType;
     QList<std::pair<QString, QString>> terms;
-    switch (m_card->family()) {
+    switch (m_entry.card()->family()) {
     case AskFamily::translation: {
         const std::optional<QString> result = englishResult();
         if (!result || result->isEmpty())
             return std::nullopt;
         english = subject = *result;
-        subjectType = m_termType.value_or(QStringLiteral("sentence"));
+        subjectType = m_entry.translationCard()->termType().value_or(QStringLiteral("sentence"));
         break;
     }
     case AskFamily::answer: {
-        QStringList lines = englishOf(ways());
-        if (m_more) {
-            for (const AskTerm& term : m_more->terms)
+        QStringList lines = englishOf(m_entry.answerCard()->ways());
+        if (m_entry.answerCard()->more()) {
+            for (const AskTerm& term : m_entry.answerCard()->more()->terms)
                 lines.append(term.english);
         }
         if (lines.isEmpty() || lines.first().isEmpty())
@@ -277,13 +284,13 @@ std::optional<AskOrganizePayload> AskEntry::organizePayload() const
         break;
     }
     case AskFamily::howToSay: {
-        const std::optional<ExpressBest>& best = m_express->best();
+        const std::optional<ExpressBest>& best = m_entry.express()->best();
         if (!best)
             return std::nullopt;
-        english = m_express->englishText();
+        english = m_entry.express()->englishText();
         subject = best->best;
         subjectType = best->termType.value_or(QStringLiteral("sentence"));
-        terms = m_express->linesWithKind();
+        terms = m_entry.express()->linesWithKind();
         break;
     }
     default:
@@ -293,7 +300,8 @@ std::optional<AskOrganizePayload> AskEntry::organizePayload() const
     std::optional<OrganizedThread> organized = organizedThread(thread->turns, subject, subjectType, terms);
     AskOrganizePayload organize;
     organize.english = english;
-    organize.source = m_card->family() == AskFamily::howToSay ? m_card->subject() : collapsed(m_text);
+    organize.source =
+        m_entry.card()->family() == AskFamily::howToSay ? m_entry.card()->subject() : collapsed(m_entry.text());
     organize.rounds = organized->rounds;
     organize.payload = std::move(organized->payload);
     return organize;

@@ -71,7 +71,7 @@ ColumnLayout {
             Layout.alignment: Qt.AlignTop
             visible: body.presenter.learning
             saved: body.express.bestSaved
-            busy: body.entry.starring && body.entry.isStarring("best")
+            busy: body.entry.saves.starring && body.entry.saves.isStarring("best")
             onActivated: if (body.actions) body.actions.starBest(body.entry)
         }
     }
@@ -140,7 +140,7 @@ ColumnLayout {
                     Layout.alignment: Qt.AlignTop
                     visible: line.learning
                     saved: line.modelData.saved
-                    busy: line.cardEntry.starring && line.cardEntry.isStarring(line.modelData.id)
+                    busy: line.cardEntry.saves.starring && line.cardEntry.saves.isStarring(line.modelData.id)
                     onActivated: if (line.cardActions) line.cardActions.starLine(line.cardEntry, line.modelData.id)
                 }
             }

@@ -62,11 +62,11 @@ void AskRunner::configure(const Entry& entry)
     FollowupHooks hooks;
     hooks.context = [weak]() -> std::optional<FollowupContext> {
         const Entry held = weak.lock();
-        return held ? held->followupContext() : std::nullopt;
+        return held ? held->texts().followupContext() : std::nullopt;
     };
     hooks.firstQuestion = [weak]() -> std::optional<QString> {
         const Entry held = weak.lock();
-        return held ? held->followupDefault() : std::nullopt;
+        return held ? held->texts().followupDefault() : std::nullopt;
     };
     hooks.ask = [self](FollowupContext context, QList<FollowupTurn> turns, QString question) {
         return askFollowup(self, std::move(context), std::move(turns), std::move(question));
@@ -134,7 +134,7 @@ QCoro::Task<> AskRunner::runRoute(QPointer<AskRunner> self, Entry entry, int seq
     const Entry previousEntry = followed.lock();
     std::optional<AskPrevious> previous;
     if (previousEntry) {
-        previous = previousEntry->previousContext();
+        previous = previousEntry->texts().previousContext();
     }
     const std::shared_ptr<AskRouting> router(std::shared_ptr<AskRouting>(), &self->host->router());
     const QString text = entry->text();

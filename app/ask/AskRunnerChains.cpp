@@ -50,10 +50,11 @@ QCoro::Task<> AskRunner::runTranslation(Entry entry, int seq, AskHost* host, std
 {
     const QString text = TextAssembler::collapseWhitespace(entry->text());
     const bool toEnglish = NativeText::looksNative(text, native);
-    entry->setToEnglish(toEnglish);
+    entry->translationCard()->setToEnglish(toEnglish);
     // The note shows exactly when the service translates only a first part of the text.
     const QString clipped = TranslateService::clip(text);
-    entry->setClippedLength(clipped.size() < text.size() ? std::optional<int>(int(clipped.size())) : std::nullopt);
+    entry->translationCard()->setClippedLength(clipped.size() < text.size() ? std::optional<int>(int(clipped.size()))
+                                                                            : std::nullopt);
     TranslateService& translator = host->translator();
     Translation translation;
     // One co_await per statement: the compiler mishandles one in each arm of a conditional.
@@ -66,8 +67,8 @@ QCoro::Task<> AskRunner::runTranslation(Entry entry, int seq, AskHost* host, std
     if (entry->seq() != seq) {
         co_return;
     }
-    entry->setTranslation(translation.translated);
-    entry->setTermType(translation.termType);
+    entry->translationCard()->setTranslation(translation.translated);
+    entry->translationCard()->setTermType(translation.termType);
     entry->setPhase(AskPhase::done());
 }
 
@@ -120,18 +121,18 @@ QCoro::Task<> AskRunner::runAnswer(Entry entry, int seq, AskHost* host)
         entry->setPhase(AskPhase::done());
         co_return;
     }
-    entry->setBest(best);
+    entry->answerCard()->setBest(best);
     entry->setPhase(AskPhase::done());
     try {
         const AskMore ways = co_await more;
         if (entry->seq() == seq) {
-            entry->setMore(ways);
+            entry->answerCard()->setMore(ways);
         }
     } catch (...) {
         if (entry->seq() == seq) {
             Log::warn(QStringLiteral("ask.answer.more"), errorTypeName(std::current_exception()));
-            entry->setMore(AskMore::empty);
-            entry->setMoreFailed(true);
+            entry->answerCard()->setMore(AskMore::empty);
+            entry->answerCard()->setMoreFailed(true);
         }
     }
 }

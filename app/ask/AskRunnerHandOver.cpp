@@ -155,10 +155,11 @@ AskRunner::Entry AskRunner::handOver(const HandOverSource& model)
         Entry entry =
             AskEntry::create({text, origin, model.source, context, std::nullopt, false, AskCard::translation(), false});
         configure(entry);
-        entry->setTranslation(model.translation);
-        entry->setTermType(model.termType);
-        entry->setToEnglish(model.isNativeInput);
-        entry->setClippedLength(model.clippedLength ? std::optional<int>(int(*model.clippedLength)) : std::nullopt);
+        entry->translationCard()->setTranslation(model.translation);
+        entry->translationCard()->setTermType(model.termType);
+        entry->translationCard()->setToEnglish(model.isNativeInput);
+        entry->translationCard()->setClippedLength(model.clippedLength ? std::optional<int>(int(*model.clippedLength))
+                                                                       : std::nullopt);
         entry->setPhase(AskPhase::done());
         entry->followup()->sync();
         return entry;

@@ -57,32 +57,33 @@ struct KeepMemo {
 
 } // namespace
 
-std::optional<ExpressionSave> AskEntry::expressionSave() const
+std::optional<ExpressionSave> AskEntryTexts::expressionSave() const
 {
-    const std::optional<AskFamily> kind = family();
+    const std::optional<AskFamily> kind = m_entry.family();
     if (kind == AskFamily::answer) {
-        const QList<AskWay> merged = AskService::mergedWays(best(), more());
+        const std::optional<AskBest>& best = m_entry.answerCard()->best();
+        const QList<AskWay> merged = AskService::mergedWays(best, m_entry.answerCard()->more());
         if (merged.isEmpty()) {
             return std::nullopt;
         }
         ExpressionSave expression;
-        expression.question = TextAssembler::collapseWhitespace(text());
+        expression.question = TextAssembler::collapseWhitespace(m_entry.text());
         expression.best = merged.first();
         expression.others = merged.mid(1);
-        if (best()) {
-            expression.answer = best()->answer;
+        if (best) {
+            expression.answer = best->answer;
         }
         return expression;
     }
     if (kind == AskFamily::howToSay) {
-        const std::optional<ExpressBest>& phrasing = express()->best();
+        const std::optional<ExpressBest>& phrasing = m_entry.express()->best();
         if (!phrasing) {
             return std::nullopt;
         }
         ExpressionSave expression;
-        expression.question = express()->askedText();
+        expression.question = m_entry.express()->askedText();
         expression.best = AskWay{phrasing->best, QString(), phrasing->note};
-        for (const ExpressLine& line : express()->alternatives()) {
+        for (const ExpressLine& line : m_entry.express()->alternatives()) {
             expression.others.append(AskWay{line.english, line.sub, QString()});
         }
         return expression;
@@ -126,11 +127,12 @@ void AskRunner::startSave(const Entry& entry, SaveKind kind)
     }
     const bool quick = kind == SaveKind::quick;
     const QString text = TextAssembler::collapseWhitespace(entry->text());
-    if (NativeText::looksNative(text, native()) || (quick ? entry->quickSaved() : entry->savedToLibrary()) ||
-        entry->saving() || text.size() > (quick ? maxQuickSaveLength : maxSaveLength)) {
+    if (NativeText::looksNative(text, native()) ||
+        (quick ? entry->saves()->quickSaved() : entry->saves()->savedToLibrary()) || entry->saves()->saving() ||
+        text.size() > (quick ? maxQuickSaveLength : maxSaveLength)) {
         return;
     }
-    entry->setSaving(true);
+    entry->saves()->setSaving(true);
     AskHost* const saver = host;
     const SaveNotices shown = saveNotices();
     spawnOnMain(nullptr, [entry, kind, text, saver, shown] { return runSave(entry, kind, text, saver, shown); });
@@ -142,13 +144,14 @@ QCoro::Task<> AskRunner::runSave(Entry entry, SaveKind kind, QString text, AskHo
     SaveResult result;
     std::exception_ptr failure;
     try {
-        QCoro::Task<SaveResult> saving =
-            quick ? host->quickSave(text) : host->saveToLibrary(text, entry->translation(), entry->termType());
+        QCoro::Task<SaveResult> saving = quick ? host->quickSave(text)
+                                               : host->saveToLibrary(text, entry->translationCard()->translation(),
+                                                                     entry->translationCard()->termType());
         result = co_await std::move(saving);
     } catch (...) {
         failure = std::current_exception();
     }
-    entry->setSaving(false);
+    entry->saves()->setSaving(false);
     if (failure) {
         if (!holds<CancellationError>(failure)) {
             notices.failed(saveFailedText(quick ? "snack.quickSaveFailed" : "snack.saveFailed", failure));
@@ -156,9 +159,9 @@ QCoro::Task<> AskRunner::runSave(Entry entry, SaveKind kind, QString text, AskHo
         co_return;
     }
     if (quick) {
-        entry->setQuickSaved(true);
+        entry->saves()->setQuickSaved(true);
     } else {
-        entry->setSavedToLibrary(true);
+        entry->saves()->setSavedToLibrary(true);
     }
     notices.saved(result, L::text(result.queued ? QStringLiteral("snack.queued")
                                   : quick       ? QStringLiteral("snack.quickSaved")
@@ -171,7 +174,7 @@ void AskRunner::starBest(const Entry& entry)
     if (!card.best() || card.bestSaved()) {
         return;
     }
-    saveStarred(entry, AskEntry::starItem(AskEntry::StarKind::best), card.best()->best, card.askedText(),
+    saveStarred(entry, AskEntrySaves::starItem(AskEntrySaves::StarKind::best), card.best()->best, card.askedText(),
                 card.best()->termType, [](AskEntry& saved) { saved.express()->setBestSaved(true); });
 }
 
@@ -181,39 +184,39 @@ void AskRunner::starLine(const Entry& entry, const QUuid& id)
     if (!line || line->saved) {
         return;
     }
-    saveStarred(entry, AskEntry::starItem(AskEntry::StarKind::line, line->idText()), line->english, line->meaning,
-                std::nullopt, [id](AskEntry& saved) { saved.express()->markLineSaved(id); });
+    saveStarred(entry, AskEntrySaves::starItem(AskEntrySaves::StarKind::line, line->idText()), line->english,
+                line->meaning, std::nullopt, [id](AskEntry& saved) { saved.express()->markLineSaved(id); });
 }
 
 void AskRunner::starWay(const Entry& entry, const AskWay& way)
 {
-    if (entry->savedWays().contains(way.english)) {
+    if (entry->answerCard()->savedWays().contains(way.english)) {
         return;
     }
     const QString english = way.english;
-    saveStarred(entry, AskEntry::starItem(AskEntry::StarKind::way, english), english,
+    saveStarred(entry, AskEntrySaves::starItem(AskEntrySaves::StarKind::way, english), english,
                 TextAssembler::collapseWhitespace(entry->text()), std::nullopt,
-                [english](AskEntry& saved) { saved.addSavedWay(english); });
+                [english](AskEntry& saved) { saved.answerCard()->addSavedWay(english); });
 }
 
 void AskRunner::starTerm(const Entry& entry, const AskTerm& term)
 {
-    if (entry->savedTerms().contains(term.english)) {
+    if (entry->answerCard()->savedTerms().contains(term.english)) {
         return;
     }
     const QString english = term.english;
-    saveStarred(entry, AskEntry::starItem(AskEntry::StarKind::term, english), english, term.meaning, std::nullopt,
-                [english](AskEntry& saved) { saved.addSavedTerm(english); });
+    saveStarred(entry, AskEntrySaves::starItem(AskEntrySaves::StarKind::term, english), english, term.meaning,
+                std::nullopt, [english](AskEntry& saved) { saved.answerCard()->addSavedTerm(english); });
 }
 
 void AskRunner::saveStarred(const Entry& entry, QString item, QString text, std::optional<QString> translation,
                             std::optional<QString> type, std::function<void(AskEntry&)> onSaved)
 {
     // One star request per item at a time: a second click while one is in flight would save the text twice.
-    if (!keepsLibrary() || entry->isStarring(item)) {
+    if (!keepsLibrary() || entry->saves()->isStarring(item)) {
         return;
     }
-    entry->setStarring(item, true);
+    entry->saves()->setStarring(item, true);
     AskHost* const saver = host;
     const SaveNotices shown = saveNotices();
     spawnOnMain(nullptr, [entry, item, text, translation, type, onSaved, saver, shown] {
@@ -233,7 +236,7 @@ QCoro::Task<> AskRunner::runStar(Entry entry, QString item, QString text, std::o
     } catch (...) {
         failure = std::current_exception();
     }
-    entry->setStarring(item, false);
+    entry->saves()->setStarring(item, false);
     if (failure) {
         if (!holds<CancellationError>(failure)) {
             notices.failed(saveFailedText("snack.saveFailed", failure));
@@ -247,14 +250,14 @@ QCoro::Task<> AskRunner::runStar(Entry entry, QString item, QString text, std::o
 
 void AskRunner::saveAll(const Entry& entry)
 {
-    if (!keepsLibrary() || entry->savedAll() || entry->saving()) {
+    if (!keepsLibrary() || entry->answerCard()->savedAll() || entry->saves()->saving()) {
         return;
     }
-    std::optional<ExpressionSave> expression = entry->expressionSave();
+    std::optional<ExpressionSave> expression = entry->texts().expressionSave();
     if (!expression) {
         return;
     }
-    entry->setSaving(true);
+    entry->saves()->setSaving(true);
     AskHost* const saver = host;
     const SaveNotices shown = saveNotices();
     spawnOnMain(nullptr, [entry, expression = std::move(*expression), saver, shown] {
@@ -273,14 +276,14 @@ QCoro::Task<> AskRunner::runSaveExpression(Entry entry, ExpressionSave expressio
     } catch (...) {
         failure = std::current_exception();
     }
-    entry->setSaving(false);
+    entry->saves()->setSaving(false);
     if (failure) {
         if (!holds<CancellationError>(failure)) {
             notices.failed(saveFailedText("snack.saveFailed", failure));
         }
         co_return;
     }
-    entry->setSavedAll(true);
+    entry->answerCard()->setSavedAll(true);
     if (howToSay) {
         ExpressModel& card = *entry->express();
         card.setBestSaved(true);
@@ -289,9 +292,9 @@ QCoro::Task<> AskRunner::runSaveExpression(Entry entry, ExpressionSave expressio
             card.markLineSaved(line.id);
         }
     } else {
-        entry->addSavedWay(expression.best.english);
+        entry->answerCard()->addSavedWay(expression.best.english);
         for (const AskWay& way : expression.others) {
-            entry->addSavedWay(way.english);
+            entry->answerCard()->addSavedWay(way.english);
         }
     }
     notices.saved(result, L::text(result.queued ? QStringLiteral("snack.queued") : QStringLiteral("ask.savedAll")));

@@ -34,7 +34,7 @@ std::shared_ptr<AskEntry> lastUsable(const QList<std::shared_ptr<AskEntry>>& ent
 {
     const auto found = AskPrevious::lastUsable(
         entries, [](const std::shared_ptr<AskEntry>& entry) { return entry->family(); },
-        [](const std::shared_ptr<AskEntry>& entry) { return entry->previousContext().has_value(); });
+        [](const std::shared_ptr<AskEntry>& entry) { return entry->texts().previousContext().has_value(); });
     return found.value_or(nullptr);
 }
 
@@ -291,7 +291,7 @@ void AskFeedTab::attachFollowUp(std::shared_ptr<AskEntry> entry, std::shared_ptr
         m_host->askFeed().remove(*entry);
     }
     const QString question = entry->text().trimmed();
-    if (previous->followupLimitReached()) {
+    if (previous->texts().followupLimitReached()) {
         Log::info(QStringLiteral("ask.follows"), QStringLiteral("full"));
         if (!inBubble && m_window.sidebarState().input().isEmpty()) {
             m_window.sidebarState().setInput(entry->text());

@@ -223,7 +223,7 @@ std::optional<QString> ExplainTab::entryRecord(const std::shared_ptr<AskEntry>& 
 
 void ExplainTab::explainEntry(const std::shared_ptr<AskEntry>& entry)
 {
-    const std::optional<QString> english = entry->englishResult();
+    const std::optional<QString> english = entry->texts().englishResult();
     const std::optional<AskFamily> family = entry->family();
     if (m_window.isClosed() || !english || english->isEmpty() || !family) {
         return;
@@ -233,7 +233,8 @@ void ExplainTab::explainEntry(const std::shared_ptr<AskEntry>& entry)
     std::optional<QString> record;
     switch (*family) {
     case AskFamily::translation:
-        context = entry->toEnglish() ? whatTheUserMeant(*english, text) : entry->context().value_or(text);
+        context =
+            entry->translationCard()->toEnglish() ? whatTheUserMeant(*english, text) : entry->context().value_or(text);
         break;
     case AskFamily::howToSay: {
         const bool howToSay = entry->card() && entry->card()->family() == AskFamily::howToSay;
@@ -267,7 +268,7 @@ void ExplainTab::explainWord(const std::shared_ptr<AskEntry>& entry, const QStri
     }
     const bool howToSay = entry->card() && entry->card()->family() == AskFamily::howToSay;
     const QString asked = howToSay ? entry->card()->subject() : TextAssembler::collapseWhitespace(entry->text());
-    const QString context = AskFlow::contextText(word, entry->englishWays(), asked);
+    const QString context = AskFlow::contextText(word, entry->texts().englishWays(), asked);
     setGrammarReturn(std::nullopt);
     m_explainFollowup.reset();
     m_window.translateTab().setTranslatedText(QString());
@@ -283,7 +284,7 @@ void ExplainTab::explainEntryChange(const std::shared_ptr<AskEntry>& entry, int 
 
 void ExplainTab::explainEntryChanges(const std::shared_ptr<AskEntry>& entry, QList<int> changes)
 {
-    const std::optional<QString> english = entry->englishResult();
+    const std::optional<QString> english = entry->texts().englishResult();
     if (m_window.isClosed() || changes.isEmpty() || !entry->grammar()->hasResult() || !english || english->isEmpty()) {
         return;
     }

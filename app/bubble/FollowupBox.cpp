@@ -195,12 +195,12 @@ void FollowupBox::organizeFollowup()
 
 void FollowupBox::organizeFollowup(const std::shared_ptr<AskEntry>& entry)
 {
-    const std::optional<AskOrganizePayload> organized = entry->organizePayload();
+    const std::optional<AskOrganizePayload> organized = entry->texts().organizePayload();
     if (!organized) {
         return;
     }
     std::optional<QString> context;
-    if (entry->family() == AskFamily::translation && !entry->toEnglish()) {
+    if (entry->family() == AskFamily::translation && !entry->translationCard()->toEnglish()) {
         context = entry->context().value_or(TextAssembler::collapseWhitespace(entry->text()));
     } else {
         context = whatTheUserMeant(organized->english, organized->source);

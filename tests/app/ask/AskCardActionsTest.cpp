@@ -50,12 +50,12 @@ AskCardActions recording(const std::shared_ptr<Calls>& calls, const Entry& expec
 Entry answered()
 {
     Entry e = AskEntry::create({.text = QStringLiteral("q"), .card = AskCard::answer()});
-    e->setBest(
+    e->answerCard()->setBest(
         AskBest{false, QString(), QStringLiteral("a"), AskWay{QStringLiteral("First way."), QStringLiteral("t1"), {}}});
-    e->setMore(AskMore{{AskWay{QStringLiteral("Second way."), QStringLiteral("t2"), {}}},
-                       {AskTerm{QStringLiteral("term"), QStringLiteral("gloss")}},
-                       QString(),
-                       QString()});
+    e->answerCard()->setMore(AskMore{{AskWay{QStringLiteral("Second way."), QStringLiteral("t2"), {}}},
+                                     {AskTerm{QStringLiteral("term"), QStringLiteral("gloss")}},
+                                     QString(),
+                                     QString()});
     WriteResult result;
     result.corrected = QStringLiteral("Fixed.");
     WriteGroup group;

@@ -137,8 +137,8 @@ TEST_F(AskCardPresenterTest, AnswerFoldsItsWays)
          }) {
         SCOPED_TRACE(c.name);
         EntryPtr entry = test::answerEntry(std::max(c.moreWays, 0), c.moreWays >= 0);
-        entry->setWaysOpen(c.open);
-        entry->setMoreFailed(c.moreFailed);
+        entry->answerCard()->setWaysOpen(c.open);
+        entry->answerCard()->setMoreFailed(c.moreFailed);
         auto p = present(entry);
         ASSERT_EQ(p->ways().size(), c.shown);
         EXPECT_EQ(p->waysNote(), c.note);
@@ -152,7 +152,7 @@ TEST_F(AskCardPresenterTest, AnswerFoldsItsWays)
     EntryPtr entry = test::answerEntry(2);
     auto p = present(entry);
     p->showAllWays();
-    EXPECT_TRUE(entry->waysOpen());
+    EXPECT_TRUE(entry->answerCard()->waysOpen());
     EXPECT_EQ(p->ways().size(), 3);
     EXPECT_TRUE(p->moreWaysText().isEmpty());
 }
@@ -182,9 +182,9 @@ TEST_F(AskCardPresenterTest, SaveChipsFollowTheTextLengthAndTheSaves)
         SCOPED_TRACE(c.name);
         // White space collapses before counting: the padding does not count.
         EntryPtr entry = test::translationEntry(QStringLiteral("  ") + QString(c.length, u'a') + QStringLiteral(" \n"));
-        entry->setSavedToLibrary(c.saved);
-        entry->setQuickSaved(c.quickSaved);
-        entry->setSaving(c.saving);
+        entry->saves()->setSavedToLibrary(c.saved);
+        entry->saves()->setQuickSaved(c.quickSaved);
+        entry->saves()->setSaving(c.saving);
         auto p = present(entry);
         ASSERT_TRUE(p->showsSaveChips());
         EXPECT_EQ(p->saveChip().enabled, c.saveEnabled);
@@ -208,7 +208,7 @@ TEST_F(AskCardPresenterTest, LearningOffersWhatWorkModeHides)
     using SaveAll = AskCardPresenter::SaveAll;
     const auto savedAnswer = [] {
         EntryPtr e = test::answerEntry();
-        e->setSavedAll(true);
+        e->answerCard()->setSavedAll(true);
         return e;
     };
     const auto nativeTranslation = [] {
@@ -271,7 +271,7 @@ TEST_F(AskCardPresenterTest, ClipNoteShowsExactlyWhenClipped)
          }) {
         SCOPED_TRACE(c.name);
         EntryPtr entry = test::translationEntry(QString(c.length, u'a'));
-        entry->setClippedLength(c.clipped);
+        entry->translationCard()->setClippedLength(c.clipped);
         auto p = present(entry);
         if (c.clipped) {
             EXPECT_EQ(p->clipNote(),
@@ -287,8 +287,8 @@ TEST_F(AskCardPresenterTest, TranslationSpeaksTheEnglishSide)
     EntryPtr entry = test::translationEntry(QStringLiteral("  The   meeting\nmoved. "));
     auto p = present(entry);
     EXPECT_EQ(p->translationSpeech(), QStringLiteral("The meeting moved."));
-    entry->setToEnglish(true);
-    EXPECT_EQ(p->translationSpeech(), entry->translationText());
+    entry->translationCard()->setToEnglish(true);
+    EXPECT_EQ(p->translationSpeech(), entry->translationCard()->translationText());
 }
 
 TEST_F(AskCardPresenterTest, ChoicesAndSwitches)
@@ -326,11 +326,11 @@ TEST_F(AskCardPresenterTest, ChoicesAndSwitches)
         return false;
     };
     EntryPtr answer = test::answerEntry();
-    ASSERT_TRUE(answer->englishResult());
+    ASSERT_TRUE(answer->texts().englishResult());
     EXPECT_TRUE(offersExplain(answer));
     EntryPtr pending = test::makeEntry(QStringLiteral("bank"), AskCard::answer());
     pending->setPhase(AskPhase::done());
-    EXPECT_FALSE(pending->englishResult() && !pending->englishResult()->isEmpty());
+    EXPECT_FALSE(pending->texts().englishResult() && !pending->texts().englishResult()->isEmpty());
     EXPECT_FALSE(offersExplain(pending));
 }
 

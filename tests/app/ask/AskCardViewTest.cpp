@@ -225,7 +225,7 @@ std::vector<Shot> detailShots(test::KeepNotes& notes)
              EntryPtr e = test::howToSayEntry();
              e->express()->applyMore(test::expressMore());
              e->express()->setBestSaved(true);
-             e->setSavedAll(true);
+             e->answerCard()->setSavedAll(true);
              return e;
          }},
         {QStringLiteral("answer: second reply pending"), [] { return test::answerEntry(2, false); }},
@@ -233,16 +233,16 @@ std::vector<Shot> detailShots(test::KeepNotes& notes)
         {QStringLiteral("answer: 3 ways open, starred"),
          [] {
              EntryPtr e = test::answerEntry(2);
-             e->setWaysOpen(true);
-             e->addSavedWay(QStringLiteral("The effect was immediate."));
-             e->addSavedTerm(QStringLiteral("affect"));
+             e->answerCard()->setWaysOpen(true);
+             e->answerCard()->addSavedWay(QStringLiteral("The effect was immediate."));
+             e->answerCard()->addSavedTerm(QStringLiteral("affect"));
              return e;
          }},
         {QStringLiteral("translation: clipped, saved"),
          [] {
              EntryPtr e = test::translationEntry();
-             e->setClippedLength(5000);
-             e->setSavedToLibrary(true);
+             e->translationCard()->setClippedLength(5000);
+             e->saves()->setSavedToLibrary(true);
              return e;
          }},
         {QStringLiteral("translation: too long to save"), [] { return test::translationEntry(QString(601, u'a')); }},
@@ -549,7 +549,7 @@ TEST_F(AskCardViewTest, CardChangesTheEntryItself)
     auto view = show(answer);
     ASSERT_TRUE(
         test::press(view->rootObject(), text("ask.moreWays", {{QStringLiteral("count"), QStringLiteral("1")}})));
-    EXPECT_TRUE(answer->waysOpen());
+    EXPECT_TRUE(answer->answerCard()->waysOpen());
     // The toggle of an open follow-up box closes it without an action.
     test::offerFollowups(*answer);
     answer->setFollowupOpen(true);

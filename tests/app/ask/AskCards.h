@@ -79,7 +79,7 @@ inline void offerFollowups(AskEntry& entry)
 inline EntryPtr translationEntry(QString text = QStringLiteral("The meeting has been moved to Thursday afternoon."))
 {
     EntryPtr entry = makeEntry(std::move(text), AskCard::translation(), AskOrigin::pasted);
-    entry->setTranslation(QStringLiteral("会議は木曜日の午後に変更されました。"));
+    entry->translationCard()->setTranslation(QStringLiteral("会議は木曜日の午後に変更されました。"));
     entry->setPhase(AskPhase::done());
     return entry;
 }
@@ -141,9 +141,9 @@ inline AskMore answerMore(int ways = 2)
 inline EntryPtr answerEntry(int ways = 2, bool more = true)
 {
     EntryPtr entry = makeEntry(QStringLiteral("What is the difference between affect and effect?"), AskCard::answer());
-    entry->setBest(answerBest());
+    entry->answerCard()->setBest(answerBest());
     if (more)
-        entry->setMore(answerMore(ways));
+        entry->answerCard()->setMore(answerMore(ways));
     entry->setPhase(AskPhase::done());
     return entry;
 }

@@ -80,14 +80,15 @@ void answerExpress(AskEntry& entry)
 
 void answerAsk(AskEntry& entry)
 {
-    entry.setBest(AskBest{.offTopic = false,
-                          .kind = QString(),
-                          .answer = QStringLiteral("Use the present perfect."),
-                          .way = AskWay{QStringLiteral("I have been there."), QString(), QString()}});
-    entry.setMore(AskMore{.ways = {AskWay{QStringLiteral("I've visited it."), QStringLiteral("casual"), QString()}},
-                          .terms = {AskTerm{QStringLiteral("present perfect"), QStringLiteral("tense")}},
-                          .tip = QString(),
-                          .detail = QString()});
+    entry.answerCard()->setBest(AskBest{.offTopic = false,
+                                        .kind = QString(),
+                                        .answer = QStringLiteral("Use the present perfect."),
+                                        .way = AskWay{QStringLiteral("I have been there."), QString(), QString()}});
+    entry.answerCard()->setMore(
+        AskMore{.ways = {AskWay{QStringLiteral("I've visited it."), QStringLiteral("casual"), QString()}},
+                .terms = {AskTerm{QStringLiteral("present perfect"), QStringLiteral("tense")}},
+                .tip = QString(),
+                .detail = QString()});
 }
 
 TEST(AskEntry, ANewEntry)
@@ -114,8 +115,9 @@ TEST(AskEntry, ANewEntry)
         EXPECT_TRUE(entry->redone());
         EXPECT_FALSE(entry->standalone());
         EXPECT_FALSE(entry->followsOn());
-        EXPECT_FALSE(entry->translation() || entry->best() || entry->more() || entry->meaning());
-        EXPECT_TRUE(entry->savedWays().isEmpty());
+        EXPECT_FALSE(entry->translationCard()->translation() || entry->answerCard()->best() ||
+                     entry->answerCard()->more() || entry->meaning());
+        EXPECT_TRUE(entry->answerCard()->savedWays().isEmpty());
         EXPECT_EQ(entry->seq(), 0);
         EXPECT_FALSE(entry->isWaiting());
         EXPECT_EQ(entry->changeAsks()->generation(), 0);
@@ -151,25 +153,26 @@ TEST(AskEntry, Family)
 TEST(AskEntry, ResetResultsClearsTheCardButKeepsMarksAndOpenStates)
 {
     const Entry entry = make(AskCard::grammar());
-    entry->setTranslation(QStringLiteral("t"));
-    entry->setTermType(QStringLiteral("word"));
-    entry->setClippedLength(5000);
+    entry->translationCard()->setTranslation(QStringLiteral("t"));
+    entry->translationCard()->setTermType(QStringLiteral("word"));
+    entry->translationCard()->setClippedLength(5000);
     answerExpress(*entry);
     answerAsk(*entry);
-    entry->setMoreFailed(true);
+    entry->answerCard()->setMoreFailed(true);
     entry->setMeaning(QStringLiteral("meaning"));
     answerGrammar(*entry);
     ASSERT_NE(entry->changeAsk(0), nullptr);
     entry->changeAsks()->setRecordId(0, QStringLiteral("record"));
-    entry->setSavedToLibrary(true);
-    entry->addSavedWay(QStringLiteral("I have been there."));
-    entry->setWaysOpen(true);
+    entry->saves()->setSavedToLibrary(true);
+    entry->answerCard()->addSavedWay(QStringLiteral("I have been there."));
+    entry->answerCard()->setWaysOpen(true);
     entry->setSourceOpen(true);
 
     entry->resetResults();
-    EXPECT_FALSE(entry->translation() || entry->termType() || entry->clippedLength() || entry->best() ||
-                 entry->more() || entry->meaning());
-    EXPECT_FALSE(entry->moreFailed());
+    EXPECT_FALSE(entry->translationCard()->translation() || entry->translationCard()->termType() ||
+                 entry->translationCard()->clippedLength() || entry->answerCard()->best() ||
+                 entry->answerCard()->more() || entry->meaning());
+    EXPECT_FALSE(entry->answerCard()->moreFailed());
     EXPECT_FALSE(entry->express()->hasBest());
     EXPECT_FALSE(entry->grammar()->check()->hasResult());
     EXPECT_EQ(entry->grammar()->phase(), GrammarModel::Phase::Idle);
@@ -177,9 +180,9 @@ TEST(AskEntry, ResetResultsClearsTheCardButKeepsMarksAndOpenStates)
     EXPECT_TRUE(entry->changeAsks()->recordIds().isEmpty());
     EXPECT_EQ(entry->changeAsks()->generation(), 1);
     // Untouched.
-    EXPECT_TRUE(entry->savedToLibrary());
-    EXPECT_EQ(entry->savedWays().size(), 1);
-    EXPECT_TRUE(entry->waysOpen());
+    EXPECT_TRUE(entry->saves()->savedToLibrary());
+    EXPECT_EQ(entry->answerCard()->savedWays().size(), 1);
+    EXPECT_TRUE(entry->answerCard()->waysOpen());
     EXPECT_TRUE(entry->sourceOpen());
 }
 
@@ -187,15 +190,15 @@ TEST(AskEntry, EveryPublishedChangeIsAnnouncedOnce)
 {
     const Entry entry = make(AskCard::translation());
     QSignalSpy changed(entry.get(), &AskEntry::changed);
-    QSignalSpy translation(entry.get(), &AskEntry::translationChanged);
-    entry->setTranslation(QStringLiteral("bonjour"));
-    entry->setTranslation(QStringLiteral("bonjour"));
+    QSignalSpy translation(entry->translationCard(), &AskTranslationCard::translationChanged);
+    entry->translationCard()->setTranslation(QStringLiteral("bonjour"));
+    entry->translationCard()->setTranslation(QStringLiteral("bonjour"));
     EXPECT_EQ(translation.count(), 1);
     EXPECT_EQ(changed.count(), 1);
-    entry->addSavedTerm(QStringLiteral("term"));
-    entry->addSavedTerm(QStringLiteral("term"));
+    entry->answerCard()->addSavedTerm(QStringLiteral("term"));
+    entry->answerCard()->addSavedTerm(QStringLiteral("term"));
     EXPECT_EQ(changed.count(), 2);
-    entry->setTermType(QStringLiteral("word")); // plain
+    entry->translationCard()->setTermType(QStringLiteral("word")); // plain
     EXPECT_EQ(changed.count(), 2);
 }
 
@@ -231,8 +234,8 @@ TEST(AskEntryTexts, EnglishResultAndWays)
              {"a translation into English",
               [] {
                   Entry e = make(AskCard::translation());
-                  e->setToEnglish(true);
-                  e->setTranslation(QStringLiteral("Hello."));
+                  e->translationCard()->setToEnglish(true);
+                  e->translationCard()->setTranslation(QStringLiteral("Hello."));
                   return e;
               },
               QStringLiteral("Hello."),
@@ -240,7 +243,7 @@ TEST(AskEntryTexts, EnglishResultAndWays)
              {"a translation into English still running",
               [] {
                   Entry e = make(AskCard::translation());
-                  e->setToEnglish(true);
+                  e->translationCard()->setToEnglish(true);
                   return e;
               },
               std::nullopt,
@@ -248,7 +251,7 @@ TEST(AskEntryTexts, EnglishResultAndWays)
              {"a translation of English gives the collapsed text",
               [] {
                   Entry e = make(AskCard::translation());
-                  e->setTranslation(QStringLiteral("译文"));
+                  e->translationCard()->setTranslation(QStringLiteral("译文"));
                   return e;
               },
               QStringLiteral("some question"),
@@ -288,8 +291,8 @@ TEST(AskEntryTexts, EnglishResultAndWays)
          }) {
         SCOPED_TRACE(c.name);
         const Entry e = c.entry();
-        EXPECT_EQ(e->englishResult(), c.english);
-        EXPECT_EQ(e->englishWays(), c.ways);
+        EXPECT_EQ(e->texts().englishResult(), c.english);
+        EXPECT_EQ(e->texts().englishWays(), c.ways);
     }
 }
 
@@ -308,7 +311,7 @@ TEST(AskEntryTexts, PreviousContext)
              {"a translation",
               [&] {
                   Entry e = make(AskCard::translation());
-                  e->setTranslation(QStringLiteral("Bonjour"));
+                  e->translationCard()->setTranslation(QStringLiteral("Bonjour"));
                   return done(e);
               },
               AskPrevious(QStringLiteral("some question"), RouteKind::translate, QStringLiteral("Bonjour"),
@@ -316,14 +319,14 @@ TEST(AskEntryTexts, PreviousContext)
              {"a translation not done yet",
               [] {
                   Entry e = make(AskCard::translation());
-                  e->setTranslation(QStringLiteral("Bonjour"));
+                  e->translationCard()->setTranslation(QStringLiteral("Bonjour"));
                   return e;
               },
               std::nullopt},
              {"a blank translation",
               [&] {
                   Entry e = make(AskCard::translation());
-                  e->setTranslation(QStringLiteral("  \n"));
+                  e->translationCard()->setTranslation(QStringLiteral("  \n"));
                   return done(e);
               },
               std::nullopt},
@@ -340,9 +343,9 @@ TEST(AskEntryTexts, PreviousContext)
               [&] {
                   Entry e = make(AskCard::answer());
                   answerAsk(*e);
-                  AskMore more = *e->more();
+                  AskMore more = *e->answerCard()->more();
                   more.ways.append(AskWay{QStringLiteral("Been there, done that."), QString(), QString()});
-                  e->setMore(more);
+                  e->answerCard()->setMore(more);
                   return done(e);
               },
               AskPrevious(QStringLiteral("some question"), RouteKind::ask,
@@ -361,7 +364,7 @@ TEST(AskEntryTexts, PreviousContext)
              {"needs context", [&] { return done(make(AskCard::needsContext())); }, std::nullopt},
          }) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.entry()->previousContext(), c.previous);
+        EXPECT_EQ(c.entry()->texts().previousContext(), c.previous);
     }
 }
 
@@ -382,8 +385,8 @@ TEST(AskEntryTexts, FollowupContextAndDefaultQuestion)
              {"a translation into English",
               [&] {
                   Entry e = make(AskCard::translation());
-                  e->setToEnglish(true);
-                  e->setTranslation(QStringLiteral("Hello."));
+                  e->translationCard()->setToEnglish(true);
+                  e->translationCard()->setTranslation(QStringLiteral("Hello."));
                   return done(e);
               },
               FollowupContext{QStringLiteral("translate"), QStringLiteral("some question"), QStringLiteral("Hello."),
@@ -392,7 +395,7 @@ TEST(AskEntryTexts, FollowupContextAndDefaultQuestion)
              {"a translation of English, running",
               [] {
                   Entry e = make(AskCard::translation());
-                  e->setTranslation(QStringLiteral("你好"));
+                  e->translationCard()->setTranslation(QStringLiteral("你好"));
                   return e;
               },
               std::nullopt, tr("followup.default.tone")},
@@ -421,7 +424,7 @@ TEST(AskEntryTexts, FollowupContextAndDefaultQuestion)
                   Entry e = make(AskCard::answer());
                   AskBest offTopic;
                   offTopic.offTopic = true;
-                  e->setBest(offTopic);
+                  e->answerCard()->setBest(offTopic);
                   return done(e);
               },
               std::nullopt, tr("followup.default.example")},
@@ -443,8 +446,8 @@ TEST(AskEntryTexts, FollowupContextAndDefaultQuestion)
          }) {
         SCOPED_TRACE(c.name);
         const Entry e = c.entry();
-        EXPECT_EQ(e->followupContext(), c.context);
-        EXPECT_EQ(e->followupDefault(), c.question);
+        EXPECT_EQ(e->texts().followupContext(), c.context);
+        EXPECT_EQ(e->texts().followupDefault(), c.question);
     }
 }
 
@@ -464,7 +467,7 @@ void wireFollowups(const Entry& entry, int maxRounds, QPointer<QObject> gate = {
     FollowupHooks hooks;
     hooks.context = [weak] {
         const Entry e = weak.lock();
-        return e ? e->followupContext() : std::nullopt;
+        return e ? e->texts().followupContext() : std::nullopt;
     };
     hooks.ask = [gate](FollowupContext, QList<FollowupTurn> turns, QString) {
         FollowupReply reply;
@@ -498,21 +501,21 @@ TEST(AskEntryTexts, FollowupLimitCountsThePendingQuestion)
     auto gate = std::make_unique<QObject>();
     const Entry entry = doneAnswer();
     wireFollowups(entry, 2);
-    EXPECT_FALSE(entry->followupLimitReached());
+    EXPECT_FALSE(entry->texts().followupLimitReached());
     ASSERT_TRUE(ask(entry, QStringLiteral("first?")));
-    EXPECT_FALSE(entry->followupLimitReached());
+    EXPECT_FALSE(entry->texts().followupLimitReached());
 
     wireFollowups(entry, 2, gate.get());
     ASSERT_TRUE(entry->followup()->send(QStringLiteral("second?"), false));
-    EXPECT_TRUE(entry->followupLimitReached()); // the last allowed question is still pending
+    EXPECT_TRUE(entry->texts().followupLimitReached()); // the last allowed question is still pending
     gate.reset();
     ASSERT_TRUE(test::spinUntil([&] { return entry->followup()->turnCount() == 2; }, 2s));
-    EXPECT_TRUE(entry->followupLimitReached());
+    EXPECT_TRUE(entry->texts().followupLimitReached());
 
     // Without a context there is no limit.
     const Entry running = make(AskCard::answer());
     wireFollowups(running, 0);
-    EXPECT_FALSE(running->followupLimitReached());
+    EXPECT_FALSE(running->texts().followupLimitReached());
 }
 
 TEST(AskEntryTexts, LastFollowupRoundGoesWithThePreviousContext)
@@ -520,7 +523,7 @@ TEST(AskEntryTexts, LastFollowupRoundGoesWithThePreviousContext)
     const Entry entry = doneAnswer();
     wireFollowups(entry, 10);
     ASSERT_TRUE(ask(entry, QStringLiteral("  why?  ")));
-    const std::optional<AskPrevious> previous = entry->previousContext();
+    const std::optional<AskPrevious> previous = entry->texts().previousContext();
     ASSERT_TRUE(previous);
     EXPECT_EQ(previous->lastRound, AskPrevious::Round(QStringLiteral("why?"), QStringLiteral("answer 1\nline")));
 }
@@ -551,8 +554,8 @@ TEST(AskEntryTexts, OrganizePayload)
              {"a translation",
               [&] {
                   Entry e = make(AskCard::translation());
-                  e->setToEnglish(true);
-                  e->setTranslation(QStringLiteral("Hello there."));
+                  e->translationCard()->setToEnglish(true);
+                  e->translationCard()->setTranslation(QStringLiteral("Hello there."));
                   return done(e);
               },
               true,
@@ -585,7 +588,7 @@ TEST(AskEntryTexts, OrganizePayload)
         if (c.answered) {
             ASSERT_TRUE(ask(e, QStringLiteral("why?")));
         }
-        const std::optional<AskOrganizePayload> organize = e->organizePayload();
+        const std::optional<AskOrganizePayload> organize = e->texts().organizePayload();
         ASSERT_EQ(organize.has_value(), c.json.has_value());
         if (!organize)
             continue;
@@ -602,13 +605,13 @@ TEST(AskEntryTexts, OrganizePayload)
 TEST(AskEntryTexts, AnAnswerPayloadListsAtMostElevenTerms)
 {
     const Entry e = doneAnswer();
-    AskMore more = *e->more();
+    AskMore more = *e->answerCard()->more();
     for (int i = 0; i < 15; ++i)
         more.terms.append(AskTerm{QStringLiteral("term number %1 here").arg(i), QString()});
-    e->setMore(more);
+    e->answerCard()->setMore(more);
     wireFollowups(e, 10);
     ASSERT_TRUE(ask(e, QStringLiteral("why?")));
-    const std::optional<AskOrganizePayload> organize = e->organizePayload();
+    const std::optional<AskOrganizePayload> organize = e->texts().organizePayload();
     ASSERT_TRUE(organize);
     const auto terms = organize->payload.member("terms");
     ASSERT_TRUE(terms && terms->arrayValue());

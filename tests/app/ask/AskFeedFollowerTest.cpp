@@ -59,9 +59,9 @@ TEST(AskFeedFollower, ScrollsOrRaisesTheNoticeByEvent)
              {"an entry before the last removed", false, [](Follow& f) { f.feed.remove(*f.first); }, 0, false},
              {"the same entry added again", false, [](Follow& f) { f.feed.add(f.second); }, 0, false},
              {"an entry changed while sticking", true,
-              [](Follow& f) { f.second->setTranslation(QStringLiteral("grown")); }, 1, false},
+              [](Follow& f) { f.second->translationCard()->setTranslation(QStringLiteral("grown")); }, 1, false},
              {"an entry changed while scrolled away", false,
-              [](Follow& f) { f.second->setTranslation(QStringLiteral("grown")); }, 0, false},
+              [](Follow& f) { f.second->translationCard()->setTranslation(QStringLiteral("grown")); }, 0, false},
              {"a scroll request while scrolled away", false, [](Follow& f) { f.state.requestScroll(); }, 1, false},
              {"the feed cleared while sticking", true, [](Follow& f) { f.feed.clear(&f.state); }, 1, false},
          }) {

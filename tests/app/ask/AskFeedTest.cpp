@@ -188,14 +188,14 @@ TEST_F(AskFeedTest, AStashedEntryStillRunningKeepsRaisingTickAndComesBackUpdated
     const std::vector<Entry> made = fill(2);
     feed.clear(&sidebar);
     const int tick = feed.tick();
-    made.back()->setTranslation(QStringLiteral("answered while cleared"));
+    made.back()->translationCard()->setTranslation(QStringLiteral("answered while cleared"));
     runLoop();
     EXPECT_EQ(feed.tick(), tick + 1);
     feed.undoClear();
-    EXPECT_EQ(feed.entries().last()->translationText(), QStringLiteral("answered while cleared"));
+    EXPECT_EQ(feed.entries().last()->translationCard()->translationText(), QStringLiteral("answered while cleared"));
     // Back in the feed, its watcher is the same one: one increment per change, not two.
     const int restored = feed.tick();
-    made.back()->setToEnglish(true);
+    made.back()->translationCard()->setToEnglish(true);
     runLoop();
     EXPECT_EQ(feed.tick(), restored + 1);
 }
@@ -284,15 +284,15 @@ TEST_F(AskFeedTest, TickCountsEveryEntryChangeOneLoopTurnLater)
              {"the same value again", [](AskEntry& x) { x.setPhase(AskPhase::done()); }, 0},
              {"two fields, not coalesced",
               [](AskEntry& x) {
-                  x.setWaysOpen(true);
-                  x.setMoreFailed(true);
+                  x.answerCard()->setWaysOpen(true);
+                  x.answerCard()->setMoreFailed(true);
               },
               2},
              {"the express model", [](AskEntry& x) { x.express()->setBestSaved(true); }, 1},
              {"the grammar model", [](AskEntry& x) { x.grammar()->setShowMarks(false); }, 1},
              {"the follow-up model", [](AskEntry& x) { x.followup()->setInput(QStringLiteral("why?")); }, 1},
              {"a change question is not forwarded", [](AskEntry& x) { x.changeAsks()->reset(); }, 0},
-             {"a plain field", [](AskEntry& x) { x.setTermType(QStringLiteral("word")); }, 0},
+             {"a plain field", [](AskEntry& x) { x.translationCard()->setTermType(QStringLiteral("word")); }, 0},
          }) {
         SCOPED_TRACE(c.name);
         const int before = feed.tick();

@@ -83,8 +83,8 @@ AskRunner::Entry makeEntry(const QString& question, std::optional<AskCard> card)
 AskRunner::Entry translationEntry(const QString& question = QStringLiteral("take a rain check"))
 {
     AskRunner::Entry entry = makeEntry(question, AskCard::translation());
-    entry->setTranslation(QStringLiteral("改天吧"));
-    entry->setTermType(QStringLiteral("phrase"));
+    entry->translationCard()->setTranslation(QStringLiteral("改天吧"));
+    entry->translationCard()->setTermType(QStringLiteral("phrase"));
     entry->setPhase(AskPhase::done());
     return entry;
 }
@@ -114,13 +114,13 @@ AskRunner::Entry answerEntry(bool withWays = true)
     if (withWays) {
         best.way = AskWay{QStringLiteral("I'm afraid I can't make it"), QStringLiteral("polite"), QStringLiteral("n")};
     }
-    entry->setBest(best);
+    entry->answerCard()->setBest(best);
     AskMore more;
     if (withWays) {
         more.ways = {AskWay{QStringLiteral("Unfortunately I have other plans"), QString(), QString()}};
     }
     more.terms = {AskTerm{QStringLiteral("decline"), QStringLiteral("拒绝")}};
-    entry->setMore(more);
+    entry->answerCard()->setMore(more);
     entry->setPhase(AskPhase::done());
     return entry;
 }
@@ -154,7 +154,7 @@ protected:
     // Runs the loop until the entry has no save and no star in flight.
     static void settle(const AskRunner::Entry& entry)
     {
-        test::runUntil([&] { return !entry->saving() && !entry->starring(); });
+        test::runUntil([&] { return !entry->saves()->saving() && !entry->saves()->starring(); });
         test::drainEvents();
     }
     // The next save succeeds once the returned gate is set.
@@ -217,9 +217,11 @@ TEST_F(AskRunnerSavesTest, WorkModeBlocksEveryOperationUntilLearningAgain)
              {"starLine", [] { return howToSayEntry(); },
               [firstLine](AskRunner&r, const AskRunner::Entry&e) { r.starLine(e, firstLine(e)); }, Reaches::library},
              {"starWay", [] { return answerEntry(); },
-              [](AskRunner&r, const AskRunner::Entry&e) { r.starWay(e, e->ways().first()); }, Reaches::library},
+              [](AskRunner&r, const AskRunner::Entry&e) { r.starWay(e, e->answerCard()->ways().first()); },
+              Reaches::library},
              {"starTerm", [] { return answerEntry(); },
-              [](AskRunner&r, const AskRunner::Entry&e) { r.starTerm(e, e->more()->terms.first()); }, Reaches::library},
+              [](AskRunner&r, const AskRunner::Entry&e) { r.starTerm(e, e->answerCard()->more()->terms.first()); },
+              Reaches::library},
              {"saveAll", [] { return answerEntry(); }, [](AskRunner&r, const AskRunner::Entry&e) { r.saveAll(e); },
               Reaches::library},
              {"keep", [] { return grammarEntry(); }, [](AskRunner&r, const AskRunner::Entry&e) { r.keep(e, {0}); },
@@ -241,8 +243,8 @@ TEST_F(AskRunnerSavesTest, WorkModeBlocksEveryOperationUntilLearningAgain)
         EXPECT_TRUE(host.expressionsSaved.empty());
         EXPECT_EQ(transport().requests().size(), requestsBefore);
         EXPECT_TRUE(snacks.isEmpty());
-        EXPECT_FALSE(entry->saving());
-        EXPECT_FALSE(entry->starring());
+        EXPECT_FALSE(entry->saves()->saving());
+        EXPECT_FALSE(entry->saves()->starring());
 
         UsageModeState::shared().set(QStringLiteral("learning"));
         if (c.reaches == Reaches::keep) {
@@ -274,8 +276,8 @@ TEST_F(AskRunnerSavesTest, WithoutHostNothingIsSaved)
     runner.saveTranslation(entry);
     runner.starWay(entry, AskWay{QStringLiteral("a way"), {}, {}});
     test::drainEvents();
-    EXPECT_FALSE(entry->saving());
-    EXPECT_FALSE(entry->starring());
+    EXPECT_FALSE(entry->saves()->saving());
+    EXPECT_FALSE(entry->saves()->starring());
     EXPECT_TRUE(host.savesAsked.empty());
 }
 
@@ -309,7 +311,7 @@ TEST_F(AskRunnerSavesTest, TranslationSaveAndQuickSaveTakeOnlyEnglishTextWithinT
             SCOPED_TRACE(quick ? "quick save" : "library save");
             resetHost();
             const AskRunner::Entry entry = makeEntry(c.text, c.card);
-            entry->setTranslation(QStringLiteral("译文"));
+            entry->translationCard()->setTranslation(QStringLiteral("译文"));
             host.saves.push_back(SaveScript::succeeds());
             if (quick) {
                 runner.quickSave(entry);
@@ -319,8 +321,8 @@ TEST_F(AskRunnerSavesTest, TranslationSaveAndQuickSaveTakeOnlyEnglishTextWithinT
             settle(entry);
             const bool expected = quick ? c.quickSaves : c.saves;
             ASSERT_EQ(host.savesAsked.size(), expected ? 1u : 0u);
-            EXPECT_EQ(quick ? entry->quickSaved() : entry->savedToLibrary(), expected);
-            EXPECT_EQ(quick ? entry->savedToLibrary() : entry->quickSaved(), false);
+            EXPECT_EQ(quick ? entry->saves()->quickSaved() : entry->saves()->savedToLibrary(), expected);
+            EXPECT_EQ(quick ? entry->saves()->savedToLibrary() : entry->saves()->quickSaved(), false);
             if (expected) {
                 EXPECT_LE(host.savesAsked.front().text.size(), quick ? 1000 : 600);
                 EXPECT_EQ(host.savesAsked.front().quick, quick);
@@ -412,12 +414,12 @@ TEST_F(AskRunnerSavesTest, EachSaveShowsItsMessageAndMarksOnlyWhenSavedOrQueued)
             case Op::translation:
                 entry = translationEntry();
                 runner.saveTranslation(entry);
-                marked = [&] { return entry->savedToLibrary(); };
+                marked = [&] { return entry->saves()->savedToLibrary(); };
                 break;
             case Op::quick:
                 entry = translationEntry();
                 runner.quickSave(entry);
-                marked = [&] { return entry->quickSaved(); };
+                marked = [&] { return entry->saves()->quickSaved(); };
                 break;
             case Op::starBest:
                 entry = howToSayEntry();
@@ -431,21 +433,23 @@ TEST_F(AskRunnerSavesTest, EachSaveShowsItsMessageAndMarksOnlyWhenSavedOrQueued)
                 break;
             case Op::starWay:
                 entry = answerEntry();
-                runner.starWay(entry, entry->ways().first());
-                marked = [&] { return entry->savedWays().contains(QStringLiteral("I'm afraid I can't make it")); };
+                runner.starWay(entry, entry->answerCard()->ways().first());
+                marked = [&] {
+                    return entry->answerCard()->savedWays().contains(QStringLiteral("I'm afraid I can't make it"));
+                };
                 break;
             case Op::starTerm:
                 entry = answerEntry();
-                runner.starTerm(entry, entry->more()->terms.first());
-                marked = [&] { return entry->savedTerms().contains(QStringLiteral("decline")); };
+                runner.starTerm(entry, entry->answerCard()->more()->terms.first());
+                marked = [&] { return entry->answerCard()->savedTerms().contains(QStringLiteral("decline")); };
                 break;
             case Op::saveAll:
                 entry = answerEntry();
                 runner.saveAll(entry);
-                marked = [&] { return entry->savedAll(); };
+                marked = [&] { return entry->answerCard()->savedAll(); };
                 break;
             }
-            EXPECT_TRUE(entry->saving() || entry->starring());
+            EXPECT_TRUE(entry->saves()->saving() || entry->saves()->starring());
             settle(entry);
             const bool toAnnounce = announcing && c.marked;
             EXPECT_EQ(snacks, c.message.isEmpty() || toAnnounce ? QStringList() : QStringList{c.message});
@@ -455,8 +459,8 @@ TEST_F(AskRunnerSavesTest, EachSaveShowsItsMessageAndMarksOnlyWhenSavedOrQueued)
                 EXPECT_EQ(announced.first().first.queued, c.script.result.queued);
             }
             EXPECT_EQ(marked(), c.marked);
-            EXPECT_FALSE(entry->saving());
-            EXPECT_FALSE(entry->starring());
+            EXPECT_FALSE(entry->saves()->saving());
+            EXPECT_FALSE(entry->saves()->starring());
         }
     }
     runner.announce = nullptr;
@@ -481,12 +485,12 @@ TEST_F(AskRunnerSavesTest, StarsSendTheirTextTranslationAndType)
               {QStringLiteral("rain check"), QStringLiteral("改期"), std::nullopt, false}},
              {"a way: its English and the collapsed question",
               [] { return answerEntry(); },
-              [](AskRunner&r, const AskRunner::Entry&e) { r.starWay(e, e->ways().last()); },
+              [](AskRunner&r, const AskRunner::Entry&e) { r.starWay(e, e->answerCard()->ways().last()); },
               {QStringLiteral("Unfortunately I have other plans"), QStringLiteral("how do I decline politely"),
                std::nullopt, false}},
              {"a term: its English and meaning",
               [] { return answerEntry(); },
-              [](AskRunner&r, const AskRunner::Entry&e) { r.starTerm(e, e->more()->terms.first()); },
+              [](AskRunner&r, const AskRunner::Entry&e) { r.starTerm(e, e->answerCard()->more()->terms.first()); },
               {QStringLiteral("decline"), QStringLiteral("拒绝"), std::nullopt, false}},
          }) {
         SCOPED_TRACE(c.name);
@@ -509,7 +513,7 @@ TEST_F(AskRunnerSavesTest, StarringALineOfNeitherListDoesNothing)
     const AskRunner::Entry entry = howToSayEntry();
     runner.starLine(entry, QUuid::createUuid());
     test::drainEvents();
-    EXPECT_FALSE(entry->starring());
+    EXPECT_FALSE(entry->saves()->starring());
     EXPECT_TRUE(host.savesAsked.empty());
 }
 
@@ -528,14 +532,14 @@ TEST_F(AskRunnerSavesTest, OneStarRequestPerItemAtATime)
     };
     const auto line = [](const Entry& e, int i) { return e->express()->alternatives().at(i); };
     const auto way = [](const char* english) {
-        return AskEntry::starItem(AskEntry::StarKind::way, QString::fromUtf8(english));
+        return AskEntrySaves::starItem(AskEntrySaves::StarKind::way, QString::fromUtf8(english));
     };
     for (const Case& c : std::initializer_list<Case>{
              {"the best, then a line", [] { return howToSayEntry(); },
               [](AskRunner&r, const Entry&e) { r.starBest(e); },
               [line](AskRunner&r, const Entry&e) { r.starLine(e, line(e, 0).id); },
               [line](const Entry&e) {
-                  return QStringList{AskEntry::starItem(AskEntry::StarKind::best), line(e, 0).idText()};
+                  return QStringList{AskEntrySaves::starItem(AskEntrySaves::StarKind::best), line(e, 0).idText()};
               },
               [](const AskEntry&e) { return e.express()->bestSaved() && e.express()->alternatives().at(0).saved; }},
              {"two lines", [] { return howToSayEntry(); },
@@ -548,20 +552,22 @@ TEST_F(AskRunnerSavesTest, OneStarRequestPerItemAtATime)
                   return e.express()->alternatives().at(0).saved && e.express()->alternatives().at(1).saved;
               }},
              {"two ways", [] { return answerEntry(); },
-              [](AskRunner&r, const Entry&e) { r.starWay(e, e->ways().at(0)); },
-              [](AskRunner&r, const Entry&e) { r.starWay(e, e->ways().at(1)); },
+              [](AskRunner&r, const Entry&e) { r.starWay(e, e->answerCard()->ways().at(0)); },
+              [](AskRunner&r, const Entry&e) { r.starWay(e, e->answerCard()->ways().at(1)); },
               [way](const Entry&) {
                   return QStringList{way("I'm afraid I can't make it"), way("Unfortunately I have other plans")};
               },
-              [](const AskEntry&e) { return e.savedWays().size() == 2; }},
+              [](const AskEntry&e) { return e.answerCard()->savedWays().size() == 2; }},
              {"a way, then a term", [] { return answerEntry(); },
-              [](AskRunner&r, const Entry&e) { r.starWay(e, e->ways().at(0)); },
-              [](AskRunner&r, const Entry&e) { r.starTerm(e, e->more()->terms.first()); },
+              [](AskRunner&r, const Entry&e) { r.starWay(e, e->answerCard()->ways().at(0)); },
+              [](AskRunner&r, const Entry&e) { r.starTerm(e, e->answerCard()->more()->terms.first()); },
               [way](const Entry&) {
                   return QStringList{way("I'm afraid I can't make it"),
-                                     AskEntry::starItem(AskEntry::StarKind::term, QStringLiteral("decline"))};
+                                     AskEntrySaves::starItem(AskEntrySaves::StarKind::term, QStringLiteral("decline"))};
               },
-              [](const AskEntry&e) { return e.savedWays().size() == 1 && e.savedTerms().size() == 1; }},
+              [](const AskEntry&e) {
+                  return e.answerCard()->savedWays().size() == 1 && e.answerCard()->savedTerms().size() == 1;
+              }},
          }) {
         SCOPED_TRACE(c.name);
         resetHost();
@@ -575,11 +581,11 @@ TEST_F(AskRunnerSavesTest, OneStarRequestPerItemAtATime)
         c.second(runner, entry);
         test::drainEvents();
         EXPECT_EQ(host.savesAsked.size(), 2u);
-        EXPECT_EQ(entry->starringItems(), items);
+        EXPECT_EQ(entry->saves()->starringItems(), items);
 
         firstGate.setValue();
-        test::runUntil([&] { return !entry->isStarring(items.at(0)); });
-        EXPECT_EQ(entry->starringItems(), QStringList{items.at(1)}) << "the other item is still saving";
+        test::runUntil([&] { return !entry->saves()->isStarring(items.at(0)); });
+        EXPECT_EQ(entry->saves()->starringItems(), QStringList{items.at(1)}) << "the other item is still saving";
         secondGate.setValue();
         settle(entry);
         EXPECT_TRUE(c.bothSaved(*entry));
@@ -604,8 +610,8 @@ TEST_F(AskRunnerSavesTest, SavingIsSharedByTranslationQuickAndAllButNotByStars)
         EXPECT_EQ(host.savesAsked[1].text, QStringLiteral("rain check"));
         gate.setValue();
         settle(entry);
-        EXPECT_TRUE(entry->savedToLibrary());
-        EXPECT_FALSE(entry->quickSaved());
+        EXPECT_TRUE(entry->saves()->savedToLibrary());
+        EXPECT_FALSE(entry->saves()->quickSaved());
     }
     resetHost();
     {
@@ -616,14 +622,14 @@ TEST_F(AskRunnerSavesTest, SavingIsSharedByTranslationQuickAndAllButNotByStars)
         runner.saveAll(entry);
         test::drainEvents();
         runner.saveAll(entry);
-        runner.starTerm(entry, entry->more()->terms.first());
+        runner.starTerm(entry, entry->answerCard()->more()->terms.first());
         test::drainEvents();
         EXPECT_EQ(host.expressionsSaved.size(), 1u);
         EXPECT_EQ(host.savesAsked.size(), 1u);
         gate.setValue();
         settle(entry);
-        EXPECT_TRUE(entry->savedAll());
-        EXPECT_TRUE(entry->savedTerms().contains(QStringLiteral("decline")));
+        EXPECT_TRUE(entry->answerCard()->savedAll());
+        EXPECT_TRUE(entry->answerCard()->savedTerms().contains(QStringLiteral("decline")));
     }
 }
 
@@ -640,7 +646,7 @@ TEST_F(AskRunnerSavesTest, AStartedSaveFinishesWhenTheRunnerIsGone)
     test::drainEvents();
     gate.setValue();
     settle(entry);
-    EXPECT_TRUE(entry->savedToLibrary());
+    EXPECT_TRUE(entry->saves()->savedToLibrary());
     EXPECT_EQ(snacks, QStringList{text("snack.saved")});
 }
 
@@ -665,7 +671,7 @@ TEST_F(AskRunnerSavesTest, TheExpressionOfEachKindOfEntry)
                   AskRunner::Entry e = makeEntry(QStringLiteral("q"), AskCard::answer());
                   AskMore more;
                   more.ways = {otherWay};
-                  e->setMore(more);
+                  e->answerCard()->setMore(more);
                   return e;
               },
               ExpressionSave{QStringLiteral("q"), otherWay, {}, std::nullopt}},
@@ -683,7 +689,7 @@ TEST_F(AskRunnerSavesTest, TheExpressionOfEachKindOfEntry)
         SCOPED_TRACE(c.name);
         resetHost();
         const AskRunner::Entry entry = c.make();
-        EXPECT_EQ(entry->expressionSave(), c.expression);
+        EXPECT_EQ(entry->texts().expressionSave(), c.expression);
         host.saves.push_back(SaveScript::succeeds());
         runner.saveAll(entry);
         settle(entry);
@@ -691,7 +697,7 @@ TEST_F(AskRunnerSavesTest, TheExpressionOfEachKindOfEntry)
         if (c.expression) {
             EXPECT_EQ(host.expressionsSaved.front(), *c.expression);
         }
-        EXPECT_EQ(entry->savedAll(), c.expression.has_value());
+        EXPECT_EQ(entry->answerCard()->savedAll(), c.expression.has_value());
     }
 }
 
@@ -715,9 +721,10 @@ TEST_F(AskRunnerSavesTest, SaveAllMarksWhatItSaved)
         host.saves.push_back(SaveScript::succeeds());
         runner.saveAll(entry);
         settle(entry);
-        EXPECT_EQ(entry->savedWays(), (QSet<QString>{QStringLiteral("I'm afraid I can't make it"),
-                                                     QStringLiteral("Unfortunately I have other plans")}));
-        EXPECT_TRUE(entry->savedTerms().isEmpty());
+        EXPECT_EQ(entry->answerCard()->savedWays(),
+                  (QSet<QString>{QStringLiteral("I'm afraid I can't make it"),
+                                 QStringLiteral("Unfortunately I have other plans")}));
+        EXPECT_TRUE(entry->answerCard()->savedTerms().isEmpty());
         // Saved once: a second save-all sends nothing.
         runner.saveAll(entry);
         test::drainEvents();

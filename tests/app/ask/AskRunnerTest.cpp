@@ -330,7 +330,7 @@ TEST_F(AskRunnerTest, ALateRouterOutcomeChangesNothing)
     release();
     test::drainEvents();
     EXPECT_EQ(e->card(), AskCard::translation());
-    EXPECT_EQ(e->translation(), QStringLiteral("何"));
+    EXPECT_EQ(e->translationCard()->translation(), QStringLiteral("何"));
     EXPECT_TRUE(requests(askPath).isEmpty());
     EXPECT_TRUE(log.lines(QStringLiteral("ask.route")).isEmpty());
 }
@@ -343,7 +343,7 @@ TEST_F(AskRunnerTest, FollowingOnSendsThePreviousAnswerAndCallsFollows)
     transport().enqueue(askPath, askBest(QStringLiteral("Use this."), QStringLiteral("First way")));
     const AskRunner::Entry earlier = entry(QStringLiteral("how do I greet"), AskOrigin::typed, AskCard::answer());
     runner.route(earlier);
-    ASSERT_TRUE(test::runUntil([&] { return earlier->more().has_value(); }));
+    ASSERT_TRUE(test::runUntil([&] { return earlier->answerCard()->more().has_value(); }));
 
     std::vector<std::pair<AskRunner::Entry, AskRunner::Entry>> followed;
     runner.follows = [&](AskRunner::Entry next, AskRunner::Entry previous) { followed.emplace_back(next, previous); };
@@ -546,9 +546,9 @@ TEST_F(AskRunnerTest, TranslationDirectionAndClipNote)
         const AskRunner::Entry e = entry(c.text, AskOrigin::pasted, AskCard::translation());
         runner.route(e);
         ASSERT_TRUE(settled(e));
-        EXPECT_EQ(e->clippedLength(), c.clipped);
-        EXPECT_EQ(e->translation(), QStringLiteral("done"));
-        EXPECT_EQ(e->toEnglish(), c.target == QStringLiteral("en"));
+        EXPECT_EQ(e->translationCard()->clippedLength(), c.clipped);
+        EXPECT_EQ(e->translationCard()->translation(), QStringLiteral("done"));
+        EXPECT_EQ(e->translationCard()->toEnglish(), c.target == QStringLiteral("en"));
         EXPECT_EQ(lastSent(translatePath, "target"), c.target);
         if (c.clipped) {
             EXPECT_EQ(lastSent(translatePath, "text").size(), *c.clipped);
@@ -567,19 +567,19 @@ TEST_F(AskRunnerTest, AnswerStages)
     more();
     test::drainEvents();
     EXPECT_EQ(off->card(), AskCard::offTopic());
-    EXPECT_EQ(off->best(), std::nullopt);
-    EXPECT_EQ(off->more(), std::nullopt);
-    EXPECT_FALSE(off->moreFailed());
+    EXPECT_EQ(off->answerCard()->best(), std::nullopt);
+    EXPECT_EQ(off->answerCard()->more(), std::nullopt);
+    EXPECT_FALSE(off->answerCard()->moreFailed());
 
     // A failed second stage keeps the first.
     transport().enqueue(askPath, FakeTransport::failure());
     transport().enqueue(askPath, askBest(QStringLiteral("It is a greeting."), QStringLiteral("Hello there")));
     const AskRunner::Entry failed = entry(QStringLiteral("what is hello"), AskOrigin::typed, AskCard::answer());
     runner.route(failed);
-    ASSERT_TRUE(test::runUntil([&] { return failed->moreFailed(); }));
+    ASSERT_TRUE(test::runUntil([&] { return failed->answerCard()->moreFailed(); }));
     EXPECT_EQ(failed->phase(), AskPhase::done());
-    EXPECT_EQ(failed->best()->answer, QStringLiteral("It is a greeting."));
-    EXPECT_EQ(failed->more(), AskMore::empty);
+    EXPECT_EQ(failed->answerCard()->best()->answer, QStringLiteral("It is a greeting."));
+    EXPECT_EQ(failed->answerCard()->more(), AskMore::empty);
     EXPECT_EQ(log.lines(QStringLiteral("ask.answer.more")),
               QStringList{QStringLiteral("WARN ask.answer.more ApiError")});
 
@@ -663,7 +663,7 @@ TEST_F(AskRunnerTest, ALateGrammarResultAndItsMeaningChangeNothing)
     check();
     meaning();
     test::drainEvents();
-    EXPECT_EQ(e->translation(), QStringLiteral("新しい"));
+    EXPECT_EQ(e->translationCard()->translation(), QStringLiteral("新しい"));
     EXPECT_FALSE(e->grammar()->check()->hasResult());
     EXPECT_EQ(e->meaning(), std::nullopt);
     EXPECT_TRUE(log.lines(QStringLiteral("ask.grammar")).isEmpty());
@@ -687,7 +687,7 @@ TEST_F(AskRunnerTest, ALateReplyForARestartedEntryChangesNothing)
               translatePath,
               {translated(QStringLiteral("古い"))},
               AskCard::answer(),
-              [](const AskEntry& e) { return e.translation() == QStringLiteral("古い"); }},
+              [](const AskEntry& e) { return e.translationCard()->translation() == QStringLiteral("古い"); }},
              {"how to say",
               AskCard::howToSay(QStringLiteral("see you")),
               expressPath,
@@ -699,7 +699,9 @@ TEST_F(AskRunnerTest, ALateReplyForARestartedEntryChangesNothing)
               askPath,
               {askMore({QStringLiteral("Old way")}), askBest(QStringLiteral("Old answer."), QStringLiteral("Old"))},
               AskCard::translation(),
-              [](const AskEntry& e) { return e.best().has_value() || e.more().has_value(); }},
+              [](const AskEntry& e) {
+                  return e.answerCard()->best().has_value() || e.answerCard()->more().has_value();
+              }},
          }) {
         SCOPED_TRACE(c.name);
         QList<FakeTransport::Release> releases;
@@ -891,7 +893,7 @@ TEST_F(AskRunnerTest, ResumesOnlyEntriesWaitingForSignIn)
     ASSERT_TRUE(settled(waitingCard));
     ASSERT_TRUE(settled(waitingRoute));
     test::drainEvents();
-    EXPECT_EQ(waitingCard->translation(), QStringLiteral("hello friend"));
+    EXPECT_EQ(waitingCard->translationCard()->translation(), QStringLiteral("hello friend"));
     EXPECT_EQ(waitingRoute->card(), AskCard::choice(false));
     for (const AskRunner::Entry& untouched : {done, failed, routing, working})
         EXPECT_EQ(untouched->seq(), untouched == done ? 1 : 0);
@@ -977,8 +979,8 @@ TEST_F(AskHandOverTest, OriginsTargetsAndContexts)
         } else {
             EXPECT_EQ(e->card(), AskCard::translation());
             EXPECT_EQ(e->phase(), AskPhase::done());
-            EXPECT_EQ(e->translation(), QStringLiteral("言葉"));
-            EXPECT_EQ(e->termType(), QStringLiteral("phrase"));
+            EXPECT_EQ(e->translationCard()->translation(), QStringLiteral("言葉"));
+            EXPECT_EQ(e->translationCard()->termType(), QStringLiteral("phrase"));
             EXPECT_EQ(e->seq(), 0);
         }
     }
@@ -1094,7 +1096,7 @@ TEST_F(AskHandOverTest, ABubbleWithoutAResultIsAnsweredAnew)
     EXPECT_EQ(e->card(), AskCard::translation());
     EXPECT_EQ(e->origin(), AskOrigin::copied);
     ASSERT_TRUE(settled(e));
-    EXPECT_EQ(e->translation(), QStringLiteral("新しい"));
+    EXPECT_EQ(e->translationCard()->translation(), QStringLiteral("新しい"));
     EXPECT_EQ(requests(translatePath).size(), 1);
 }
 

@@ -74,7 +74,7 @@ Item {
 std::shared_ptr<AskEntry> translated(const QString& text, const QString& translation)
 {
     auto entry = test::entry(text, AskCard::translation(), AskOrigin::pasted);
-    entry->setTranslation(translation);
+    entry->translationCard()->setTranslation(translation);
     entry->setPhase(AskPhase::done());
     return entry;
 }
@@ -118,7 +118,7 @@ void addEveryFamily(AskFeed& feed)
     AskBest reply;
     reply.answer = QStringLiteral("To make brief contact with someone, often to check on progress.");
     reply.way = AskWay{QStringLiteral("Let's touch base next week."), QStringLiteral("work"), QString()};
-    answer->setBest(reply);
+    answer->answerCard()->setBest(reply);
     answer->setPhase(AskPhase::done());
     feed.add(answer);
 

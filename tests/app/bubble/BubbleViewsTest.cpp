@@ -241,7 +241,7 @@ std::vector<Look> looks()
              init.text = QStringLiteral("serendipity");
              init.card = AskCard::translation();
              std::shared_ptr<AskEntry> entry = AskEntry::create(std::move(init));
-             entry->setTranslation(utf8("机缘巧合；意外发现珍奇事物的本领"));
+             entry->translationCard()->setTranslation(utf8("机缘巧合；意外发现珍奇事物的本领"));
              entry->setPhase(AskPhase::done());
              m.asks()->append(std::move(entry));
          },

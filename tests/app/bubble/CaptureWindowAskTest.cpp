@@ -116,7 +116,7 @@ Entry answeredEntry(CaptureWindowController& window, const QString& question, co
     init.origin = AskOrigin::pasted;
     init.card = AskCard::translation();
     Entry entry = AskEntry::create(std::move(init));
-    entry->setTranslation(answer);
+    entry->translationCard()->setTranslation(answer);
     entry->setPhase(AskPhase::done());
     window.askFeed().runner().configure(entry);
     return entry;
@@ -270,7 +270,7 @@ TEST_F(CaptureWindowAskTest, ACaptureLoadedIntoTheAskTabBecomesAnEntry)
         EXPECT_EQ(entries().first()->origin(), c.origin);
         EXPECT_EQ(entries().first()->source(), request.source);
         EXPECT_TRUE(done(entries().first()));
-        EXPECT_EQ(entries().first()->translation(), QStringLiteral("Die Rechnung"));
+        EXPECT_EQ(entries().first()->translationCard()->translation(), QStringLiteral("Die Rechnung"));
         window.close();
     }
 }
@@ -449,7 +449,7 @@ TEST_F(CaptureWindowAskTest, SigningInForAnEntryResumesItAfterSignIn)
     window.signedIn();
     EXPECT_FALSE(window.awaitingLogin());
     EXPECT_TRUE(done(entry));
-    EXPECT_EQ(entry->translation(), QStringLiteral("Hallo"));
+    EXPECT_EQ(entry->translationCard()->translation(), QStringLiteral("Hallo"));
 
     // Signed in, login only runs the entry again (its translation now comes from the cache).
     const int runs = entry->seq();
@@ -525,7 +525,7 @@ TEST_F(FollowOnTest, AQuestionForAFullThreadComesBackIntoTheInput)
         ASSERT_TRUE(thread.send(QStringLiteral("question %1").arg(turn), false));
         ASSERT_TRUE(settle([&] { return !thread.hasPending(); }));
     }
-    ASSERT_TRUE(followed->followupLimitReached());
+    ASSERT_TRUE(followed->texts().followupLimitReached());
 
     test::LogCapture captured;
     askFollowing(window, QStringLiteral("And at night?"));
@@ -655,7 +655,7 @@ TEST_F(CaptureWindowAskTest, MaximizeHandsTheBubblesResultOverWithoutAskingAgain
     ASSERT_EQ(entries().size(), 1);
     const Entry entry = entries().first();
     EXPECT_EQ(entry->origin(), AskOrigin::copied);
-    EXPECT_EQ(entry->translation(), QStringLiteral("Die Rechnung ist beigefügt"));
+    EXPECT_EQ(entry->translationCard()->translation(), QStringLiteral("Die Rechnung ist beigefügt"));
     EXPECT_TRUE(entry->phase().is(AskPhase::Kind::done));
     test::spinFor(50ms);
     EXPECT_EQ(requests(translatePath), 1); // only the bubble's own

@@ -197,13 +197,13 @@ std::vector<Surface> surfaces()
         {"an ask answer",
          [](test::QuickViews& views, const QString& hostile) {
              const test::EntryPtr entry = test::makeEntry(hostile, AskCard::answer());
-             entry->setBest(AskBest{false, hostile, hostile, AskWay{hostile, hostile, hostile}});
+             entry->answerCard()->setBest(AskBest{false, hostile, hostile, AskWay{hostile, hostile, hostile}});
              AskMore more;
              more.ways = {{hostile, hostile, hostile}};
              more.terms = {{hostile, hostile}};
              more.tip = hostile;
              more.detail = hostile;
-             entry->setMore(more);
+             entry->answerCard()->setMore(more);
              entry->setPhase(AskPhase::done());
              return showOver(views, entry,
                              QStringLiteral("import QtQuick\nimport Vantrop.Ask\nItem {\n"

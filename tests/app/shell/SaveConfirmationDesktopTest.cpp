@@ -176,8 +176,8 @@ public:
         init.text = QStringLiteral("take a rain check");
         init.card = AskCard::translation();
         AskRunner::Entry entry = AskEntry::create(std::move(init));
-        entry->setTranslation(QStringLiteral("改天吧"));
-        entry->setTermType(QStringLiteral("phrase"));
+        entry->translationCard()->setTranslation(QStringLiteral("改天吧"));
+        entry->translationCard()->setTermType(QStringLiteral("phrase"));
         entry->setPhase(AskPhase::done());
         return entry;
     }
@@ -191,8 +191,8 @@ public:
         AskBest best;
         best.answer = QStringLiteral("Say it softly.");
         best.way = AskWay{QStringLiteral("I'm afraid I can't make it"), QStringLiteral("polite"), QString()};
-        entry->setBest(best);
-        entry->setMore(AskMore{});
+        entry->answerCard()->setBest(best);
+        entry->answerCard()->setMore(AskMore{});
         entry->setPhase(AskPhase::done());
         return entry;
     }
@@ -287,7 +287,7 @@ TEST_F(SaveConfirmationDesktopTest, EverySaveIsConfirmedByTheToastAndARefusalOnl
               in(&Fixture::feed,
                  [](AskRunner& r) {
                      const AskRunner::Entry entry = answerEntry();
-                     r.starWay(entry, *entry->best()->way);
+                     r.starWay(entry, *entry->answerCard()->best()->way);
                  }),
               failed("snack.saveFailed")},
              {"an ask answer saved whole", in(&Fixture::feed, [](AskRunner& r) { r.saveAll(answerEntry()); }),
