@@ -2,6 +2,7 @@
 
 #include "app/ui/LanguageWatch.h"
 
+#include "core/foundation/Assign.h"
 #include "core/foundation/L.h"
 
 namespace vantrop {
@@ -32,15 +33,6 @@ QString sourceLabel(const CaptureSource& source)
         break;
     }
     return localized("source.clipboard");
-}
-
-template <class T> bool assign(T& field, T value)
-{
-    if (field == value) {
-        return false;
-    }
-    field = std::move(value);
-    return true;
 }
 
 } // namespace

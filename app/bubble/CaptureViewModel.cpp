@@ -4,22 +4,10 @@
 #include "app/write/WriteResultModel.h"
 
 #include "capture/TextAssembler.h"
+#include "core/foundation/Assign.h"
 #include "core/writing/WriteSceneGuess.h"
 
 namespace vantrop {
-
-namespace {
-
-template <class T> bool assign(T& field, T value)
-{
-    if (field == value) {
-        return false;
-    }
-    field = std::move(value);
-    return true;
-}
-
-} // namespace
 
 CaptureViewModel::NativeLanguageProvider& CaptureViewModel::nativeLanguageProvider()
 {

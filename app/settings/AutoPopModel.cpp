@@ -1,21 +1,10 @@
 #include "app/settings/AutoPopModel.h"
 
+#include "core/foundation/Assign.h"
 #include "core/foundation/L.h"
 #include "core/language/AutoPopAppList.h"
 
 namespace vantrop {
-
-namespace {
-
-template <class T> bool assign(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = std::move(value);
-    return true;
-}
-
-} // namespace
 
 AutoPopModel::AutoPopModel(SettingsHost& host, std::function<void()> refresh, QObject* parent)
     : QObject(parent), m_host(host), m_refresh(std::move(refresh))

@@ -1,5 +1,6 @@
 #include "app/settings/GeneralModel.h"
 
+#include "core/foundation/Assign.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/SpeechVoices.h"
@@ -7,14 +8,6 @@
 namespace vantrop {
 
 namespace {
-
-template <class T> bool assign(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = std::move(value);
-    return true;
-}
 
 // The label keys of the voices: the prefix and the identifier.
 const QString voicePrefix = QStringLiteral("settings.voice.");

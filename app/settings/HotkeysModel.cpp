@@ -2,6 +2,7 @@
 
 #include "app/desktop/HotkeySettings.h"
 #include "app/settings/HotkeyRecorder.h"
+#include "core/foundation/Assign.h"
 #include "core/foundation/L.h"
 #include "core/foundation/SettingsStore.h"
 
@@ -24,14 +25,6 @@ QString shownHotkey(const QString& stored)
 QVariantMap status(const QString& text, HotkeysModel::Status kind)
 {
     return {{QStringLiteral("text"), text}, {QStringLiteral("status"), static_cast<int>(kind)}};
-}
-
-template <class T> bool assign(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = std::move(value);
-    return true;
 }
 
 constexpr quint64 modifierFlags = HotkeyModifiers::commandFlag | HotkeyModifiers::shiftFlag |

@@ -4,6 +4,7 @@
 #include "core/account/DesktopSignIn.h"
 #include "core/api/ApiClient.h"
 #include "core/api/ApiError.h"
+#include "core/foundation/Assign.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/Errors.h"
 #include "core/foundation/L.h"
@@ -17,18 +18,6 @@
 #include <chrono>
 
 namespace vantrop {
-
-namespace {
-
-template <class T> bool assign(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = std::move(value);
-    return true;
-}
-
-} // namespace
 
 SettingsModel::SettingsModel(SettingsHost& host, Hooks hooks, QObject* parent)
     : QObject(parent), m_host(host), m_hooks(std::move(hooks))

@@ -1,23 +1,12 @@
 #include "app/settings/UsageModel.h"
 
 #include "core/api/ApiClient.h"
+#include "core/foundation/Assign.h"
 #include "core/foundation/Async.h"
 
 #include <QPointer>
 
 namespace vantrop {
-
-namespace {
-
-template <class T> bool assign(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = std::move(value);
-    return true;
-}
-
-} // namespace
 
 UsageModel::UsageModel(SettingsHost& host, std::function<void()> refresh, QObject* parent)
     : QObject(parent), m_host(host), m_refresh(std::move(refresh))

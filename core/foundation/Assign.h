@@ -1,0 +1,16 @@
+// Stores a new value in a field and says whether it differed: a property's setter announces its change only then.
+#pragma once
+
+#include <utility>
+
+namespace vantrop {
+
+template <class T> bool assign(T& field, T value)
+{
+    if (field == value)
+        return false;
+    field = std::move(value);
+    return true;
+}
+
+} // namespace vantrop
