@@ -22,17 +22,6 @@ QString whitespaceNormal(QStringView text)
     return splitWords(text).join(QLatin1Char(' '));
 }
 
-QVariantList sortedItems(const QSet<int>& set)
-{
-    QList<int> values(set.begin(), set.end());
-    std::sort(values.begin(), values.end());
-    QVariantList items;
-    items.reserve(values.size());
-    for (const int value : values)
-        items.append(value);
-    return items;
-}
-
 QVariantMap changeItem(int index, const WriteChange& change)
 {
     QStringList codes;

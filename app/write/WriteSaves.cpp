@@ -19,6 +19,8 @@ namespace {
 
 bool keepHintShown = false; // process-wide, main thread only
 
+} // namespace
+
 QVariantList sortedItems(const QSet<int>& set)
 {
     QList<int> values(set.begin(), set.end());
@@ -29,8 +31,6 @@ QVariantList sortedItems(const QSet<int>& set)
         items.append(value);
     return items;
 }
-
-} // namespace
 
 WriteSaves::WriteSaves(WriteResultModel& check, UserDefaults* defaults)
     : QObject(&check), m_check(check), m_defaults(defaults)

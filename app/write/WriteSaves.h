@@ -29,6 +29,9 @@ namespace vantrop {
 class UserDefaults;
 class WriteResultModel;
 
+// The set's numbers in ascending order, as a list for the views.
+QVariantList sortedItems(const QSet<int>& set);
+
 // Main thread only; a child of its WriteResultModel. Every set holds indexes of the model's current result only and
 // is emptied with it; answers that arrive after that (or after the model is gone) are dropped without a completion
 // or snack. Change indexes are positions in result()->changes, group indexes the groups' numbers.
