@@ -52,6 +52,7 @@ constexpr double kFunctionMiss = 4.0;    // nats against a language with functio
 constexpr double kCutShareAtMost = 2 * kStretch; // the segment model's minority share up to which a cut is tried
 constexpr double kCutGain = 0.5;                 // nats that two runs must beat one language by
 constexpr size_t kCutRunAtLeast = 3;             // plain words of each run
+constexpr size_t kCutNativeRunAtLeast = 2;       // ... of a native run of words only its list has
 constexpr size_t kCutWordsAtMost = 20;           // longer texts have room for the segment model's runs
 constexpr double kCutSideEvidence = 4.0;    // nats a run without its own function words must favour its language by
 constexpr double kCutEnglishEvidence = 6.0; // ... for English, against a language with function words of its own
@@ -972,6 +973,8 @@ struct Words {
     std::vector<bool> last;      // whether the word is the last of its blank-separated token
     std::vector<bool> capital;   // whether the word starts with a capital (in text with lower-case letters)
     std::vector<bool> titled;    // whether the word is a name only for its capital inside a sentence
+    std::vector<bool> named;     // whether the word itself reads as a name (two capitals, a capital inside it)
+    std::vector<bool> bracketed; // whether the word is inside parentheses
 };
 
 // The evidence of recent words for two languages, per thread: frequent words recur within a text and across texts.
@@ -1088,6 +1091,8 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
     out.last.clear();
     out.capital.clear();
     out.titled.clear();
+    out.named.clear();
+    out.bracketed.clear();
     out.rawEvidence.clear();
     thread_local std::vector<quint16> padded;
     std::vector<double> values(k == 2 ? 0 : k); // scoreWord's scratch: two languages need none
@@ -1133,9 +1138,14 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
         tokenJoins = 0;
         tokenCapital = false;
     };
+    int depth = 0; // of parentheses
     size_t at = 0;
     while (at < scalars.size()) {
         if (!is(at, CharInfo::letter)) {
+            if (scalars[at] == U'(')
+                ++depth;
+            else if (scalars[at] == U')')
+                depth = std::max(depth - 1, 0);
             if (is(at, CharInfo::space))
                 endToken();
             else if (is(at, CharInfo::code) || (scalars[at] == U'.' && at > 0 && is(at - 1, CharInfo::letterOrNumber) &&
@@ -1223,6 +1233,8 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
         out.last.push_back(false);
         out.capital.push_back(capital);
         out.titled.push_back(capital && insideSentence && !twoCapitals && !innerCapital && functionOf == 0);
+        out.named.push_back(twoCapitals || innerCapital);
+        out.bracketed.push_back(depth > 0);
     }
     endToken();
     releaseIfLarge(info);
@@ -1397,10 +1409,14 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
 // Norwegian, and only against a language with function words of its own; or any evidence for English where the English
 // word list has every plain word of the run, at least kCutEnglishListedAtLeast of them alone, and kCutRunAtLeast of
 // them are not capitalised inside a sentence). The
-// last part of a hyphenated token that only the native list has counts as a plain word. A run that is a title of its
-// own (a window's caption, a product's summary: capitalised words beside a sentence of the other language, see isTitle
-// and titleCut) counts the words that are names only for their capitals as plain words, in full. Returns the letter
-// share of each language, in the order of `languages`; none for a text of one language.
+// last part of a hyphenated token that only the native list has counts as a plain word, also on code, and a plain word
+// that only the native list has favours the native language by kWordMiss at least. A native run of such words may
+// stand with kCutNativeRunAtLeast of them beside an English run with an English function word. A run that is a title
+// of its own (a window's caption, a product's summary: capitalised words beside a sentence of the other language, see
+// isTitle and titleCut; words in parentheses inside it are the title's; beside a language other than German, title
+// case makes it English on any evidence) counts the words that are names only for
+// their capitals as plain words, in full. Returns the letter share of each language, in the order of `languages`;
+// none for a text of one language.
 std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vector<int>& languages, const Words& words)
 {
     static const int english = p.languageIndex(QStringLiteral("en"));
@@ -1416,6 +1432,9 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
     };
     const size_t nativeSide = languages[0] == english ? 1 : 0;
     const quint8 nativeListed = quint8(1u << nativeSide); // Words::listed of a word only the native list has
+    const auto nativeOnly = [&](size_t w) {
+        return words.letters[w] >= kCompoundLettersAtLeast && words.listed[w] == nativeListed;
+    };
     std::array<Word, kCutWordsAtMost> at;
     std::array<double, 2> upside{}; // where the language beats the other: no run of it gains more
     std::array<int, 2> ownWhole{};
@@ -1423,14 +1442,21 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
     for (size_t w = 0; w < n; ++w) {
         Word& word = at[w];
         word.plain = (words.weight[w] >= 1.0 || words.noun[w]) && !words.joined[w];
-        // The last part of a hyphenated token that only the native word list has is a native word on a name or code
-        // ("HTML-Dokumentation", "Nyquist-effekter").
-        if (words.joined[w] && words.last[w] && words.weight[w] >= 1.0 && words.letters[w] >= kCompoundLettersAtLeast &&
-            words.listed[w] == nativeListed)
-            word.plain = true;
+        // The last part of a hyphenated token that only the native word list has is a native word on a name or code,
+        // in full ("HTML-Dokumentation", "Nyquist-effekter", "Qt-5-Werkzeuge").
+        const bool compound = words.joined[w] && words.last[w] && !words.named[w] &&
+                              words.letters[w] >= kCompoundLettersAtLeast && words.listed[w] == nativeListed;
+        word.plain = word.plain || compound;
+        for (size_t l = 0; l < 2; ++l)
+            word.evidence[l] = compound ? words.rawEvidence[w * 2 + l] : word.plain ? words.evidence[w * 2 + l] : 0.0;
+        // A word that only the native list has favours it by kWordMiss at least, whatever its letters look like
+        // ("Bibliothek").
+        if (nativeOnly(w) && word.plain && word.evidence[nativeSide] - word.evidence[1 - nativeSide] < kWordMiss) {
+            word.evidence[nativeSide] = 0;
+            word.evidence[1 - nativeSide] = -kWordMiss;
+        }
         const quint32 function = words.function[w] & (bits[0] | bits[1]);
         for (size_t l = 0; l < 2; ++l) {
-            word.evidence[l] = word.plain ? words.evidence[w * 2 + l] : 0.0;
             // Of more than one letter: "I" and "a" are too easily met.
             word.own[l] = words.letters[w] >= 2 && function == bits[l] ? 1 : 0;
             ownWhole[l] += word.own[l];
@@ -1477,14 +1503,31 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         }
         return lower >= kCutRunAtLeast && alone >= kCutEnglishListedAtLeast;
     };
+    // Whether an English run is a title in title case, which only English writes (German capitalises its nouns).
+    static const int german = p.languageIndex(QStringLiteral("de"));
+    const auto titleCase = [&](const Run& run) { return run.title && languages[nativeSide] != german; };
     // Whether a run of language l, with `ownWords` of its own function words and `advantage` nats for it, may stand. An
-    // English run of words that the native list mostly shares ("Test data for server plugin") may stand by the lists.
+    // English run of words that the native list mostly shares ("Test data for server plugin") may stand by the lists,
+    // and a title in title case ("Virtual Destination Port Filter") by any evidence for English.
     const auto stands = [&](size_t l, int ownWords, double advantage, const Run& run) {
         if (ownWords > 0)
             return true;
         if (languages[l] != english)
             return advantage >= kCutSideEvidence;
-        return (englishByEvidence && advantage >= englishEvidence) || (advantage > 0 && listedEnglish(l, run));
+        return (englishByEvidence && advantage >= englishEvidence) ||
+               (advantage > 0 && (titleCase(run) || listedEnglish(l, run)));
+    };
+    // Whether a native run of fewer than kCutRunAtLeast plain words may stand beside an English one: every plain word
+    // of it only the native list has, and the English run, not it, has an English function word of its own (a
+    // native compound or two among names and code: "Bibliothek GDK-PixBuf - Regressionstests").
+    const auto shortNativeRun = [&](const Run& run, const Run& other, size_t l) {
+        if (l != nativeSide || other.own[1 - l] == 0 || run.own[1 - l] > 0)
+            return false;
+        for (size_t w = run.from; w < run.to; ++w) {
+            if (at[w].plain && !nativeOnly(w))
+                return false;
+        }
+        return true;
     };
     const auto runOf = [&](size_t from, size_t to, bool title) {
         Run run;
@@ -1508,6 +1551,8 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
     const auto isTitle = [&](size_t from, size_t to, size_t atLeast, bool between) {
         size_t titleWords = 0;
         for (size_t w = from; w < to; ++w) {
+            if (w > from && words.bracketed[w])
+                continue; // "(epub)" after a title is the title's
             if (w > from && words.clause[w])
                 return false; // a clause mark inside
             if (words.capital[w]) {
@@ -1540,17 +1585,24 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
             if ((headTitle && !titles[0]) || (tailTitle && !titles[1]))
                 continue;
             const Run head = runOf(0, cut, headTitle), tail = runOf(cut, n, tailTitle);
-            if (head.plain < kCutRunAtLeast || tail.plain < kCutRunAtLeast)
+            if (std::min(head.plain, tail.plain) < kCutNativeRunAtLeast ||
+                std::max(head.plain, tail.plain) < kCutRunAtLeast)
                 continue;
             const double one = std::max(head.evidence[0] + tail.evidence[0], head.evidence[1] + tail.evidence[1]);
             for (size_t first = 0; first < 2; ++first) { // the language before the cut
                 const size_t second = 1 - first;
                 // After a title, the sentence of the other language opens with a word that is not the title's own: a
-                // function word of that language alone, or one the title's word list lacks ("Service" may still be the
-                // title's).
+                // function word of that language alone, one that its n-grams favour by kWordMiss, or one that only its
+                // word list has ("Service" may still be the title's).
                 const double* opening = words.rawEvidence.data() + cut * 2;
-                if (headTitle && at[cut].own[second] == 0 && opening[second] - opening[first] < kWordMiss)
+                if (headTitle && at[cut].own[second] == 0 && opening[second] - opening[first] < kWordMiss &&
+                    words.listed[cut] != (1u << second))
                     continue;
+                if (head.plain < kCutRunAtLeast || tail.plain < kCutRunAtLeast) {
+                    const bool headShort = head.plain < kCutRunAtLeast;
+                    if (!shortNativeRun(headShort ? head : tail, headShort ? tail : head, headShort ? first : second))
+                        continue;
+                }
                 const double two = head.evidence[first] + tail.evidence[second] - cost;
                 if (two <= best || two <= one + kCutGain ||
                     !stands(first, head.own[first], head.evidence[first] - head.evidence[second], head) ||
@@ -1624,6 +1676,8 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
             releaseIfLarge(words.last);
             releaseIfLarge(words.capital);
             releaseIfLarge(words.titled);
+            releaseIfLarge(words.named);
+            releaseIfLarge(words.bracketed);
             releaseIfLarge(words.rawEvidence);
         }
     } release;

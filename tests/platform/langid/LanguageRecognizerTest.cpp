@@ -134,9 +134,12 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
 {
     // A native question with an English message pasted after it, in title case and with no mark between, or with an
     // English clause left as it was, is mixed, also where the English words are ones the native language shares
-    // ("data", "module", "for") and the native part ends in a compound on a name ("MySQL-innstillinger"); a native
-    // sentence that names English products, a title of several capitalised words among them, at its start or end, or
-    // joins native words to names with a hyphen, stays native, and an English one that does stays English.
+    // ("data", "module", "for") and the native part ends in a compound on a name ("MySQL-innstillinger"), where an
+    // English title has a word in parentheses or is in title case of words the native language shares, and where the
+    // native part is two words of its own list among names and code; a native sentence that names English products, a
+    // title of several capitalised words among them (with a word in parentheses), at its start or end, or joins native
+    // words to names with a hyphen, stays native, and an English one that does (a native word as a name) stays
+    // English.
     struct Case {
         const char* native;
         const char* text;
@@ -159,6 +162,10 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
              {"nb", "Puppet module for OpenStack Hva betyr egentlig denne meldingen", 0.15, 0.85},
              {"nb", "Backup exporter for MySQL server Endre aktive MySQL-innstillinger", 0.15, 0.85},
              {"da", "Backup exporter for MySQL server Ret aktive MySQL-indstillinger", 0.15, 0.85},
+             {"nb", "Live Backup Documentation (epub) Vis meg hvor innstillingene ligger", 0.15, 0.85},
+             {"nl", "Cloud Sync Client (preview) Klik hier om de map te openen", 0.15, 0.85},
+             {"fr", "Virtual Destination Port Filter Ce programme bloque tout depuis hier", 0.15, 0.85},
+             {"de", "Bibliothek GDK-PixBuf - Regressionstests. It crashes on every start.", 0.15, 0.85},
              {"da", "Jeg bruger Microsoft Visual Studio Code til arbejdet hver dag", -1, 0.15},
              {"de", "Ich habe gestern Microsoft Flight Simulator Deluxe Edition gekauft", -1, 0.15},
              {"pt", "Eu uso o Google Chrome Remote Desktop para acessar o escritório", -1, 0.15},
@@ -169,7 +176,10 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
              {"tr", "Dün akşam Netflix hesabımın şifresini değiştirdim ama giremiyorum.", -1, 0.15},
              {"nb", "Jeg bruker Nyquist-effekter og MySQL-innstillinger hver dag", -1, 0.15},
              {"it", "Uso un window manager a finestre affiancate sul portatile", -1, 0.15},
+             {"nb", "Jeg bruker Visual Studio Code (Insiders) hver dag på jobben", -1, 0.15},
+             {"fr", "Le programme Remote Network Port Scanner ne laisse plus rien passer", -1, 0.15},
              {"de", "Can you send me the link to the Zoom meeting? I cannot find it anymore.", 0.85, 2},
+             {"de", "Download the Bibliothek app from the store and sign in.", 0.85, 2},
          }) {
         SCOPED_TRACE(c.text);
         const double english = englishShare(c.text, c.native);
