@@ -2,7 +2,6 @@
 
 #include "core/api/ApiTiming.h"
 #include "core/foundation/Async.h"
-#include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/Servers.h"
 #include "core/foundation/TextHelpers.h"
