@@ -28,7 +28,7 @@ QCoro::Task<Session> ApiClient::createSession(QString path, QByteArray body, QSt
 {
     const HTTPReply reply =
         co_await perform(HTTPMethod::post, std::move(path), std::move(body), std::nullopt, {}, std::move(stop));
-    const AuthData auth = decodeResponse<AuthData>(reply);
+    const AuthData auth = ApiReply::decodeResponse<AuthData>(reply);
     co_return storeSession(auth, email);
 }
 
@@ -37,7 +37,7 @@ QCoro::Task<CodeSent> ApiClient::sendRegisterCode(QString email, std::stop_token
     const QByteArray body = jsonBody({{QStringLiteral("email"), email}});
     const HTTPReply reply = co_await perform(HTTPMethod::post, QStringLiteral("/auth/register/code"), body,
                                              std::nullopt, {}, std::move(stop));
-    co_return decodeResponse<CodeSent>(reply);
+    co_return ApiReply::decodeResponse<CodeSent>(reply);
 }
 
 QCoro::Task<Session> ApiClient::registerAccount(QString email, QString password, QString code,
@@ -65,7 +65,7 @@ QCoro::Task<CodeSent> ApiClient::sendPasswordCode(QString email, std::stop_token
     const QByteArray body = jsonBody({{QStringLiteral("email"), email}});
     const HTTPReply reply = co_await perform(HTTPMethod::post, QStringLiteral("/auth/password/code"), body,
                                              std::nullopt, {}, std::move(stop));
-    co_return decodeResponse<CodeSent>(reply);
+    co_return ApiReply::decodeResponse<CodeSent>(reply);
 }
 
 QCoro::Task<Session> ApiClient::resetPassword(QString email, QString code, QString password, std::stop_token stop)
@@ -99,11 +99,11 @@ QCoro::Task<QString> ApiClient::googleDesktopToken(QString code, QString codeVer
                                       {QStringLiteral("redirectUri"), redirectUri}});
     const HTTPReply reply = co_await perform(HTTPMethod::post, QStringLiteral("/auth/google/desktop-token"), body,
                                              std::nullopt, {}, std::move(stop));
-    const JSONValue data = decodeResponse<JSONValue>(reply);
+    const JSONValue data = ApiReply::decodeResponse<JSONValue>(reply);
     const OptionalRef<JSONObject> object = data.objectValue();
     if (!object)
         throwNoIdToken();
-    const OptionalRef<JSONValue> token = Envelope::member(u"idToken", *object);
+    const OptionalRef<JSONValue> token = ApiReply::Envelope::member(u"idToken", *object);
     if (!token || !token->isString() || token->stringValue()->isEmpty())
         throwNoIdToken();
     co_return *token->stringValue();

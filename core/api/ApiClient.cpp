@@ -2,8 +2,6 @@
 
 #include "core/api/ApiTiming.h"
 #include "core/foundation/Async.h"
-#include "core/foundation/JSONParser.h"
-#include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/Servers.h"
 #include "core/foundation/TextHelpers.h"
@@ -33,104 +31,7 @@ bool hasDotSegment(const QUrl& reference)
     return false;
 }
 
-bool isSuccessStatus(int status)
-{
-    return status >= 200 && status <= 299;
-}
-
 } // namespace
-
-// ---- envelope ----
-
-OptionalRef<JSONValue> ApiClient::Envelope::member(QStringView name, const JSONObject& object)
-{
-    for (const auto& [key, value] : object) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return OptionalRef<JSONValue>(&value);
-    }
-    return std::nullopt;
-}
-
-std::optional<ApiClient::Envelope> ApiClient::Envelope::parse(const QByteArray& body)
-{
-    JSONValue root;
-    try {
-        root = JSONParser::parse(body);
-    } catch (const JSONParseError&) {
-        return std::nullopt;
-    }
-    const OptionalRef<JSONObject> object = root.objectValue();
-    if (!object)
-        return std::nullopt;
-
-    Envelope envelope;
-    if (const auto isSuccess = member(u"isSuccess", *object)) {
-        if (!isSuccess->isBool())
-            return std::nullopt;
-        envelope.isSuccess = *isSuccess->boolValue();
-    }
-    if (const auto message = member(u"message", *object)) {
-        if (message->isString())
-            envelope.message = *message->stringValue();
-        else if (!message->isNull())
-            return std::nullopt;
-    }
-    if (const auto code = member(u"code", *object))
-        envelope.code = *code;
-    if (const auto data = member(u"data", *object))
-        envelope.data = *data;
-    return envelope;
-}
-
-JSONObject ApiClient::errorArgs(const std::optional<JSONValue>& data)
-{
-    JSONObject args;
-    if (!data)
-        return args;
-    if (const OptionalRef<JSONObject> object = data->objectValue()) {
-        for (const auto& [name, value] : *object) {
-            if (value.isNumber() || value.isString())
-                args.setValue(value, name);
-        }
-    }
-    return args;
-}
-
-ApiError ApiClient::failure(const HTTPReply& reply)
-{
-    const int status = reply.response.status;
-    const std::optional<Envelope> envelope = Envelope::parse(reply.body);
-    const JSONObject args = errorArgs(envelope ? std::optional(envelope->data) : std::nullopt);
-
-    std::optional<QString> code;
-    if (envelope && envelope->code) {
-        if (const auto text = envelope->code->stringValue())
-            code = *text;
-        else if (const auto number = envelope->code->numberValue())
-            code = JSONValue::numberText(*number);
-    }
-    // A message that is blank after trimming counts as absent.
-    const std::optional<QString> serverMessage =
-        envelope && envelope->message && isNotBlank(*envelope->message) ? envelope->message : std::nullopt;
-    const QString text = L::errorText(code, L::textArgs(args), serverMessage);
-    const bool unfilled = text.contains(u'{') && serverMessage;
-    return ApiError(unfilled ? *serverMessage : text, status, code, args);
-}
-
-JSONValue ApiClient::successData(const HTTPReply& reply)
-{
-    if (isSuccessStatus(reply.response.status)) {
-        std::optional<Envelope> envelope = Envelope::parse(reply.body);
-        if (envelope && envelope->isSuccess)
-            return std::move(envelope->data);
-    }
-    throw failure(reply);
-}
-
-void ApiClient::throwMalformedSuccess(int status)
-{
-    throw ApiError(L::text(QStringLiteral("error.unknown")), status);
-}
 
 void decodeFields(const JSONFieldReader& reader, ApiClient::AuthData& auth)
 {
@@ -157,7 +58,8 @@ ApiClient::ApiClient(std::shared_ptr<HTTPTransport> transport, std::shared_ptr<S
                      BaseURLProvider baseURL, ClientInfo client, NativeLanguageHeader storedNativeLanguage,
                      MonotonicClock clock)
     : m_transport(std::move(transport)), m_sessions(std::move(sessions)), m_baseURL(std::move(baseURL)),
-      m_client(std::move(client)), m_storedNativeLanguage(std::move(storedNativeLanguage)), m_clock(std::move(clock))
+      m_client(std::move(client)), m_storedNativeLanguage(std::move(storedNativeLanguage)), m_clock(std::move(clock)),
+      m_sessionRenewal(*this)
 {
     // A keychain that answered late found a session after the process started signed out.
     m_sessionFound = m_sessions->sessionFound().subscribe([this] { m_sessionChanged.emit(); });
@@ -254,7 +156,7 @@ QCoro::Task<HTTPReply> ApiClient::perform(HTTPMethod method, QString path, std::
             throw CancellationError();
         // The server answered, but with more than can be read: a bad reply, not a missing one.
         if (error.kind() == TransportError::Kind::bodyTooLarge)
-            throwMalformedSuccess(error.status());
+            ApiReply::throwMalformedSuccess(error.status());
         throw ApiError::network();
     } catch (...) {
         if (stop.stop_requested())
@@ -291,121 +193,20 @@ QCoro::Task<HTTPReply> ApiClient::authorizedReply(HTTPMethod method, QString pat
     HTTPReply reply = co_await perform(method, path, body, session->accessToken, headers, stop);
     if (reply.response.status != 401)
         co_return reply;
-    const Session renewed = co_await renewAfter401(session->accessToken, stop);
+    const Session renewed = co_await m_sessionRenewal.renewAfter401(session->accessToken, stop);
     // Another account signed in meanwhile: the request was meant for the first one and is never sent to the other.
-    if (!isSameAccount(*session, renewed))
+    if (!m_sessionRenewal.isSameAccount(*session, renewed))
         throw NeedLoginError();
     co_return co_await perform(method, std::move(path), std::move(body), renewed.accessToken, std::move(headers),
                                std::move(stop));
 }
 
-bool ApiClient::isSameAccount(const Session& sent, const Session& now) const
-{
-    if (!sent.user.id.isNull() && sent.user.id == now.user.id)
-        return true;
-    // A placeholder user has no id: only a renewal of the very session the request was sent with is the same.
-    return sent.refreshToken == now.refreshToken ||
-           (m_lastRenewal && m_lastRenewal->from == sent.refreshToken && m_lastRenewal->to == now.refreshToken);
-}
-
-QCoro::Task<Session> ApiClient::renewAfter401(QString rejectedToken, std::stop_token stop)
-{
-    throwIfStopRequested(stop);
-    // Callers that arrive while a renewal runs share its outcome, failure included; the renewal belongs to none of
-    // them, so a caller that stops waiting does not stop it for the others.
-    std::optional<SharedCompletion<Session>> renewal = m_renewal;
-    if (!renewal) {
-        renewal = SharedCompletion<Session>::fromTask(runRenewal(std::move(rejectedToken)));
-        if (!renewal->isSet()) // one that ended at once is over already
-            m_renewal = renewal;
-    }
-    co_return co_await awaitUnlessStopped(*renewal, std::move(stop));
-}
-
-QCoro::Task<Session> ApiClient::runRenewal(QString rejectedToken)
-{
-    // Ends the shared renewal before its waiters resume, so that a later 401 starts a new one.
-    struct EndRenewal {
-        std::optional<SharedCompletion<Session>>& renewal;
-        ~EndRenewal() { renewal.reset(); }
-    } end{m_renewal};
-    AsyncSemaphoreGuard gate = co_await m_refreshGate.acquire();
-    co_return co_await refreshSession(std::move(rejectedToken));
-}
-
-namespace {
-
-QCoro::Task<> forwardOutcome(SharedCompletion<Session> from, OneShot<Session> to)
-{
-    try {
-        to.setValue(co_await from);
-    } catch (...) {
-        to.setException(std::current_exception());
-    }
-}
-
-} // namespace
-
-QCoro::Task<Session> ApiClient::awaitUnlessStopped(SharedCompletion<Session> renewal, std::stop_token stop)
-{
-    if (!stop.stop_possible())
-        co_return co_await renewal;
-    OneShot<Session> outcome;
-    std::stop_callback onStop(
-        stop, [outcome]() mutable { outcome.setException(std::make_exception_ptr(CancellationError())); });
-    spawnOnMain(forwardOutcome(renewal, outcome));
-    co_return co_await outcome;
-}
-
 QCoro::Task<QByteArray> ApiClient::fetchData(QString path, std::stop_token stop)
 {
     HTTPReply reply = co_await authorizedReply(HTTPMethod::get, std::move(path), std::nullopt, {}, std::move(stop));
-    if (!isSuccessStatus(reply.response.status))
-        throw failure(reply);
+    if (!ApiReply::isSuccessStatus(reply.response.status))
+        throw ApiReply::failure(reply);
     co_return std::move(reply.body);
-}
-
-QCoro::Task<Session> ApiClient::refreshSession(QString rejectedToken, std::stop_token stop)
-{
-    const std::optional<Session> stored = m_sessions->load();
-    if (!stored)
-        throw NeedLoginError();
-    if (stored->accessToken != rejectedToken)
-        co_return *stored;
-
-    // The body carries the refresh token and the reply both tokens: neither is ever logged.
-    const QByteArray body = JSONValue::object({{QStringLiteral("refreshToken"), stored->refreshToken}}).data();
-    std::optional<AuthData> auth;
-    bool refused = false;
-    try {
-        const HTTPReply reply = co_await perform(HTTPMethod::post, QStringLiteral("/auth/refresh"), body, std::nullopt,
-                                                 {}, std::move(stop));
-        auth = decodeResponse<AuthData>(reply);
-    } catch (const ApiError& error) {
-        if (!error.isPermanent())
-            throw;
-        refused = true;
-    }
-
-    // Compare and set: the store may have changed while the renewal was under way.
-    std::optional<Session> renewed;
-    if (!refused)
-        renewed = Session{auth->accessToken, auth->refreshToken, auth->user ? *auth->user : stored->user};
-    const SessionSwap swap = m_sessions->replaceIf(stored->refreshToken, renewed);
-    if (swap.replaced) {
-        if (refused) {
-            m_sessionChanged.emit();
-            throw NeedLoginError();
-        }
-        m_lastRenewal = Renewal{stored->refreshToken, renewed->refreshToken};
-        co_return *renewed;
-    }
-    // The renewed tokens are dropped: their refresh token would stay live on the server.
-    if (renewed)
-        revokeInBackground(renewed->refreshToken);
-    if (!swap.stored)
-        throw NeedLoginError();
-    co_return *swap.stored;
 }
 
 Session ApiClient::storeSession(const AuthData& auth, const QString& email)
@@ -428,7 +229,7 @@ QCoro::Task<> ApiClient::revoke(QString refreshToken, std::stop_token stop)
     try {
         const HTTPReply reply =
             co_await perform(HTTPMethod::post, QStringLiteral("/auth/logout"), body, std::nullopt, {}, std::move(stop));
-        decodeResponse<JSONValue>(reply);
+        ApiReply::decodeResponse<JSONValue>(reply);
     } catch (const ApiError& error) {
         Log::info(QStringLiteral("auth.revoke"), error.description());
     } catch (...) {

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "core/api/ApiError.h"
+#include "core/api/ApiReply.h"
 #include "core/api/HTTPTransport.h"
 #include "core/api/Session.h"
+#include "core/api/SessionRenewal.h"
 #include "core/api/SessionStore.h"
 #include "core/foundation/Async.h"
-#include "core/foundation/AsyncSemaphore.h"
 #include "core/foundation/ClientInfo.h"
 #include "core/foundation/Clock.h"
 #include "core/foundation/EventSource.h"
@@ -21,7 +22,6 @@
 #include <QCoroTask>
 
 #include <chrono>
-#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,11 +38,12 @@ struct ExternalProof;
 
 // Every request of the application goes through one ApiClient: the URL rule ("/api/v1" + path against the base
 // URL), the client, language, bearer and content-type headers, the "api.time" line, the reply envelope, and one
-// session renewal and retry after a 401 on a request that carried the stored session.
+// session renewal and retry after a 401 on a request that carried the stored session. The reply rule is ApiReply's;
+// the renewal is its SessionRenewal's.
 //
-// Confined to the main thread (its refresh gate is); the providers may be called from it at any time. Failures
-// are exceptions: ApiError (server refusal, malformed or over-size reply, or ApiError::network() without a reply),
-// NeedLoginError (no session, or the server refused to renew it), CoreError (a path or header value that cannot
+// Confined to the main thread (its renewal's refresh gate is); the providers may be called from it at any time.
+// Failures are exceptions: ApiError (server refusal, malformed or over-size reply, or ApiError::network() without a
+// reply), NeedLoginError (no session, or the server refused to renew it), CoreError (a path or header value that cannot
 // be sent) and CancellationError (stop was requested).
 class ApiClient {
 public:
@@ -51,21 +52,6 @@ public:
     using NativeLanguageHeader = std::function<QString()>;
     // Extra header fields, set in this order after "X-QZ-Client".
     using Headers = QList<std::pair<QString, QString>>;
-
-    // The reply envelope {isSuccess, message, code, data}.
-    struct Envelope {
-        bool isSuccess = false;
-        std::optional<QString> message;
-        std::optional<JSONValue> code;
-        JSONValue data; // JSON null when the member is absent
-
-        bool operator==(const Envelope&) const = default;
-
-        // std::nullopt for a body that is no JSON object, or whose "isSuccess" or "message" has the wrong kind.
-        static std::optional<Envelope> parse(const QByteArray& body);
-        // The first member whose name equals `name` ignoring case.
-        static OptionalRef<JSONValue> member(QStringView name, const JSONObject& object);
-    };
 
     // The token reply of "/auth/refresh" and of the sign-in endpoints; both tokens are required.
     struct AuthData {
@@ -118,27 +104,11 @@ public:
     QCoro::Task<HTTPReply> perform(HTTPMethod method, QString path, std::optional<QByteArray> body,
                                    std::optional<QString> token, Headers headers = {}, std::stop_token stop = {});
 
-    // ---- replies ----
-
-    // The result of a reply: the envelope's data decoded as T, or the ApiError of a failed reply.
-    template <class T = JSONValue> static T decodeResponse(const HTTPReply& reply);
-    // The data of a successful envelope in a 2xx reply; otherwise throws the reply's ApiError.
-    static JSONValue successData(const HTTPReply& reply);
-    // The ApiError of a reply that is not a success (status, code, arguments and localised message).
-    static ApiError failure(const HTTPReply& reply);
-    // The number and string members of the data when it is an object.
-    static JSONObject errorArgs(const std::optional<JSONValue>& data);
-    template <class T> static std::optional<T> decodeValue(const JSONValue& value);
-
     // ---- session ----
 
     std::optional<Session> currentSession() const;
     bool isSignedIn() const;
 
-    // Renews the session after `rejectedToken` got a 401; call only while holding refreshGate(). A result that
-    // arrives after the stored session was replaced or removed (a sign-out or a new sign-in meanwhile) is dropped
-    // and the session stored now is answered (NeedLoginError when there is none).
-    QCoro::Task<Session> refreshSession(QString rejectedToken, std::stop_token stop = {});
     // After a sign-in: saves the session of the reply (a placeholder user with the all-zero id and `email` when
     // the reply has none) and emits sessionChanged.
     Session storeSession(const AuthData& auth, const QString& email);
@@ -149,8 +119,11 @@ public:
     // Announces that the stored session was stored anew or removed (not a renewal). Handlers run on the thread
     // that made the change, outside any lock.
     EventSource<>& sessionChanged() { return m_sessionChanged; }
-    AsyncSemaphore& refreshGate() { return m_refreshGate; }
     SessionStore& sessions() { return *m_sessions; }
+    // The renewal after a 401 and its refresh gate.
+    SessionRenewal& sessionRenewal() { return m_sessionRenewal; }
+    // Revokes a refresh token that nothing holds any more, on a later loop turn, without waiting for it.
+    void revokeInBackground(QString refreshToken);
 
     // ---- account (core/account/AccountRequests.cpp) ----
     // None of the sign-in requests carries the session: a 401 is the caller's ApiError, never a renewal. Bodies are
@@ -209,18 +182,8 @@ private:
                                            Headers headers, std::stop_token stop);
     QCoro::Task<HTTPReply> plainReply(HTTPMethod method, QString path, std::optional<QByteArray> body, bool authorized,
                                       Headers headers, std::stop_token stop);
-    // The renewal after a 401: joins the one under way, else starts one; `stop` ends only this caller's wait.
-    QCoro::Task<Session> renewAfter401(QString rejectedToken, std::stop_token stop);
-    // Holds the refresh gate and renews, with no caller's stop token.
-    QCoro::Task<Session> runRenewal(QString rejectedToken);
-    static QCoro::Task<Session> awaitUnlessStopped(SharedCompletion<Session> renewal, std::stop_token stop);
-    // Whether a request sent with `sent` may be retried with `now`: the same user, or a renewal of `sent`.
-    bool isSameAccount(const Session& sent, const Session& now) const;
-    [[noreturn]] static void throwMalformedSuccess(int status);
     // The session of a sign-in reply, stored.
     QCoro::Task<Session> createSession(QString path, QByteArray body, QString email, std::stop_token stop);
-    // Revokes a refresh token that nothing holds any more, on a later loop turn, without waiting for it.
-    void revokeInBackground(QString refreshToken);
     static QCoro::Task<> runRevocation(ApiClient* client, std::shared_ptr<HTTPTransport> keepAlive,
                                        QString refreshToken, std::stop_token stop);
 
@@ -230,12 +193,7 @@ private:
     const ClientInfo m_client;
     const NativeLanguageHeader m_storedNativeLanguage;
     const MonotonicClock m_clock;
-    AsyncSemaphore m_refreshGate;
-    std::optional<SharedCompletion<Session>> m_renewal; // the renewal under way
-    struct Renewal {
-        QString from, to; // refresh tokens before and after
-    };
-    std::optional<Renewal> m_lastRenewal;
+    SessionRenewal m_sessionRenewal;
     EventSource<> m_sessionChanged;
     EventSubscription m_sessionFound;
     std::stop_source m_background; // stopped when the client goes
@@ -245,32 +203,6 @@ void decodeFields(const JSONFieldReader& reader, ApiClient::AuthData& auth);
 void encodeFields(JSONFieldWriter& writer, const ApiClient::AuthData& auth);
 
 // ---- template definitions ----
-
-template <class T> std::optional<T> ApiClient::decodeValue(const JSONValue& value)
-{
-    if constexpr (std::same_as<T, JSONValue>) {
-        return value;
-    } else {
-        try {
-            return decodeJSON<T>(value);
-        } catch (const JSONDecodeError&) {
-            return std::nullopt;
-        }
-    }
-}
-
-template <class T> T ApiClient::decodeResponse(const HTTPReply& reply)
-{
-    JSONValue data = successData(reply);
-    if constexpr (std::same_as<T, JSONValue>) {
-        return data;
-    } else {
-        std::optional<T> value = decodeValue<T>(data);
-        if (!value)
-            throwMalformedSuccess(reply.response.status);
-        return std::move(*value);
-    }
-}
 
 template <class T>
 QCoro::Task<T> ApiClient::send(HTTPMethod method, QString path, std::optional<JSONValue> body, bool authorized,
@@ -290,7 +222,7 @@ QCoro::Task<T> ApiClient::sendWithHeaders(HTTPMethod method, QString path, std::
         bytes = body->data();
     const HTTPReply reply =
         co_await plainReply(method, std::move(path), std::move(bytes), authorized, std::move(headers), std::move(stop));
-    co_return decodeResponse<T>(reply);
+    co_return ApiReply::decodeResponse<T>(reply);
 }
 
 template <class T>
@@ -301,7 +233,7 @@ QCoro::Task<T> ApiClient::sendAction(QString path, JSONValue body, std::optional
     std::optional<QByteArray> bytes = body.data();
     const HTTPReply reply = co_await authorizedReply(HTTPMethod::post, std::move(path), std::move(bytes),
                                                      std::move(headers), std::move(stop));
-    co_return decodeResponse<T>(reply);
+    co_return ApiReply::decodeResponse<T>(reply);
 }
 
 } // namespace vantrop

@@ -294,11 +294,11 @@ TEST(ApiClientEnvelope, DecidesEveryReplyByStatusAndEnvelope)
         SCOPED_TRACE(c.body.toStdString());
         HTTPReply reply{c.body, HTTPResponse{c.status, {}, {}}};
         if (c.data) {
-            EXPECT_EQ(ApiClient::decodeResponse<JSONValue>(reply), *c.data);
+            EXPECT_EQ(ApiReply::decodeResponse<JSONValue>(reply), *c.data);
             continue;
         }
         try {
-            ApiClient::decodeResponse<JSONValue>(reply);
+            ApiReply::decodeResponse<JSONValue>(reply);
             ADD_FAILURE() << "no error";
         } catch (const ApiError& error) {
             EXPECT_EQ(error, ApiError(c.message, c.status, c.code, c.args));
@@ -311,11 +311,11 @@ TEST(ApiClientEnvelope, DecodesRecordsOrFailsWithTheUnknownText)
     const auto reply = [](const char* data) {
         return HTTPReply{QByteArray(R"({"isSuccess":true,"data":)") + data + "}", HTTPResponse{200, {}, {}}};
     };
-    EXPECT_EQ(ApiClient::decodeResponse<AccountInfo>(reply(R"({"email":"e","hasPassword":true,"extra":1})")),
+    EXPECT_EQ(ApiReply::decodeResponse<AccountInfo>(reply(R"({"email":"e","hasPassword":true,"extra":1})")),
               (AccountInfo{QStringLiteral("e"), std::nullopt, true, std::nullopt}));
-    EXPECT_EQ(ApiClient::decodeResponse<CodeSent>(reply(R"({"expiresInSeconds":600,"resendAfterSeconds":60})")),
+    EXPECT_EQ(ApiReply::decodeResponse<CodeSent>(reply(R"({"expiresInSeconds":600,"resendAfterSeconds":60})")),
               (CodeSent{600, 60}));
-    EXPECT_EQ(ApiClient::decodeResponse<WriteData>(reply(R"({"text":"t","groups":[1]})")).text, QStringLiteral("t"));
+    EXPECT_EQ(ApiReply::decodeResponse<WriteData>(reply(R"({"text":"t","groups":[1]})")).text, QStringLiteral("t"));
     const auto expectUnknown = [](auto decode) {
         try {
             decode();
@@ -324,9 +324,9 @@ TEST(ApiClientEnvelope, DecodesRecordsOrFailsWithTheUnknownText)
             EXPECT_EQ(error, ApiError(unknownText(), 200));
         }
     };
-    expectUnknown([&] { ApiClient::decodeResponse<AccountInfo>(reply("null")); });
-    expectUnknown([&] { ApiClient::decodeResponse<AccountInfo>(reply(R"({"hasPassword":"yes"})")); });
-    expectUnknown([&] { ApiClient::decodeResponse<WriteData>(reply(R"({"text":5})")); });
+    expectUnknown([&] { ApiReply::decodeResponse<AccountInfo>(reply("null")); });
+    expectUnknown([&] { ApiReply::decodeResponse<AccountInfo>(reply(R"({"hasPassword":"yes"})")); });
+    expectUnknown([&] { ApiReply::decodeResponse<WriteData>(reply(R"({"text":5})")); });
 }
 
 // Through the real transport: a reply over the size limit is a bad reply (the unknown text with its status), never
@@ -641,7 +641,7 @@ TEST_F(ApiClientTest, ConcurrentRejectionsShareOneRefusal)
     EXPECT_THROW(waitFor(std::move(second)), NeedLoginError);
     EXPECT_EQ(transport->requests(refresh).size(), 1);
     EXPECT_EQ(sessionChanges, 1);
-    EXPECT_FALSE(api->refreshGate().isBusy());
+    EXPECT_FALSE(api->sessionRenewal().refreshGate().isBusy());
 }
 
 // A renewal that finishes after the stored session changed must not undo the change.
@@ -793,7 +793,7 @@ TEST_F(ApiClientTest, TokenRepliesThatCouldNeverBeSentStoreNothing)
         EXPECT_THROW(translateNow(), ApiError);
         EXPECT_EQ(store->session()->accessToken, QStringLiteral("a1"));
         EXPECT_EQ(store->session()->refreshToken, QStringLiteral("r1"));
-        EXPECT_THROW(ApiClient::decodeResponse<ApiClient::AuthData>(HTTPReply{
+        EXPECT_THROW(ApiReply::decodeResponse<ApiClient::AuthData>(HTTPReply{
                          JSONValue::object(
                              {{"isSuccess", true},
                               {"data", JSONValue::object({{"accessToken", access}, {"refreshToken", refreshToken}})}})
@@ -883,7 +883,7 @@ TEST_F(ApiClientTest, TokensNeverReachTheLog)
     transport->enqueue(login);
     const HTTPReply reply = waitFor(api->perform(HTTPMethod::post, QStringLiteral("/auth/login"),
                                                  JSONValue::object({{"password", "pw-secret"}}).data(), std::nullopt));
-    api->storeSession(ApiClient::decodeResponse<ApiClient::AuthData>(reply), QStringLiteral("mail@secret.example"));
+    api->storeSession(ApiReply::decodeResponse<ApiClient::AuthData>(reply), QStringLiteral("mail@secret.example"));
 
     EXPECT_EQ(log.lines(QStringLiteral("api.time")).size(), 4) << log.text().toStdString();
     for (const char* secret : {"secret", "refreshToken", "accessToken"})
