@@ -84,7 +84,7 @@ AutoPopController::AutoPopController(AutoPopServices services, std::function<QQm
 
     m_model = new WriteBoxModel(nullptr, this);
     m_model->check()->whyPanel()->setRemembersWhy(false);
-    m_model->setKeepsLibrary(isLearning());
+    m_model->saving()->setKeepsLibrary(isLearning());
     sessionChanged();
     m_actions = new WriteBoxActions(this);
     const QPointer<AutoPopController> weak(this);
@@ -126,7 +126,8 @@ AutoPopController::AutoPopController(AutoPopServices services, std::function<QQm
     };
     // The card follows its content's size while it shows.
     connect(m_model, &WriteBoxModel::changed, this, &AutoPopController::queuePlace);
-    connect(m_services.usage, &UsageModeState::modeChanged, this, [this] { m_model->setKeepsLibrary(isLearning()); });
+    connect(m_services.usage, &UsageModeState::modeChanged, this,
+            [this] { m_model->saving()->setKeepsLibrary(isLearning()); });
 
     m_timer = new QTimer(this);
     m_timer->setInterval(pollInterval);
@@ -304,7 +305,7 @@ void AutoPopController::resetFollowing()
 
 void AutoPopController::sessionChanged()
 {
-    m_model->setSignedIn(!m_services.signedIn || m_services.signedIn());
+    m_model->saving()->setSignedIn(!m_services.signedIn || m_services.signedIn());
 }
 
 void AutoPopController::reset()
@@ -533,7 +534,7 @@ void AutoPopController::showResult(quint64 number, WriteResult result, QString s
     }
     m_model->setRequesting(false);
     m_resultScene = scene;
-    m_model->setMode(mode);
+    m_model->choices()->setMode(mode);
     const std::optional<AppIdentity> identity = m_services.identities->identify(app);
     m_model->setTarget(identity ? identity->name : app.name);
     const QString trimmed = vantrop::trimmed(segmentText);
@@ -555,8 +556,8 @@ void AutoPopController::showResult(quint64 number, WriteResult result, QString s
         return;
     }
     m_model->check()->whyPanel()->setWhyOpen(false);
-    m_model->setQuickSaved(false);
-    m_model->setKeepsLibrary(isLearning());
+    m_model->saving()->setQuickSaved(false);
+    m_model->saving()->setKeepsLibrary(isLearning());
     if (const std::optional<QRect> caret = m_services.fields->caretRect(*m_field))
         m_anchor = QRectF(*caret);
     else
@@ -754,10 +755,10 @@ void AutoPopController::setMode(WriteMode mode)
 {
     if (!cardVisible() || !m_segment || !m_app)
         return;
-    if (m_model->mode() == mode && m_chosenMode)
+    if (m_model->choices()->mode() == mode && m_chosenMode)
         return;
     m_chosenMode = mode;
-    m_model->setMode(mode);
+    m_model->choices()->setMode(mode);
     m_model->setRequesting(true);
     const quint64 number = ++m_requestSeq;
     const QString trimmed = vantrop::trimmed(m_segment->text);
@@ -811,9 +812,9 @@ void AutoPopController::analyze()
 void AutoPopController::quickSave()
 {
     const std::optional<QString> text = correctedText();
-    if (!cardVisible() || !text || m_model->quickSaved())
+    if (!cardVisible() || !text || m_model->saving()->quickSaved())
         return;
-    m_model->setQuickSaved(true);
+    m_model->saving()->setQuickSaved(true);
     QCoro::Task<> saving = runQuickSave(*text, cardFrame());
     spawnOnMain(std::move(saving));
 }
@@ -844,7 +845,7 @@ QCoro::Task<> AutoPopController::runQuickSave(QString text, QRectF frame)
     }
     if (reason.isEmpty())
         reason = L::text(QStringLiteral("error.unknown"));
-    m_model->setQuickSaved(false);
+    m_model->saving()->setQuickSaved(false);
     showSnack(L::text(QStringLiteral("snack.quickSaveFailed"), {{QStringLiteral("error"), reason}}), frame);
 }
 

@@ -867,11 +867,11 @@ TEST_F(AutoPopControllerTest, KeepOnlyInTheLearningMode)
     controller = std::make_unique<AutoPopController>(std::move(s), engine);
     showCard();
     UsageModeState::shared().set(UsageModes::work);
-    EXPECT_FALSE(controller->model().keepsLibrary());
+    EXPECT_FALSE(controller->model().saving()->keepsLibrary());
     controller->keep({0});
     EXPECT_EQ(sources, 0);
     UsageModeState::shared().set(UsageModes::learning);
-    EXPECT_TRUE(controller->model().keepsLibrary());
+    EXPECT_TRUE(controller->model().saving()->keepsLibrary());
     controller->keep({0});
     EXPECT_EQ(sources, 1);
 }
