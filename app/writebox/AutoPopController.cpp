@@ -33,8 +33,6 @@ namespace vantrop {
 
 namespace {
 
-constexpr quint32 tabKey = 48;
-constexpr quint32 escapeKey = 53;
 constexpr std::chrono::milliseconds activationWait{400};
 constexpr std::chrono::milliseconds activationPoll{20};
 
@@ -81,6 +79,11 @@ AutoPopController::AutoPopController(AutoPopServices services, std::function<QQm
     if (!m_services.usage)
         m_services.usage = &UsageModeState::shared();
     m_changedAt = m_services.clock();
+    const QPointer<AutoPopController> self(this);
+    m_keys = std::make_unique<AutoPopKeys>(m_services.hotkeys, [self](quint32 id) {
+        if (self)
+            self->onKey(id);
+    });
 
     m_model = new WriteBoxModel(nullptr, this);
     m_model->check()->whyPanel()->setRemembersWhy(false);
@@ -163,11 +166,6 @@ bool AutoPopController::isWatchingActiveWindow() const
     return m_parked;
 }
 
-bool AutoPopController::keysHeld() const
-{
-    return m_keys && (m_keys->isGrabbed(acceptKeyId) || m_keys->isGrabbed(dismissKeyId));
-}
-
 bool AutoPopController::cardVisible() const
 {
     return m_card && m_card->isVisible();
@@ -240,53 +238,9 @@ void AutoPopController::onActiveWindowChanged()
         resume();
 }
 
-void AutoPopController::setKeysPaused(bool paused)
-{
-    if (m_keysPaused == paused)
-        return;
-    m_keysPaused = paused;
-    const bool wanted = m_keysWanted;
-    setKeys(false);
-    if (wanted)
-        setKeys(true);
-}
-
-void AutoPopController::setKeys(bool on)
-{
-    m_keysWanted = on;
-    const bool grab = on && !m_keysPaused;
-    if (!grab) {
-        if (m_keys) {
-            m_keys->release(acceptKeyId);
-            m_keys->release(dismissKeyId);
-        }
-        return;
-    }
-    if (!m_keys) {
-        if (!m_services.hotkeys)
-            return;
-        const QPointer<AutoPopController> weak(this);
-        m_keys = m_services.hotkeys([weak](quint32 id) {
-            if (weak)
-                weak->onKey(id);
-        });
-        if (!m_keys)
-            return;
-    }
-    const std::pair<quint32, quint32> keys[] = {{acceptKeyId, tabKey}, {dismissKeyId, escapeKey}};
-    for (const auto& [id, keyCode] : keys) {
-        if (m_keys->isGrabbed(id))
-            continue;
-        if (!m_keys->grab(id, keyCode, 0))
-            Log::warn(QStringLiteral("autopop.key"),
-                      QStringLiteral("%1 taken")
-                          .arg(id == acceptKeyId ? QStringLiteral("accept") : QStringLiteral("dismiss")));
-    }
-}
-
 void AutoPopController::hideCard()
 {
-    setKeys(false);
+    m_keys->setWanted(false);
     m_chosenMode.reset();
     m_model->setRequesting(false);
     if (cardVisible())
@@ -440,7 +394,7 @@ void AutoPopController::track(const platform::FieldReader::Field& field)
     m_model->setCommittedText(segment->text);
     if (cardVisible()) {
         // Tab and Escape belong to the application again while the user types on.
-        setKeys(false);
+        m_keys->setWanted(false);
         if (!sameElement) {
             m_chosenMode.reset();
             m_model->setRequesting(false);
@@ -563,7 +517,7 @@ void AutoPopController::showResult(quint64 number, WriteResult result, QString s
     else
         m_anchor = QRectF(QCursor::pos(), QSizeF(0, 0));
     place();
-    setKeys(true);
+    m_keys->setWanted(true);
     Log::info(QStringLiteral("autopop.card"), QStringLiteral("%1 changes").arg(changes));
 }
 
@@ -645,9 +599,9 @@ std::optional<QString> AutoPopController::correctedText() const
 
 void AutoPopController::onKey(quint32 id)
 {
-    if (id == acceptKeyId)
+    if (id == AutoPopKeys::acceptKeyId)
         accept();
-    else if (id == dismissKeyId)
+    else if (id == AutoPopKeys::dismissKeyId)
         dismiss();
 }
 
