@@ -224,9 +224,9 @@ HandOverSource AskFeedTab::handOverSource()
     source.context = m_model->context();
     source.target = m_model->target();
     source.translation = m_model->answer()->translation();
-    source.termType = m_model->termType();
+    source.termType = m_model->answer()->termType();
     source.clippedLength = m_model->answer()->clippedLength();
-    source.isExpress = m_model->isExpress();
+    source.isExpress = m_model->answer()->isExpress();
     source.isNativeInput = m_model->derived()->isNativeInput();
     source.express = m_model->express();
     source.grammar = m_model->grammar();

@@ -113,12 +113,11 @@ void BubbleController::makePanel(QQmlEngine& engine, std::unique_ptr<FloatingPan
         connect(m_root, &QQuickItem::implicitWidthChanged, this, &BubbleController::scheduleLayout);
     }
     // Every change of the model may change the bubble's size.
-    for (auto signal : {&CaptureViewModel::stateChanged, &CaptureViewModel::normalizedTextChanged,
-                        &CaptureViewModel::isExpressChanged}) {
+    for (auto signal : {&CaptureViewModel::stateChanged, &CaptureViewModel::normalizedTextChanged}) {
         connect(m_model, signal, this, &BubbleController::scheduleLayout);
     }
-    for (auto signal :
-         {&CaptureAnswer::translationChanged, &CaptureAnswer::errorChanged, &CaptureAnswer::clippedLengthChanged}) {
+    for (auto signal : {&CaptureAnswer::translationChanged, &CaptureAnswer::errorChanged,
+                        &CaptureAnswer::clippedLengthChanged, &CaptureAnswer::isExpressChanged}) {
         connect(m_model->answer(), signal, this, &BubbleController::scheduleLayout);
     }
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &BubbleController::scheduleLayout);
@@ -428,9 +427,9 @@ QCoro::Task<> BubbleController::runSave(QPointer<BubbleController> self, Capture
     CaptureViewModel& model = *self->m_model;
     QString saved = model.normalizedText();
     std::optional<QString> translation = model.answer()->translation();
-    std::optional<QString> type = model.termType();
+    std::optional<QString> type = model.answer()->termType();
     const ExpressModel& card = *model.express();
-    if (!quick && model.isExpress() && card.best()) {
+    if (!quick && model.answer()->isExpress() && card.best()) {
         saved = card.best()->best;
         translation = card.askedText();
         type = card.best()->termType;
@@ -663,7 +662,7 @@ void BubbleController::refreshMetrics()
         m_anchor ? m_anchor->bottomLeft() : (m_window.setup().pointer ? m_window.setup().pointer() : QPointF());
     const QRectF usable = usableFrame(screenContaining(point));
     BubbleMetrics metrics = BubbleMetrics::make(int(m_model->normalizedText().size()), usable.width(), usable.height());
-    if (m_model->quick() || m_model->isExpress() || m_model->tab() == BubbleTab::Grammar) {
+    if (m_model->quick() || m_model->answer()->isExpress() || m_model->tab() == BubbleTab::Grammar) {
         metrics.width = std::max(metrics.width, BubbleMetrics::roomyWidth);
     }
     if (metrics == m_metrics) {

@@ -31,4 +31,21 @@ void CaptureAnswer::setClippedLength(std::optional<qsizetype> length)
     }
 }
 
+void CaptureAnswer::setExpress(bool express)
+{
+    if (m_isExpress != express) {
+        m_isExpress = express;
+        Q_EMIT isExpressChanged();
+        Q_EMIT m_derived->derivedChanged();
+    }
+}
+
+void CaptureAnswer::setShowToGrammar(bool show)
+{
+    if (m_showToGrammar != show) {
+        m_showToGrammar = show;
+        Q_EMIT showToGrammarChanged();
+    }
+}
+
 } // namespace vantrop

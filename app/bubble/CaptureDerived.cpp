@@ -38,7 +38,7 @@ bool CaptureDerived::showsResultActions() const
 bool CaptureDerived::canSave() const
 {
     return m_model.saving()->keepsLibrary() && m_model.state() == BubbleState::Translated &&
-           (m_model.isExpress() || !isNativeInput());
+           (m_model.answer()->isExpress() || !isNativeInput());
 }
 
 bool CaptureDerived::saveEnabled() const
@@ -58,7 +58,7 @@ QString CaptureDerived::saveTip() const
 
 bool CaptureDerived::canCopyEnglish() const
 {
-    return m_model.state() == BubbleState::Translated && !m_model.isExpress() && isNativeInput();
+    return m_model.state() == BubbleState::Translated && !m_model.answer()->isExpress() && isNativeInput();
 }
 
 bool CaptureDerived::quickSaveEnabled() const

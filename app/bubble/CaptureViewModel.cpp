@@ -41,9 +41,9 @@ void CaptureViewModel::apply(const CaptureRequest& request)
     m_answer->setTranslation(std::nullopt);
     m_answer->setError(std::nullopt);
     m_answer->setClippedLength(std::nullopt);
-    m_termType.reset();
-    setExpress(false);
-    setShowToGrammar(false);
+    m_answer->setTermType(std::nullopt);
+    m_answer->setExpress(false);
+    m_answer->setShowToGrammar(false);
     m_express->reset();
     setText(request.text);
     setState(request.start);
@@ -98,21 +98,6 @@ void CaptureViewModel::setTab(BubbleTab tab)
 {
     if (assign(m_tab, tab)) {
         Q_EMIT tabChanged();
-    }
-}
-
-void CaptureViewModel::setExpress(bool express)
-{
-    if (assign(m_isExpress, express)) {
-        Q_EMIT isExpressChanged();
-        Q_EMIT m_derived->derivedChanged();
-    }
-}
-
-void CaptureViewModel::setShowToGrammar(bool show)
-{
-    if (assign(m_showToGrammar, show)) {
-        Q_EMIT showToGrammarChanged();
     }
 }
 

@@ -37,15 +37,14 @@ class CaptureViewModel : public QObject {
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged FINAL)
     Q_PROPERTY(QString normalizedText READ normalizedText NOTIFY normalizedTextChanged FINAL)
     Q_PROPERTY(vantrop::Bubble::State state READ state NOTIFY stateChanged FINAL)
-    // The bubble's header (source, notice, offers) and the translation service's answer.
+    // The bubble's header (source, notice, offers) and the translation service's answer (the express flags
+    // included).
     Q_PROPERTY(vantrop::CaptureHeader* header READ header CONSTANT FINAL)
     Q_PROPERTY(vantrop::CaptureAnswer* answer READ answer CONSTANT FINAL)
     // Whether the window may save: the library kept, a session open, no save under way.
     Q_PROPERTY(vantrop::CaptureSaving* saving READ saving CONSTANT FINAL)
     Q_PROPERTY(bool isPinned READ isPinned NOTIFY isPinnedChanged FINAL)
     Q_PROPERTY(vantrop::Bubble::Tab tab READ tab NOTIFY tabChanged FINAL)
-    Q_PROPERTY(bool isExpress READ isExpress NOTIFY isExpressChanged FINAL)
-    Q_PROPERTY(bool showToGrammar READ showToGrammar NOTIFY showToGrammarChanged FINAL)
     Q_PROPERTY(bool quick READ quick CONSTANT FINAL)
     Q_PROPERTY(vantrop::ExpressModel* express READ express CONSTANT FINAL)
     Q_PROPERTY(vantrop::GrammarModel* grammar READ grammar CONSTANT FINAL)
@@ -98,14 +97,8 @@ public:
     void setPinned(bool pinned);
     const std::optional<QString>& context() const { return m_context; }
     void setContext(std::optional<QString> context) { m_context = std::move(context); }
-    const std::optional<QString>& termType() const { return m_termType; }
-    void setTermType(std::optional<QString> termType) { m_termType = std::move(termType); }
     BubbleTab tab() const { return m_tab; }
     void setTab(BubbleTab tab);
-    bool isExpress() const { return m_isExpress; }
-    void setExpress(bool express);
-    bool showToGrammar() const { return m_showToGrammar; }
-    void setShowToGrammar(bool show);
     bool quick() const { return m_quick; }
     const std::optional<platform::RunningApplication>& target() const { return m_target; }
     // The express card of this window, made with the model.
@@ -130,8 +123,6 @@ Q_SIGNALS:
     void stateChanged();
     void isPinnedChanged();
     void tabChanged();
-    void isExpressChanged();
-    void showToGrammarChanged();
 
 private:
     QString m_text;
@@ -139,10 +130,7 @@ private:
     BubbleState m_state;
     bool m_isPinned = false;
     std::optional<QString> m_context;
-    std::optional<QString> m_termType;
     BubbleTab m_tab;
-    bool m_isExpress = false;
-    bool m_showToGrammar = false;
     bool m_quick = false;
     std::optional<platform::RunningApplication> m_target;
     CaptureHeader* m_header = nullptr;            // a child of this model

@@ -366,7 +366,7 @@ Column {
         }
 
         Cards.ExpressCardView {
-            visible: !root.showsAsk && root.state === Bubble.Translated && root.viewModel.isExpress && express.hasBest
+            visible: !root.showsAsk && root.state === Bubble.Translated && root.viewModel.answer.isExpress && express.hasBest
             width: root.width
             express: root.viewModel.express
             keepsLibrary: root.viewModel.saving.keepsLibrary
@@ -377,7 +377,7 @@ Column {
         }
 
         Item {
-            visible: !root.showsAsk && root.state === Bubble.Translated && !root.viewModel.isExpress
+            visible: !root.showsAsk && root.state === Bubble.Translated && !root.viewModel.answer.isExpress
             width: root.width
             height: Math.min(translation.implicitHeight, root.metrics.translationMaxHeight)
 
@@ -436,8 +436,8 @@ Column {
 
         // Under a translation into English: the way to the grammar check of the user's own English.
         Row {
-            visible: !root.showsAsk && root.state === Bubble.Translated && !root.viewModel.isExpress
-                     && root.viewModel.showToGrammar
+            visible: !root.showsAsk && root.state === Bubble.Translated && !root.viewModel.answer.isExpress
+                     && root.viewModel.answer.showToGrammar
             spacing: WorkViewMetrics.toGrammarSpacing
             Text {
                 anchors.verticalCenter: parent.verticalCenter

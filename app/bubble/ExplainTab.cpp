@@ -324,7 +324,8 @@ bool ExplainTab::explainFromBubble()
     if (m_model->tab() == BubbleTab::Translate && m_model->derived()->isNativeInput() &&
         m_model->state() == BubbleState::Translated &&
         !m_model->answer()->translation().value_or(QString()).isEmpty()) {
-        explainEnglish(m_model->isExpress() ? m_model->express()->englishText() : *m_model->answer()->translation());
+        explainEnglish(m_model->answer()->isExpress() ? m_model->express()->englishText()
+                                                      : *m_model->answer()->translation());
         return true;
     }
     return false;

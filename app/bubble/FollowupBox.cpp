@@ -55,7 +55,8 @@ std::optional<FollowupContext> FollowupBox::followupContext() const
         return std::nullopt;
     }
     const ExpressModel& card = *m_model->express();
-    const QString result = m_model->isExpress() && card.best() ? card.copyText() : m_model->answer()->translationText();
+    const QString result =
+        m_model->answer()->isExpress() && card.best() ? card.copyText() : m_model->answer()->translationText();
     return FollowupContext{FollowupKinds::translate, m_window.translateTab().translatedText(), result, scene};
 }
 
@@ -65,7 +66,7 @@ QString FollowupBox::firstFollowupQuestion() const
         return localized(m_model->grammar()->scene() == WriteScene::email ? "followup.default.subject"
                                                                           : "followup.default.naturalNow");
     }
-    if (m_model->isExpress() && m_model->express()->best()) {
+    if (m_model->answer()->isExpress() && m_model->express()->best()) {
         return localized("followup.default.ways");
     }
     return localized(m_model->derived()->isNativeInput() ? "followup.default.natural" : "followup.default.tone");
@@ -159,7 +160,7 @@ void FollowupBox::organizeFollowup()
     QString type;
     QString english;
     QList<std::pair<QString, QString>> terms;
-    if (m_model->isExpress() && express.best()) {
+    if (m_model->answer()->isExpress() && express.best()) {
         subject = express.best()->best;
         type = express.best()->termType.value_or(QStringLiteral("sentence"));
         english = express.englishText();
@@ -171,7 +172,7 @@ void FollowupBox::organizeFollowup()
         english = *translation;
     } else {
         subject = m_window.translateTab().translatedText();
-        type = m_model->termType().value_or(QStringLiteral("sentence"));
+        type = m_model->answer()->termType().value_or(QStringLiteral("sentence"));
         english = m_window.translateTab().translatedText();
     }
     const std::optional<OrganizedThread> organized = organizedThread(thread->turns, subject, type, terms);

@@ -96,8 +96,8 @@ QCoro::Task<> TranslateTab::runTranslation(QPointer<TranslateTab> self, QString 
     }
     self->m_translatedText = sent;
     self->m_model->answer()->setTranslation(reply.translated);
-    self->m_model->setTermType(reply.termType);
-    self->m_model->setShowToGrammar(toEnglish);
+    self->m_model->answer()->setTermType(reply.termType);
+    self->m_model->answer()->setShowToGrammar(toEnglish);
     self->m_model->setState(BubbleState::Translated);
 }
 
@@ -127,9 +127,9 @@ QCoro::Task<> TranslateTab::runExpress(QPointer<TranslateTab> self, QString sent
     self->m_translatedText = sent;
     self->m_model->express()->begin(best, sent);
     self->m_model->answer()->setTranslation(best.best);
-    self->m_model->setTermType(best.termType);
-    self->m_model->setExpress(true);
-    self->m_model->setShowToGrammar(true);
+    self->m_model->answer()->setTermType(best.termType);
+    self->m_model->answer()->setExpress(true);
+    self->m_model->answer()->setShowToGrammar(true);
     self->m_model->setState(BubbleState::Translated);
     self->m_window.bubble().refreshMetrics();
     try {
@@ -191,8 +191,8 @@ void TranslateTab::textEdited()
 void TranslateTab::resetExpress()
 {
     m_model->express()->reset();
-    m_model->setExpress(false);
-    m_model->setShowToGrammar(false);
+    m_model->answer()->setExpress(false);
+    m_model->answer()->setShowToGrammar(false);
 }
 
 void TranslateTab::saveExpressLine(const QUuid& id)

@@ -320,7 +320,7 @@ void HotkeyCoordinator::pauseHotkeys(bool paused)
             m_app.desktop().watcher()->updateGrammarKey(); // lent again when the watcher still wants it
     }
     if (AutoPopController* autoPop = m_app.writing().autoPop())
-        autoPop->setKeysPaused(paused); // the card's Tab and Escape
+        autoPop->keys().setPaused(paused); // the card's Tab and Escape
 }
 
 } // namespace vantrop

@@ -33,8 +33,6 @@ namespace vantrop {
 
 namespace {
 
-constexpr quint32 tabKey = 48;
-constexpr quint32 escapeKey = 53;
 constexpr std::chrono::milliseconds activationWait{400};
 constexpr std::chrono::milliseconds activationPoll{20};
 
@@ -81,10 +79,15 @@ AutoPopController::AutoPopController(AutoPopServices services, std::function<QQm
     if (!m_services.usage)
         m_services.usage = &UsageModeState::shared();
     m_changedAt = m_services.clock();
+    const QPointer<AutoPopController> self(this);
+    m_keys = std::make_unique<AutoPopKeys>(m_services.hotkeys, [self](quint32 id) {
+        if (self)
+            self->onKey(id);
+    });
 
     m_model = new WriteBoxModel(nullptr, this);
     m_model->check()->whyPanel()->setRemembersWhy(false);
-    m_model->setKeepsLibrary(isLearning());
+    m_model->saving()->setKeepsLibrary(isLearning());
     sessionChanged();
     m_actions = new WriteBoxActions(this);
     const QPointer<AutoPopController> weak(this);
@@ -126,7 +129,8 @@ AutoPopController::AutoPopController(AutoPopServices services, std::function<QQm
     };
     // The card follows its content's size while it shows.
     connect(m_model, &WriteBoxModel::changed, this, &AutoPopController::queuePlace);
-    connect(m_services.usage, &UsageModeState::modeChanged, this, [this] { m_model->setKeepsLibrary(isLearning()); });
+    connect(m_services.usage, &UsageModeState::modeChanged, this,
+            [this] { m_model->saving()->setKeepsLibrary(isLearning()); });
 
     m_timer = new QTimer(this);
     m_timer->setInterval(pollInterval);
@@ -160,11 +164,6 @@ std::optional<QString> AutoPopController::problem() const
 bool AutoPopController::isWatchingActiveWindow() const
 {
     return m_parked;
-}
-
-bool AutoPopController::keysHeld() const
-{
-    return m_keys && (m_keys->isGrabbed(acceptKeyId) || m_keys->isGrabbed(dismissKeyId));
 }
 
 bool AutoPopController::cardVisible() const
@@ -239,53 +238,9 @@ void AutoPopController::onActiveWindowChanged()
         resume();
 }
 
-void AutoPopController::setKeysPaused(bool paused)
-{
-    if (m_keysPaused == paused)
-        return;
-    m_keysPaused = paused;
-    const bool wanted = m_keysWanted;
-    setKeys(false);
-    if (wanted)
-        setKeys(true);
-}
-
-void AutoPopController::setKeys(bool on)
-{
-    m_keysWanted = on;
-    const bool grab = on && !m_keysPaused;
-    if (!grab) {
-        if (m_keys) {
-            m_keys->release(acceptKeyId);
-            m_keys->release(dismissKeyId);
-        }
-        return;
-    }
-    if (!m_keys) {
-        if (!m_services.hotkeys)
-            return;
-        const QPointer<AutoPopController> weak(this);
-        m_keys = m_services.hotkeys([weak](quint32 id) {
-            if (weak)
-                weak->onKey(id);
-        });
-        if (!m_keys)
-            return;
-    }
-    const std::pair<quint32, quint32> keys[] = {{acceptKeyId, tabKey}, {dismissKeyId, escapeKey}};
-    for (const auto& [id, keyCode] : keys) {
-        if (m_keys->isGrabbed(id))
-            continue;
-        if (!m_keys->grab(id, keyCode, 0))
-            Log::warn(QStringLiteral("autopop.key"),
-                      QStringLiteral("%1 taken")
-                          .arg(id == acceptKeyId ? QStringLiteral("accept") : QStringLiteral("dismiss")));
-    }
-}
-
 void AutoPopController::hideCard()
 {
-    setKeys(false);
+    m_keys->setWanted(false);
     m_chosenMode.reset();
     m_model->setRequesting(false);
     if (cardVisible())
@@ -304,7 +259,7 @@ void AutoPopController::resetFollowing()
 
 void AutoPopController::sessionChanged()
 {
-    m_model->setSignedIn(!m_services.signedIn || m_services.signedIn());
+    m_model->saving()->setSignedIn(!m_services.signedIn || m_services.signedIn());
 }
 
 void AutoPopController::reset()
@@ -439,7 +394,7 @@ void AutoPopController::track(const platform::FieldReader::Field& field)
     m_model->setCommittedText(segment->text);
     if (cardVisible()) {
         // Tab and Escape belong to the application again while the user types on.
-        setKeys(false);
+        m_keys->setWanted(false);
         if (!sameElement) {
             m_chosenMode.reset();
             m_model->setRequesting(false);
@@ -533,7 +488,7 @@ void AutoPopController::showResult(quint64 number, WriteResult result, QString s
     }
     m_model->setRequesting(false);
     m_resultScene = scene;
-    m_model->setMode(mode);
+    m_model->choices()->setMode(mode);
     const std::optional<AppIdentity> identity = m_services.identities->identify(app);
     m_model->setTarget(identity ? identity->name : app.name);
     const QString trimmed = vantrop::trimmed(segmentText);
@@ -555,14 +510,14 @@ void AutoPopController::showResult(quint64 number, WriteResult result, QString s
         return;
     }
     m_model->check()->whyPanel()->setWhyOpen(false);
-    m_model->setQuickSaved(false);
-    m_model->setKeepsLibrary(isLearning());
+    m_model->saving()->setQuickSaved(false);
+    m_model->saving()->setKeepsLibrary(isLearning());
     if (const std::optional<QRect> caret = m_services.fields->caretRect(*m_field))
         m_anchor = QRectF(*caret);
     else
         m_anchor = QRectF(QCursor::pos(), QSizeF(0, 0));
     place();
-    setKeys(true);
+    m_keys->setWanted(true);
     Log::info(QStringLiteral("autopop.card"), QStringLiteral("%1 changes").arg(changes));
 }
 
@@ -644,9 +599,9 @@ std::optional<QString> AutoPopController::correctedText() const
 
 void AutoPopController::onKey(quint32 id)
 {
-    if (id == acceptKeyId)
+    if (id == AutoPopKeys::acceptKeyId)
         accept();
-    else if (id == dismissKeyId)
+    else if (id == AutoPopKeys::dismissKeyId)
         dismiss();
 }
 
@@ -754,10 +709,10 @@ void AutoPopController::setMode(WriteMode mode)
 {
     if (!cardVisible() || !m_segment || !m_app)
         return;
-    if (m_model->mode() == mode && m_chosenMode)
+    if (m_model->choices()->mode() == mode && m_chosenMode)
         return;
     m_chosenMode = mode;
-    m_model->setMode(mode);
+    m_model->choices()->setMode(mode);
     m_model->setRequesting(true);
     const quint64 number = ++m_requestSeq;
     const QString trimmed = vantrop::trimmed(m_segment->text);
@@ -811,9 +766,9 @@ void AutoPopController::analyze()
 void AutoPopController::quickSave()
 {
     const std::optional<QString> text = correctedText();
-    if (!cardVisible() || !text || m_model->quickSaved())
+    if (!cardVisible() || !text || m_model->saving()->quickSaved())
         return;
-    m_model->setQuickSaved(true);
+    m_model->saving()->setQuickSaved(true);
     QCoro::Task<> saving = runQuickSave(*text, cardFrame());
     spawnOnMain(std::move(saving));
 }
@@ -844,7 +799,7 @@ QCoro::Task<> AutoPopController::runQuickSave(QString text, QRectF frame)
     }
     if (reason.isEmpty())
         reason = L::text(QStringLiteral("error.unknown"));
-    m_model->setQuickSaved(false);
+    m_model->saving()->setQuickSaved(false);
     showSnack(L::text(QStringLiteral("snack.quickSaveFailed"), {{QStringLiteral("error"), reason}}), frame);
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/desktop/AppIdentity.h"
 #include "app/desktop/AutoPopRules.h"
+#include "app/writebox/AutoPopKeys.h"
 #include "core/foundation/Clock.h"
 #include "core/library/LibraryRecords.h"
 #include "core/writing/GrammarNotesSource.h"
@@ -12,7 +13,6 @@
 #include "core/writing/WriteScene.h"
 #include "platform/atspi/FieldReader.h"
 #include "platform/x11/DesktopWindows.h"
-#include "platform/x11/GlobalHotkeys.h"
 #include "platform/x11/Keyboard.h"
 
 #include <QMap>
@@ -87,8 +87,6 @@ class AutoPopController : public QObject {
 public:
     static constexpr std::chrono::milliseconds pollInterval{300};
     static constexpr std::chrono::milliseconds debounce{500};
-    static constexpr quint32 acceptKeyId = 1;  // Tab
-    static constexpr quint32 dismissKeyId = 2; // Escape
 
     AutoPopController(AutoPopServices services, QQmlEngine& engine, QObject* parent = nullptr);
     // The card, and the engine that draws it, are made only when a card first shows.
@@ -97,7 +95,6 @@ public:
 
     void refresh();                         // reads the mode; starts or stops the poll
     std::optional<QString> problem() const; // the status menu's line
-    void setKeysPaused(bool paused);        // while the settings window records a hot key
     void reset();                           // sign-out and deletion: the card hidden, the field forgotten
     void sessionChanged();                  // a sign-in, a sign-out or the end of the session
     QWindow* cardWindow() const;            // tests; none before the first card
@@ -118,7 +115,8 @@ public:
 
     WriteBoxModel& model();
     const QuietList& quiet() const { return m_quiet; }
-    bool keysHeld() const;
+    // The card's Tab and Escape (paused while the settings window records a hot key).
+    AutoPopKeys& keys() { return *m_keys; }
     bool cardVisible() const;
 
 Q_SIGNALS:
@@ -132,7 +130,6 @@ private:
     void onActiveWindowChanged();
     void resetFollowing();
     void hideCard();
-    void setKeys(bool on);
     void noteReadable(const platform::RunningApplication& app, bool readable);
     void track(const platform::FieldReader::Field& field);
     void ask(const QString& text);
@@ -162,9 +159,7 @@ private:
     WriteBoxActions* m_actions = nullptr;
     std::function<QQmlEngine&()> m_engine;
     std::unique_ptr<CardPanel> m_card;
-    std::unique_ptr<platform::GlobalHotkeys> m_keys;
-    bool m_keysWanted = false;
-    bool m_keysPaused = false;
+    std::unique_ptr<AutoPopKeys> m_keys;
     QTimer* m_timer = nullptr;
     bool m_parked = false;
     bool m_running = false; // the mode is on

@@ -156,9 +156,9 @@ WriteBoxController::WriteBoxController(WriteBoxServices services, QQmlEngine& en
     };
     connect(m_model, &WriteBoxModel::committedTextChanged, this, textOrComposing);
     connect(m_model, &WriteBoxModel::composingChanged, this, textOrComposing);
-    m_model->setKeepsLibrary(UsageModeState::shared().isLearning());
+    m_model->saving()->setKeepsLibrary(UsageModeState::shared().isLearning());
     connect(&UsageModeState::shared(), &UsageModeState::modeChanged, this,
-            [this] { m_model->setKeepsLibrary(UsageModeState::shared().isLearning()); });
+            [this] { m_model->saving()->setKeepsLibrary(UsageModeState::shared().isLearning()); });
     connect(m_panel.get(), &QWindow::xChanged, this, &WriteBoxController::panelMoved);
     connect(m_panel.get(), &QWindow::yChanged, this, &WriteBoxController::panelMoved);
 }
@@ -198,8 +198,8 @@ void WriteBoxController::open(std::optional<platform::RunningApplication> target
     if (m_target && !m_target->name.isEmpty())
         name = m_target->name;
     m_model->setTarget(name);
-    m_model->setScene(sceneForApp(name));
-    m_model->setModeChosen(false);
+    m_model->choices()->setScene(sceneForApp(name));
+    m_model->choices()->setModeChosen(false);
     m_model->setPhase(WriteBoxModel::Idle);
     m_model->setPendingSubmit(false);
     m_model->check()->reset();
@@ -333,8 +333,8 @@ void WriteBoxController::scheduleCheck()
         return;
     cancelTimer();
     const QString committed = m_model->committedText();
-    if (!m_model->modeChosen())
-        m_model->setMode(textScriptMix(committed) != 0 ? WriteMode::natural : WriteMode::fix);
+    if (!m_model->choices()->modeChosen())
+        m_model->choices()->setMode(textScriptMix(committed) != 0 ? WriteMode::natural : WriteMode::fix);
     const QString t = m_model->trimmedText();
     if (graphemeCount(t) < minCheckLength) {
         ++m_requestSeq;
@@ -347,7 +347,7 @@ void WriteBoxController::scheduleCheck()
     }
     if (m_model->composing())
         return;
-    if (m_asked == Asked{t, m_model->mode(), m_model->scene()})
+    if (m_asked == Asked{t, m_model->choices()->mode(), m_model->choices()->scene()})
         return;
     std::chrono::milliseconds delay = editDelay;
     if (endsWithSentenceMark(t)) {
@@ -372,8 +372,8 @@ void WriteBoxController::runCheck()
     if (graphemeCount(t) < minCheckLength || !m_services.write)
         return;
     const quint64 number = ++m_requestSeq;
-    const WriteMode mode = m_model->mode();
-    const WriteScene scene = m_model->scene();
+    const WriteMode mode = m_model->choices()->mode();
+    const WriteScene scene = m_model->choices()->scene();
     m_asked = Asked{t, mode, scene};
     m_model->setRequesting(true);
     if (!m_model->check()->hasResult())
@@ -453,7 +453,7 @@ void WriteBoxController::submit()
     if (graphemeCount(t) < minCheckLength)
         return;
     m_model->setPendingSubmit(true);
-    if (m_model->requesting() && m_asked == Asked{t, m_model->mode(), m_model->scene()})
+    if (m_model->requesting() && m_asked == Asked{t, m_model->choices()->mode(), m_model->choices()->scene()})
         return;
     runCheck();
 }
@@ -550,19 +550,19 @@ QCoro::Task<> WriteBoxController::filled(QPointer<WriteBoxController> self, QCor
 
 void WriteBoxController::setMode(WriteMode mode)
 {
-    m_model->setModeChosen(true);
-    if (mode == m_model->mode())
+    m_model->choices()->setModeChosen(true);
+    if (mode == m_model->choices()->mode())
         return;
-    m_model->setMode(mode);
+    m_model->choices()->setMode(mode);
     if (m_model->hasText())
         runCheck();
 }
 
 void WriteBoxController::setScene(WriteScene scene)
 {
-    if (scene == m_model->scene())
+    if (scene == m_model->choices()->scene())
         return;
-    m_model->setScene(scene);
+    m_model->choices()->setScene(scene);
     if (m_model->hasText())
         runCheck();
 }
@@ -614,7 +614,7 @@ void WriteBoxController::star(int change)
 
 void WriteBoxController::sessionChanged()
 {
-    m_model->setSignedIn(!m_services.signedIn || m_services.signedIn());
+    m_model->saving()->setSignedIn(!m_services.signedIn || m_services.signedIn());
 }
 
 void WriteBoxController::networkChanged(bool online)

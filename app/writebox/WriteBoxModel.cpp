@@ -2,9 +2,7 @@
 
 #include "app/writebox/WriteBoxHints.h"
 #include "core/foundation/L.h"
-#include "core/foundation/RawEnum.h"
 #include "core/writing/TextScript.h"
-#include "core/writing/WriteSceneGuess.h"
 
 #include <QVariantMap>
 
@@ -26,12 +24,15 @@ template <class T, class Signal> void assign(WriteBoxModel* model, T& field, T v
 } // namespace
 
 WriteBoxModel::WriteBoxModel(UserDefaults* defaults, QObject* parent)
-    : QObject(parent), m_check(new WriteResultModel(defaults, this))
+    : QObject(parent), m_choices(new WriteBoxChoices(this)), m_check(new WriteResultModel(defaults, this)),
+      m_saving(new WriteBoxSaving(this))
 {
     connect(m_check, &WriteResultModel::changed, this, &WriteBoxModel::changed);
+    connect(m_choices, &WriteBoxChoices::changed, this, &WriteBoxModel::changed);
+    connect(m_saving, &WriteBoxSaving::changed, this, &WriteBoxModel::changed);
     connect(m_check, &WriteResultModel::resultChanged, this, &WriteBoxModel::currentChanged);
     connect(this, &WriteBoxModel::committedTextChanged, this, &WriteBoxModel::currentChanged);
-    connect(this, &WriteBoxModel::modeChanged, this, &WriteBoxModel::currentChanged);
+    connect(m_choices, &WriteBoxChoices::modeChanged, this, &WriteBoxModel::currentChanged);
 }
 
 void WriteBoxModel::setText(const QString& text)
@@ -61,26 +62,6 @@ void WriteBoxModel::setTarget(std::optional<QString> target)
     assign(this, m_target, std::move(target), &WriteBoxModel::targetChanged);
 }
 
-QString WriteBoxModel::sceneName() const
-{
-    return rawValue(m_scene);
-}
-
-void WriteBoxModel::setScene(WriteScene scene)
-{
-    assign(this, m_scene, scene, &WriteBoxModel::sceneChanged);
-}
-
-QString WriteBoxModel::modeName() const
-{
-    return rawValue(m_mode);
-}
-
-void WriteBoxModel::setMode(WriteMode mode)
-{
-    assign(this, m_mode, mode, &WriteBoxModel::modeChanged);
-}
-
 void WriteBoxModel::setPhase(Phase phase, const QString& message)
 {
     const QString kept = phase == Failed ? message : QString();
@@ -97,24 +78,9 @@ void WriteBoxModel::setRequesting(bool requesting)
     assign(this, m_requesting, requesting, &WriteBoxModel::requestingChanged);
 }
 
-void WriteBoxModel::setQuickSaved(bool saved)
-{
-    assign(this, m_quickSaved, saved, &WriteBoxModel::quickSavedChanged);
-}
-
-void WriteBoxModel::setSignedIn(bool signedIn)
-{
-    assign(this, m_signedIn, signedIn, &WriteBoxModel::signedInChanged);
-}
-
 void WriteBoxModel::setPendingSubmit(bool pending)
 {
     assign(this, m_pendingSubmit, pending, &WriteBoxModel::pendingSubmitChanged);
-}
-
-void WriteBoxModel::setKeepsLibrary(bool keeps)
-{
-    assign(this, m_keepsLibrary, keeps, &WriteBoxModel::keepsLibraryChanged);
 }
 
 QString WriteBoxModel::trimmedText() const
@@ -129,7 +95,7 @@ bool WriteBoxModel::hasText() const
 
 bool WriteBoxModel::resultIsCurrent() const
 {
-    return m_check->hasResult() && m_check->resultFor() == trimmedText() && m_check->resultMode() == m_mode;
+    return m_check->hasResult() && m_check->resultFor() == trimmedText() && m_check->resultMode() == m_choices->mode();
 }
 
 int WriteBoxModel::scriptMix() const
@@ -143,22 +109,6 @@ QString WriteBoxModel::languageBadgeText() const
     if (m_check->hasResult())
         language = m_check->language();
     return languageBadge(scriptMix(), language).value_or(QString());
-}
-
-QString WriteBoxModel::sceneLabel() const
-{
-    return sceneLabelKey(m_scene);
-}
-
-QVariantList WriteBoxModel::sceneItems() const
-{
-    QVariantList items;
-    for (const WriteScene scene : allCases<WriteScene>()) {
-        items.append(QVariantMap{{QStringLiteral("scene"), rawValue(scene)},
-                                 {QStringLiteral("title"), sceneLabelKey(scene)},
-                                 {QStringLiteral("on"), scene == m_scene}});
-    }
-    return items;
 }
 
 QVariantList WriteBoxModel::hintItems(const QString& hint) const

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/write/WriteResultModel.h"
-#include "core/writing/WriteMode.h"
-#include "core/writing/WriteScene.h"
+#include "app/writebox/WriteBoxChoices.h"
+#include "app/writebox/WriteBoxSaving.h"
 
 #include <QObject>
 #include <QString>
@@ -31,28 +31,22 @@ class WriteBoxModel : public QObject {
     Q_PROPERTY(qreal inputHeight READ inputHeight WRITE setInputHeight NOTIFY inputHeightChanged FINAL)
     // The display name of the application the result goes into; empty when there is none.
     Q_PROPERTY(QString target READ targetName NOTIFY targetChanged FINAL)
-    // Raw values ("general", "email", ...; "fix", "natural", ...).
-    Q_PROPERTY(QString scene READ sceneName NOTIFY sceneChanged FINAL)
-    Q_PROPERTY(QString mode READ modeName NOTIFY modeChanged FINAL)
+    // The writing mode and scene the check asks with, and the scene menu.
+    Q_PROPERTY(vantrop::WriteBoxChoices* choices READ choices CONSTANT FINAL)
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged FINAL)
     // The message of the Failed phase; empty in the others.
     Q_PROPERTY(QString failMessage READ failMessage NOTIFY phaseChanged FINAL)
     Q_PROPERTY(bool requesting READ requesting NOTIFY requestingChanged FINAL)
     Q_PROPERTY(vantrop::WriteResultModel* check READ check CONSTANT FINAL)
-    Q_PROPERTY(bool quickSaved READ quickSaved NOTIFY quickSavedChanged FINAL)
     Q_PROPERTY(bool pendingSubmit READ pendingSubmit NOTIFY pendingSubmitChanged FINAL)
-    Q_PROPERTY(bool keepsLibrary READ keepsLibrary NOTIFY keepsLibraryChanged FINAL)
-    // A session is open: saving is offered only then.
-    Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged FINAL)
+    // Whether the box may save: the library kept, a session open, the quick save done.
+    Q_PROPERTY(vantrop::WriteBoxSaving* saving READ saving CONSTANT FINAL)
     Q_PROPERTY(bool hasText READ hasText NOTIFY committedTextChanged FINAL)
     Q_PROPERTY(bool resultIsCurrent READ resultIsCurrent NOTIFY currentChanged FINAL)
     // textScriptMix of the committed text.
     Q_PROPERTY(int scriptMix READ scriptMix NOTIFY committedTextChanged FINAL)
     // The language badge over the status area; empty for none.
     Q_PROPERTY(QString languageBadge READ languageBadgeText NOTIFY currentChanged FINAL)
-    // The current scene's label and the scene menu: {scene, title, on} in menu order.
-    Q_PROPERTY(QString sceneLabel READ sceneLabel NOTIFY sceneChanged FINAL)
-    Q_PROPERTY(QVariantList scenes READ sceneItems NOTIFY sceneChanged FINAL)
 public:
     enum Phase { Failed, Idle, Loading, Result, Offline, NeedLogin };
     Q_ENUM(Phase)
@@ -74,15 +68,7 @@ public:
     const std::optional<QString>& target() const { return m_target; }
     QString targetName() const { return m_target.value_or(QString()); }
     void setTarget(std::optional<QString> target);
-    WriteScene scene() const { return m_scene; }
-    QString sceneName() const;
-    void setScene(WriteScene scene);
-    WriteMode mode() const { return m_mode; }
-    QString modeName() const;
-    void setMode(WriteMode mode);
-    // The user picked the mode: the automatic choice stops until the next opening. Not published.
-    bool modeChosen() const { return m_modeChosen; }
-    void setModeChosen(bool chosen) { m_modeChosen = chosen; }
+    WriteBoxChoices* choices() const { return m_choices; }
     Phase phase() const { return m_phase; }
     const QString& failMessage() const { return m_failMessage; }
     // `message` counts only for Failed.
@@ -90,25 +76,18 @@ public:
     bool requesting() const { return m_requesting; }
     void setRequesting(bool requesting);
     WriteResultModel* check() const { return m_check; }
-    bool quickSaved() const { return m_quickSaved; }
-    void setQuickSaved(bool saved);
     bool pendingSubmit() const { return m_pendingSubmit; }
     void setPendingSubmit(bool pending);
-    bool keepsLibrary() const { return m_keepsLibrary; }
-    void setKeepsLibrary(bool keeps);
-    bool signedIn() const { return m_signedIn; }
-    void setSignedIn(bool signedIn);
+    WriteBoxSaving* saving() const { return m_saving; }
 
     // The committed text trimmed of white space and line breaks.
     QString trimmedText() const;
     // The trimmed committed text is not empty.
     bool hasText() const;
-    // The check holds a result for the trimmed committed text in the current mode.
+    // The check holds a result for the trimmed committed text in the chosen mode.
     bool resultIsCurrent() const;
     int scriptMix() const;
     QString languageBadgeText() const;
-    QString sceneLabel() const;
-    QVariantList sceneItems() const;
     // A hint text in pieces of runs ({text, key}), for the view.
     Q_INVOKABLE QVariantList hintItems(const QString& hint) const;
 
@@ -125,17 +104,12 @@ Q_SIGNALS:
     void composingChanged();
     void inputHeightChanged();
     void targetChanged();
-    void sceneChanged();
-    void modeChanged();
     void phaseChanged();
     void requestingChanged();
-    void quickSavedChanged();
     void pendingSubmitChanged();
-    void keepsLibraryChanged();
-    void signedInChanged();
     // resultIsCurrent may have changed.
     void currentChanged();
-    // After every change of a published property, the check model's included.
+    // After every change of a published property, the check model's and the children's included.
     void changed();
     // For the input: show this text.
     void inputPut(const QString& text);
@@ -146,17 +120,13 @@ private:
     bool m_composing = false;
     qreal m_inputHeight = minInputHeight;
     std::optional<QString> m_target;
-    WriteScene m_scene = WriteScene::general;
-    WriteMode m_mode = WriteMode::fix;
-    bool m_modeChosen = false;
+    WriteBoxChoices* m_choices; // a child of this model
     Phase m_phase = Idle;
     QString m_failMessage;
     bool m_requesting = false;
     WriteResultModel* m_check;
-    bool m_quickSaved = false;
     bool m_pendingSubmit = false;
-    bool m_keepsLibrary = true;
-    bool m_signedIn = true;
+    WriteBoxSaving* m_saving; // a child of this model
     int m_inputs = 0;
 };
 

@@ -111,8 +111,8 @@ Rectangle {
                 Layout.fillWidth: true
             }
             Ask.AskSceneMenu {
-                label: root.model.sceneLabel
-                scenes: root.model.scenes
+                label: root.model.choices.sceneLabel
+                scenes: root.model.choices.scenes
                 onChoose: scene => root.actions.doSetScene(scene)
             }
         }
@@ -284,7 +284,7 @@ Rectangle {
                 Write.WriteModeChips {
                     Layout.fillWidth: true
                     foreign: root.model.scriptMix === 2
-                    selected: root.model.mode
+                    selected: root.model.choices.mode
                     onChoose: mode => root.actions.doSetMode(mode)
                 }
             }
@@ -323,8 +323,8 @@ Rectangle {
             maxHeight: WriteBoxMetrics.whyMaxHeight
             scrolls: true
             asks: false
-            keeps: root.model.keepsLibrary
-            stars: root.model.keepsLibrary && root.model.signedIn
+            keeps: root.model.saving.keepsLibrary
+            stars: root.model.saving.keepsLibrary && root.model.saving.signedIn
             asksSentences: false
             savesSentences: false
             onKeep: changes => root.actions.doKeep(changes)
@@ -439,18 +439,18 @@ Rectangle {
                 Layout.preferredWidth: Math.min(naturalWidth, column.width)
                 spacing: WriteBoxMetrics.cardSpacing
                 Cards.CardTipButton {
-                    visible: root.model.keepsLibrary
+                    visible: root.model.saving.keepsLibrary
                     text: Ui.L.text("tab.explain")
                     tip: Ui.L.text("writeBox.auto.analyze.tip")
                     usable: root.ready
                     onClicked: root.actions.doAnalyze()
                 }
                 Cards.CardTipButton {
-                    visible: root.model.keepsLibrary
-                    text: root.model.quickSaved ? Ui.L.text("writeBox.auto.quickSaved")
+                    visible: root.model.saving.keepsLibrary
+                    text: root.model.saving.quickSaved ? Ui.L.text("writeBox.auto.quickSaved")
                                                 : Ui.L.text("action.quickSave")
                     tip: Ui.L.text("writeBox.auto.quickSave.tip")
-                    usable: root.ready && !root.model.quickSaved && root.model.signedIn
+                    usable: root.ready && !root.model.saving.quickSaved && root.model.saving.signedIn
                     onClicked: root.actions.doQuickSave()
                 }
                 Cards.CardTipButton {

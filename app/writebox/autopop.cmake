@@ -4,6 +4,8 @@ set(AUTOPOP_SOURCES
     AutoPopConsent.h
     AutoPopController.cpp
     AutoPopController.h
+    AutoPopKeys.cpp
+    AutoPopKeys.h
     CardPanel.cpp
     CardPanel.h
 )

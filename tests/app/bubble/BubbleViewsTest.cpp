@@ -94,7 +94,7 @@ void express(CaptureViewModel& model, bool more, bool failed = false)
     if (failed)
         model.express()->markFailed();
     model.answer()->setTranslation(best);
-    model.setExpress(true);
+    model.answer()->setExpress(true);
     model.setState(BubbleState::Translated);
 }
 
@@ -161,7 +161,7 @@ std::vector<Look> looks()
         {"translated into English, the way to the grammar check", [] { return captured(utf8(japanese)); },
          [](CaptureViewModel& m) {
              answer(m, QStringLiteral("The meeting tomorrow now starts at 3 pm."));
-             m.setShowToGrammar(true);
+             m.answer()->setShowToGrammar(true);
          },
          QStringList{u"bubble.copySource"_qs} + bare +
              QStringList{u"tab.translate"_qs, u"tab.grammar.full"_qs, u"bubble.input.aria"_qs,
@@ -332,7 +332,7 @@ protected:
             prepare(*bubble->model);
         // As the window measures it: roomier for a quick bubble and for the express card.
         BubbleMetrics metrics = BubbleMetrics::make(int(bubble->model->normalizedText().size()), 1440, 900);
-        if (bubble->model->quick() || bubble->model->isExpress())
+        if (bubble->model->quick() || bubble->model->answer()->isExpress())
             metrics.width = std::max(metrics.width, BubbleMetrics::roomyWidth);
         bubble->view = views.show(bubbleView, {{QStringLiteral("viewModel"), QVariant::fromValue(bubble->model.get())},
                                                {QStringLiteral("metrics"), QVariant::fromValue(metrics)}});
@@ -424,7 +424,7 @@ TEST_F(BubbleViewsTest, EachControlCallsItsAction)
               captured(utf8(japanese)),
               [](CaptureViewModel& m) {
                   answer(m, utf8(english));
-                  m.setShowToGrammar(true);
+                  m.answer()->setShowToGrammar(true);
               },
               "express.toGrammar.link",
               {u"selectTab grammar"_qs}},

@@ -121,7 +121,7 @@ TEST(CaptureViewModel, SavingAndCopyingEnglishFollowTheKindOfAnswer)
         SCOPED_TRACE(c.name);
         CaptureViewModel model(request(c.text));
         model.setState(c.state);
-        model.setExpress(c.express);
+        model.answer()->setExpress(c.express);
         model.saving()->setKeepsLibrary(c.keepsLibrary);
         EXPECT_EQ(model.derived()->canSave(), c.canSave);
         EXPECT_EQ(model.derived()->canCopyEnglish(), c.canCopyEnglish);
@@ -152,9 +152,9 @@ TEST(CaptureViewModel, ApplyingARequestKeepsTheWindowsOwnStateAndClearsTheAnswer
     model.answer()->setTranslation(QStringLiteral("erster Text"));
     model.answer()->setError(QStringLiteral("old error"));
     model.answer()->setClippedLength(12);
-    model.setTermType(QStringLiteral("phrase"));
-    model.setExpress(true);
-    model.setShowToGrammar(true);
+    model.answer()->setTermType(QStringLiteral("phrase"));
+    model.answer()->setExpress(true);
+    model.answer()->setShowToGrammar(true);
     model.express()->begin(ExpressBest{QStringLiteral("en"), {}, QStringLiteral("Best"), {}, std::nullopt},
                            QStringLiteral("asked"));
     model.setState(BubbleState::Translated);
@@ -170,9 +170,9 @@ TEST(CaptureViewModel, ApplyingARequestKeepsTheWindowsOwnStateAndClearsTheAnswer
     EXPECT_FALSE(model.answer()->translation());
     EXPECT_FALSE(model.answer()->error());
     EXPECT_FALSE(model.answer()->clippedLength());
-    EXPECT_FALSE(model.termType());
-    EXPECT_FALSE(model.isExpress());
-    EXPECT_FALSE(model.showToGrammar());
+    EXPECT_FALSE(model.answer()->termType());
+    EXPECT_FALSE(model.answer()->isExpress());
+    EXPECT_FALSE(model.answer()->showToGrammar());
     EXPECT_FALSE(model.express()->hasBest());
     EXPECT_EQ(model.normalizedText(), QStringLiteral("second text"));
     EXPECT_EQ(model.state(), BubbleState::Translating);

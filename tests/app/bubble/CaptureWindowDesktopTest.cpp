@@ -94,8 +94,8 @@ TEST_F(CaptureWindowDesktopTest, TranslatesTheCapturedTextIntoTheNativeLanguage)
     ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
 
     EXPECT_EQ(window.model().answer()->translation(), QStringLiteral("Die Sitzung ist am Freitag"));
-    EXPECT_EQ(window.model().termType(), QStringLiteral("phrase"));
-    EXPECT_FALSE(window.model().showToGrammar()); // English went into the native language
+    EXPECT_EQ(window.model().answer()->termType(), QStringLiteral("phrase"));
+    EXPECT_FALSE(window.model().answer()->showToGrammar()); // English went into the native language
     const JSONValue body = host.server.onlyBody(QStringLiteral("/translate"));
     EXPECT_EQ(test::member(body, "text"), JSONValue(QStringLiteral("The meeting is on Friday")));
     EXPECT_EQ(test::member(body, "target"), JSONValue(host.translate.targetLanguage()));
@@ -195,8 +195,8 @@ TEST_F(CaptureWindowDesktopTest, ExpressStagesApplyInOrderWhicheverArrivesFirst)
         << window.model().express()->hasBest();
 
     const ExpressModel& card = *window.model().express();
-    EXPECT_TRUE(window.model().isExpress());
-    EXPECT_TRUE(window.model().showToGrammar());
+    EXPECT_TRUE(window.model().answer()->isExpress());
+    EXPECT_TRUE(window.model().answer()->showToGrammar());
     EXPECT_EQ(window.model().state(), BubbleState::Translated);
     EXPECT_EQ(window.model().answer()->translation(), QStringLiteral("The meeting moved to Friday."));
     EXPECT_EQ(card.asked(), nativeText);
@@ -231,8 +231,8 @@ TEST_F(CaptureWindowDesktopTest, ALongNativeLanguageTextIsTranslatedIntoEnglish)
     EXPECT_TRUE(host.server.transport->requests(expressPath).isEmpty());
     EXPECT_EQ(test::member(host.server.onlyBody(QStringLiteral("/translate")), "target"),
               JSONValue(QStringLiteral("en")));
-    EXPECT_TRUE(window.model().showToGrammar());
-    EXPECT_FALSE(window.model().isExpress());
+    EXPECT_TRUE(window.model().answer()->showToGrammar());
+    EXPECT_FALSE(window.model().answer()->isExpress());
     EXPECT_TRUE(window.model().derived()->canCopyEnglish());
 }
 

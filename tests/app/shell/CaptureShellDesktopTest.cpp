@@ -203,8 +203,8 @@ TEST_F(CaptureShellDesktopTest, TheOpenBubbleWritingBoxAndCardOfferSavesOnlyWhil
             test::drainEvents(20);
             EXPECT_EQ(offered("action.saveToLibrary"), on);
             EXPECT_EQ(offered("action.quickSave"), on);
-            EXPECT_EQ(box.signedIn(), on);
-            EXPECT_EQ(card.signedIn(), on);
+            EXPECT_EQ(box.saving()->signedIn(), on);
+            EXPECT_EQ(card.saving()->signedIn(), on);
         };
         expectSaves(true);
         c.end(*delegate);

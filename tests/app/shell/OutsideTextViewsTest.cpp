@@ -280,7 +280,7 @@ std::vector<Surface> surfaces()
              };
              auto kept = std::make_shared<Card>();
              kept->model.setTarget(hostile);
-             kept->model.setKeepsLibrary(true);
+             kept->model.saving()->setKeepsLibrary(true);
              kept->model.check()->apply(hostileResult(hostile), QStringLiteral("x"), WriteMode::fix);
              kept->model.setCommittedText(QStringLiteral("x"));
              kept->model.setPhase(WriteBoxModel::Result);

@@ -363,7 +363,7 @@ TEST_F(AutoPopControllerTest, APasswordFieldHidesTheCardAndForgetsTheText)
     fields->outcome = {FieldReader::Kind::secure, std::nullopt};
     poll(1);
     EXPECT_FALSE(controller->cardVisible());
-    EXPECT_FALSE(controller->keysHeld());
+    EXPECT_FALSE(controller->keys().held());
     poll(5);
     EXPECT_EQ(requests.size(), 1u);
 }
@@ -434,8 +434,8 @@ TEST_F(AutoPopControllerTest, TheCardHoldsTabAndEscapeOnlyWhileItShowsAFreshResu
     start();
     showCard();
     ASSERT_NE(keys, nullptr);
-    EXPECT_EQ(keys->grabs.at(AutoPopController::acceptKeyId), std::make_pair(48u, 0u));
-    EXPECT_EQ(keys->grabs.at(AutoPopController::dismissKeyId), std::make_pair(53u, 0u));
+    EXPECT_EQ(keys->grabs.at(AutoPopKeys::acceptKeyId), std::make_pair(48u, 0u));
+    EXPECT_EQ(keys->grabs.at(AutoPopKeys::dismissKeyId), std::make_pair(53u, 0u));
     EXPECT_EQ(controller->model().committedText(), sentence);
     EXPECT_EQ(controller->model().check()->finalText(), corrected);
     // The card sits below the caret, a little to the left.
@@ -452,14 +452,14 @@ TEST_F(AutoPopControllerTest, TheCardHoldsTabAndEscapeOnlyWhileItShowsAFreshResu
     type(next);
     poll(3);
     answer(1, correction());
-    ASSERT_TRUE(controller->keysHeld());
-    controller->setKeysPaused(true);
+    ASSERT_TRUE(controller->keys().held());
+    controller->keys().setPaused(true);
     EXPECT_TRUE(keys->grabs.empty());
-    controller->setKeysPaused(false);
+    controller->keys().setPaused(false);
     EXPECT_EQ(keys->grabs.size(), 2u);
 
     // Escape dismisses: the typed text is quiet and does not pop up again.
-    keys->press(AutoPopController::dismissKeyId);
+    keys->press(AutoPopKeys::dismissKeyId);
     EXPECT_FALSE(controller->cardVisible());
     EXPECT_TRUE(keys->grabs.empty());
     EXPECT_TRUE(controller->quiet().contains(next));
@@ -486,8 +486,8 @@ TEST_F(AutoPopControllerTest, AKeyTakenByAnotherClientLeavesTheOtherAndTheButton
     poll(3);
     answer(1, correction());
     EXPECT_TRUE(controller->cardVisible());
-    EXPECT_FALSE(keys->isGrabbed(AutoPopController::acceptKeyId));
-    EXPECT_TRUE(keys->isGrabbed(AutoPopController::dismissKeyId));
+    EXPECT_FALSE(keys->isGrabbed(AutoPopKeys::acceptKeyId));
+    EXPECT_TRUE(keys->isGrabbed(AutoPopKeys::dismissKeyId));
     EXPECT_EQ(log.lines(QStringLiteral("autopop.key")).size(), 1);
 }
 
@@ -594,7 +594,7 @@ TEST_F(AutoPopControllerTest, AcceptWritesOnlyIntoTheCheckedField)
             c.beforeAccept(*this);
         bool finished = false;
         QObject::connect(controller.get(), &AutoPopController::acceptFinished, [&] { finished = true; });
-        keys->press(AutoPopController::acceptKeyId);
+        keys->press(AutoPopKeys::acceptKeyId);
         EXPECT_FALSE(controller->cardVisible());
         ASSERT_TRUE(test::runUntil([&] { return finished; }, 5s));
         EXPECT_EQ(keyboard->posted, c.posted);
@@ -867,11 +867,11 @@ TEST_F(AutoPopControllerTest, KeepOnlyInTheLearningMode)
     controller = std::make_unique<AutoPopController>(std::move(s), engine);
     showCard();
     UsageModeState::shared().set(UsageModes::work);
-    EXPECT_FALSE(controller->model().keepsLibrary());
+    EXPECT_FALSE(controller->model().saving()->keepsLibrary());
     controller->keep({0});
     EXPECT_EQ(sources, 0);
     UsageModeState::shared().set(UsageModes::learning);
-    EXPECT_TRUE(controller->model().keepsLibrary());
+    EXPECT_TRUE(controller->model().saving()->keepsLibrary());
     controller->keep({0});
     EXPECT_EQ(sources, 1);
 }

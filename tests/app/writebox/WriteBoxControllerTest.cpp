@@ -408,17 +408,17 @@ TEST(WriteBoxController, ModeFollowsTheScriptUntilChosen)
     WriteBoxFixture box;
     box.open();
     box.type(utf8("我想去 school"));
-    EXPECT_EQ(box.model().mode(), WriteMode::natural);
+    EXPECT_EQ(box.model().choices()->mode(), WriteMode::natural);
     box.type(QStringLiteral("i want to go"));
-    EXPECT_EQ(box.model().mode(), WriteMode::fix);
+    EXPECT_EQ(box.model().choices()->mode(), WriteMode::fix);
     // Choosing, even the current mode, stops the automatic choice until the next opening.
     box.controller->setMode(WriteMode::fix);
     box.type(utf8("我想去"));
-    EXPECT_EQ(box.model().mode(), WriteMode::fix);
+    EXPECT_EQ(box.model().choices()->mode(), WriteMode::fix);
     box.controller->close();
     box.open();
     box.type(utf8("我想去学校"));
-    EXPECT_EQ(box.model().mode(), WriteMode::natural);
+    EXPECT_EQ(box.model().choices()->mode(), WriteMode::natural);
 }
 
 TEST(WriteBoxController, SceneFromTheTargetAndTheMenu)
@@ -426,7 +426,7 @@ TEST(WriteBoxController, SceneFromTheTargetAndTheMenu)
     WriteBoxFixture box;
     box.open(platform::RunningApplication{QStringLiteral("Thunderbird"), QStringLiteral("thunderbird"), 7, 0x500001});
     EXPECT_EQ(box.model().target(), QStringLiteral("Thunderbird"));
-    EXPECT_EQ(box.model().scene(), sceneForApp(QStringLiteral("Thunderbird")));
+    EXPECT_EQ(box.model().choices()->scene(), sceneForApp(QStringLiteral("Thunderbird")));
     box.type(QStringLiteral("dear sir"));
     box.controller->setScene(WriteScene::chat);
     ASSERT_EQ(box.asked().size(), 1u); // at once, no delay
@@ -467,7 +467,7 @@ TEST(WriteBoxController, KeepOnlyInTheLearningModeWhileOpen)
         box.type(QStringLiteral("i has a apple"));
         box.elapse();
         box.reply(0, fixResult(QStringLiteral("I have an apple")));
-        EXPECT_EQ(box.model().keepsLibrary(), QString::fromLatin1(c.usage) == QStringLiteral("learning"));
+        EXPECT_EQ(box.model().saving()->keepsLibrary(), QString::fromLatin1(c.usage) == QStringLiteral("learning"));
         if (!c.open)
             box.controller->close();
         box.controller->keep({0});

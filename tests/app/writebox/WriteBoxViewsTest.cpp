@@ -204,8 +204,8 @@ TEST_F(WriteBoxViewsTest, ContactSheets)
             WriteBoxModel model;
             WriteBoxActions actions;
             model.setTarget(QStringLiteral("Mousepad"));
-            model.setKeepsLibrary(state.learning);
-            model.setQuickSaved(state.quickSaved);
+            model.saving()->setKeepsLibrary(state.learning);
+            model.saving()->setQuickSaved(state.quickSaved);
             model.check()->apply(appleResult(), utf8(typed), WriteMode::fix);
             model.setCommittedText(state.current ? utf8(typed) : utf8(typed) + QStringLiteral(" more"));
             model.setPhase(WriteBoxModel::Result);
