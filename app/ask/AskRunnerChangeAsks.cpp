@@ -66,7 +66,7 @@ void AskRunner::sendChangeAsk(const Entry& entry, ChangeAsk* ask)
     const int generation = entry->changeAsks()->generation();
     ask->setPending(question);
     ask->setFailure(std::nullopt);
-    ask->setAdded(false);
+    ask->notes()->setAdded(false);
     ask->setInput(QString());
     Log::info(QStringLiteral("ask.change"), QStringLiteral("round %1").arg(round));
     const std::weak_ptr<AskEntry> weak = entry;
@@ -116,7 +116,7 @@ QCoro::Task<> AskRunner::runChangeAsk(std::weak_ptr<AskEntry> entry, QPointer<Ch
 void AskRunner::addChangeAskToNotes(const Entry& entry, ChangeAsk* ask)
 {
     if (!keepsLibrary() || !ask || !entry->grammar()->check()->saves()->kept().contains(ask->index()) ||
-        ask->adding() || ask->hasPending()) {
+        ask->notes()->adding() || ask->hasPending()) {
         return;
     }
     QList<GrammarMessage> messages = ask->unsavedMessages();
@@ -135,7 +135,7 @@ void AskRunner::addChangeAskToNotes(const Entry& entry, ChangeAsk* ask)
     }
     const int turns = ask->turnCount();
     const int generation = threads.generation();
-    ask->setAdding(true);
+    ask->notes()->setAdding(true);
     const std::weak_ptr<AskEntry> weak = entry;
     const QPointer<ChangeAsk> thr(ask);
     AskHost* const notes = host;
@@ -169,18 +169,18 @@ QCoro::Task<> AskRunner::runAddToNotes(std::weak_ptr<AskEntry> entry, QPointer<C
             }
         }
         if (ask) {
-            ask->setAdding(false);
+            ask->notes()->setAdding(false);
         }
         co_return;
     }
     const std::shared_ptr<AskEntry> held = entry.lock();
     if (held && ask && held->changeAsks()->generation() == generation) {
-        ask->setSavedTurns(std::max(ask->savedTurns(), turns));
-        ask->setAdded(true);
+        ask->notes()->setSavedTurns(std::max(ask->notes()->savedTurns(), turns));
+        ask->notes()->setAdded(true);
         NotificationCenter::defaultCenter().post(grammarNotesChanged);
     }
     if (ask) {
-        ask->setAdding(false);
+        ask->notes()->setAdding(false);
     }
 }
 

@@ -359,7 +359,7 @@ void AskRunner::keep(const Entry& entry, QList<int> indices)
                 threads.removeRecordId(it.key());
             }
             if (ChangeAsk* ask = threads.find(it.key())) {
-                ask->setSavedTurns(std::max(ask->savedTurns(), it.value()));
+                ask->notes()->setSavedTurns(std::max(ask->notes()->savedTurns(), it.value()));
             }
         }
         if (const std::optional<QString> message = outcome.message()) {

@@ -8,13 +8,16 @@ void ChangeAskPresenter::setAsk(ChangeAsk* ask)
 {
     if (ask == m_ask)
         return;
-    if (m_ask)
+    if (m_ask) {
         disconnect(m_ask, nullptr, this, nullptr);
+        disconnect(m_ask->notes(), nullptr, this, nullptr);
+    }
     m_ask = ask;
     if (m_ask) {
-        for (const auto signal : {&ChangeAsk::turnsChanged, &ChangeAsk::pendingChanged, &ChangeAsk::savedTurnsChanged,
-                                  &ChangeAsk::addedChanged})
+        for (const auto signal : {&ChangeAsk::turnsChanged, &ChangeAsk::pendingChanged})
             connect(m_ask, signal, this, &ChangeAskPresenter::refresh);
+        for (const auto signal : {&ChangeAskNotes::savedTurnsChanged, &ChangeAskNotes::addedChanged})
+            connect(m_ask->notes(), signal, this, &ChangeAskPresenter::refresh);
         connect(m_ask, &QObject::destroyed, this, &ChangeAskPresenter::refresh);
     }
     Q_EMIT askChanged();
@@ -53,7 +56,7 @@ ChangeAskPresenter::Notes ChangeAskPresenter::computeNotes() const
         return Notes::None;
     if (!m_ask->unsavedMessages().isEmpty())
         return Notes::Add;
-    return m_ask->added() ? Notes::Added : Notes::None;
+    return m_ask->notes()->added() ? Notes::Added : Notes::None;
 }
 
 void ChangeAskPresenter::refresh()

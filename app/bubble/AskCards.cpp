@@ -116,8 +116,8 @@ void AskCards::focusChangeAsk(const std::shared_ptr<AskEntry>& entry, int change
     if (!ask) {
         return;
     }
-    m_window.sidebarState().setStick(false);
-    m_window.sidebarState().setScrollTarget(ChangeAsk::anchorId(entry->id(), change));
+    m_window.sidebarState().feedScroll()->setStick(false);
+    m_window.sidebarState().feedScroll()->setScrollTarget(ChangeAsk::anchorId(entry->id(), change));
     focusChangeInput(QPointer<ChangeAsk>(ask), changeFocusAttempts);
 }
 

@@ -78,7 +78,7 @@ PanelView* ExplainTab::ensurePanelView()
         m_panelView = m_host->makePanelView();
     }
     if (!m_panelView) {
-        m_sidebarState->setPanel(SidebarPanelState::failed(L::text(QStringLiteral("panel.missing"))));
+        m_sidebarState->explainPage()->setPanel(SidebarPanelState::failed(L::text(QStringLiteral("panel.missing"))));
         m_panelShows.reset();
         return nullptr;
     }
@@ -134,21 +134,21 @@ void ExplainTab::loadExplain()
         return;
     }
     if (m_model->normalizedText().size() > explainLimit) {
-        m_sidebarState->setNote(
+        m_sidebarState->explainPage()->setNote(
             L::text(QStringLiteral("side.clipped"), {{QStringLiteral("max"), QString::number(explainLimit)}}));
     } else {
-        m_sidebarState->setNote(std::nullopt);
+        m_sidebarState->explainPage()->setNote(std::nullopt);
     }
     const AppSettings settings = m_host ? m_host->settings().settings() : AppSettings{};
     panel->load(*load, BridgeDispatcher::panelSettings(settings), Theme::shared().dark());
     m_panelShows = load;
-    m_sidebarState->setPanel(SidebarPanelState::panel());
+    m_sidebarState->explainPage()->setPanel(SidebarPanelState::panel());
 }
 
 void ExplainTab::clearPanel()
 {
-    m_sidebarState->setPanel(SidebarPanelState::empty());
-    m_sidebarState->setNote(std::nullopt);
+    m_sidebarState->explainPage()->setPanel(SidebarPanelState::empty());
+    m_sidebarState->explainPage()->setNote(std::nullopt);
     m_panelShows.reset();
 }
 

@@ -285,8 +285,8 @@ std::vector<Shot> detailShots(test::KeepNotes& notes)
                  notes,
                  [](ChangeAsk& a) {
                      a.record(QStringLiteral("Why “have”?"), reply("“I” takes “have”.", 1));
-                     a.setSavedTurns(1);
-                     a.setAdded(true);
+                     a.notes()->setSavedTurns(1);
+                     a.notes()->setAdded(true);
                  },
                  true);
          }},

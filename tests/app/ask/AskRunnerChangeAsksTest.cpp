@@ -140,7 +140,7 @@ public: // the arrangements of the case tables reach into the fixture
     void addToNotes(ChangeAsk* ask)
     {
         runner.addChangeAskToNotes(entry, ask);
-        test::runUntil([&] { return !ask->adding(); });
+        test::runUntil([&] { return !ask->notes()->adding(); });
         test::drainEvents();
     }
 
@@ -334,18 +334,18 @@ TEST_F(AskRunnerChangeAsksTest, AddingSendsTheUnsavedTurnsUnderTheKeptRecord)
     keepFirstChange();
     const QString id = entry->changeAsks()->recordIds().value(0);
     ASSERT_FALSE(id.isEmpty());
-    EXPECT_EQ(thread->savedTurns(), 1); // the keep stored the first turn with the record
+    EXPECT_EQ(thread->notes()->savedTurns(), 1); // the keep stored the first turn with the record
 
     thread->record(QStringLiteral("q2"), reply("a2"));
     thread->record(QStringLiteral("q3"), reply("a3"));
     const FakeTransport::Release release = transport().hold(messagesPath(id), FakeTransport::ok(JSONObject{}));
     runner.addChangeAskToNotes(entry, thread);
-    EXPECT_TRUE(thread->adding());
+    EXPECT_TRUE(thread->notes()->adding());
     test::drainEvents();
     // A question answered while the add is in flight stays unsaved.
     thread->record(QStringLiteral("q4"), reply("a4"));
     release();
-    test::runUntil([&] { return !thread->adding(); });
+    test::runUntil([&] { return !thread->notes()->adding(); });
     test::drainEvents();
 
     const QList<FakeTransport::Recorded> sent = transport().requests(messagesPath(id));
@@ -355,8 +355,8 @@ TEST_F(AskRunnerChangeAsksTest, AddingSendsTheUnsavedTurnsUnderTheKeptRecord)
     ASSERT_TRUE(messages);
     ASSERT_EQ(messages->size(), 4u);
     EXPECT_EQ(messages->front().member(u"content")->stringValue().value_or(QString()), QStringLiteral("q2"));
-    EXPECT_EQ(thread->savedTurns(), 3);
-    EXPECT_TRUE(thread->added());
+    EXPECT_EQ(thread->notes()->savedTurns(), 3);
+    EXPECT_TRUE(thread->notes()->added());
     EXPECT_EQ(noticesSeen, 1);
     EXPECT_EQ(thread->unsavedMessages().size(), 2);
     EXPECT_TRUE(snacks.isEmpty());
@@ -366,7 +366,7 @@ TEST_F(AskRunnerChangeAsksTest, AddingSendsTheUnsavedTurnsUnderTheKeptRecord)
         transport().enqueue(askPath, answered("a5"));
         thread->setInput(QStringLiteral("q5"));
         runner.sendChangeAsk(entry, thread);
-        EXPECT_FALSE(thread->added());
+        EXPECT_FALSE(thread->notes()->added());
         test::runUntil([&] { return !thread->hasPending(); });
     }
 }
@@ -379,7 +379,7 @@ TEST_F(AskRunnerChangeAsksTest, WithoutARecordIdTheCachedRecordsIdIsUsed)
     transport().enqueue(messagesPath(id), FakeTransport::ok(JSONObject{}));
     addToNotes(thread);
     EXPECT_EQ(transport().requests(messagesPath(id)).size(), 1);
-    EXPECT_EQ(thread->savedTurns(), 2);
+    EXPECT_EQ(thread->notes()->savedTurns(), 2);
 }
 
 TEST_F(AskRunnerChangeAsksTest, AddsThatCannotBeMadeSendNothing)
@@ -398,8 +398,8 @@ TEST_F(AskRunnerChangeAsksTest, AddsThatCannotBeMadeSendNothing)
               }},
              {"while a question is pending",
               [](AskRunnerChangeAsksTest& t) { t.thread->setPending(QStringLiteral("q")); }},
-             {"while an add is in flight", [](AskRunnerChangeAsksTest& t) { t.thread->setAdding(true); }},
-             {"with no unsaved turns", [](AskRunnerChangeAsksTest& t) { t.thread->setSavedTurns(2); }},
+             {"while an add is in flight", [](AskRunnerChangeAsksTest& t) { t.thread->notes()->setAdding(true); }},
+             {"with no unsaved turns", [](AskRunnerChangeAsksTest& t) { t.thread->notes()->setSavedTurns(2); }},
          }) {
         SCOPED_TRACE(c.name);
         freshKeptThread();
@@ -408,7 +408,7 @@ TEST_F(AskRunnerChangeAsksTest, AddsThatCannotBeMadeSendNothing)
         runner.addChangeAskToNotes(entry, thread);
         test::drainEvents();
         EXPECT_EQ(transport().requests().size(), before);
-        EXPECT_FALSE(thread->added());
+        EXPECT_FALSE(thread->notes()->added());
         EXPECT_TRUE(snacks.isEmpty());
         UsageModeState::shared().set(QStringLiteral("learning"));
     }
@@ -424,7 +424,7 @@ TEST_F(AskRunnerChangeAsksTest, AKeptChangeWithoutAnyRecordSendsNothing)
     runner.addChangeAskToNotes(entry, thread);
     test::drainEvents();
     EXPECT_EQ(transport().requests().size(), before);
-    EXPECT_FALSE(thread->adding());
+    EXPECT_FALSE(thread->notes()->adding());
 }
 
 TEST_F(AskRunnerChangeAsksTest, AFailedAddSaysWhyAndCanBeTriedAgain)
@@ -452,14 +452,14 @@ TEST_F(AskRunnerChangeAsksTest, AFailedAddSaysWhyAndCanBeTriedAgain)
         addToNotes(thread);
         EXPECT_EQ(snacks, QStringList{c.message});
         EXPECT_EQ(logins, c.logins);
-        EXPECT_FALSE(thread->added());
-        EXPECT_EQ(thread->savedTurns(), 1);
+        EXPECT_FALSE(thread->notes()->added());
+        EXPECT_EQ(thread->notes()->savedTurns(), 1);
         snacks.clear();
         host.server.sessions->save(*session);
         transport().enqueue(messagesPath(id), FakeTransport::ok(JSONObject{}));
         addToNotes(thread);
-        EXPECT_TRUE(thread->added());
-        EXPECT_EQ(thread->savedTurns(), 2);
+        EXPECT_TRUE(thread->notes()->added());
+        EXPECT_EQ(thread->notes()->savedTurns(), 2);
     }
 }
 
@@ -481,8 +481,8 @@ TEST_F(AskRunnerChangeAsksTest, AnAddThatEndsAfterAResetChangesNoThreadButStillR
         EXPECT_EQ(noticesSeen, seenBefore);
         EXPECT_EQ(snacks, fails ? QStringList{text("check.keep.offline")} : QStringList{});
         if (old) {
-            EXPECT_FALSE(old->added());
-            EXPECT_FALSE(old->adding());
+            EXPECT_FALSE(old->notes()->added());
+            EXPECT_FALSE(old->notes()->adding());
         }
         snacks.clear();
     }

@@ -753,8 +753,8 @@ TEST_F(AskRunnerSavesTest, KeepRemembersTheRecordIdAndTheSavedTurnsOfKeptChanges
     // The thread of change 0 travels with the record.
     EXPECT_EQ(stored.first().json().member(u"messages")->arrayValue()->size(), 2u);
     EXPECT_EQ(entry->changeAsks()->recordIds(), (QHash<int, QString>{{0, id}, {2, id}}));
-    EXPECT_EQ(asked->savedTurns(), 1);
-    EXPECT_EQ(entry->changeAsks()->find(2)->savedTurns(), 0);
+    EXPECT_EQ(asked->notes()->savedTurns(), 1);
+    EXPECT_EQ(entry->changeAsks()->find(2)->notes()->savedTurns(), 0);
     EXPECT_EQ(snacks, QStringList{text("check.keep.hint")});
 
     {

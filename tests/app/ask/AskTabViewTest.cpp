@@ -176,7 +176,7 @@ std::vector<Scene> scenes()
              for (int i = 0; i < 6; ++i)
                  feed.add(
                      translated(QStringLiteral("第%1个问题").arg(i + 1), QStringLiteral("Question %1").arg(i + 1)));
-             state.setNewResult(true);
+             state.feedScroll()->setNewResult(true);
          }},
         {"signed out, a question waiting",
          [](AskFeed&, SidebarState& state) {
@@ -534,7 +534,7 @@ TEST_F(AskTabViewTest, FollowsTheFeedUntilTheUserScrollsAway)
     view->grabWindow();
     test::drainEvents();
     EXPECT_LT(distanceFromEnd(list), 1) << "a new entry is followed";
-    EXPECT_FALSE(state.newResult());
+    EXPECT_FALSE(state.feedScroll()->newResult());
 
     // The user drags the list down (towards its start), holds still and lets go: the end of the drag decides.
     QPoint at(200, 60);
@@ -544,28 +544,28 @@ TEST_F(AskTabViewTest, FollowsTheFeedUntilTheUserScrollsAway)
         QTest::mouseMove(view.get(), at, 16);
     }
     QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, at, 300);
-    ASSERT_TRUE(test::runUntil([&] { return !state.stick(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(test::runUntil([&] { return !state.feedScroll()->stick(); }, std::chrono::seconds(2)));
     const qreal position = list->property("contentY").toReal();
     feed.add(translated(QStringLiteral("又一个"), QStringLiteral("Another one")));
     view->grabWindow();
     test::drainEvents();
-    EXPECT_TRUE(state.newResult());
+    EXPECT_TRUE(state.feedScroll()->newResult());
     EXPECT_EQ(list->property("contentY").toReal(), position) << "the list stays where the user left it";
     const QString notice = L::text(QStringLiteral("ask.newResult"));
     ASSERT_TRUE(test::press(view->rootObject(), notice));
     view->grabWindow();
     test::drainEvents();
-    EXPECT_TRUE(state.stick());
-    EXPECT_FALSE(state.newResult());
+    EXPECT_TRUE(state.feedScroll()->stick());
+    EXPECT_FALSE(state.feedScroll()->newResult());
     EXPECT_LT(distanceFromEnd(list), 1);
     EXPECT_FALSE(test::control(view->rootObject(), notice));
 
     // A scroll target: an entry aligned at the bottom.
-    state.setStick(false);
-    state.setScrollTarget(feed.entries().front()->idText());
+    state.feedScroll()->setStick(false);
+    state.feedScroll()->setScrollTarget(feed.entries().front()->idText());
     view->grabWindow();
     test::drainEvents();
-    EXPECT_FALSE(state.scrollTarget());
+    EXPECT_FALSE(state.feedScroll()->scrollTarget());
     EXPECT_EQ(list->property("contentY").toReal(), list->property("originY").toReal())
         << "the first entry's bottom at the visible bottom: the start of the list";
 }
@@ -587,11 +587,11 @@ TEST_F(AskTabViewTest, ScrollTargetCentresAnAnchorInsideAnEntry)
     QQuickItem* list = findNamed(view->rootObject(), "feedList");
     ASSERT_TRUE(list);
     const QString anchor = ChangeAsk::anchorId(grammar->id(), 0);
-    state.setStick(false);
-    state.setScrollTarget(anchor);
+    state.feedScroll()->setStick(false);
+    state.feedScroll()->setScrollTarget(anchor);
     view->grabWindow();
     test::drainEvents();
-    EXPECT_FALSE(state.scrollTarget());
+    EXPECT_FALSE(state.feedScroll()->scrollTarget());
     QQuickItem* box = findNamed(view->rootObject(), anchor.toUtf8().constData());
     ASSERT_TRUE(box) << "the box's entry is shown";
     const qreal middle = box->mapToItem(list, QPointF(0, box->height() / 2)).y();

@@ -222,7 +222,7 @@ TEST_F(CaptureWindowAskTest, TheOriginOfASentQuestionFollowsThePaste)
         EXPECT_EQ(entries().last()->origin(), c.origin);
         EXPECT_EQ(entries().last()->source(), CaptureSource::manual);
         EXPECT_FALSE(window.sidebarState().inputSource().pasted);
-        EXPECT_EQ(window.sidebarState().scrollRequest(), 1);
+        EXPECT_EQ(window.sidebarState().feedScroll()->scrollRequest(), 1);
         EXPECT_TRUE(done(entries().last()));
         window.close();
     }
@@ -296,21 +296,21 @@ TEST_F(CaptureWindowAskTest, ClearingLogsItsEntriesAndAnUndoBringsThemBack)
                 answeredEntry(window, QStringLiteral("question %1").arg(i), QStringLiteral("Frage %1").arg(i)));
             feed().add(added.last());
         }
-        window.sidebarState().setStick(false);
-        window.sidebarState().setNewResult(true);
+        window.sidebarState().feedScroll()->setStick(false);
+        window.sidebarState().feedScroll()->setNewResult(true);
 
         window.askFeed().clearFeed();
         EXPECT_EQ(captured.lines(QStringLiteral("ask.cleared")), c.logged);
         EXPECT_TRUE(entries().isEmpty());
         EXPECT_EQ(feed().hasUndo(), c.entries > 0);
 
-        const int scrolls = window.sidebarState().scrollRequest();
+        const int scrolls = window.sidebarState().feedScroll()->scrollRequest();
         window.askFeed().undoClearFeed();
         EXPECT_EQ(entries(), added); // the same entries in the same order
-        EXPECT_TRUE(window.sidebarState().stick());
-        EXPECT_EQ(window.sidebarState().scrollRequest(), scrolls + 1);
+        EXPECT_TRUE(window.sidebarState().feedScroll()->stick());
+        EXPECT_EQ(window.sidebarState().feedScroll()->scrollRequest(), scrolls + 1);
         if (c.entries > 0) {
-            EXPECT_FALSE(window.sidebarState().newResult());
+            EXPECT_FALSE(window.sidebarState().feedScroll()->newResult());
         }
         window.close();
     }
@@ -492,18 +492,18 @@ TEST_F(FollowOnTest, AFollowingQuestionGoesIntoTheEarlierEntrysThread)
             choice.card = AskCard::choice(false);
             feed().add(AskEntry::create(std::move(choice))); // not usable: the question still follows the first
         }
-        const int scrolls = window.sidebarState().scrollRequest();
+        const int scrolls = window.sidebarState().feedScroll()->scrollRequest();
         const int asked = requests(resultFollowupPath);
         host.server.transport->enqueue(resultFollowupPath, answered(QStringLiteral("Use it until noon.")));
         askFollowing(window, QStringLiteral("When do I say it?"));
 
         EXPECT_EQ(entries().size(), c.followedIsLast ? 1 : 2);
         EXPECT_TRUE(followed->followupOpen());
-        EXPECT_EQ(window.sidebarState().stick(), c.followedIsLast);
-        EXPECT_EQ(window.sidebarState().scrollTarget(),
+        EXPECT_EQ(window.sidebarState().feedScroll()->stick(), c.followedIsLast);
+        EXPECT_EQ(window.sidebarState().feedScroll()->scrollTarget(),
                   c.followedIsLast ? std::nullopt : std::optional<QString>(followed->idText()));
         // One scroll for the question's entry, one more when the thread at the end grows.
-        EXPECT_EQ(window.sidebarState().scrollRequest(), scrolls + (c.followedIsLast ? 2 : 1));
+        EXPECT_EQ(window.sidebarState().feedScroll()->scrollRequest(), scrolls + (c.followedIsLast ? 2 : 1));
         ASSERT_TRUE(settle([&] { return requests(resultFollowupPath) == asked + 1; }));
         EXPECT_EQ(test::member(JSONParser::parse(host.server.bodies(QStringLiteral("/ai/result-followup")).last()),
                                "question"),
@@ -711,8 +711,8 @@ TEST_F(CaptureWindowAskTest, AskingAboutAChangeInTheSidebarOpensAndFocusesItsQue
     ChangeAsk* thread = entry->changeAsk(1);
     ASSERT_TRUE(thread);
     EXPECT_EQ(thread->before(), QStringLiteral("has"));
-    EXPECT_FALSE(window.sidebarState().stick());
-    EXPECT_EQ(window.sidebarState().scrollTarget(), ChangeAsk::anchorId(entry->id(), 1));
+    EXPECT_FALSE(window.sidebarState().feedScroll()->stick());
+    EXPECT_EQ(window.sidebarState().feedScroll()->scrollTarget(), ChangeAsk::anchorId(entry->id(), 1));
     // The box is there once the card shows it; the focus follows it within the retries.
     for (int attempt = 0; attempt < AskCards::changeFocusAttempts && !thread->textView(); ++attempt) {
         test::drainEvents();
@@ -722,9 +722,9 @@ TEST_F(CaptureWindowAskTest, AskingAboutAChangeInTheSidebarOpensAndFocusesItsQue
     EXPECT_TRUE(settle([&] { return thread->textView()->hasActiveFocus(); }));
 
     // A change the result does not hold asks nothing.
-    window.sidebarState().setStick(true);
+    window.sidebarState().feedScroll()->setStick(true);
     window.askCards().askCardActions().askAbout(entry, 7);
-    EXPECT_TRUE(window.sidebarState().stick());
+    EXPECT_TRUE(window.sidebarState().feedScroll()->stick());
 }
 
 TEST_F(CaptureWindowAskTest, CopiesShowTheirMessagesAndLeaveTheWindowOpen)
