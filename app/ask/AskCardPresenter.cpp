@@ -207,11 +207,11 @@ namespace {
 
 void fillGrammar(const AskEntry& entry, AskCardPresenter::ViewState& state)
 {
-    const GrammarModel& grammar = *entry.grammar();
+    const GrammarModel& grammar = *entry.grammarCard()->grammar();
     const WriteResultModel& check = *grammar.check();
-    if (entry.meaning())
+    if (entry.grammarCard()->meaning())
         state.grammar.grammarMeaning =
-            L::text(QStringLiteral("ask.meaning"), {{QStringLiteral("text"), *entry.meaning()}});
+            L::text(QStringLiteral("ask.meaning"), {{QStringLiteral("text"), *entry.grammarCard()->meaning()}});
     if (grammar.hasResult()) {
         state.grammar.grammarForeign = !check.isEnglish();
     } else {
@@ -245,7 +245,7 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
         return state;
     const AskEntry& entry = *m_entry;
     const std::optional<AskFamily> family = entry.family();
-    state.phase = phaseOf(entry.phase());
+    state.phase = phaseOf(entry.request()->phase());
 
     // The kind tag: in every phase but routing, except a done or waiting-for-sign-in offTopic or needsContext card.
     const bool tagged = family && state.phase != Phase::Routing &&
@@ -265,13 +265,14 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
         return state;
     case Phase::Working:
         state.progressText = text("state.generating");
-        if (family == AskFamily::grammar && entry.meaning())
-            state.workingMeaning = L::text(QStringLiteral("ask.meaning"), {{QStringLiteral("text"), *entry.meaning()}});
+        if (family == AskFamily::grammar && entry.grammarCard()->meaning())
+            state.workingMeaning =
+                L::text(QStringLiteral("ask.meaning"), {{QStringLiteral("text"), *entry.grammarCard()->meaning()}});
         return state;
     case Phase::NeedLogin:
         return state;
     case Phase::Failed:
-        state.failureText = entry.phase().message();
+        state.failureText = entry.request()->phase().message();
         return state;
     case Phase::Done:
         break;
@@ -371,7 +372,7 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
         }
     }
     state.actions.showsFollowupToggle = !entry.followup()->shownKindText().isEmpty();
-    state.actions.showsFollowupPanel = state.actions.showsFollowupToggle && entry.followupOpen();
+    state.actions.showsFollowupPanel = state.actions.showsFollowupToggle && entry.open()->followupOpen();
     return state;
 }
 
@@ -442,8 +443,8 @@ bool AskCardPresenter::toggleFollowup()
 {
     if (!m_entry)
         return false;
-    if (m_entry->followupOpen()) {
-        m_entry->setFollowupOpen(false);
+    if (m_entry->open()->followupOpen()) {
+        m_entry->open()->setFollowupOpen(false);
         return false;
     }
     return true;

@@ -401,9 +401,9 @@ Rectangle {
             visible: active
             sourceComponent: AskGrammarBody {
                 entry: card.entry // qmllint disable unqualified
-                grammar: card.entry.grammar // qmllint disable unqualified
-                check: card.entry.grammar.check // qmllint disable unqualified
-                changes: card.entry.changeAsks // qmllint disable unqualified
+                grammar: card.entry.grammarCard.grammar // qmllint disable unqualified
+                check: card.entry.grammarCard.grammar.check // qmllint disable unqualified
+                changes: card.entry.grammarCard.changeAsks // qmllint disable unqualified
                 actions: card.actions // qmllint disable unqualified
                 presenter: card.presenter // qmllint disable unqualified
                 inline: card.inline // qmllint disable unqualified

@@ -75,11 +75,12 @@ void ChangeAskSlot::setEntry(AskEntry* entry)
     if (entry == m_entry)
         return;
     if (m_entry)
-        disconnect(m_entry->changeAsks(), nullptr, this, nullptr);
+        disconnect(m_entry->grammarCard()->changeAsks(), nullptr, this, nullptr);
     m_entry = entry;
     if (m_entry) {
-        connect(m_entry->changeAsks(), &ChangeAskModel::asksChanged, this, &ChangeAskSlot::refresh);
-        connect(m_entry->changeAsks(), &ChangeAskModel::generationChanged, this, &ChangeAskSlot::refresh);
+        connect(m_entry->grammarCard()->changeAsks(), &ChangeAskModel::asksChanged, this, &ChangeAskSlot::refresh);
+        connect(m_entry->grammarCard()->changeAsks(), &ChangeAskModel::generationChanged, this,
+                &ChangeAskSlot::refresh);
     }
     Q_EMIT entryChanged();
     Q_EMIT anchorIdChanged();
@@ -103,7 +104,7 @@ void ChangeAskSlot::setIndex(int index)
 
 void ChangeAskSlot::refresh()
 {
-    ChangeAsk* ask = m_entry ? m_entry->changeAsks()->find(m_index) : nullptr;
+    ChangeAsk* ask = m_entry ? m_entry->grammarCard()->changeAsks()->find(m_index) : nullptr;
     if (ask == m_ask)
         return;
     m_ask = ask;

@@ -302,7 +302,7 @@ void AskFeedTab::attachFollowUp(std::shared_ptr<AskEntry> entry, std::shared_ptr
         return;
     }
     m_window.askCards().prepareEntry(previous);
-    previous->setFollowupOpen(true);
+    previous->open()->setFollowupOpen(true);
     if (!inBubble && m_host) {
         const QList<std::shared_ptr<AskEntry>> entries = m_host->askFeed().entries();
         const bool atEnd = !entries.isEmpty() && entries.last() == previous;

@@ -78,7 +78,7 @@ TEST_F(AskCardPresenterTest, TagAndRowsFollowPhaseAndFamily)
          }) {
         SCOPED_TRACE(c.name);
         EntryPtr entry = test::makeEntry(QStringLiteral("bank"), c.card);
-        entry->setPhase(c.phase);
+        entry->request()->setPhase(c.phase);
         auto p = present(entry);
         EXPECT_EQ(p->showsTag(), c.tag);
         if (c.tag) {
@@ -107,7 +107,7 @@ TEST_F(AskCardPresenterTest, WorkingMeaningOnlyForGrammar)
          }) {
         SCOPED_TRACE(c.name);
         EntryPtr entry = test::makeEntry(QStringLiteral("i has"), c.card);
-        entry->setMeaning(c.meaning);
+        entry->grammarCard()->setMeaning(c.meaning);
         auto p = present(entry);
         EXPECT_EQ(p->workingMeaning().isEmpty(), !c.shown);
         if (c.shown) {
@@ -218,7 +218,7 @@ TEST_F(AskCardPresenterTest, LearningOffersWhatWorkModeHides)
     };
     const auto pendingHowToSay = [] {
         EntryPtr e = test::makeEntry(QStringLiteral("お疲れ様"), AskCard::howToSay(QStringLiteral("お疲れ様")));
-        e->setPhase(AskPhase::done());
+        e->request()->setPhase(AskPhase::done());
         return e;
     };
     for (const Case& c : std::initializer_list<Case>{
@@ -307,7 +307,7 @@ TEST_F(AskCardPresenterTest, ChoicesAndSwitches)
          }) {
         SCOPED_TRACE(c.name);
         EntryPtr entry = test::makeEntry(QStringLiteral("bank"), c.card);
-        entry->setPhase(AskPhase::done());
+        entry->request()->setPhase(AskPhase::done());
         auto p = present(entry);
         QStringList options;
         for (const QVariant& choice : p->choices())
@@ -330,7 +330,7 @@ TEST_F(AskCardPresenterTest, ChoicesAndSwitches)
     ASSERT_TRUE(answer->texts().englishResult());
     EXPECT_TRUE(offersExplain(answer));
     EntryPtr pending = test::makeEntry(QStringLiteral("bank"), AskCard::answer());
-    pending->setPhase(AskPhase::done());
+    pending->request()->setPhase(AskPhase::done());
     EXPECT_FALSE(pending->texts().englishResult() && !pending->texts().englishResult()->isEmpty());
     EXPECT_FALSE(offersExplain(pending));
 }
@@ -345,15 +345,15 @@ TEST_F(AskCardPresenterTest, FollowupToggleAndPanel)
     EXPECT_FALSE(p->actionsRow()->showsFollowupPanel());
     // Closed: the toggle leaves the opening to the actions.
     EXPECT_TRUE(p->toggleFollowup());
-    entry->setFollowupOpen(true);
+    entry->open()->setFollowupOpen(true);
     EXPECT_TRUE(p->actionsRow()->showsFollowupPanel());
     // Open: the toggle closes it itself.
     EXPECT_FALSE(p->toggleFollowup());
-    EXPECT_FALSE(entry->followupOpen());
+    EXPECT_FALSE(entry->open()->followupOpen());
 
     // A done offTopic card never offers it, even with a follow-up context.
     EntryPtr offTopic = test::makeEntry(QStringLiteral("weather?"), AskCard::offTopic());
-    offTopic->setPhase(AskPhase::done());
+    offTopic->request()->setPhase(AskPhase::done());
     test::offerFollowups(*offTopic);
     EXPECT_FALSE(present(offTopic)->actionsRow()->showsFollowupToggle());
 }
@@ -389,13 +389,13 @@ TEST_F(AskCardPresenterTest, GrammarChipsByOriginTargetAndResult)
         init.card = AskCard::grammar();
         EntryPtr entry = AskEntry::create(init);
         if (c.clean) {
-            entry->grammar()->showResult(test::cleanResult(test::grammarDraft), test::grammarDraft, WriteMode::fix,
-                                         QStringLiteral("k"), {}, false);
+            entry->grammarCard()->grammar()->showResult(test::cleanResult(test::grammarDraft), test::grammarDraft,
+                                                        WriteMode::fix, QStringLiteral("k"), {}, false);
         } else {
-            entry->grammar()->showResult(test::appleResult(), test::grammarDraft, WriteMode::fix, QStringLiteral("k"),
-                                         {}, false);
+            entry->grammarCard()->grammar()->showResult(test::appleResult(), test::grammarDraft, WriteMode::fix,
+                                                        QStringLiteral("k"), {}, false);
         }
-        entry->setPhase(AskPhase::done());
+        entry->request()->setPhase(AskPhase::done());
         auto p = present(entry);
         EXPECT_EQ(p->grammarBody()->showsCopyBack(), c.copyBack);
         EXPECT_EQ(p->grammarBody()->showsReplace(), c.replace);
@@ -429,9 +429,9 @@ TEST_F(AskCardPresenterTest, GrammarCopyKeepsEdgesAndLineEnds)
         EntryPtr entry = test::makeEntry(QStringLiteral("x"), AskCard::grammar());
         auto p = present(entry);
         EXPECT_TRUE(p->grammarBody()->grammarCopyText().isEmpty()); // no result yet
-        entry->grammar()->showResult(test::cleanResult(c.corrected), c.corrected, WriteMode::fix, QStringLiteral("k"),
-                                     c.edges, c.crlf);
-        entry->setPhase(AskPhase::done());
+        entry->grammarCard()->grammar()->showResult(test::cleanResult(c.corrected), c.corrected, WriteMode::fix,
+                                                    QStringLiteral("k"), c.edges, c.crlf);
+        entry->request()->setPhase(AskPhase::done());
         EXPECT_EQ(p->grammarBody()->grammarCopyText(), c.copied);
     }
 }
@@ -439,8 +439,8 @@ TEST_F(AskCardPresenterTest, GrammarCopyKeepsEdgesAndLineEnds)
 TEST_F(AskCardPresenterTest, SceneMenuAndModeChips)
 {
     EntryPtr entry = test::makeEntry(QStringLiteral("これは日本語の文です。"), AskCard::grammar());
-    entry->setPhase(AskPhase::done());
-    entry->grammar()->setScene(WriteScene::chat);
+    entry->request()->setPhase(AskPhase::done());
+    entry->grammarCard()->grammar()->setScene(WriteScene::chat);
     AskCardPresenter::environment().nativeLanguage = [] { return std::optional<QString>(QStringLiteral("ja")); };
     auto p = present(entry);
     QStringList order;
@@ -459,8 +459,8 @@ TEST_F(AskCardPresenterTest, SceneMenuAndModeChips)
     // Before a result the text itself decides: native text leaves out the fix chip.
     EXPECT_TRUE(p->grammarBody()->grammarForeign());
     // With a result, the result's language does.
-    entry->grammar()->showResult(test::appleResult(), test::grammarDraft, WriteMode::fix, QStringLiteral("k"), {},
-                                 false);
+    entry->grammarCard()->grammar()->showResult(test::appleResult(), test::grammarDraft, WriteMode::fix,
+                                                QStringLiteral("k"), {}, false);
     EXPECT_FALSE(p->grammarBody()->grammarForeign());
 }
 
@@ -550,7 +550,7 @@ TEST(ChangeAskPresenter, NotesRowFollowsKeepPendingAndSaves)
         ChangeAskPresenter presenter;
         presenter.setAsk(ask);
         presenter.setLearning(c.learning);
-        WriteResultModel& check = *entry->grammar()->check();
+        WriteResultModel& check = *entry->grammarCard()->grammar()->check();
         presenter.setCheck(&check);
         if (c.kept)
             notes.keep(check, 1);

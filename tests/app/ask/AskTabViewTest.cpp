@@ -75,7 +75,7 @@ std::shared_ptr<AskEntry> translated(const QString& text, const QString& transla
 {
     auto entry = test::entry(text, AskCard::translation(), AskOrigin::pasted);
     entry->translationCard()->setTranslation(translation);
-    entry->setPhase(AskPhase::done());
+    entry->request()->setPhase(AskPhase::done());
     return entry;
 }
 
@@ -93,9 +93,9 @@ std::shared_ptr<AskEntry> checked()
     change.note = QStringLiteral("The simple past needs no helper verb.");
     corrected.changes = {change};
     corrected.sentenceCount = 1;
-    grammar->grammar()->showResult(corrected, grammar->text(), WriteMode::fix, QStringLiteral("fix|general|x"), {},
-                                   false);
-    grammar->setPhase(AskPhase::done());
+    grammar->grammarCard()->grammar()->showResult(corrected, grammar->text(), WriteMode::fix,
+                                                  QStringLiteral("fix|general|x"), {}, false);
+    grammar->request()->setPhase(AskPhase::done());
     return grammar;
 }
 
@@ -111,7 +111,7 @@ void addEveryFamily(AskFeed& feed)
     best.note = QStringLiteral("Friendly and casual.");
     howToSay->express()->begin(best, howToSay->text());
     howToSay->express()->applyMore(ExpressMore{});
-    howToSay->setPhase(AskPhase::done());
+    howToSay->request()->setPhase(AskPhase::done());
     feed.add(howToSay);
 
     auto answer = test::entry(QStringLiteral("What does 'touch base' mean?"), AskCard::answer());
@@ -119,14 +119,14 @@ void addEveryFamily(AskFeed& feed)
     reply.answer = QStringLiteral("To make brief contact with someone, often to check on progress.");
     reply.way = AskWay{QStringLiteral("Let's touch base next week."), QStringLiteral("work"), QString()};
     answer->answerCard()->setBest(reply);
-    answer->setPhase(AskPhase::done());
+    answer->request()->setPhase(AskPhase::done());
     feed.add(answer);
 
     feed.add(checked());
 
     for (const AskCard& card : {AskCard::choice(true), AskCard::offTopic(), AskCard::needsContext()}) {
         auto other = test::entry(QStringLiteral("Tell me about the weather and my meeting notes"), card);
-        other->setPhase(AskPhase::done());
+        other->request()->setPhase(AskPhase::done());
         feed.add(other);
     }
 }
@@ -194,7 +194,7 @@ std::vector<Scene> scenes()
         {"long origin row, open",
          [](AskFeed& feed, SidebarState&) {
              auto entry = test::entry(longQuestion, AskCard::answer());
-             entry->setSourceOpen(true);
+             entry->open()->setSourceOpen(true);
              feed.add(entry);
          }},
         {"redone and standalone entries",
@@ -482,11 +482,11 @@ TEST_F(AskTabViewTest, OriginRowOpensAndClosesTheWholeQuestion)
     const qreal closed = row->height();
     ASSERT_TRUE(test::press(view->rootObject(), name));
     test::drainEvents();
-    EXPECT_TRUE(entry->sourceOpen());
+    EXPECT_TRUE(entry->open()->sourceOpen());
     EXPECT_GT(row->height(), closed * 1.5) << "the whole question on several lines";
     ASSERT_TRUE(test::press(view->rootObject(), name));
     test::drainEvents();
-    EXPECT_FALSE(entry->sourceOpen());
+    EXPECT_FALSE(entry->open()->sourceOpen());
     EXPECT_EQ(row->height(), closed);
 }
 

@@ -117,7 +117,7 @@ Entry answeredEntry(CaptureWindowController& window, const QString& question, co
     init.card = AskCard::translation();
     Entry entry = AskEntry::create(std::move(init));
     entry->translationCard()->setTranslation(answer);
-    entry->setPhase(AskPhase::done());
+    entry->request()->setPhase(AskPhase::done());
     window.askFeed().runner().configure(entry);
     return entry;
 }
@@ -155,7 +155,7 @@ protected:
 
     bool done(const Entry& entry)
     {
-        return settle([&] { return entry->phase().is(AskPhase::Kind::done); });
+        return settle([&] { return entry->request()->phase().is(AskPhase::Kind::done); });
     }
 
     int requests(const QString& path) const { return int(host.server.transport->requests(path).size()); }
@@ -236,7 +236,7 @@ TEST_F(CaptureWindowAskTest, ATypedQuestionFollowsOnTheLastUsableEntry)
     choice.text = QStringLiteral("what");
     choice.card = AskCard::choice(false);
     const Entry unusable = AskEntry::create(std::move(choice));
-    unusable->setPhase(AskPhase::done());
+    unusable->request()->setPhase(AskPhase::done());
     feed().add(usable);
     feed().add(unusable);
 
@@ -391,7 +391,7 @@ TEST_F(CaptureWindowAskTest, PickingAChoiceStartsTheChosenCard)
         EXPECT_EQ(entry->family(), c.family);
         EXPECT_EQ(captured.lines(QStringLiteral("ask.pick")), c.logged);
         if (c.option != AskSwitch::explain) {
-            EXPECT_TRUE(settle([&] { return entry->phase().is(AskPhase::Kind::failed); }));
+            EXPECT_TRUE(settle([&] { return entry->request()->phase().is(AskPhase::Kind::failed); }));
         }
         window.close();
     }
@@ -416,7 +416,7 @@ TEST_F(CaptureWindowAskTest, RetryRoutesAnEntryWithoutACardAndStartsOneWithIt)
         init.text = QStringLiteral("Hello there");
         init.card = c.card;
         const Entry entry = AskEntry::create(std::move(init));
-        entry->setPhase(AskPhase::failed(QStringLiteral("offline")));
+        entry->request()->setPhase(AskPhase::failed(QStringLiteral("offline")));
         feed().add(entry);
         const int before = requests(c.path);
         host.server.transport->enqueue(c.path, c.answer);
@@ -437,7 +437,7 @@ TEST_F(CaptureWindowAskTest, SigningInForAnEntryResumesItAfterSignIn)
     const Entry entry = AskEntry::create(std::move(init));
     feed().add(entry);
     window.askCards().retryEntry(entry);
-    ASSERT_EQ(entry->phase(), AskPhase::needLogin());
+    ASSERT_EQ(entry->request()->phase(), AskPhase::needLogin());
 
     window.askCards().askCardActions().login(entry);
     EXPECT_TRUE(window.awaitingLogin());
@@ -452,9 +452,9 @@ TEST_F(CaptureWindowAskTest, SigningInForAnEntryResumesItAfterSignIn)
     EXPECT_EQ(entry->translationCard()->translation(), QStringLiteral("Hallo"));
 
     // Signed in, login only runs the entry again (its translation now comes from the cache).
-    const int runs = entry->seq();
+    const int runs = entry->request()->seq();
     window.askCards().askCardActions().login(entry);
-    EXPECT_EQ(entry->seq(), runs + 1);
+    EXPECT_EQ(entry->request()->seq(), runs + 1);
     EXPECT_TRUE(done(entry));
     EXPECT_EQ(host.loginWindows.size(), 1u);
 }
@@ -498,7 +498,7 @@ TEST_F(FollowOnTest, AFollowingQuestionGoesIntoTheEarlierEntrysThread)
         askFollowing(window, QStringLiteral("When do I say it?"));
 
         EXPECT_EQ(entries().size(), c.followedIsLast ? 1 : 2);
-        EXPECT_TRUE(followed->followupOpen());
+        EXPECT_TRUE(followed->open()->followupOpen());
         EXPECT_EQ(window.sidebarState().feedScroll()->stick(), c.followedIsLast);
         EXPECT_EQ(window.sidebarState().feedScroll()->scrollTarget(),
                   c.followedIsLast ? std::nullopt : std::optional<QString>(followed->idText()));
@@ -656,7 +656,7 @@ TEST_F(CaptureWindowAskTest, MaximizeHandsTheBubblesResultOverWithoutAskingAgain
     const Entry entry = entries().first();
     EXPECT_EQ(entry->origin(), AskOrigin::copied);
     EXPECT_EQ(entry->translationCard()->translation(), QStringLiteral("Die Rechnung ist beigefügt"));
-    EXPECT_TRUE(entry->phase().is(AskPhase::Kind::done));
+    EXPECT_TRUE(entry->request()->phase().is(AskPhase::Kind::done));
     test::spinFor(50ms);
     EXPECT_EQ(requests(translatePath), 1); // only the bubble's own
     EXPECT_EQ(requests(routePath), 0);
@@ -737,7 +737,7 @@ TEST_F(CaptureWindowAskTest, CopiesShowTheirMessagesAndLeaveTheWindowOpen)
     window.askFeed().maximize();
     ASSERT_EQ(entries().size(), 1);
     const Entry entry = entries().first();
-    ASSERT_TRUE(entry->grammar()->hasResult());
+    ASSERT_TRUE(entry->grammarCard()->grammar()->hasResult());
 
     struct Case {
         const char* name;
