@@ -101,7 +101,7 @@ std::shared_ptr<AskEntry> answered(int i)
     init.card = AskCard::translation();
     auto entry = AskEntry::create(std::move(init));
     entry->translationCard()->setTranslation(answer(i));
-    entry->setPhase(AskPhase::done());
+    entry->request()->setPhase(AskPhase::done());
     return entry;
 }
 

@@ -106,7 +106,7 @@ void AskCardActionsObject::saveSentence(AskEntry* entry, int group)
     const std::shared_ptr<AskEntry> e = handle(entry);
     if (!e || !m_actions.saveSentence)
         return;
-    const std::optional<WriteResult>& result = e->grammar()->check()->result();
+    const std::optional<WriteResult>& result = e->grammarCard()->grammar()->check()->result();
     if (!result)
         return;
     for (const WriteGroup& g : result->groups) {

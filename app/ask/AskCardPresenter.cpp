@@ -28,35 +28,12 @@ struct AskCardPresenter::ViewState {
     Body body = Body::None;
     QString messageText;
     QVariantList choices;
-    QString translationText;
-    QString translationSpeech;
-    QString clipNote;
-    QString bestAnswer;
-    QString detail;
-    QVariantList ways;
-    QString waysNote;
-    QString moreWaysText;
-    QVariantList terms;
-    QString answerTip;
     QVariantList expressTerms;
     ExpressStage expressStage = ExpressStage::None;
-    bool showsActions = false;
-    QVariantList switches;
-    bool showsSaveChips = false;
-    AskSaveChip saveChip;
-    AskSaveChip quickSaveChip;
-    SaveAll saveAll = SaveAll::None;
-    bool saveAllEnabled = false;
-    bool showsFollowupToggle = false;
-    bool showsFollowupPanel = false;
-    QString grammarMeaning;
-    bool grammarForeign = false;
-    QString sceneLabel;
-    QVariantList scenes;
-    bool showsCopyBack = false;
-    bool showsReplace = false;
-    bool replaceEnabled = false;
-    QString grammarCopyText;
+    AskCardTranslationBody::State translation;
+    AskCardAnswerBody::State answer;
+    AskCardActionsRow::State actions;
+    AskCardGrammarBody::State grammar;
 
     bool operator==(const ViewState&) const = default;
 };
@@ -124,8 +101,7 @@ std::optional<QString> nativeLanguage()
     return provider ? provider() : std::nullopt;
 }
 
-void fillAnswer(const AskEntry& entry, QVariantList& ways, QString& waysNote, QString& moreWaysText,
-                QVariantList& terms)
+void fillAnswer(const AskEntry& entry, AskCardAnswerBody::State& body)
 {
     const QList<AskWay> all = entry.answerCard()->ways();
     const qsizetype shown = entry.answerCard()->waysOpen() || all.size() < AskCardPresenter::foldFrom
@@ -133,27 +109,28 @@ void fillAnswer(const AskEntry& entry, QVariantList& ways, QString& waysNote, QS
                                 : qsizetype(AskCardPresenter::foldedWays);
     for (qsizetype i = 0; i < shown; ++i) {
         const AskWay& way = all.at(i);
-        ways.append(QVariantMap{{QStringLiteral("english"), way.english},
-                                {QStringLiteral("tag"), way.tag},
-                                {QStringLiteral("note"), way.note},
-                                {QStringLiteral("saved"), entry.answerCard()->savedWays().contains(way.english)},
-                                {QStringLiteral("starring"), entry.saves()->isStarring(AskEntrySaves::starItem(
-                                                                 AskEntrySaves::StarKind::way, way.english))},
-                                {QStringLiteral("separated"), i > 0}});
+        body.ways.append(QVariantMap{{QStringLiteral("english"), way.english},
+                                     {QStringLiteral("tag"), way.tag},
+                                     {QStringLiteral("note"), way.note},
+                                     {QStringLiteral("saved"), entry.answerCard()->savedWays().contains(way.english)},
+                                     {QStringLiteral("starring"), entry.saves()->isStarring(AskEntrySaves::starItem(
+                                                                      AskEntrySaves::StarKind::way, way.english))},
+                                     {QStringLiteral("separated"), i > 0}});
     }
     if (!entry.answerCard()->more()) {
         // A second reply that failed never arrives: say so instead of waiting for it.
-        waysNote = entry.answerCard()->moreFailed() ? text("express.more.failed") : text("state.generating");
+        body.waysNote = entry.answerCard()->moreFailed() ? text("express.more.failed") : text("state.generating");
     } else {
         if (all.size() > shown)
-            moreWaysText = L::text(QStringLiteral("ask.moreWays"),
-                                   {{QStringLiteral("count"), QString::number(all.size() - shown)}});
+            body.moreWaysText = L::text(QStringLiteral("ask.moreWays"),
+                                        {{QStringLiteral("count"), QString::number(all.size() - shown)}});
         for (const AskTerm& term : entry.answerCard()->more()->terms) {
-            terms.append(QVariantMap{{QStringLiteral("english"), term.english},
-                                     {QStringLiteral("tip"), termTip(term.meaning)},
-                                     {QStringLiteral("saved"), entry.answerCard()->savedTerms().contains(term.english)},
-                                     {QStringLiteral("starring"), entry.saves()->isStarring(AskEntrySaves::starItem(
-                                                                      AskEntrySaves::StarKind::term, term.english))}});
+            body.terms.append(QVariantMap{
+                {QStringLiteral("english"), term.english},
+                {QStringLiteral("tip"), termTip(term.meaning)},
+                {QStringLiteral("saved"), entry.answerCard()->savedTerms().contains(term.english)},
+                {QStringLiteral("starring"),
+                 entry.saves()->isStarring(AskEntrySaves::starItem(AskEntrySaves::StarKind::term, term.english))}});
         }
     }
 }
@@ -168,10 +145,13 @@ AskCardPresenter::Environment& AskCardPresenter::environment()
     return environment;
 }
 
-AskCardPresenter::AskCardPresenter(QObject* parent) : QObject(parent), m_state(std::make_unique<ViewState>())
+AskCardPresenter::AskCardPresenter(QObject* parent)
+    : QObject(parent), m_state(std::make_unique<ViewState>()), m_translationBody(new AskCardTranslationBody(this)),
+      m_answerBody(new AskCardAnswerBody(this)), m_actionsRow(new AskCardActionsRow(this)),
+      m_grammarBody(new AskCardGrammarBody(this))
 {
     connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, &AskCardPresenter::refresh);
-    *m_state = computeState();
+    refresh();
 }
 
 AskCardPresenter::~AskCardPresenter() = default;
@@ -216,6 +196,10 @@ void AskCardPresenter::refresh()
     if (next == *m_state)
         return;
     *m_state = std::move(next);
+    m_translationBody->setState(m_state->translation);
+    m_answerBody->setState(m_state->answer);
+    m_actionsRow->setState(m_state->actions);
+    m_grammarBody->setState(m_state->grammar);
     Q_EMIT viewChanged();
 }
 
@@ -223,30 +207,32 @@ namespace {
 
 void fillGrammar(const AskEntry& entry, AskCardPresenter::ViewState& state)
 {
-    const GrammarModel& grammar = *entry.grammar();
+    const GrammarModel& grammar = *entry.grammarCard()->grammar();
     const WriteResultModel& check = *grammar.check();
-    if (entry.meaning())
-        state.grammarMeaning = L::text(QStringLiteral("ask.meaning"), {{QStringLiteral("text"), *entry.meaning()}});
+    if (entry.grammarCard()->meaning())
+        state.grammar.grammarMeaning =
+            L::text(QStringLiteral("ask.meaning"), {{QStringLiteral("text"), *entry.grammarCard()->meaning()}});
     if (grammar.hasResult()) {
-        state.grammarForeign = !check.isEnglish();
+        state.grammar.grammarForeign = !check.isEnglish();
     } else {
         QString unified = entry.text();
         unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        state.grammarForeign = NativeText::looksNative(unified.trimmed(), nativeLanguage());
+        state.grammar.grammarForeign = NativeText::looksNative(unified.trimmed(), nativeLanguage());
     }
-    state.sceneLabel =
+    state.grammar.sceneLabel =
         L::text(QStringLiteral("check.scene.label"), {{QStringLiteral("scene"), sceneName(grammar.scene())}});
     for (const WriteScene scene : menuScenes) {
-        state.scenes.append(QVariantMap{{QStringLiteral("scene"), rawValue(scene)},
-                                        {QStringLiteral("title"), sceneName(scene)},
-                                        {QStringLiteral("on"), scene == grammar.scene()}});
+        state.grammar.scenes.append(QVariantMap{{QStringLiteral("scene"), rawValue(scene)},
+                                                {QStringLiteral("title"), sceneName(scene)},
+                                                {QStringLiteral("on"), scene == grammar.scene()}});
     }
     const bool fromGrammarKey = entry.origin() == AskOrigin::grammarKey;
-    state.showsCopyBack = fromGrammarKey;
-    state.showsReplace = fromGrammarKey && grammar.hasResult() && !check.isClean();
+    state.grammar.showsCopyBack = fromGrammarKey;
+    state.grammar.showsReplace = fromGrammarKey && grammar.hasResult() && !check.isClean();
     const auto& isTerminated = AskCardPresenter::environment().isTerminated;
-    state.replaceEnabled = state.showsReplace && entry.target() && !(isTerminated && isTerminated(*entry.target()));
-    state.grammarCopyText = grammar.handBackText().value_or(QString());
+    state.grammar.replaceEnabled =
+        state.grammar.showsReplace && entry.target() && !(isTerminated && isTerminated(*entry.target()));
+    state.grammar.grammarCopyText = grammar.handBackText().value_or(QString());
 }
 
 } // namespace
@@ -259,7 +245,7 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
         return state;
     const AskEntry& entry = *m_entry;
     const std::optional<AskFamily> family = entry.family();
-    state.phase = phaseOf(entry.phase());
+    state.phase = phaseOf(entry.request()->phase());
 
     // The kind tag: in every phase but routing, except a done or waiting-for-sign-in offTopic or needsContext card.
     const bool tagged = family && state.phase != Phase::Routing &&
@@ -279,13 +265,14 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
         return state;
     case Phase::Working:
         state.progressText = text("state.generating");
-        if (family == AskFamily::grammar && entry.meaning())
-            state.workingMeaning = L::text(QStringLiteral("ask.meaning"), {{QStringLiteral("text"), *entry.meaning()}});
+        if (family == AskFamily::grammar && entry.grammarCard()->meaning())
+            state.workingMeaning =
+                L::text(QStringLiteral("ask.meaning"), {{QStringLiteral("text"), *entry.grammarCard()->meaning()}});
         return state;
     case Phase::NeedLogin:
         return state;
     case Phase::Failed:
-        state.failureText = entry.phase().message();
+        state.failureText = entry.request()->phase().message();
         return state;
     case Phase::Done:
         break;
@@ -309,22 +296,22 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
         return state;
     case AskFamily::translation:
         state.body = Body::Translation;
-        state.translationText = entry.translationCard()->translationText();
-        state.translationSpeech = entry.translationCard()->toEnglish()
-                                      ? entry.translationCard()->translationText()
-                                      : TextAssembler::collapseWhitespace(entry.text());
+        state.translation.translationText = entry.translationCard()->translationText();
+        state.translation.translationSpeech = entry.translationCard()->toEnglish()
+                                                  ? entry.translationCard()->translationText()
+                                                  : TextAssembler::collapseWhitespace(entry.text());
         // Shown exactly when the runner clipped the text.
         if (entry.translationCard()->clippedLength())
-            state.clipNote =
+            state.translation.clipNote =
                 L::text(QStringLiteral("bubble.truncated"),
                         {{QStringLiteral("count"), QString::number(*entry.translationCard()->clippedLength())}});
         break;
     case AskFamily::answer:
         state.body = Body::Answer;
-        state.bestAnswer = entry.answerCard()->bestAnswer();
-        state.detail = entry.answerCard()->detail();
-        state.answerTip = entry.answerCard()->tip();
-        fillAnswer(entry, state.ways, state.waysNote, state.moreWaysText, state.terms);
+        state.answer.bestAnswer = entry.answerCard()->bestAnswer();
+        state.answer.detail = entry.answerCard()->detail();
+        state.answer.answerTip = entry.answerCard()->tip();
+        fillAnswer(entry, state.answer);
         break;
     case AskFamily::howToSay: {
         state.body = Body::HowToSay;
@@ -355,37 +342,37 @@ AskCardPresenter::ViewState AskCardPresenter::computeState() const
     }
 
     // The actions row.
-    state.showsActions = true;
+    state.actions.showsActions = true;
     const std::optional<QString> english = entry.texts().englishResult();
     for (const AskSwitch value : AskSwitches::offered(*entry.card(), entry.text(), nativeLanguage())) {
         // Explaining needs an English result to explain.
         if (value != AskSwitch::explain || (english && !english->isEmpty()))
-            state.switches.append(option(value, AskCaptions::switchCaption(value)));
+            state.actions.switches.append(option(value, AskCaptions::switchCaption(value)));
     }
     if (state.learning) {
         const QString collapsed = TextAssembler::collapseWhitespace(entry.text());
         if (*family == AskFamily::translation && !NativeText::looksNative(collapsed, nativeLanguage())) {
             const qsizetype n = collapsed.size();
-            state.showsSaveChips = true;
-            state.saveChip = chip(entry.saves()->savedToLibrary() ? "ask.saved" : "action.saveToLibrary",
-                                  entry.saves()->savedToLibrary(),
-                                  n <= saveLimit && !entry.saves()->savedToLibrary() && !entry.saves()->saving(),
-                                  n <= saveLimit ? "bubble.save.tip" : "bubble.save.tooLong");
-            state.quickSaveChip =
+            state.actions.showsSaveChips = true;
+            state.actions.saveChip = chip(
+                entry.saves()->savedToLibrary() ? "ask.saved" : "action.saveToLibrary", entry.saves()->savedToLibrary(),
+                n <= saveLimit && !entry.saves()->savedToLibrary() && !entry.saves()->saving(),
+                n <= saveLimit ? "bubble.save.tip" : "bubble.save.tooLong");
+            state.actions.quickSaveChip =
                 chip(entry.saves()->quickSaved() ? "ask.saved" : "action.quickSave", entry.saves()->quickSaved(),
                      n <= quickSaveLimit && !entry.saves()->quickSaved() && !entry.saves()->saving(),
                      n <= quickSaveLimit ? "bubble.quickSave.tip" : "bubble.quickSave.tooLong");
         } else if (*family == AskFamily::howToSay || *family == AskFamily::answer) {
             if (entry.answerCard()->savedAll()) {
-                state.saveAll = SaveAll::Badge;
+                state.actions.saveAll = AskCardActionsRow::SaveAll::Badge;
             } else if (entry.texts().expressionSave()) {
-                state.saveAll = SaveAll::Chip;
-                state.saveAllEnabled = !entry.saves()->saving();
+                state.actions.saveAll = AskCardActionsRow::SaveAll::Chip;
+                state.actions.saveAllEnabled = !entry.saves()->saving();
             }
         }
     }
-    state.showsFollowupToggle = !entry.followup()->shownKindText().isEmpty();
-    state.showsFollowupPanel = state.showsFollowupToggle && entry.followupOpen();
+    state.actions.showsFollowupToggle = !entry.followup()->shownKindText().isEmpty();
+    state.actions.showsFollowupPanel = state.actions.showsFollowupToggle && entry.open()->followupOpen();
     return state;
 }
 
@@ -437,46 +424,6 @@ QVariantList AskCardPresenter::choices() const
 {
     return m_state->choices;
 }
-QString AskCardPresenter::translationText() const
-{
-    return m_state->translationText;
-}
-QString AskCardPresenter::translationSpeech() const
-{
-    return m_state->translationSpeech;
-}
-QString AskCardPresenter::clipNote() const
-{
-    return m_state->clipNote;
-}
-QString AskCardPresenter::bestAnswer() const
-{
-    return m_state->bestAnswer;
-}
-QString AskCardPresenter::detail() const
-{
-    return m_state->detail;
-}
-QVariantList AskCardPresenter::ways() const
-{
-    return m_state->ways;
-}
-QString AskCardPresenter::waysNote() const
-{
-    return m_state->waysNote;
-}
-QString AskCardPresenter::moreWaysText() const
-{
-    return m_state->moreWaysText;
-}
-QVariantList AskCardPresenter::terms() const
-{
-    return m_state->terms;
-}
-QString AskCardPresenter::answerTip() const
-{
-    return m_state->answerTip;
-}
 QVariantList AskCardPresenter::expressTerms() const
 {
     return m_state->expressTerms;
@@ -484,74 +431,6 @@ QVariantList AskCardPresenter::expressTerms() const
 AskCardPresenter::ExpressStage AskCardPresenter::expressStage() const
 {
     return m_state->expressStage;
-}
-bool AskCardPresenter::showsActions() const
-{
-    return m_state->showsActions;
-}
-QVariantList AskCardPresenter::switches() const
-{
-    return m_state->switches;
-}
-bool AskCardPresenter::showsSaveChips() const
-{
-    return m_state->showsSaveChips;
-}
-AskSaveChip AskCardPresenter::saveChip() const
-{
-    return m_state->saveChip;
-}
-AskSaveChip AskCardPresenter::quickSaveChip() const
-{
-    return m_state->quickSaveChip;
-}
-AskCardPresenter::SaveAll AskCardPresenter::saveAll() const
-{
-    return m_state->saveAll;
-}
-bool AskCardPresenter::saveAllEnabled() const
-{
-    return m_state->saveAllEnabled;
-}
-bool AskCardPresenter::showsFollowupToggle() const
-{
-    return m_state->showsFollowupToggle;
-}
-bool AskCardPresenter::showsFollowupPanel() const
-{
-    return m_state->showsFollowupPanel;
-}
-QString AskCardPresenter::grammarMeaning() const
-{
-    return m_state->grammarMeaning;
-}
-bool AskCardPresenter::grammarForeign() const
-{
-    return m_state->grammarForeign;
-}
-QString AskCardPresenter::sceneLabel() const
-{
-    return m_state->sceneLabel;
-}
-QVariantList AskCardPresenter::scenes() const
-{
-    return m_state->scenes;
-}
-bool AskCardPresenter::showsCopyBack() const
-{
-    return m_state->showsCopyBack;
-}
-bool AskCardPresenter::showsReplace() const
-{
-    return m_state->showsReplace;
-}
-bool AskCardPresenter::replaceEnabled() const
-{
-    return m_state->replaceEnabled;
-}
-QString AskCardPresenter::grammarCopyText() const
-{
-    return m_state->grammarCopyText;
 }
 
 void AskCardPresenter::showAllWays()
@@ -564,8 +443,8 @@ bool AskCardPresenter::toggleFollowup()
 {
     if (!m_entry)
         return false;
-    if (m_entry->followupOpen()) {
-        m_entry->setFollowupOpen(false);
+    if (m_entry->open()->followupOpen()) {
+        m_entry->open()->setFollowupOpen(false);
         return false;
     }
     return true;

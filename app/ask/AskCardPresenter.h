@@ -2,6 +2,10 @@
 // titles, tips and enabled states, for the card view and its bodies to bind.
 #pragma once
 
+#include "app/ask/AskCardActionsRow.h"
+#include "app/ask/AskCardAnswerBody.h"
+#include "app/ask/AskCardGrammarBody.h"
+#include "app/ask/AskCardTranslationBody.h"
 #include "app/ask/AskEntry.h"
 #include "app/ui/UsageModeState.h"
 #include "platform/x11/DesktopWindows.h"
@@ -17,23 +21,6 @@
 #include <optional>
 
 namespace vantrop {
-
-// A save or quick-save chip of a translation card.
-struct AskSaveChip {
-    Q_GADGET
-    QML_VALUE_TYPE(askSaveChip)
-    Q_PROPERTY(QString title MEMBER title FINAL)
-    Q_PROPERTY(QString kind MEMBER kind FINAL)
-    Q_PROPERTY(bool enabled MEMBER enabled FINAL)
-    Q_PROPERTY(QString tip MEMBER tip FINAL)
-public:
-    QString title;
-    QString kind = QStringLiteral("save"); // "save", or "done" once saved
-    bool enabled = false;
-    QString tip;
-
-    bool operator==(const AskSaveChip&) const = default;
-};
 
 // Main thread only. `AskCardPresenter { entry: card.entry; usage: card.usage }`: the view data follow every change of
 // the entry (its card models included), of the usage mode and of the interface language, and announce only real
@@ -67,24 +54,10 @@ class AskCardPresenter : public QObject {
     Q_PROPERTY(QVariantList choices READ choices NOTIFY viewChanged FINAL)
 
     // ---- the translation body ----
-    Q_PROPERTY(QString translationText READ translationText NOTIFY viewChanged FINAL)
-    // What the speak button reads: the translation into English, else the question with white space collapsed.
-    Q_PROPERTY(QString translationSpeech READ translationSpeech NOTIFY viewChanged FINAL)
-    // The note under a clipped translation; empty unless the text was clipped.
-    Q_PROPERTY(QString clipNote READ clipNote NOTIFY viewChanged FINAL)
+    Q_PROPERTY(vantrop::AskCardTranslationBody* translationBody READ translationBody CONSTANT FINAL)
 
     // ---- the answer body ----
-    Q_PROPERTY(QString bestAnswer READ bestAnswer NOTIFY viewChanged FINAL)
-    Q_PROPERTY(QString detail READ detail NOTIFY viewChanged FINAL)
-    // The ways shown: {english, tag, note, saved, separated (a dashed rule above it)} each.
-    Q_PROPERTY(QVariantList ways READ ways NOTIFY viewChanged FINAL)
-    // Under the ways: "state.generating" before the second reply, the failure note when it failed, else empty.
-    Q_PROPERTY(QString waysNote READ waysNote NOTIFY viewChanged FINAL)
-    // The link that shows the hidden ways; empty when none are hidden.
-    Q_PROPERTY(QString moreWaysText READ moreWaysText NOTIFY viewChanged FINAL)
-    // Key terms of the answer: {english, tip, saved} each.
-    Q_PROPERTY(QVariantList terms READ terms NOTIFY viewChanged FINAL)
-    Q_PROPERTY(QString answerTip READ answerTip NOTIFY viewChanged FINAL)
+    Q_PROPERTY(vantrop::AskCardAnswerBody* answerBody READ answerBody CONSTANT FINAL)
 
     // ---- the how-to-say body ----
     // The express card's key terms: {english, tip, saved, id} each.
@@ -92,31 +65,10 @@ class AskCardPresenter : public QObject {
     Q_PROPERTY(ExpressStage expressStage READ expressStage NOTIFY viewChanged FINAL)
 
     // ---- the actions row ----
-    Q_PROPERTY(bool showsActions READ showsActions NOTIFY viewChanged FINAL)
-    // The switch chips: {option, caption} each.
-    Q_PROPERTY(QVariantList switches READ switches NOTIFY viewChanged FINAL)
-    Q_PROPERTY(bool showsSaveChips READ showsSaveChips NOTIFY viewChanged FINAL)
-    Q_PROPERTY(vantrop::AskSaveChip saveChip READ saveChip NOTIFY viewChanged FINAL)
-    Q_PROPERTY(vantrop::AskSaveChip quickSaveChip READ quickSaveChip NOTIFY viewChanged FINAL)
-    Q_PROPERTY(SaveAll saveAll READ saveAll NOTIFY viewChanged FINAL)
-    Q_PROPERTY(bool saveAllEnabled READ saveAllEnabled NOTIFY viewChanged FINAL)
-    Q_PROPERTY(bool showsFollowupToggle READ showsFollowupToggle NOTIFY viewChanged FINAL)
-    Q_PROPERTY(bool showsFollowupPanel READ showsFollowupPanel NOTIFY viewChanged FINAL)
+    Q_PROPERTY(vantrop::AskCardActionsRow* actionsRow READ actionsRow CONSTANT FINAL)
 
     // ---- the grammar body ----
-    // The meaning row's text; empty without a meaning.
-    Q_PROPERTY(QString grammarMeaning READ grammarMeaning NOTIFY viewChanged FINAL)
-    // The mode chips leave out fix: the text is not English.
-    Q_PROPERTY(bool grammarForeign READ grammarForeign NOTIFY viewChanged FINAL)
-    Q_PROPERTY(QString sceneLabel READ sceneLabel NOTIFY viewChanged FINAL)
-    // The scene menu's items: {scene, title, on} each, in menu order.
-    Q_PROPERTY(QVariantList scenes READ scenes NOTIFY viewChanged FINAL)
-    Q_PROPERTY(bool showsCopyBack READ showsCopyBack NOTIFY viewChanged FINAL)
-    Q_PROPERTY(bool showsReplace READ showsReplace NOTIFY viewChanged FINAL)
-    Q_PROPERTY(bool replaceEnabled READ replaceEnabled NOTIFY viewChanged FINAL)
-    // What the copy chip copies: the checked text's edges around the final text, CRLF line ends when the text had
-    // them; empty without a result.
-    Q_PROPERTY(QString grammarCopyText READ grammarCopyText NOTIFY viewChanged FINAL)
+    Q_PROPERTY(vantrop::AskCardGrammarBody* grammarBody READ grammarBody CONSTANT FINAL)
 public:
     enum class Phase { Routing, Working, Done, NeedLogin, Failed };
     Q_ENUM(Phase)
@@ -125,8 +77,6 @@ public:
     Q_ENUM(Body)
     enum class ExpressStage { None, Pending, Failed, Lines };
     Q_ENUM(ExpressStage)
-    enum class SaveAll { None, Badge, Chip };
-    Q_ENUM(SaveAll)
 
     // The longest collapsed texts (UTF-16 units) that a save and a quick save take.
     static constexpr qsizetype saveLimit = 600;
@@ -167,35 +117,13 @@ public:
     Body body() const;
     QString messageText() const;
     QVariantList choices() const;
-    QString translationText() const;
-    QString translationSpeech() const;
-    QString clipNote() const;
-    QString bestAnswer() const;
-    QString detail() const;
-    QVariantList ways() const;
-    QString waysNote() const;
-    QString moreWaysText() const;
-    QVariantList terms() const;
-    QString answerTip() const;
     QVariantList expressTerms() const;
     ExpressStage expressStage() const;
-    bool showsActions() const;
-    QVariantList switches() const;
-    bool showsSaveChips() const;
-    AskSaveChip saveChip() const;
-    AskSaveChip quickSaveChip() const;
-    SaveAll saveAll() const;
-    bool saveAllEnabled() const;
-    bool showsFollowupToggle() const;
-    bool showsFollowupPanel() const;
-    QString grammarMeaning() const;
-    bool grammarForeign() const;
-    QString sceneLabel() const;
-    QVariantList scenes() const;
-    bool showsCopyBack() const;
-    bool showsReplace() const;
-    bool replaceEnabled() const;
-    QString grammarCopyText() const;
+
+    AskCardTranslationBody* translationBody() const { return m_translationBody; }
+    AskCardAnswerBody* answerBody() const { return m_answerBody; }
+    AskCardActionsRow* actionsRow() const { return m_actionsRow; }
+    AskCardGrammarBody* grammarBody() const { return m_grammarBody; }
 
     // ---- gestures that change the entry itself ----
     // The more-ways link: every way shows.
@@ -219,6 +147,10 @@ private:
     QPointer<UsageModeState> m_usage;
     QList<QMetaObject::Connection> m_connections;
     std::unique_ptr<ViewState> m_state; // as last announced
+    AskCardTranslationBody* m_translationBody;
+    AskCardAnswerBody* m_answerBody;
+    AskCardActionsRow* m_actionsRow;
+    AskCardGrammarBody* m_grammarBody;
 };
 
 } // namespace vantrop

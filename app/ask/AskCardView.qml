@@ -245,7 +245,7 @@ Rectangle {
                     Selectable {
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignTop
-                        text: presenter.translationText
+                        text: presenter.translationBody.translationText
                         Accessible.name: Ui.L.text("bubble.translation.aria")
                         Accessible.description: text
                     }
@@ -253,19 +253,19 @@ Rectangle {
                         Layout.alignment: Qt.AlignTop
                         label: Ui.L.text("action.speak")
                         icon.name: "volume2"
-                        onClicked: if (card.actions) card.actions.speak(presenter.translationSpeech)
+                        onClicked: if (card.actions) card.actions.speak(presenter.translationBody.translationSpeech)
                     }
                     AskSmallButton {
                         Layout.alignment: Qt.AlignTop
                         label: Ui.L.text("common.copy")
                         icon.name: "copy"
-                        onClicked: if (card.actions) card.actions.copy(presenter.translationText)
+                        onClicked: if (card.actions) card.actions.copy(presenter.translationBody.translationText)
                     }
                 }
                 Note {
                     Layout.fillWidth: true
-                    visible: presenter.clipNote !== ""
-                    text: presenter.clipNote
+                    visible: presenter.translationBody.clipNote !== ""
+                    text: presenter.translationBody.clipNote
                 }
             }
             // qmllint enable unqualified
@@ -274,20 +274,20 @@ Rectangle {
         // Done: the answer body.
         Selectable {
             Layout.fillWidth: true
-            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.bestAnswer !== ""
-            text: presenter.bestAnswer
+            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.answerBody.bestAnswer !== ""
+            text: presenter.answerBody.bestAnswer
         }
         AskDetail {
             Layout.fillWidth: true
-            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.detail !== ""
-            text: presenter.detail
+            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.answerBody.detail !== ""
+            text: presenter.answerBody.detail
         }
         ColumnLayout {
             Layout.fillWidth: true
-            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.ways.length > 0
+            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.answerBody.ways.length > 0
             spacing: 0
             Repeater {
-                model: presenter.ways
+                model: presenter.answerBody.ways
                 delegate: Item {
                     id: wayRow
                     required property var modelData
@@ -359,19 +359,19 @@ Rectangle {
         }
         Note {
             Layout.fillWidth: true
-            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.waysNote !== ""
-            text: presenter.waysNote
+            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.answerBody.waysNote !== ""
+            text: presenter.answerBody.waysNote
         }
         LinkButton {
-            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.moreWaysText !== ""
-            text: presenter.moreWaysText
+            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.answerBody.moreWaysText !== ""
+            text: presenter.answerBody.moreWaysText
             onClicked: presenter.showAllWays()
         }
         AskTermsRow {
             Layout.fillWidth: true
             Layout.topMargin: AskCardMetrics.termsGap
-            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.terms.length > 0
-            items: presenter.terms
+            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.answerBody.terms.length > 0
+            items: presenter.answerBody.terms
             learning: presenter.learning
             onOpen: english => { if (card.actions) card.actions.explainWord(card.entry, english) }
             onStar: english => { if (card.actions) card.actions.starTerm(card.entry, english) }
@@ -379,8 +379,8 @@ Rectangle {
         AskTip {
             Layout.fillWidth: true
             Layout.topMargin: AskCardMetrics.tipGap
-            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.answerTip !== ""
-            text: presenter.answerTip
+            visible: presenter.body === AskCardPresenter.Body.Answer && presenter.answerBody.answerTip !== ""
+            text: presenter.answerBody.answerTip
         }
 
         // Done: the how-to-say and grammar bodies.
@@ -401,9 +401,9 @@ Rectangle {
             visible: active
             sourceComponent: AskGrammarBody {
                 entry: card.entry // qmllint disable unqualified
-                grammar: card.entry.grammar // qmllint disable unqualified
-                check: card.entry.grammar.check // qmllint disable unqualified
-                changes: card.entry.changeAsks // qmllint disable unqualified
+                grammar: card.entry.grammarCard.grammar // qmllint disable unqualified
+                check: card.entry.grammarCard.grammar.check // qmllint disable unqualified
+                changes: card.entry.grammarCard.changeAsks // qmllint disable unqualified
                 actions: card.actions // qmllint disable unqualified
                 presenter: card.presenter // qmllint disable unqualified
                 inline: card.inline // qmllint disable unqualified
@@ -415,7 +415,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Layout.topMargin: AskCardMetrics.actionsGap
-            visible: presenter.showsActions
+            visible: presenter.actionsRow.showsActions
             spacing: AskCardMetrics.actionsSpacing
 
             Write.WrapLayout {
@@ -425,7 +425,7 @@ Rectangle {
                 lineSpacing: AskCardMetrics.chipSpacing
 
                 Repeater {
-                    model: presenter.switches
+                    model: presenter.actionsRow.switches
                     delegate: AskChip {
                         id: switchChip
                         required property var modelData
@@ -444,24 +444,24 @@ Rectangle {
                     }
                 }
                 AskChip {
-                    visible: presenter.showsSaveChips
-                    text: presenter.saveChip.title
-                    kind: presenter.saveChip.kind
-                    usable: presenter.saveChip.enabled
-                    tip: presenter.saveChip.tip
+                    visible: presenter.actionsRow.showsSaveChips
+                    text: presenter.actionsRow.saveChip.title
+                    kind: presenter.actionsRow.saveChip.kind
+                    usable: presenter.actionsRow.saveChip.enabled
+                    tip: presenter.actionsRow.saveChip.tip
                     onClicked: if (card.actions) card.actions.saveTranslation(card.entry)
                 }
                 AskChip {
-                    visible: presenter.showsSaveChips
-                    text: presenter.quickSaveChip.title
-                    kind: presenter.quickSaveChip.kind
-                    usable: presenter.quickSaveChip.enabled
-                    tip: presenter.quickSaveChip.tip
+                    visible: presenter.actionsRow.showsSaveChips
+                    text: presenter.actionsRow.quickSaveChip.title
+                    kind: presenter.actionsRow.quickSaveChip.kind
+                    usable: presenter.actionsRow.quickSaveChip.enabled
+                    tip: presenter.actionsRow.quickSaveChip.tip
                     onClicked: if (card.actions) card.actions.quickSave(card.entry)
                 }
                 // Everything of the card saved.
                 Item {
-                    visible: presenter.saveAll === AskCardPresenter.SaveAll.Badge
+                    visible: presenter.actionsRow.saveAll === AskCardActionsRow.SaveAll.Badge
                     implicitWidth: badgeLabel.implicitWidth + 2 * AskCardMetrics.chipInset
                     implicitHeight: AskCardMetrics.chipHeight
                     Accessible.role: Accessible.StaticText
@@ -484,10 +484,10 @@ Rectangle {
                     }
                 }
                 AskChip {
-                    visible: presenter.saveAll === AskCardPresenter.SaveAll.Chip
+                    visible: presenter.actionsRow.saveAll === AskCardActionsRow.SaveAll.Chip
                     text: Ui.L.text("ask.saveAll")
                     kind: "save"
-                    usable: presenter.saveAllEnabled
+                    usable: presenter.actionsRow.saveAllEnabled
                     tip: Ui.L.text("ask.saveAll.tip")
                     onClicked: if (card.actions) card.actions.saveAll(card.entry)
                 }
@@ -497,7 +497,7 @@ Rectangle {
             T.AbstractButton {
                 id: toggle
                 Layout.alignment: Qt.AlignTop
-                visible: presenter.showsFollowupToggle
+                visible: presenter.actionsRow.showsFollowupToggle
                 implicitWidth: implicitContentWidth
                 implicitHeight: AskCardMetrics.chipHeight
                 hoverEnabled: true
@@ -531,7 +531,7 @@ Rectangle {
                     }
                     Ui.IconView {
                         anchors.verticalCenter: parent.verticalCenter
-                        icon: presenter.showsFollowupPanel ? "chevronUp" : "chevronDown"
+                        icon: presenter.actionsRow.showsFollowupPanel ? "chevronUp" : "chevronDown"
                         size: AskCardMetrics.toggleIcon
                         color: Ui.Palette.textMuted
                     }
@@ -542,7 +542,7 @@ Rectangle {
         // Done: the follow-up panel.
         Loader {
             Layout.fillWidth: true
-            active: presenter.showsFollowupPanel
+            active: presenter.actionsRow.showsFollowupPanel
             visible: active
             sourceComponent: Cards.FollowupView {
                 model: card.entry.followup // qmllint disable unqualified

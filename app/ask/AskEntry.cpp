@@ -9,23 +9,6 @@
 
 namespace vantrop {
 
-QString AskPhase::name() const
-{
-    switch (m_kind) {
-    case Kind::failed:
-        return QStringLiteral("failed");
-    case Kind::routing:
-        return QStringLiteral("routing");
-    case Kind::working:
-        return QStringLiteral("working");
-    case Kind::done:
-        return QStringLiteral("done");
-    case Kind::needLogin:
-        return QStringLiteral("needLogin");
-    }
-    return {};
-}
-
 std::shared_ptr<AskEntry> AskEntry::create(Init init)
 {
     auto entry = std::make_shared<AskEntry>(Passkey{}, std::move(init));
@@ -38,23 +21,21 @@ AskEntry::AskEntry(Passkey, Init init)
     : m_id(QUuid::createUuid()), m_text(std::move(init.text)), m_origin(init.origin), m_redone(init.redone),
       m_standalone(init.standalone), m_source(std::move(init.source)), m_context(std::move(init.context)),
       m_target(std::move(init.target)), m_card(std::move(init.card)),
-      m_phase(m_card ? AskPhase::working() : AskPhase::routing()), m_translationCard(new AskTranslationCard(this)),
-      m_saves(new AskEntrySaves(this)), m_express(new ExpressModel(this)), m_answerCard(new AskAnswerCard(this)),
-      m_grammar(new GrammarModel(nullptr, this)), m_changeAsks(new ChangeAskModel(this)),
+      m_request(new AskEntryRequest(m_card ? AskPhase::working() : AskPhase::routing(), this)),
+      m_open(new AskEntryOpen(this)), m_translationCard(new AskTranslationCard(this)), m_saves(new AskEntrySaves(this)),
+      m_express(new ExpressModel(this)), m_answerCard(new AskAnswerCard(this)), m_grammarCard(new AskGrammarCard(this)),
       m_followup(new FollowupModel(this))
 {
-    m_grammar->setScene(sceneForContext(m_source.app, m_source.host));
+    m_grammarCard->grammar()->setScene(sceneForContext(m_source.app, m_source.host));
     forward(m_express);
-    forward(m_grammar);
+    forward(m_grammarCard->grammar());
     forward(m_followup);
+    connect(m_request, &AskEntryRequest::changed, this, &AskEntry::changed);
+    connect(m_open, &AskEntryOpen::changed, this, &AskEntry::changed);
+    connect(m_grammarCard, &AskGrammarCard::changed, this, &AskEntry::changed);
     connect(m_translationCard, &AskTranslationCard::changed, this, &AskEntry::changed);
     connect(m_saves, &AskEntrySaves::changed, this, &AskEntry::changed);
     connect(m_answerCard, &AskAnswerCard::changed, this, &AskEntry::changed);
-}
-
-AskEntry::~AskEntry()
-{
-    QObject::disconnect(m_waiting);
 }
 
 // Every parameterless change signal of the model also announces a change of the entry.
@@ -99,38 +80,6 @@ QString AskEntry::familyName() const
     return m_card ? rawValue(m_card->family()) : QString();
 }
 
-void AskEntry::setPhase(AskPhase phase)
-{
-    publish(m_phase, std::move(phase), &AskEntry::phaseChanged);
-}
-
-void AskEntry::setSourceOpen(bool open)
-{
-    publish(m_sourceOpen, open, &AskEntry::sourceOpenChanged);
-}
-
-void AskEntry::setFollowupOpen(bool open)
-{
-    publish(m_followupOpen, open, &AskEntry::followupOpenChanged);
-}
-
-void AskEntry::setMeaning(std::optional<QString> meaning)
-{
-    publish(m_meaning, std::move(meaning), &AskEntry::meaningChanged);
-}
-
-void AskEntry::setWaiting(QMetaObject::Connection connection)
-{
-    QObject::disconnect(m_waiting);
-    m_waiting = std::move(connection);
-}
-
-void AskEntry::cancelWaiting()
-{
-    QObject::disconnect(m_waiting);
-    m_waiting = {};
-}
-
 void AskEntry::resetResults()
 {
     m_translationCard->setTranslation(std::nullopt);
@@ -140,20 +89,21 @@ void AskEntry::resetResults()
     m_answerCard->setBest(std::nullopt);
     m_answerCard->setMore(std::nullopt);
     m_answerCard->setMoreFailed(false);
-    setMeaning(std::nullopt);
-    m_grammar->check()->reset();
-    m_changeAsks->reset();
-    m_grammar->setPhase(GrammarModel::Phase::Idle);
+    m_grammarCard->setMeaning(std::nullopt);
+    m_grammarCard->grammar()->check()->reset();
+    m_grammarCard->changeAsks()->reset();
+    m_grammarCard->grammar()->setPhase(GrammarModel::Phase::Idle);
 }
 
 ChangeAsk* AskEntry::changeAsk(int index)
 {
-    if (family() != AskFamily::grammar || !m_grammar->hasResult())
+    GrammarModel* grammar = m_grammarCard->grammar();
+    if (family() != AskFamily::grammar || !grammar->hasResult())
         return nullptr;
-    const std::optional<WriteResult>& result = m_grammar->check()->result();
+    const std::optional<WriteResult>& result = grammar->check()->result();
     if (!result || index < 0 || index >= result->changes.size())
         return nullptr;
-    return m_changeAsks->ask(index, result->changes.at(index));
+    return m_grammarCard->changeAsks()->ask(index, result->changes.at(index));
 }
 
 } // namespace vantrop

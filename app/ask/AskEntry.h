@@ -1,10 +1,14 @@
-// One question of the ask feed: its text and origin, the card it was routed to, its request phase, the results of
-// its card and the per-entry models of the cards that keep their own state.
+// One question of the ask feed: its text and origin, the card it was routed to, and as children its request (phase,
+// run, hand-over wait), what is open on its card, the results of its card and the per-entry models of the cards that
+// keep their own state.
 #pragma once
 
 #include "app/ask/AskAnswerCard.h"
+#include "app/ask/AskEntryOpen.h"
+#include "app/ask/AskEntryRequest.h"
 #include "app/ask/AskEntrySaves.h"
 #include "app/ask/AskEntryTexts.h"
+#include "app/ask/AskGrammarCard.h"
 #include "app/ask/AskTranslationCard.h"
 #include "app/ask/ChangeAsk.h"
 #include "app/cards/ExpressModel.h"
@@ -34,39 +38,11 @@
 
 namespace vantrop {
 
-// The request state of an entry; failed carries the message shown. Two failed phases are equal when their messages
-// are.
-class AskPhase {
-public:
-    enum class Kind { failed, routing, working, done, needLogin };
-
-    static AskPhase failed(QString message) { return AskPhase(Kind::failed, std::move(message)); }
-    static AskPhase routing() { return AskPhase(Kind::routing); }
-    static AskPhase working() { return AskPhase(Kind::working); }
-    static AskPhase done() { return AskPhase(Kind::done); }
-    static AskPhase needLogin() { return AskPhase(Kind::needLogin); }
-
-    Kind kind() const { return m_kind; }
-    bool is(Kind kind) const { return m_kind == kind; }
-    // The failed message; empty in every other phase.
-    const QString& message() const { return m_message; }
-    // "failed", "routing", "working", "done" or "needLogin".
-    QString name() const;
-
-    bool operator==(const AskPhase&) const = default;
-
-private:
-    explicit AskPhase(Kind kind, QString message = {}) : m_kind(kind), m_message(std::move(message)) {}
-
-    Kind m_kind;
-    QString m_message;
-};
-
 // Main thread only. An entry is shared by the feed, the undo stash, a bubble's own asks, its views and running
 // tasks: always made by create() and held as std::shared_ptr (QML sees AskEntry* with C++ ownership); weak
 // references are std::weak_ptr. Every published property has its NOTIFY signal, and each change of a published field,
-// of the translation and answer cards, of the saves (starring aside) and of the express, grammar and follow-up models
-// also emits changed() once.
+// of the request's phase, of the open states, of the translation, answer and grammar cards, of the saves (starring
+// aside) and of the express, grammar and follow-up models also emits changed() once.
 class AskEntry : public QObject, public std::enable_shared_from_this<AskEntry> {
     Q_OBJECT
     QML_ELEMENT
@@ -81,19 +57,13 @@ class AskEntry : public QObject, public std::enable_shared_from_this<AskEntry> {
     Q_PROPERTY(QString family READ familyName NOTIFY cardChanged FINAL)
     Q_PROPERTY(QString cardSubject READ cardSubject NOTIFY cardChanged FINAL)
     Q_PROPERTY(bool cardLong READ cardLong NOTIFY cardChanged FINAL)
-    // "failed", "routing", "working", "done" or "needLogin".
-    Q_PROPERTY(QString phase READ phaseName NOTIFY phaseChanged FINAL)
-    Q_PROPERTY(QString phaseMessage READ phaseMessage NOTIFY phaseChanged FINAL)
-    Q_PROPERTY(bool sourceOpen READ sourceOpen WRITE setSourceOpen NOTIFY sourceOpenChanged FINAL)
-    Q_PROPERTY(bool followupOpen READ followupOpen WRITE setFollowupOpen NOTIFY followupOpenChanged FINAL)
+    Q_PROPERTY(vantrop::AskEntryRequest* request READ request CONSTANT FINAL)
+    Q_PROPERTY(vantrop::AskEntryOpen* open READ open CONSTANT FINAL)
     Q_PROPERTY(vantrop::AskTranslationCard* translationCard READ translationCard CONSTANT FINAL)
     Q_PROPERTY(vantrop::AskEntrySaves* saves READ saves CONSTANT FINAL)
     Q_PROPERTY(vantrop::ExpressModel* express READ express CONSTANT FINAL)
     Q_PROPERTY(vantrop::AskAnswerCard* answerCard READ answerCard CONSTANT FINAL)
-    Q_PROPERTY(vantrop::GrammarModel* grammar READ grammar CONSTANT FINAL)
-    Q_PROPERTY(bool hasMeaning READ hasMeaning NOTIFY meaningChanged FINAL)
-    Q_PROPERTY(QString meaning READ meaningText NOTIFY meaningChanged FINAL)
-    Q_PROPERTY(vantrop::ChangeAskModel* changeAsks READ changeAsks CONSTANT FINAL)
+    Q_PROPERTY(vantrop::AskGrammarCard* grammarCard READ grammarCard CONSTANT FINAL)
     Q_PROPERTY(vantrop::FollowupModel* followup READ followup CONSTANT FINAL)
 public:
     // What an entry is made of.
@@ -111,7 +81,6 @@ public:
     // A new entry: a new id, phase routing without a card and working with one, every flag false, every result
     // none, new card models; the grammar scene guessed from the source's application and host.
     static std::shared_ptr<AskEntry> create(Init init);
-    ~AskEntry() override;
 
     // ---- constant fields ----
     const QUuid& id() const { return m_id; }
@@ -139,38 +108,16 @@ public:
     QString cardSubject() const { return m_card ? m_card->subject() : QString(); }
     bool cardLong() const { return m_card && m_card->isLong(); }
 
-    const AskPhase& phase() const { return m_phase; }
-    void setPhase(AskPhase phase);
-    QString phaseName() const { return m_phase.name(); }
-    const QString& phaseMessage() const { return m_phase.message(); }
-
-    bool sourceOpen() const { return m_sourceOpen; }
-    void setSourceOpen(bool open);
-    bool followupOpen() const { return m_followupOpen; }
-    void setFollowupOpen(bool open);
+    AskEntryRequest* request() const { return m_request; }
+    AskEntryOpen* open() const { return m_open; }
 
     AskTranslationCard* translationCard() const { return m_translationCard; }
     AskEntrySaves* saves() const { return m_saves; }
     ExpressModel* express() const { return m_express; }
     AskAnswerCard* answerCard() const { return m_answerCard; }
 
-    GrammarModel* grammar() const { return m_grammar; }
-    const std::optional<QString>& meaning() const { return m_meaning; }
-    void setMeaning(std::optional<QString> meaning);
-    bool hasMeaning() const { return m_meaning.has_value(); }
-    QString meaningText() const { return m_meaning.value_or(QString()); }
-    GrammarRecordCache& record() { return m_record; }
-    ChangeAskModel* changeAsks() const { return m_changeAsks; }
+    AskGrammarCard* grammarCard() const { return m_grammarCard; }
     FollowupModel* followup() const { return m_followup; }
-
-    // ---- runs ----
-    int seq() const { return m_seq; }
-    // The number of a new run: seq() + 1, stored.
-    int advanceSeq() { return ++m_seq; }
-    // A hand-over's wait for a result still pending in the bubble; a new wait or cancelWaiting() disconnects the old.
-    void setWaiting(QMetaObject::Connection connection);
-    bool isWaiting() const { return static_cast<bool>(m_waiting); }
-    void cancelWaiting();
 
     // Clears the card results before a new run: translation, term type, clipped length, the express card, best,
     // more, moreFailed, meaning, the grammar check, the change questions (generation + 1) and the grammar phase
@@ -189,10 +136,6 @@ Q_SIGNALS:
     // Once for every change of a published field, of the cards and saves (starring aside) and of the models.
     void changed();
     void cardChanged();
-    void phaseChanged();
-    void sourceOpenChanged();
-    void followupOpenChanged();
-    void meaningChanged();
 
 private:
     struct Passkey {};
@@ -214,20 +157,14 @@ private:
     std::optional<QString> m_context;
     std::optional<platform::RunningApplication> m_target;
     std::optional<AskCard> m_card;
-    AskPhase m_phase;
-    bool m_sourceOpen = false;
-    bool m_followupOpen = false;
+    AskEntryRequest* m_request;
+    AskEntryOpen* m_open;
     AskTranslationCard* m_translationCard;
     AskEntrySaves* m_saves;
     ExpressModel* m_express;
     AskAnswerCard* m_answerCard;
-    GrammarModel* m_grammar;
-    std::optional<QString> m_meaning;
-    GrammarRecordCache m_record;
-    ChangeAskModel* m_changeAsks;
+    AskGrammarCard* m_grammarCard;
     FollowupModel* m_followup;
-    int m_seq = 0;
-    QMetaObject::Connection m_waiting;
 };
 
 } // namespace vantrop

@@ -54,10 +54,10 @@ JSONValue typedText(const QString& text, const QString& type)
 
 QString AskEntryTexts::grammarText() const
 {
-    const std::optional<QString> final = m_entry.grammar()->check()->finalText();
+    const std::optional<QString> final = m_entry.grammarCard()->grammar()->check()->finalText();
     if (!final)
         return {};
-    return m_entry.grammar()->edges().lead + *final + m_entry.grammar()->edges().trail;
+    return m_entry.grammarCard()->grammar()->edges().lead + *final + m_entry.grammarCard()->grammar()->edges().trail;
 }
 
 std::optional<QString> AskEntryTexts::englishResult() const
@@ -78,7 +78,7 @@ std::optional<QString> AskEntryTexts::englishResult() const
         return all.first().english;
     }
     case AskFamily::grammar:
-        if (!m_entry.grammar()->hasResult())
+        if (!m_entry.grammarCard()->grammar()->hasResult())
             return std::nullopt;
         return collapsed(grammarText());
     default:
@@ -105,7 +105,7 @@ QStringList AskEntryTexts::englishWays() const
 
 std::optional<AskPrevious> AskEntryTexts::previousContext() const
 {
-    if (!m_entry.phase().is(AskPhase::Kind::done) || !m_entry.card())
+    if (!m_entry.request()->phase().is(AskPhase::Kind::done) || !m_entry.card())
         return std::nullopt;
     RouteKind kind;
     QString result;
@@ -127,7 +127,7 @@ std::optional<AskPrevious> AskEntryTexts::previousContext() const
         break;
     case AskFamily::grammar:
         kind = RouteKind::check;
-        result = m_entry.grammar()->hasResult() ? collapsed(grammarText()) : QString();
+        result = m_entry.grammarCard()->grammar()->hasResult() ? collapsed(grammarText()) : QString();
         break;
     default:
         return std::nullopt;
@@ -145,7 +145,7 @@ std::optional<AskPrevious> AskEntryTexts::previousContext() const
 
 std::optional<FollowupContext> AskEntryTexts::followupContext() const
 {
-    if (!m_entry.phase().is(AskPhase::Kind::done) || !m_entry.card())
+    if (!m_entry.request()->phase().is(AskPhase::Kind::done) || !m_entry.card())
         return std::nullopt;
     const QString general = QStringLiteral("general");
     switch (m_entry.card()->family()) {
@@ -172,15 +172,16 @@ std::optional<FollowupContext> AskEntryTexts::followupContext() const
         return FollowupContext{QStringLiteral("ask"), collapsed(m_entry.text()), joinedLines(lines), general};
     }
     case AskFamily::grammar: {
-        if (!m_entry.grammar()->hasResult())
+        if (!m_entry.grammarCard()->grammar()->hasResult())
             return std::nullopt;
         QString result = grammarText();
-        if (m_entry.grammar()->crlf()) {
+        if (m_entry.grammarCard()->grammar()->crlf()) {
             result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             result.replace(u'\n', QStringLiteral("\r\n"));
         }
-        return FollowupContext{FollowupKinds::grammar, WriteService::clipText(m_entry.grammar()->check()->resultFor()),
-                               result.trimmed(), rawValue(m_entry.grammar()->scene())};
+        return FollowupContext{FollowupKinds::grammar,
+                               WriteService::clipText(m_entry.grammarCard()->grammar()->check()->resultFor()),
+                               result.trimmed(), rawValue(m_entry.grammarCard()->grammar()->scene())};
     }
     default:
         return std::nullopt;
@@ -198,8 +199,9 @@ std::optional<QString> AskEntryTexts::followupDefault() const
     case AskFamily::answer:
         return L::text(QStringLiteral("followup.default.example"));
     case AskFamily::grammar:
-        return L::text(m_entry.grammar()->scene() == WriteScene::email ? QStringLiteral("followup.default.subject")
-                                                                       : QStringLiteral("followup.default.naturalNow"));
+        return L::text(m_entry.grammarCard()->grammar()->scene() == WriteScene::email
+                           ? QStringLiteral("followup.default.subject")
+                           : QStringLiteral("followup.default.naturalNow"));
     default:
         return std::nullopt;
     }

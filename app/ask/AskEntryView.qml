@@ -35,7 +35,7 @@ Column {
         Accessible.onPressAction: originButton.clicked()
         Keys.onReturnPressed: originButton.clicked()
         Keys.onEnterPressed: originButton.clicked()
-        onClicked: root.entry.sourceOpen = !root.entry.sourceOpen
+        onClicked: root.entry.open.sourceOpen = !root.entry.open.sourceOpen
         Ui.PlainToolTip {
             visible: originButton.hovered
             text: origin.tip

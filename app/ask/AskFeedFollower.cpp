@@ -47,7 +47,7 @@ void AskFeedFollower::watchFeed()
         return;
     m_feedWatch.append(connect(m_feed, &AskFeed::entriesChanged, this, &AskFeedFollower::lastEntryMayHaveChanged));
     m_feedWatch.append(connect(m_feed, &AskFeed::tickChanged, this, [this] {
-        if (m_state && m_state->stick())
+        if (m_state && m_state->feedScroll()->stick())
             bottomLater();
     }));
 }
@@ -59,15 +59,15 @@ void AskFeedFollower::watchState()
     m_stateWatch.clear();
     if (!m_state)
         return;
-    m_scrollRequest = m_state->scrollRequest();
-    m_stateWatch.append(connect(m_state, &SidebarState::scrollRequestChanged, this, [this] {
-        if (!m_state || m_state->scrollRequest() == m_scrollRequest)
+    m_scrollRequest = m_state->feedScroll()->scrollRequest();
+    m_stateWatch.append(connect(m_state->feedScroll(), &SidebarFeedScroll::scrollRequestChanged, this, [this] {
+        if (!m_state || m_state->feedScroll()->scrollRequest() == m_scrollRequest)
             return;
-        m_scrollRequest = m_state->scrollRequest();
+        m_scrollRequest = m_state->feedScroll()->scrollRequest();
         bottomLater();
     }));
-    m_stateWatch.append(connect(m_state, &SidebarState::scrollTargetChanged, this, &AskFeedFollower::targetChanged,
-                                Qt::QueuedConnection));
+    m_stateWatch.append(connect(m_state->feedScroll(), &SidebarFeedScroll::scrollTargetChanged, this,
+                                &AskFeedFollower::targetChanged, Qt::QueuedConnection));
 }
 
 void AskFeedFollower::lastEntryMayHaveChanged()
@@ -78,24 +78,24 @@ void AskFeedFollower::lastEntryMayHaveChanged()
     m_lastId = id;
     if (!m_state)
         return;
-    if (m_state->stick())
+    if (m_state->feedScroll()->stick())
         bottomLater();
     else
-        m_state->setNewResult(true);
+        m_state->feedScroll()->setNewResult(true);
 }
 
 void AskFeedFollower::targetChanged()
 {
     if (!m_state)
         return;
-    const std::optional<QString> target = m_state->scrollTarget();
+    const std::optional<QString> target = m_state->feedScroll()->scrollTarget();
     if (!target)
         return;
     const bool entry =
         m_feed && std::any_of(m_feed->entries().cbegin(), m_feed->entries().cend(),
                               [&target](const std::shared_ptr<AskEntry>& e) { return e->idText() == *target; });
     Q_EMIT scrollToTarget(*target, entry);
-    m_state->setScrollTarget(std::nullopt);
+    m_state->feedScroll()->setScrollTarget(std::nullopt);
 }
 
 void AskFeedFollower::bottomLater()
@@ -114,9 +114,9 @@ void AskFeedFollower::report(qreal distance)
     if (!m_state)
         return;
     const bool atBottom = distance < stickDistance;
-    m_state->setStick(atBottom);
+    m_state->feedScroll()->setStick(atBottom);
     if (atBottom)
-        m_state->setNewResult(false);
+        m_state->feedScroll()->setNewResult(false);
 }
 
 int AskFeedFollower::rowOf(const QString& target) const
@@ -135,9 +135,9 @@ void AskFeedFollower::showNewResult()
 {
     if (!m_state)
         return;
-    m_state->setStick(true);
-    m_state->setNewResult(false);
-    m_state->requestScroll();
+    m_state->feedScroll()->setStick(true);
+    m_state->feedScroll()->setNewResult(false);
+    m_state->feedScroll()->requestScroll();
 }
 
 } // namespace vantrop

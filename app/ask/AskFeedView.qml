@@ -158,7 +158,7 @@ Item {
     // The new-result notice: scrolls to the end and follows again.
     T.AbstractButton {
         id: notice
-        visible: root.state.newResult
+        visible: root.state.feedScroll.newResult
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: AskTabMetrics.noticeMargin

@@ -31,12 +31,12 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        visible: body.presenter.grammarMeaning !== ""
+        visible: body.presenter.grammarBody.grammarMeaning !== ""
         spacing: AskCardMetrics.grammarSpacing
         TextEdit {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
-            text: body.presenter.grammarMeaning
+            text: body.presenter.grammarBody.grammarMeaning
             readOnly: true
             selectByMouse: true
             activeFocusOnPress: false
@@ -63,14 +63,14 @@ ColumnLayout {
         spacing: AskCardMetrics.grammarSpacing
         Write.WriteModeChips {
             Layout.fillWidth: true
-            foreign: body.presenter.grammarForeign
+            foreign: body.presenter.grammarBody.grammarForeign
             selected: body.grammar.mode
             onChoose: mode => { if (body.actions) body.actions.setMode(body.entry, mode) }
         }
         AskSceneMenu {
             Layout.alignment: Qt.AlignTop
-            label: body.presenter.sceneLabel
-            scenes: body.presenter.scenes
+            label: body.presenter.grammarBody.sceneLabel
+            scenes: body.presenter.grammarBody.scenes
             onChoose: scene => { if (body.actions) body.actions.setScene(body.entry, scene) }
         }
     }
@@ -119,21 +119,21 @@ ColumnLayout {
             AskChip {
                 text: Ui.L.text("common.copy")
                 iconName: "copy"
-                onClicked: if (body.actions) body.actions.copy(body.presenter.grammarCopyText)
+                onClicked: if (body.actions) body.actions.copy(body.presenter.grammarBody.grammarCopyText)
             }
             AskChip {
-                visible: body.presenter.showsCopyBack
+                visible: body.presenter.grammarBody.showsCopyBack
                 text: Ui.L.text("check.copyBack")
                 iconName: "copy"
                 tip: Ui.L.text("check.copyBack.tip")
                 onClicked: if (body.actions) body.actions.copyBack(body.entry)
             }
             AskChip {
-                visible: body.presenter.showsReplace
+                visible: body.presenter.grammarBody.showsReplace
                 text: Ui.L.text("check.replace")
                 iconName: "cornerDownLeft"
                 tip: Ui.L.text("check.replace.tip")
-                usable: body.presenter.replaceEnabled
+                usable: body.presenter.grammarBody.replaceEnabled
                 onClicked: if (body.actions) body.actions.replace(body.entry)
             }
         }

@@ -94,7 +94,7 @@ QString AskOriginRow::accessibleName() const
 
 bool AskOriginRow::wraps() const
 {
-    return m_entry && (m_entry->redone() || m_entry->sourceOpen());
+    return m_entry && (m_entry->redone() || m_entry->open()->sourceOpen());
 }
 
 } // namespace vantrop

@@ -102,17 +102,17 @@ void AskRunner::route(const Entry& entry)
         return;
     }
     if (!host->api().isSignedIn()) {
-        entry->setPhase(AskPhase::needLogin());
+        entry->request()->setPhase(AskPhase::needLogin());
         return;
     }
-    const int seq = entry->advanceSeq();
-    entry->cancelWaiting();
+    const int seq = entry->request()->advanceSeq();
+    entry->request()->cancelWaiting();
     const std::optional<QString> language = native();
     if (const std::optional<AskCard> card = AskFlow::localCard(entry->text(), entry->origin(), language)) {
         start(entry, *card);
         return;
     }
-    entry->setPhase(AskPhase::routing());
+    entry->request()->setPhase(AskPhase::routing());
     QPointer<AskRunner> self(this);
     std::weak_ptr<AskEntry> followed = entry->followsOn();
     spawnOnMain(nullptr,
@@ -146,11 +146,11 @@ QCoro::Task<> AskRunner::runRoute(QPointer<AskRunner> self, Entry entry, int seq
     } catch (const NeedLoginError&) {
         needsLogin = true;
     }
-    if (entry->seq() != seq) {
+    if (entry->request()->seq() != seq) {
         co_return;
     }
     if (needsLogin) {
-        entry->setPhase(AskPhase::needLogin());
+        entry->request()->setPhase(AskPhase::needLogin());
         co_return;
     }
     const QString message = outcome.failure   ? QStringLiteral("failed")
@@ -158,7 +158,7 @@ QCoro::Task<> AskRunner::runRoute(QPointer<AskRunner> self, Entry entry, int seq
                                               : rawValue(outcome.card.family());
     Log::info(QStringLiteral("ask.route"), message);
     if (outcome.follows) {
-        entry->setPhase(AskPhase::done());
+        entry->request()->setPhase(AskPhase::done());
         if (self && self->follows) {
             self->follows(entry, previousEntry);
         }
@@ -174,8 +174,8 @@ void AskRunner::start(const Entry& entry, const AskCard& card)
     if (!host) {
         return;
     }
-    const int seq = entry->advanceSeq();
-    entry->cancelWaiting();
+    const int seq = entry->request()->advanceSeq();
+    entry->request()->cancelWaiting();
     entry->setCard(card);
     entry->resetResults();
     entry->followup()->sync();
@@ -183,7 +183,7 @@ void AskRunner::start(const Entry& entry, const AskCard& card)
     case AskFamily::choice:
     case AskFamily::offTopic:
     case AskFamily::needsContext:
-        entry->setPhase(AskPhase::done());
+        entry->request()->setPhase(AskPhase::done());
         return;
     case AskFamily::translation:
     case AskFamily::howToSay:
@@ -192,10 +192,10 @@ void AskRunner::start(const Entry& entry, const AskCard& card)
         break;
     }
     if (!host->api().isSignedIn()) {
-        entry->setPhase(AskPhase::needLogin());
+        entry->request()->setPhase(AskPhase::needLogin());
         return;
     }
-    entry->setPhase(AskPhase::working());
+    entry->request()->setPhase(AskPhase::working());
     AskHost* runHost = host;
     const std::optional<QString> language = native();
     spawnOnMain(nullptr,
@@ -227,7 +227,7 @@ QCoro::Task<> AskRunner::runCard(Entry entry, AskCard card, int seq, AskHost* ho
     } catch (...) {
         failure = std::current_exception();
     }
-    if (entry->seq() != seq) {
+    if (entry->request()->seq() != seq) {
         co_return;
     }
     if (failure) {
@@ -244,10 +244,10 @@ void AskRunner::fail(const Entry& entry, std::exception_ptr error)
 void AskRunner::applyFailure(AskEntry& entry, std::exception_ptr error)
 {
     if (holds<NeedLoginError>(error)) {
-        entry.setPhase(AskPhase::needLogin());
+        entry.request()->setPhase(AskPhase::needLogin());
         return;
     }
-    entry.setPhase(AskPhase::failed(failureText(error)));
+    entry.request()->setPhase(AskPhase::failed(failureText(error)));
     Log::warn(QStringLiteral("ask.failed"), errorTypeName(error));
 }
 
@@ -276,7 +276,7 @@ AskRunner::Entry AskRunner::switchCard(const Entry& entry, AskSwitch option)
 
 void AskRunner::setMode(const Entry& entry, WriteMode mode)
 {
-    GrammarModel& grammar = *entry->grammar();
+    GrammarModel& grammar = *entry->grammarCard()->grammar();
     const bool isEnglish = grammar.hasResult() && grammar.check()->hasResult()
                                ? grammar.check()->isEnglish()
                                : !NativeText::looksNative(checkedText(*entry), native());
@@ -289,7 +289,7 @@ void AskRunner::setMode(const Entry& entry, WriteMode mode)
 
 void AskRunner::setScene(const Entry& entry, WriteScene scene)
 {
-    GrammarModel& grammar = *entry->grammar();
+    GrammarModel& grammar = *entry->grammarCard()->grammar();
     if (scene == grammar.scene()) {
         return;
     }

@@ -64,12 +64,12 @@ QCoro::Task<> AskRunner::runTranslation(Entry entry, int seq, AskHost* host, std
     } else {
         translation = co_await translator.translate(text);
     }
-    if (entry->seq() != seq) {
+    if (entry->request()->seq() != seq) {
         co_return;
     }
     entry->translationCard()->setTranslation(translation.translated);
     entry->translationCard()->setTermType(translation.termType);
-    entry->setPhase(AskPhase::done());
+    entry->request()->setPhase(AskPhase::done());
 }
 
 QCoro::Task<> AskRunner::runHowToSay(Entry entry, QString subject, int seq, AskHost* host,
@@ -85,19 +85,19 @@ QCoro::Task<> AskRunner::runHowToSay(Entry entry, QString subject, int seq, AskH
     // The second stage is asked at the same time; it is read only after the first.
     auto more = SharedCompletion<ExpressMore>::fromTask(expresser.more(subject, action));
     const ExpressBest best = co_await expresser.best(subject, action);
-    if (entry->seq() != seq) {
+    if (entry->request()->seq() != seq) {
         co_return;
     }
     ExpressModel& express = *entry->express();
     express.begin(best, subject);
-    entry->setPhase(AskPhase::done());
+    entry->request()->setPhase(AskPhase::done());
     try {
         const ExpressMore ways = co_await more;
-        if (entry->seq() == seq) {
+        if (entry->request()->seq() == seq) {
             express.applyMore(ways);
         }
     } catch (...) {
-        if (entry->seq() == seq) {
+        if (entry->request()->seq() == seq) {
             Log::warn(QStringLiteral("ask.express.more"), errorTypeName(std::current_exception()));
             express.markFailed();
         }
@@ -112,24 +112,24 @@ QCoro::Task<> AskRunner::runAnswer(Entry entry, int seq, AskHost* host)
     std::stop_source stopMore;
     auto more = SharedCompletion<AskMore>::fromTask(asker.more(text, std::nullopt, action, stopMore.get_token()));
     const AskBest best = co_await asker.best(text, std::nullopt, action);
-    if (entry->seq() != seq) {
+    if (entry->request()->seq() != seq) {
         co_return;
     }
     if (best.offTopic) {
         stopMore.request_stop();
         entry->setCard(AskCard::offTopic());
-        entry->setPhase(AskPhase::done());
+        entry->request()->setPhase(AskPhase::done());
         co_return;
     }
     entry->answerCard()->setBest(best);
-    entry->setPhase(AskPhase::done());
+    entry->request()->setPhase(AskPhase::done());
     try {
         const AskMore ways = co_await more;
-        if (entry->seq() == seq) {
+        if (entry->request()->seq() == seq) {
             entry->answerCard()->setMore(ways);
         }
     } catch (...) {
-        if (entry->seq() == seq) {
+        if (entry->request()->seq() == seq) {
             Log::warn(QStringLiteral("ask.answer.more"), errorTypeName(std::current_exception()));
             entry->answerCard()->setMore(AskMore::empty);
             entry->answerCard()->setMoreFailed(true);
@@ -139,10 +139,10 @@ QCoro::Task<> AskRunner::runAnswer(Entry entry, int seq, AskHost* host)
 
 QCoro::Task<> AskRunner::runGrammar(Entry entry, int seq, AskHost* host, std::optional<QString> native)
 {
-    GrammarModel& grammar = *entry->grammar();
+    GrammarModel& grammar = *entry->grammarCard()->grammar();
     const std::optional<GrammarRequest> request = grammar.request(entry->text(), native);
     if (!request) {
-        entry->setPhase(AskPhase::done());
+        entry->request()->setPhase(AskPhase::done());
         co_return;
     }
     const bool nativeText = NativeText::looksNative(request->clipped, native);
@@ -154,7 +154,7 @@ QCoro::Task<> AskRunner::runGrammar(Entry entry, int seq, AskHost* host, std::op
     grammar.setPhase(GrammarModel::Phase::Working);
     WriteService& writer = host->writer();
     WriteResult result = co_await writer.write(request->clipped, request->mode, request->scene);
-    if (entry->seq() != seq) {
+    if (entry->request()->seq() != seq) {
         co_return;
     }
     const QString language = result.language;
@@ -165,13 +165,13 @@ QCoro::Task<> AskRunner::runGrammar(Entry entry, int seq, AskHost* host, std::op
     if (meaning) {
         const SharedCompletion<std::optional<QString>> pending = *meaning;
         translated = co_await pending;
-        if (entry->seq() != seq) {
+        if (entry->request()->seq() != seq) {
             co_return;
         }
     }
     const QString shown = trimmed(translated && !trimmed(*translated).isEmpty() ? *translated : resultMeaning);
-    entry->setMeaning(shown.isEmpty() ? std::nullopt : std::optional<QString>(shown));
-    entry->setPhase(AskPhase::done());
+    entry->grammarCard()->setMeaning(shown.isEmpty() ? std::nullopt : std::optional<QString>(shown));
+    entry->request()->setPhase(AskPhase::done());
     Log::info(QStringLiteral("ask.grammar"),
               QStringLiteral("%1 %2 %3 changes").arg(rawValue(request->mode), language).arg(changes));
 }

@@ -49,13 +49,13 @@ bool isApiErrorCode(const std::exception_ptr& error, QLatin1StringView code)
 
 void AskRunner::sendChangeAsk(const Entry& entry, ChangeAsk* ask)
 {
-    if (!host || !ask || !ask->canSend() || !entry->grammar()->hasResult()) {
+    if (!host || !ask || !ask->canSend() || !entry->grammarCard()->grammar()->hasResult()) {
         return;
     }
     const QString corrected =
-        TextAssembler::collapseWhitespace(entry->grammar()->check()->finalText().value_or(QString()));
-    const std::optional<QString> json =
-        entry->record().record(*entry->grammar(), entry->text(), corrected, entry->source());
+        TextAssembler::collapseWhitespace(entry->grammarCard()->grammar()->check()->finalText().value_or(QString()));
+    const std::optional<QString> json = entry->grammarCard()->record().record(
+        *entry->grammarCard()->grammar(), entry->text(), corrected, entry->source());
     std::optional<JSONValue> record = parsedRecord(json);
     if (!record) {
         return;
@@ -63,10 +63,10 @@ void AskRunner::sendChangeAsk(const Entry& entry, ChangeAsk* ask)
     const QString question = ask->question();
     const int round = ask->turnCount() + 1;
     const QList<GrammarMessage> thread = ask->messages();
-    const int generation = entry->changeAsks()->generation();
+    const int generation = entry->grammarCard()->changeAsks()->generation();
     ask->setPending(question);
     ask->setFailure(std::nullopt);
-    ask->setAdded(false);
+    ask->notes()->setAdded(false);
     ask->setInput(QString());
     Log::info(QStringLiteral("ask.change"), QStringLiteral("round %1").arg(round));
     const std::weak_ptr<AskEntry> weak = entry;
@@ -92,7 +92,7 @@ QCoro::Task<> AskRunner::runChangeAsk(std::weak_ptr<AskEntry> entry, QPointer<Ch
         failure = std::current_exception();
     }
     const std::shared_ptr<AskEntry> held = entry.lock();
-    if (!held || !ask || held->changeAsks()->generation() != generation) {
+    if (!held || !ask || held->grammarCard()->changeAsks()->generation() != generation) {
         co_return;
     }
     ask->setPending(std::nullopt);
@@ -115,27 +115,27 @@ QCoro::Task<> AskRunner::runChangeAsk(std::weak_ptr<AskEntry> entry, QPointer<Ch
 
 void AskRunner::addChangeAskToNotes(const Entry& entry, ChangeAsk* ask)
 {
-    if (!keepsLibrary() || !ask || !entry->grammar()->check()->saves()->kept().contains(ask->index()) ||
-        ask->adding() || ask->hasPending()) {
+    if (!keepsLibrary() || !ask || !entry->grammarCard()->grammar()->check()->saves()->kept().contains(ask->index()) ||
+        ask->notes()->adding() || ask->hasPending()) {
         return;
     }
     QList<GrammarMessage> messages = ask->unsavedMessages();
     if (messages.isEmpty()) {
         return;
     }
-    const ChangeAskModel& threads = *entry->changeAsks();
+    const ChangeAskModel& threads = *entry->grammarCard()->changeAsks();
     std::optional<QString> recordId;
     if (const auto known = threads.recordIds().constFind(ask->index()); known != threads.recordIds().cend()) {
         recordId = *known;
     } else {
-        recordId = recordIdOf(entry->record().json());
+        recordId = recordIdOf(entry->grammarCard()->record().json());
     }
     if (!recordId) {
         return;
     }
     const int turns = ask->turnCount();
     const int generation = threads.generation();
-    ask->setAdding(true);
+    ask->notes()->setAdding(true);
     const std::weak_ptr<AskEntry> weak = entry;
     const QPointer<ChangeAsk> thr(ask);
     AskHost* const notes = host;
@@ -169,18 +169,18 @@ QCoro::Task<> AskRunner::runAddToNotes(std::weak_ptr<AskEntry> entry, QPointer<C
             }
         }
         if (ask) {
-            ask->setAdding(false);
+            ask->notes()->setAdding(false);
         }
         co_return;
     }
     const std::shared_ptr<AskEntry> held = entry.lock();
-    if (held && ask && held->changeAsks()->generation() == generation) {
-        ask->setSavedTurns(std::max(ask->savedTurns(), turns));
-        ask->setAdded(true);
+    if (held && ask && held->grammarCard()->changeAsks()->generation() == generation) {
+        ask->notes()->setSavedTurns(std::max(ask->notes()->savedTurns(), turns));
+        ask->notes()->setAdded(true);
         NotificationCenter::defaultCenter().post(grammarNotesChanged);
     }
     if (ask) {
-        ask->setAdding(false);
+        ask->notes()->setAdding(false);
     }
 }
 

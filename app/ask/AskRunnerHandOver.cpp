@@ -52,7 +52,7 @@ std::optional<QString> recordId(const std::optional<QString>& json)
 // The grammar card of the bubble copied onto the entry's own card.
 void copyGrammar(AskEntry& entry, const GrammarModel& from, const GrammarRecordCache* record)
 {
-    GrammarModel& grammar = *entry.grammar();
+    GrammarModel& grammar = *entry.grammarCard()->grammar();
     const WriteResultModel& fromCheck = *from.check();
     WriteResultModel& check = *grammar.check();
     grammar.setMode(from.mode());
@@ -65,9 +65,9 @@ void copyGrammar(AskEntry& entry, const GrammarModel& from, const GrammarRecordC
     grammar.setCrlf(from.crlf());
     grammar.setPhase(GrammarModel::Phase::Done);
     if (record) {
-        entry.record() = *record;
+        entry.grammarCard()->record() = *record;
         const std::optional<QString> id = recordId(record->json());
-        ChangeAskModel& asks = *entry.changeAsks();
+        ChangeAskModel& asks = *entry.grammarCard()->changeAsks();
         for (const int index : check.saves()->kept().keys()) {
             if (id) {
                 asks.setRecordId(index, *id);
@@ -77,7 +77,7 @@ void copyGrammar(AskEntry& entry, const GrammarModel& from, const GrammarRecordC
         }
     }
     const QString meaning = fromCheck.result()->meaning;
-    entry.setMeaning(meaning.isEmpty() ? std::nullopt : std::optional<QString>(meaning));
+    entry.grammarCard()->setMeaning(meaning.isEmpty() ? std::nullopt : std::optional<QString>(meaning));
 }
 
 } // namespace
@@ -98,7 +98,7 @@ AskRunner::Entry AskRunner::handOver(const HandOverSource& model)
             return entry;
         }
         copyGrammar(*entry, *grammar, model.record);
-        entry->setPhase(AskPhase::done());
+        entry->request()->setPhase(AskPhase::done());
         entry->followup()->sync();
         return entry;
     }
@@ -121,14 +121,14 @@ AskRunner::Entry AskRunner::handOver(const HandOverSource& model)
         ExpressModel& express = *entry->express();
         express.begin(*best, from.asked());
         express.setBestSaved(from.bestSaved());
-        entry->setPhase(AskPhase::done());
+        entry->request()->setPhase(AskPhase::done());
         const QPointer<ExpressModel> source(model.express);
         const std::weak_ptr<AskEntry> weak = entry;
         if (from.pending()) {
             // The first later value that is false; the copy runs on a later turn, not inside the delivery, and not
             // once a new run of the entry has ended the wait.
             AskEntry* receiver = entry.get();
-            const int seq = entry->seq();
+            const int seq = entry->request()->seq();
             auto connection = std::make_shared<QMetaObject::Connection>();
             *connection = QObject::connect(model.express, &ExpressModel::pendingChanged, receiver,
                                            [receiver, seq, source, weak, best, connection] {
@@ -137,13 +137,13 @@ AskRunner::Entry AskRunner::handOver(const HandOverSource& model)
                                                }
                                                QObject::disconnect(*connection);
                                                const auto copy = [receiver, seq, source, weak, best] {
-                                                   if (receiver->seq() == seq) {
+                                                   if (receiver->request()->seq() == seq) {
                                                        copyMore(weak, source, best);
                                                    }
                                                };
                                                QMetaObject::invokeMethod(receiver, copy, Qt::QueuedConnection);
                                            });
-            entry->setWaiting(*connection);
+            entry->request()->setWaiting(*connection);
         } else {
             copyMore(weak, source, best);
         }
@@ -160,7 +160,7 @@ AskRunner::Entry AskRunner::handOver(const HandOverSource& model)
         entry->translationCard()->setToEnglish(model.isNativeInput);
         entry->translationCard()->setClippedLength(model.clippedLength ? std::optional<int>(int(*model.clippedLength))
                                                                        : std::nullopt);
-        entry->setPhase(AskPhase::done());
+        entry->request()->setPhase(AskPhase::done());
         entry->followup()->sync();
         return entry;
     }
@@ -190,7 +190,7 @@ void AskRunner::copyMore(std::weak_ptr<AskEntry> entry, QPointer<ExpressModel> s
 void AskRunner::resumeAfterLogin(const QList<Entry>& entries)
 {
     for (const Entry& entry : entries) {
-        if (entry->phase() != AskPhase::needLogin()) {
+        if (entry->request()->phase() != AskPhase::needLogin()) {
             continue;
         }
         if (const std::optional<AskCard> card = entry->card()) {

@@ -39,14 +39,15 @@ QString saveFailedText(const char* key, std::exception_ptr error)
 // The grammar card's output with white space collapsed; empty without a result.
 QString collapsedOutput(const AskEntry& entry)
 {
-    return TextAssembler::collapseWhitespace(grammarOutput(*entry.grammar()));
+    return TextAssembler::collapseWhitespace(grammarOutput(*entry.grammarCard()->grammar()));
 }
 
 // The entry's writing record for `output`, built once per result and cached on the entry; none without a result or
 // when the cached text does not parse.
 std::optional<JSONValue> recordOf(AskEntry& entry, const QString& output)
 {
-    return parsedRecord(entry.record().record(*entry.grammar(), entry.text(), output, entry.source()));
+    return parsedRecord(
+        entry.grammarCard()->record().record(*entry.grammarCard()->grammar(), entry.text(), output, entry.source()));
 }
 
 // What the keep's steps learn before the request for its completion: the record id and each change's turn count.
@@ -302,7 +303,7 @@ QCoro::Task<> AskRunner::runSaveExpression(Entry entry, ExpressionSave expressio
 
 void AskRunner::keep(const Entry& entry, QList<int> indices)
 {
-    if (!keepsLibrary() || !entry->grammar()->hasResult()) {
+    if (!keepsLibrary() || !entry->grammarCard()->grammar()->hasResult()) {
         return;
     }
     const QString output = collapsedOutput(*entry);
@@ -331,7 +332,7 @@ void AskRunner::keep(const Entry& entry, QList<int> indices)
         if (!held) {
             return QList<GrammarMessage>();
         }
-        const ChangeAskModel& threads = *held->changeAsks();
+        const ChangeAskModel& threads = *held->grammarCard()->changeAsks();
         for (const int index : chosen) {
             const ChangeAsk* ask = threads.find(index);
             memo->turns.insert(index, ask ? ask->turnCount() : 0);
@@ -347,8 +348,8 @@ void AskRunner::keep(const Entry& entry, QList<int> indices)
             self->showKeepFailure(outcome);
             return;
         }
-        ChangeAskModel& threads = *held->changeAsks();
-        const QMap<int, int>& kept = held->grammar()->check()->saves()->kept();
+        ChangeAskModel& threads = *held->grammarCard()->changeAsks();
+        const QMap<int, int>& kept = held->grammarCard()->grammar()->check()->saves()->kept();
         for (auto it = memo->turns.cbegin(); it != memo->turns.cend(); ++it) {
             if (!kept.contains(it.key())) {
                 continue;
@@ -359,7 +360,7 @@ void AskRunner::keep(const Entry& entry, QList<int> indices)
                 threads.removeRecordId(it.key());
             }
             if (ChangeAsk* ask = threads.find(it.key())) {
-                ask->setSavedTurns(std::max(ask->savedTurns(), it.value()));
+                ask->notes()->setSavedTurns(std::max(ask->notes()->savedTurns(), it.value()));
             }
         }
         if (const std::optional<QString> message = outcome.message()) {
@@ -367,7 +368,7 @@ void AskRunner::keep(const Entry& entry, QList<int> indices)
         }
     };
     keepGrammarItems(std::move(indices), std::move(record), std::move(messages), host->grammarNotes(),
-                     std::move(completion), *entry->grammar()->check());
+                     std::move(completion), *entry->grammarCard()->grammar()->check());
 }
 
 void AskRunner::showKeepFailure(const KeepOutcome& outcome) const
@@ -382,18 +383,18 @@ void AskRunner::showKeepFailure(const KeepOutcome& outcome) const
 
 void AskRunner::saveSentence(const Entry& entry, const WriteGroup& group)
 {
-    if (!keepsLibrary() || !entry->grammar()->hasResult()) {
+    if (!keepsLibrary() || !entry->grammarCard()->grammar()->hasResult()) {
         return;
     }
     const QString output = collapsedOutput(*entry);
     if (output.isEmpty()) {
         return;
     }
-    const WriteResultModel& check = *entry->grammar()->check();
+    const WriteResultModel& check = *entry->grammarCard()->grammar()->check();
     const std::optional<WriteResult>& result = check.result();
     QString meaning = result ? SentenceGroups::meaning(group, *result) : QString();
-    if (result && !check.isClean() && result->singleGroup() == group && entry->meaning()) {
-        meaning = *entry->meaning();
+    if (result && !check.isClean() && result->singleGroup() == group && entry->grammarCard()->meaning()) {
+        meaning = *entry->grammarCard()->meaning();
     }
     const std::weak_ptr<AskEntry> weak = entry;
     const QPointer<AskRunner> self(this);
@@ -411,7 +412,7 @@ void AskRunner::saveSentence(const Entry& entry, const WriteGroup& group)
         }
     };
     saveGrammarSentence(group, std::move(record), std::move(meaning), host->grammarNotes(), std::move(completion),
-                        *entry->grammar()->check());
+                        *entry->grammarCard()->grammar()->check());
 }
 
 } // namespace vantrop

@@ -20,7 +20,8 @@ QString newMessageId()
 } // namespace
 
 ChangeAsk::ChangeAsk(int index, const QString& before, const QString& after, QObject* parent)
-    : QObject(parent), m_index(index), m_before(before.trimmed()), m_after(after.trimmed())
+    : QObject(parent), m_index(index), m_before(before.trimmed()), m_after(after.trimmed()),
+      m_notes(new ChangeAskNotes(this))
 {
     // The derived properties follow every field they read.
     for (auto signal :
@@ -76,24 +77,6 @@ void ChangeAsk::setRoundsMax(int rounds)
         Q_EMIT roundsMaxChanged();
 }
 
-void ChangeAsk::setSavedTurns(int turns)
-{
-    if (assign(m_savedTurns, turns))
-        Q_EMIT savedTurnsChanged();
-}
-
-void ChangeAsk::setAdding(bool adding)
-{
-    if (assign(m_adding, adding))
-        Q_EMIT addingChanged();
-}
-
-void ChangeAsk::setAdded(bool added)
-{
-    if (assign(m_added, added))
-        Q_EMIT addedChanged();
-}
-
 void ChangeAsk::setTextView(QQuickItem* view)
 {
     if (m_textView == view)
@@ -144,7 +127,7 @@ QList<GrammarMessage> ChangeAsk::messages() const
 QList<GrammarMessage> ChangeAsk::unsavedMessages() const
 {
     QList<GrammarMessage> unsaved;
-    for (qsizetype i = qMax(0, m_savedTurns); i < m_turns.size(); ++i) {
+    for (qsizetype i = qMax(0, m_notes->savedTurns()); i < m_turns.size(); ++i) {
         unsaved.append(m_turns.at(i).question);
         unsaved.append(m_turns.at(i).answer);
     }

@@ -2,6 +2,7 @@
 // threads and the actions of a thread view.
 #pragma once
 
+#include "app/ask/ChangeAskNotes.h"
 #include "core/writing/GrammarMessage.h"
 #include "core/writing/WriteResult.h"
 
@@ -38,9 +39,7 @@ class ChangeAsk : public QObject {
     Q_PROPERTY(bool hasFailure READ hasFailure NOTIFY failureChanged FINAL)
     Q_PROPERTY(QString failure READ failureText NOTIFY failureChanged FINAL)
     Q_PROPERTY(int roundsMax READ roundsMax NOTIFY roundsMaxChanged FINAL)
-    Q_PROPERTY(int savedTurns READ savedTurns NOTIFY savedTurnsChanged FINAL)
-    Q_PROPERTY(bool adding READ adding NOTIFY addingChanged FINAL)
-    Q_PROPERTY(bool added READ added NOTIFY addedChanged FINAL)
+    Q_PROPERTY(vantrop::ChangeAskNotes* notes READ notes CONSTANT FINAL)
     Q_PROPERTY(QQuickItem* textView READ textView WRITE setTextView NOTIFY textViewChanged FINAL)
     // Derived from the fields above; announced with any of their changes.
     Q_PROPERTY(QString defaultQuestion READ defaultQuestion NOTIFY stateChanged FINAL)
@@ -85,12 +84,7 @@ public:
     QString failureText() const { return m_failure.value_or(QString()); }
     int roundsMax() const { return m_roundsMax; }
     void setRoundsMax(int rounds);
-    int savedTurns() const { return m_savedTurns; }
-    void setSavedTurns(int turns);
-    bool adding() const { return m_adding; }
-    void setAdding(bool adding);
-    bool added() const { return m_added; }
-    void setAdded(bool added);
+    ChangeAskNotes* notes() const { return m_notes; }
     QQuickItem* textView() const { return m_textView; }
     void setTextView(QQuickItem* view);
 
@@ -105,7 +99,7 @@ public:
     bool limitReached() const { return m_turns.size() >= m_roundsMax; }
     // Every turn flattened: question, answer, question, answer, ...
     QList<GrammarMessage> messages() const;
-    // The turns after the first savedTurns, flattened the same way.
+    // The turns after the notes' first savedTurns, flattened the same way.
     QList<GrammarMessage> unsavedMessages() const;
     // Tab: an empty input of an empty thread becomes the default question (true: the key is taken).
     Q_INVOKABLE bool fillDefaultQuestion();
@@ -119,9 +113,6 @@ Q_SIGNALS:
     void pendingChanged();
     void failureChanged();
     void roundsMaxChanged();
-    void savedTurnsChanged();
-    void addingChanged();
-    void addedChanged();
     void textViewChanged();
     void stateChanged();
 
@@ -135,9 +126,7 @@ private:
     std::optional<QString> m_pending;
     std::optional<QString> m_failure;
     int m_roundsMax = initialRoundsMax;
-    int m_savedTurns = 0;
-    bool m_adding = false;
-    bool m_added = false;
+    ChangeAskNotes* m_notes;
     QPointer<QQuickItem> m_textView;
 };
 

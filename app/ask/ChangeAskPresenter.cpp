@@ -8,13 +8,16 @@ void ChangeAskPresenter::setAsk(ChangeAsk* ask)
 {
     if (ask == m_ask)
         return;
-    if (m_ask)
+    if (m_ask) {
         disconnect(m_ask, nullptr, this, nullptr);
+        disconnect(m_ask->notes(), nullptr, this, nullptr);
+    }
     m_ask = ask;
     if (m_ask) {
-        for (const auto signal : {&ChangeAsk::turnsChanged, &ChangeAsk::pendingChanged, &ChangeAsk::savedTurnsChanged,
-                                  &ChangeAsk::addedChanged})
+        for (const auto signal : {&ChangeAsk::turnsChanged, &ChangeAsk::pendingChanged})
             connect(m_ask, signal, this, &ChangeAskPresenter::refresh);
+        for (const auto signal : {&ChangeAskNotes::savedTurnsChanged, &ChangeAskNotes::addedChanged})
+            connect(m_ask->notes(), signal, this, &ChangeAskPresenter::refresh);
         connect(m_ask, &QObject::destroyed, this, &ChangeAskPresenter::refresh);
     }
     Q_EMIT askChanged();
@@ -53,7 +56,7 @@ ChangeAskPresenter::Notes ChangeAskPresenter::computeNotes() const
         return Notes::None;
     if (!m_ask->unsavedMessages().isEmpty())
         return Notes::Add;
-    return m_ask->added() ? Notes::Added : Notes::None;
+    return m_ask->notes()->added() ? Notes::Added : Notes::None;
 }
 
 void ChangeAskPresenter::refresh()
@@ -72,11 +75,12 @@ void ChangeAskSlot::setEntry(AskEntry* entry)
     if (entry == m_entry)
         return;
     if (m_entry)
-        disconnect(m_entry->changeAsks(), nullptr, this, nullptr);
+        disconnect(m_entry->grammarCard()->changeAsks(), nullptr, this, nullptr);
     m_entry = entry;
     if (m_entry) {
-        connect(m_entry->changeAsks(), &ChangeAskModel::asksChanged, this, &ChangeAskSlot::refresh);
-        connect(m_entry->changeAsks(), &ChangeAskModel::generationChanged, this, &ChangeAskSlot::refresh);
+        connect(m_entry->grammarCard()->changeAsks(), &ChangeAskModel::asksChanged, this, &ChangeAskSlot::refresh);
+        connect(m_entry->grammarCard()->changeAsks(), &ChangeAskModel::generationChanged, this,
+                &ChangeAskSlot::refresh);
     }
     Q_EMIT entryChanged();
     Q_EMIT anchorIdChanged();
@@ -100,7 +104,7 @@ void ChangeAskSlot::setIndex(int index)
 
 void ChangeAskSlot::refresh()
 {
-    ChangeAsk* ask = m_entry ? m_entry->changeAsks()->find(m_index) : nullptr;
+    ChangeAsk* ask = m_entry ? m_entry->grammarCard()->changeAsks()->find(m_index) : nullptr;
     if (ask == m_ask)
         return;
     m_ask = ask;

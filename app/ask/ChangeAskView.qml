@@ -147,7 +147,7 @@ ColumnLayout {
         visible: presenter.notes === ChangeAskPresenter.Add
         text: Ui.L.text("ask.change.addToNotes")
         kind: "save"
-        usable: !view.ask.adding
+        usable: !view.ask.notes.adding
         onClicked: if (view.actions) view.actions.addChangeAskToNotes(view.entry, view.ask)
     }
     Ui.PlainLabel {

@@ -13,20 +13,9 @@ QString MainHints::label(const QString& stored)
     return gesture ? gesture->label() : QString();
 }
 
-QString SidebarPanelState::name() const
-{
-    switch (m_kind) {
-    case Kind::failed:
-        return QStringLiteral("failed");
-    case Kind::empty:
-        return QStringLiteral("empty");
-    case Kind::panel:
-        return QStringLiteral("panel");
-    }
-    return {};
-}
-
-SidebarState::SidebarState(QObject* parent) : QObject(parent) {}
+SidebarState::SidebarState(QObject* parent)
+    : QObject(parent), m_feedScroll(new SidebarFeedScroll(this)), m_explainPage(new SidebarExplainPage(this))
+{}
 
 void SidebarState::setTab(MainTab tab)
 {
@@ -105,35 +94,6 @@ void SidebarState::setSignedOut(bool signedOut)
         Q_EMIT signedOutChanged();
 }
 
-void SidebarState::setStick(bool stick)
-{
-    if (assign(m_stick, stick))
-        Q_EMIT stickChanged();
-}
-
-void SidebarState::setNewResult(bool newResult)
-{
-    if (assign(m_newResult, newResult))
-        Q_EMIT newResultChanged();
-}
-
-void SidebarState::requestScroll()
-{
-    ++m_scrollRequest;
-    Q_EMIT scrollRequestChanged();
-}
-
-void SidebarState::setScrollTarget(std::optional<QString> target)
-{
-    if (assign(m_scrollTarget, std::move(target)))
-        Q_EMIT scrollTargetChanged();
-}
-
-void SidebarState::setScrollTargetText(const QString& target)
-{
-    setScrollTarget(target.isEmpty() ? std::nullopt : std::optional<QString>(target));
-}
-
 void SidebarState::setReturnTo(std::optional<bool> grammar)
 {
     if (assign(m_returnTo, grammar))
@@ -145,18 +105,6 @@ QString SidebarState::returnToName() const
     if (!m_returnTo)
         return {};
     return *m_returnTo ? QStringLiteral("grammar") : QStringLiteral("translate");
-}
-
-void SidebarState::setPanel(SidebarPanelState panel)
-{
-    if (assign(m_panel, std::move(panel)))
-        Q_EMIT panelChanged();
-}
-
-void SidebarState::setNote(std::optional<QString> note)
-{
-    if (assign(m_note, std::move(note)))
-        Q_EMIT noteChanged();
 }
 
 void SidebarState::requestFocus()

@@ -1,8 +1,10 @@
 // What a capture window's sidebar and its views share: the tab shown, the Ask input and where it came from, the
-// question waiting for sign-in, the feed's following and scrolling, the return tab of a collapse and the explanation
-// tab's page state.
+// question waiting for sign-in, the return tab of a collapse, and as children the feed's following and scrolling and
+// the explanation tab's page state.
 #pragma once
 
+#include "app/ask/SidebarExplainPage.h"
+#include "app/ask/SidebarFeedScroll.h"
 #include "core/foundation/RawEnum.h"
 #include "core/language/AskCard.h"
 #include "core/language/AskInputSource.h"
@@ -42,30 +44,6 @@ struct MainHints {
     bool operator==(const MainHints&) const = default;
 };
 
-// The state of the explanation tab's page: failed with its message, nothing to explain, or the page shown.
-class SidebarPanelState {
-public:
-    enum class Kind { failed, empty, panel };
-
-    static SidebarPanelState failed(QString message) { return SidebarPanelState(Kind::failed, std::move(message)); }
-    static SidebarPanelState empty() { return SidebarPanelState(Kind::empty); }
-    static SidebarPanelState panel() { return SidebarPanelState(Kind::panel); }
-
-    Kind kind() const { return m_kind; }
-    // The failed message; empty otherwise.
-    const QString& message() const { return m_message; }
-    // "failed", "empty" or "panel".
-    QString name() const;
-
-    bool operator==(const SidebarPanelState&) const = default;
-
-private:
-    explicit SidebarPanelState(Kind kind, QString message = {}) : m_kind(kind), m_message(std::move(message)) {}
-
-    Kind m_kind;
-    QString m_message;
-};
-
 // Main thread only. One per capture window controller, for its whole life; the controller and the views change
 // single fields, and every change of `input` runs reconcileInput() afterwards.
 class SidebarState : public QObject {
@@ -83,17 +61,10 @@ class SidebarState : public QObject {
     Q_PROPERTY(QString quickHint READ quickHint NOTIFY hintsChanged FINAL)
     Q_PROPERTY(bool hasPendingAsk READ hasPendingAsk NOTIFY pendingAskChanged FINAL)
     Q_PROPERTY(bool signedOut READ signedOut WRITE setSignedOut NOTIFY signedOutChanged FINAL)
-    Q_PROPERTY(bool stick READ stick WRITE setStick NOTIFY stickChanged FINAL)
-    Q_PROPERTY(bool newResult READ newResult WRITE setNewResult NOTIFY newResultChanged FINAL)
-    Q_PROPERTY(int scrollRequest READ scrollRequest NOTIFY scrollRequestChanged FINAL)
-    // An entry id or an anchor to scroll into view once; empty when none.
-    Q_PROPERTY(QString scrollTarget READ scrollTargetText WRITE setScrollTargetText NOTIFY scrollTargetChanged FINAL)
+    Q_PROPERTY(vantrop::SidebarFeedScroll* feedScroll READ feedScroll CONSTANT FINAL)
     // "grammar", "translate" or "" (no return tab).
     Q_PROPERTY(QString returnTo READ returnToName NOTIFY returnToChanged FINAL)
-    // "failed", "empty" or "panel".
-    Q_PROPERTY(QString panel READ panelName NOTIFY panelChanged FINAL)
-    Q_PROPERTY(QString panelMessage READ panelMessage NOTIFY panelChanged FINAL)
-    Q_PROPERTY(QString note READ noteText NOTIFY noteChanged FINAL)
+    Q_PROPERTY(vantrop::SidebarExplainPage* explainPage READ explainPage CONSTANT FINAL)
     Q_PROPERTY(int focusRequest READ focusRequest NOTIFY focusRequestChanged FINAL)
     Q_PROPERTY(QQuickItem* inputView READ inputView WRITE setInputView NOTIFY inputViewChanged FINAL)
 public:
@@ -142,29 +113,12 @@ public:
     bool hasPendingAsk() const { return m_pendingAsk.has_value(); }
     bool signedOut() const { return m_signedOut; }
     void setSignedOut(bool signedOut);
-    bool stick() const { return m_stick; }
-    void setStick(bool stick);
-    bool newResult() const { return m_newResult; }
-    void setNewResult(bool newResult);
-    int scrollRequest() const { return m_scrollRequest; }
-    // Scrolls the feed to its end.
-    Q_INVOKABLE void requestScroll();
-    const std::optional<QString>& scrollTarget() const { return m_scrollTarget; }
-    void setScrollTarget(std::optional<QString> target);
-    QString scrollTargetText() const { return m_scrollTarget.value_or(QString()); }
-    // An empty text resets the target.
-    void setScrollTargetText(const QString& target);
+    SidebarFeedScroll* feedScroll() const { return m_feedScroll; }
     // The bubble tab a collapse returns to: true the grammar tab, false the translation tab, none no return.
     const std::optional<bool>& returnTo() const { return m_returnTo; }
     void setReturnTo(std::optional<bool> grammar);
     QString returnToName() const;
-    const SidebarPanelState& panel() const { return m_panel; }
-    void setPanel(SidebarPanelState panel);
-    QString panelName() const { return m_panel.name(); }
-    const QString& panelMessage() const { return m_panel.message(); }
-    const std::optional<QString>& note() const { return m_note; }
-    void setNote(std::optional<QString> note);
-    QString noteText() const { return m_note.value_or(QString()); }
+    SidebarExplainPage* explainPage() const { return m_explainPage; }
     int focusRequest() const { return m_focusRequest; }
     // Asks the sidebar content to focus its input.
     Q_INVOKABLE void requestFocus();
@@ -183,13 +137,7 @@ Q_SIGNALS:
     void hintsChanged();
     void pendingAskChanged();
     void signedOutChanged();
-    void stickChanged();
-    void newResultChanged();
-    void scrollRequestChanged();
-    void scrollTargetChanged();
     void returnToChanged();
-    void panelChanged();
-    void noteChanged();
     void focusRequestChanged();
     void inputViewChanged();
 
@@ -202,15 +150,11 @@ private:
     AskInputSource m_inputSource;
     std::optional<PendingAsk> m_pendingAsk;
     bool m_signedOut = false;
-    bool m_stick = true;
-    bool m_newResult = false;
-    int m_scrollRequest = 0;
-    std::optional<QString> m_scrollTarget;
     std::optional<bool> m_returnTo;
-    SidebarPanelState m_panel = SidebarPanelState::empty();
-    std::optional<QString> m_note;
     int m_focusRequest = 0;
     QPointer<QQuickItem> m_inputView;
+    SidebarFeedScroll* m_feedScroll;
+    SidebarExplainPage* m_explainPage;
 };
 
 } // namespace vantrop

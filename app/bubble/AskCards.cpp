@@ -116,8 +116,8 @@ void AskCards::focusChangeAsk(const std::shared_ptr<AskEntry>& entry, int change
     if (!ask) {
         return;
     }
-    m_window.sidebarState().setStick(false);
-    m_window.sidebarState().setScrollTarget(ChangeAsk::anchorId(entry->id(), change));
+    m_window.sidebarState().feedScroll()->setStick(false);
+    m_window.sidebarState().feedScroll()->setScrollTarget(ChangeAsk::anchorId(entry->id(), change));
     focusChangeInput(QPointer<ChangeAsk>(ask), changeFocusAttempts);
 }
 
@@ -153,10 +153,10 @@ void AskCards::copyCardText(const QString& copied)
 
 void AskCards::copyEntryBack(const std::shared_ptr<AskEntry>& entry)
 {
-    if (!m_host || !entry->grammar()->hasResult()) {
+    if (!m_host || !entry->grammarCard()->grammar()->hasResult()) {
         return;
     }
-    m_host->clipboard().setText(grammarOutput(*entry->grammar()));
+    m_host->clipboard().setText(grammarOutput(*entry->grammarCard()->grammar()));
     m_host->watcher().noteOwnWrite();
     m_host->showSnack(localized(m_window.activeMode().copiedBackKey()), m_window.currentFrame());
 }
@@ -167,7 +167,7 @@ void AskCards::replaceEntryInTarget(const std::shared_ptr<AskEntry>& entry)
     if (!m_host || !target || m_host->isTerminated(*target)) {
         return;
     }
-    const QString output = grammarOutput(*entry->grammar());
+    const QString output = grammarOutput(*entry->grammarCard()->grammar());
     if (!output.isEmpty()) {
         m_window.grammarTab().replaceInTarget(*target, output);
     }
@@ -177,7 +177,7 @@ void AskCards::openFollowup(const std::shared_ptr<AskEntry>& entry)
 {
     // The box's gestures belong to the window that shows it (the entry may come from a window that is gone).
     prepareEntry(entry);
-    entry->setFollowupOpen(true);
+    entry->open()->setFollowupOpen(true);
     FollowupModel* followup = entry->followup();
     followup->sync();
     QPointer<FollowupModel> weak(followup);

@@ -110,10 +110,10 @@ void AskFeedTab::feedEntry(const std::shared_ptr<AskEntry>& entry)
     if (state.tab() != MainTab::ask) {
         m_window.sidebar().selectTab(MainTab::ask);
     }
-    state.setStick(true);
-    state.setNewResult(false);
+    state.feedScroll()->setStick(true);
+    state.feedScroll()->setNewResult(false);
     m_host->askFeed().add(entry);
-    state.requestScroll();
+    state.feedScroll()->requestScroll();
     runner().route(entry);
 }
 
@@ -248,9 +248,9 @@ void AskFeedTab::maximize()
         m_window.askCards().prepareEntry(entry);
         m_host->askFeed().add(entry);
     }
-    m_window.sidebarState().setStick(true);
+    m_window.sidebarState().feedScroll()->setStick(true);
     m_window.expand(MainTab::ask);
-    m_window.sidebarState().requestScroll();
+    m_window.sidebarState().feedScroll()->requestScroll();
 }
 
 void AskFeedTab::moveQuickAsksToFeed()
@@ -302,15 +302,15 @@ void AskFeedTab::attachFollowUp(std::shared_ptr<AskEntry> entry, std::shared_ptr
         return;
     }
     m_window.askCards().prepareEntry(previous);
-    previous->setFollowupOpen(true);
+    previous->open()->setFollowupOpen(true);
     if (!inBubble && m_host) {
         const QList<std::shared_ptr<AskEntry>> entries = m_host->askFeed().entries();
         const bool atEnd = !entries.isEmpty() && entries.last() == previous;
         SidebarState& state = m_window.sidebarState();
-        state.setStick(atEnd);
-        state.setScrollTarget(atEnd ? std::nullopt : std::optional<QString>(previous->idText()));
+        state.feedScroll()->setStick(atEnd);
+        state.feedScroll()->setScrollTarget(atEnd ? std::nullopt : std::optional<QString>(previous->idText()));
         if (atEnd) {
-            state.requestScroll();
+            state.feedScroll()->requestScroll();
         }
     }
     sendFollowup(question, previous, 0);
@@ -348,8 +348,8 @@ void AskFeedTab::clearFeed()
     }
     Log::info(QStringLiteral("ask.cleared"), QStringLiteral("button %1").arg(feed.entries().size()));
     feed.clear(&m_window.sidebarState());
-    m_window.sidebarState().setNewResult(false);
-    m_window.sidebarState().setStick(true);
+    m_window.sidebarState().feedScroll()->setNewResult(false);
+    m_window.sidebarState().feedScroll()->setStick(true);
 }
 
 void AskFeedTab::undoClearFeed()
@@ -358,8 +358,8 @@ void AskFeedTab::undoClearFeed()
         return;
     }
     m_host->askFeed().undoClear();
-    m_window.sidebarState().setStick(true);
-    m_window.sidebarState().requestScroll();
+    m_window.sidebarState().feedScroll()->setStick(true);
+    m_window.sidebarState().feedScroll()->requestScroll();
 }
 
 } // namespace vantrop

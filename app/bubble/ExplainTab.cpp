@@ -78,7 +78,7 @@ PanelView* ExplainTab::ensurePanelView()
         m_panelView = m_host->makePanelView();
     }
     if (!m_panelView) {
-        m_sidebarState->setPanel(SidebarPanelState::failed(L::text(QStringLiteral("panel.missing"))));
+        m_sidebarState->explainPage()->setPanel(SidebarPanelState::failed(L::text(QStringLiteral("panel.missing"))));
         m_panelShows.reset();
         return nullptr;
     }
@@ -134,21 +134,21 @@ void ExplainTab::loadExplain()
         return;
     }
     if (m_model->normalizedText().size() > explainLimit) {
-        m_sidebarState->setNote(
+        m_sidebarState->explainPage()->setNote(
             L::text(QStringLiteral("side.clipped"), {{QStringLiteral("max"), QString::number(explainLimit)}}));
     } else {
-        m_sidebarState->setNote(std::nullopt);
+        m_sidebarState->explainPage()->setNote(std::nullopt);
     }
     const AppSettings settings = m_host ? m_host->settings().settings() : AppSettings{};
     panel->load(*load, BridgeDispatcher::panelSettings(settings), Theme::shared().dark());
     m_panelShows = load;
-    m_sidebarState->setPanel(SidebarPanelState::panel());
+    m_sidebarState->explainPage()->setPanel(SidebarPanelState::panel());
 }
 
 void ExplainTab::clearPanel()
 {
-    m_sidebarState->setPanel(SidebarPanelState::empty());
-    m_sidebarState->setNote(std::nullopt);
+    m_sidebarState->explainPage()->setPanel(SidebarPanelState::empty());
+    m_sidebarState->explainPage()->setNote(std::nullopt);
     m_panelShows.reset();
 }
 
@@ -213,12 +213,12 @@ void ExplainTab::showExplanation()
 
 std::optional<QString> ExplainTab::entryRecord(const std::shared_ptr<AskEntry>& entry)
 {
-    GrammarModel& grammar = *entry->grammar();
+    GrammarModel& grammar = *entry->grammarCard()->grammar();
     if (!grammar.hasResult()) {
         return std::nullopt;
     }
-    return entry->record().record(grammar, entry->text(), TextAssembler::collapseWhitespace(grammarOutput(grammar)),
-                                  entry->source());
+    return entry->grammarCard()->record().record(
+        grammar, entry->text(), TextAssembler::collapseWhitespace(grammarOutput(grammar)), entry->source());
 }
 
 void ExplainTab::explainEntry(const std::shared_ptr<AskEntry>& entry)
@@ -245,7 +245,7 @@ void ExplainTab::explainEntry(const std::shared_ptr<AskEntry>& entry)
         context = AskFlow::contextText(*english, {*english}, text);
         break;
     case AskFamily::grammar:
-        if (!entry->grammar()->check()->isEnglish()) {
+        if (!entry->grammarCard()->grammar()->check()->isEnglish()) {
             context = whatTheUserMeant(*english, text);
         }
         record = entryRecord(entry);
@@ -285,7 +285,8 @@ void ExplainTab::explainEntryChange(const std::shared_ptr<AskEntry>& entry, int 
 void ExplainTab::explainEntryChanges(const std::shared_ptr<AskEntry>& entry, QList<int> changes)
 {
     const std::optional<QString> english = entry->texts().englishResult();
-    if (m_window.isClosed() || changes.isEmpty() || !entry->grammar()->hasResult() || !english || english->isEmpty()) {
+    if (m_window.isClosed() || changes.isEmpty() || !entry->grammarCard()->grammar()->hasResult() || !english ||
+        english->isEmpty()) {
         return;
     }
     QList<int> numbers;
@@ -300,7 +301,7 @@ void ExplainTab::explainEntryChanges(const std::shared_ptr<AskEntry>& entry, QLi
         return;
     }
     const std::optional<QString> context =
-        entry->grammar()->check()->isEnglish()
+        entry->grammarCard()->grammar()->check()->isEnglish()
             ? std::nullopt
             : std::optional<QString>(whatTheUserMeant(*english, TextAssembler::collapseWhitespace(entry->text())));
     setGrammarReturn(std::nullopt);

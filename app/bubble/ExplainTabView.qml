@@ -16,9 +16,9 @@ FocusScope {
     property bool active: false
     property bool liveInput: true
 
-    readonly property bool panelShown: sidebarState.panel === "panel"
-    readonly property bool panelFailed: sidebarState.panel === "failed"
-    readonly property bool panelEmpty: sidebarState.panel === "empty"
+    readonly property bool panelShown: sidebarState.explainPage.panel === "panel"
+    readonly property bool panelFailed: sidebarState.explainPage.panel === "failed"
+    readonly property bool panelEmpty: sidebarState.explainPage.panel === "empty"
     readonly property alias input: input
 
     opacity: active ? 1 : 0
@@ -93,8 +93,8 @@ FocusScope {
 
         Ui.PlainLabel {
             width: parent.width
-            visible: root.sidebarState.note !== ""
-            text: root.sidebarState.note
+            visible: root.sidebarState.explainPage.note !== ""
+            text: root.sidebarState.explainPage.note
             wrapMode: Text.Wrap
             color: Ui.Palette.textMuted
             font.family: Ui.Theme.fontFamily
@@ -138,7 +138,7 @@ FocusScope {
             Ui.PlainLabel {
                 width: parent.width
                 visible: text !== ""
-                text: root.panelFailed ? root.sidebarState.panelMessage
+                text: root.panelFailed ? root.sidebarState.explainPage.panelMessage
                                        : (root.panelEmpty ? Ui.L.text("side.empty") : "")
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap

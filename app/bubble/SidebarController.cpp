@@ -320,8 +320,8 @@ void SidebarController::focusSidebarInput(int attempts)
         break;
     case MainTab::explain: {
         QQuickItem* web = m_window.explainTab().panelView() ? m_window.explainTab().panelView()->webView() : nullptr;
-        if (m_model->normalizedText().isEmpty() || m_sidebarState->panel().kind() != SidebarPanelState::Kind::panel ||
-            !web) {
+        if (m_model->normalizedText().isEmpty() ||
+            m_sidebarState->explainPage()->panel().kind() != SidebarPanelState::Kind::panel || !web) {
             m_sidebarState->requestFocus(); // the explanation tab focuses its input itself
             return;
         }

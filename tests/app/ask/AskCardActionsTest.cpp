@@ -66,7 +66,8 @@ Entry answered()
     change.from = QStringLiteral("a");
     change.to = QStringLiteral("b");
     result.changes = {change};
-    e->grammar()->showResult(result, QStringLiteral("Fixd."), WriteMode::fix, QStringLiteral("k"), {}, false);
+    e->grammarCard()->grammar()->showResult(result, QStringLiteral("Fixd."), WriteMode::fix, QStringLiteral("k"), {},
+                                            false);
     return e;
 }
 

@@ -78,7 +78,7 @@ TEST_F(AskCardPresenterTest, TagAndRowsFollowPhaseAndFamily)
          }) {
         SCOPED_TRACE(c.name);
         EntryPtr entry = test::makeEntry(QStringLiteral("bank"), c.card);
-        entry->setPhase(c.phase);
+        entry->request()->setPhase(c.phase);
         auto p = present(entry);
         EXPECT_EQ(p->showsTag(), c.tag);
         if (c.tag) {
@@ -88,7 +88,7 @@ TEST_F(AskCardPresenterTest, TagAndRowsFollowPhaseAndFamily)
         EXPECT_EQ(p->body(), c.body);
         EXPECT_EQ(p->failureText(), c.phase.message());
         // Only done cards with a body have the actions row.
-        EXPECT_EQ(p->showsActions(), c.body == Body::Translation);
+        EXPECT_EQ(p->actionsRow()->showsActions(), c.body == Body::Translation);
     }
 }
 
@@ -107,7 +107,7 @@ TEST_F(AskCardPresenterTest, WorkingMeaningOnlyForGrammar)
          }) {
         SCOPED_TRACE(c.name);
         EntryPtr entry = test::makeEntry(QStringLiteral("i has"), c.card);
-        entry->setMeaning(c.meaning);
+        entry->grammarCard()->setMeaning(c.meaning);
         auto p = present(entry);
         EXPECT_EQ(p->workingMeaning().isEmpty(), !c.shown);
         if (c.shown) {
@@ -140,12 +140,12 @@ TEST_F(AskCardPresenterTest, AnswerFoldsItsWays)
         entry->answerCard()->setWaysOpen(c.open);
         entry->answerCard()->setMoreFailed(c.moreFailed);
         auto p = present(entry);
-        ASSERT_EQ(p->ways().size(), c.shown);
-        EXPECT_EQ(p->waysNote(), c.note);
-        EXPECT_EQ(p->moreWaysText(), c.link);
+        ASSERT_EQ(p->answerBody()->ways().size(), c.shown);
+        EXPECT_EQ(p->answerBody()->waysNote(), c.note);
+        EXPECT_EQ(p->answerBody()->moreWaysText(), c.link);
         // The dashed rule stands above every way but the first.
         for (int i = 0; i < c.shown; ++i)
-            EXPECT_EQ(p->ways().at(i).toMap().value(QStringLiteral("separated")).toBool(), i > 0) << i;
+            EXPECT_EQ(p->answerBody()->ways().at(i).toMap().value(QStringLiteral("separated")).toBool(), i > 0) << i;
     }
 
     // The link opens them all.
@@ -153,8 +153,8 @@ TEST_F(AskCardPresenterTest, AnswerFoldsItsWays)
     auto p = present(entry);
     p->showAllWays();
     EXPECT_TRUE(entry->answerCard()->waysOpen());
-    EXPECT_EQ(p->ways().size(), 3);
-    EXPECT_TRUE(p->moreWaysText().isEmpty());
+    EXPECT_EQ(p->answerBody()->ways().size(), 3);
+    EXPECT_TRUE(p->answerBody()->moreWaysText().isEmpty());
 }
 
 TEST_F(AskCardPresenterTest, SaveChipsFollowTheTextLengthAndTheSaves)
@@ -186,14 +186,15 @@ TEST_F(AskCardPresenterTest, SaveChipsFollowTheTextLengthAndTheSaves)
         entry->saves()->setQuickSaved(c.quickSaved);
         entry->saves()->setSaving(c.saving);
         auto p = present(entry);
-        ASSERT_TRUE(p->showsSaveChips());
-        EXPECT_EQ(p->saveChip().enabled, c.saveEnabled);
-        EXPECT_EQ(p->saveChip().tip, text(c.saveTip));
-        EXPECT_EQ(p->saveChip().title, c.saved ? text("ask.saved") : text("action.saveToLibrary"));
-        EXPECT_EQ(p->saveChip().kind, c.saved ? QStringLiteral("done") : QStringLiteral("save"));
-        EXPECT_EQ(p->quickSaveChip().enabled, c.quickEnabled);
-        EXPECT_EQ(p->quickSaveChip().tip, text(c.quickTip));
-        EXPECT_EQ(p->quickSaveChip().kind, c.quickSaved ? QStringLiteral("done") : QStringLiteral("save"));
+        ASSERT_TRUE(p->actionsRow()->showsSaveChips());
+        EXPECT_EQ(p->actionsRow()->saveChip().enabled, c.saveEnabled);
+        EXPECT_EQ(p->actionsRow()->saveChip().tip, text(c.saveTip));
+        EXPECT_EQ(p->actionsRow()->saveChip().title, c.saved ? text("ask.saved") : text("action.saveToLibrary"));
+        EXPECT_EQ(p->actionsRow()->saveChip().kind, c.saved ? QStringLiteral("done") : QStringLiteral("save"));
+        EXPECT_EQ(p->actionsRow()->quickSaveChip().enabled, c.quickEnabled);
+        EXPECT_EQ(p->actionsRow()->quickSaveChip().tip, text(c.quickTip));
+        EXPECT_EQ(p->actionsRow()->quickSaveChip().kind,
+                  c.quickSaved ? QStringLiteral("done") : QStringLiteral("save"));
     }
 }
 
@@ -203,9 +204,9 @@ TEST_F(AskCardPresenterTest, LearningOffersWhatWorkModeHides)
         const char* name;
         std::function<EntryPtr()> make;
         bool saveChips;
-        AskCardPresenter::SaveAll saveAll;
+        AskCardActionsRow::SaveAll saveAll;
     };
-    using SaveAll = AskCardPresenter::SaveAll;
+    using SaveAll = AskCardActionsRow::SaveAll;
     const auto savedAnswer = [] {
         EntryPtr e = test::answerEntry();
         e->answerCard()->setSavedAll(true);
@@ -217,7 +218,7 @@ TEST_F(AskCardPresenterTest, LearningOffersWhatWorkModeHides)
     };
     const auto pendingHowToSay = [] {
         EntryPtr e = test::makeEntry(QStringLiteral("お疲れ様"), AskCard::howToSay(QStringLiteral("お疲れ様")));
-        e->setPhase(AskPhase::done());
+        e->request()->setPhase(AskPhase::done());
         return e;
     };
     for (const Case& c : std::initializer_list<Case>{
@@ -236,10 +237,10 @@ TEST_F(AskCardPresenterTest, LearningOffersWhatWorkModeHides)
             EntryPtr entry = c.make();
             auto p = present(entry);
             EXPECT_EQ(p->learning(), !work);
-            EXPECT_EQ(p->showsSaveChips(), c.saveChips && !work);
-            EXPECT_EQ(p->saveAll(), work ? SaveAll::None : c.saveAll);
+            EXPECT_EQ(p->actionsRow()->showsSaveChips(), c.saveChips && !work);
+            EXPECT_EQ(p->actionsRow()->saveAll(), work ? SaveAll::None : c.saveAll);
             // The switches stay in both modes.
-            EXPECT_FALSE(p->switches().isEmpty());
+            EXPECT_FALSE(p->actionsRow()->switches().isEmpty());
         }
         AskCardPresenter::environment() = {};
     }
@@ -251,7 +252,7 @@ TEST_F(AskCardPresenterTest, LearningOffersWhatWorkModeHides)
     int announced = 0;
     QObject::connect(p.get(), &AskCardPresenter::viewChanged, [&] { ++announced; });
     UsageModeState::shared().set(QStringLiteral("work"));
-    EXPECT_FALSE(p->showsSaveChips());
+    EXPECT_FALSE(p->actionsRow()->showsSaveChips());
     EXPECT_EQ(announced, 1);
 }
 
@@ -274,10 +275,10 @@ TEST_F(AskCardPresenterTest, ClipNoteShowsExactlyWhenClipped)
         entry->translationCard()->setClippedLength(c.clipped);
         auto p = present(entry);
         if (c.clipped) {
-            EXPECT_EQ(p->clipNote(),
+            EXPECT_EQ(p->translationBody()->clipNote(),
                       text("bubble.truncated", {{QStringLiteral("count"), QString::number(*c.clipped)}}));
         } else {
-            EXPECT_TRUE(p->clipNote().isEmpty());
+            EXPECT_TRUE(p->translationBody()->clipNote().isEmpty());
         }
     }
 }
@@ -286,9 +287,9 @@ TEST_F(AskCardPresenterTest, TranslationSpeaksTheEnglishSide)
 {
     EntryPtr entry = test::translationEntry(QStringLiteral("  The   meeting\nmoved. "));
     auto p = present(entry);
-    EXPECT_EQ(p->translationSpeech(), QStringLiteral("The meeting moved."));
+    EXPECT_EQ(p->translationBody()->translationSpeech(), QStringLiteral("The meeting moved."));
     entry->translationCard()->setToEnglish(true);
-    EXPECT_EQ(p->translationSpeech(), entry->translationCard()->translationText());
+    EXPECT_EQ(p->translationBody()->translationSpeech(), entry->translationCard()->translationText());
 }
 
 TEST_F(AskCardPresenterTest, ChoicesAndSwitches)
@@ -306,20 +307,20 @@ TEST_F(AskCardPresenterTest, ChoicesAndSwitches)
          }) {
         SCOPED_TRACE(c.name);
         EntryPtr entry = test::makeEntry(QStringLiteral("bank"), c.card);
-        entry->setPhase(AskPhase::done());
+        entry->request()->setPhase(AskPhase::done());
         auto p = present(entry);
         QStringList options;
         for (const QVariant& choice : p->choices())
             options.append(choice.toMap().value(QStringLiteral("option")).toString());
         EXPECT_EQ(options, c.choices);
-        EXPECT_FALSE(p->showsActions());
-        EXPECT_FALSE(p->showsFollowupToggle());
+        EXPECT_FALSE(p->actionsRow()->showsActions());
+        EXPECT_FALSE(p->actionsRow()->showsFollowupToggle());
     }
 
     // An answer with an English result offers to explain it; a translation into the native language has none.
     const auto offersExplain = [this](const EntryPtr& entry) {
         auto p = present(entry);
-        for (const QVariant& option : p->switches()) {
+        for (const QVariant& option : p->actionsRow()->switches()) {
             if (option.toMap().value(QStringLiteral("option")).toString() == u"explain")
                 return true;
         }
@@ -329,7 +330,7 @@ TEST_F(AskCardPresenterTest, ChoicesAndSwitches)
     ASSERT_TRUE(answer->texts().englishResult());
     EXPECT_TRUE(offersExplain(answer));
     EntryPtr pending = test::makeEntry(QStringLiteral("bank"), AskCard::answer());
-    pending->setPhase(AskPhase::done());
+    pending->request()->setPhase(AskPhase::done());
     EXPECT_FALSE(pending->texts().englishResult() && !pending->texts().englishResult()->isEmpty());
     EXPECT_FALSE(offersExplain(pending));
 }
@@ -338,23 +339,23 @@ TEST_F(AskCardPresenterTest, FollowupToggleAndPanel)
 {
     EntryPtr entry = test::answerEntry();
     auto p = present(entry);
-    EXPECT_FALSE(p->showsFollowupToggle());
+    EXPECT_FALSE(p->actionsRow()->showsFollowupToggle());
     test::offerFollowups(*entry);
-    EXPECT_TRUE(p->showsFollowupToggle());
-    EXPECT_FALSE(p->showsFollowupPanel());
+    EXPECT_TRUE(p->actionsRow()->showsFollowupToggle());
+    EXPECT_FALSE(p->actionsRow()->showsFollowupPanel());
     // Closed: the toggle leaves the opening to the actions.
     EXPECT_TRUE(p->toggleFollowup());
-    entry->setFollowupOpen(true);
-    EXPECT_TRUE(p->showsFollowupPanel());
+    entry->open()->setFollowupOpen(true);
+    EXPECT_TRUE(p->actionsRow()->showsFollowupPanel());
     // Open: the toggle closes it itself.
     EXPECT_FALSE(p->toggleFollowup());
-    EXPECT_FALSE(entry->followupOpen());
+    EXPECT_FALSE(entry->open()->followupOpen());
 
     // A done offTopic card never offers it, even with a follow-up context.
     EntryPtr offTopic = test::makeEntry(QStringLiteral("weather?"), AskCard::offTopic());
-    offTopic->setPhase(AskPhase::done());
+    offTopic->request()->setPhase(AskPhase::done());
     test::offerFollowups(*offTopic);
-    EXPECT_FALSE(present(offTopic)->showsFollowupToggle());
+    EXPECT_FALSE(present(offTopic)->actionsRow()->showsFollowupToggle());
 }
 
 TEST_F(AskCardPresenterTest, GrammarChipsByOriginTargetAndResult)
@@ -388,17 +389,17 @@ TEST_F(AskCardPresenterTest, GrammarChipsByOriginTargetAndResult)
         init.card = AskCard::grammar();
         EntryPtr entry = AskEntry::create(init);
         if (c.clean) {
-            entry->grammar()->showResult(test::cleanResult(test::grammarDraft), test::grammarDraft, WriteMode::fix,
-                                         QStringLiteral("k"), {}, false);
+            entry->grammarCard()->grammar()->showResult(test::cleanResult(test::grammarDraft), test::grammarDraft,
+                                                        WriteMode::fix, QStringLiteral("k"), {}, false);
         } else {
-            entry->grammar()->showResult(test::appleResult(), test::grammarDraft, WriteMode::fix, QStringLiteral("k"),
-                                         {}, false);
+            entry->grammarCard()->grammar()->showResult(test::appleResult(), test::grammarDraft, WriteMode::fix,
+                                                        QStringLiteral("k"), {}, false);
         }
-        entry->setPhase(AskPhase::done());
+        entry->request()->setPhase(AskPhase::done());
         auto p = present(entry);
-        EXPECT_EQ(p->showsCopyBack(), c.copyBack);
-        EXPECT_EQ(p->showsReplace(), c.replace);
-        EXPECT_EQ(p->replaceEnabled(), c.replaceEnabled);
+        EXPECT_EQ(p->grammarBody()->showsCopyBack(), c.copyBack);
+        EXPECT_EQ(p->grammarBody()->showsReplace(), c.replace);
+        EXPECT_EQ(p->grammarBody()->replaceEnabled(), c.replaceEnabled);
     }
 }
 
@@ -427,24 +428,24 @@ TEST_F(AskCardPresenterTest, GrammarCopyKeepsEdgesAndLineEnds)
         SCOPED_TRACE(c.name);
         EntryPtr entry = test::makeEntry(QStringLiteral("x"), AskCard::grammar());
         auto p = present(entry);
-        EXPECT_TRUE(p->grammarCopyText().isEmpty()); // no result yet
-        entry->grammar()->showResult(test::cleanResult(c.corrected), c.corrected, WriteMode::fix, QStringLiteral("k"),
-                                     c.edges, c.crlf);
-        entry->setPhase(AskPhase::done());
-        EXPECT_EQ(p->grammarCopyText(), c.copied);
+        EXPECT_TRUE(p->grammarBody()->grammarCopyText().isEmpty()); // no result yet
+        entry->grammarCard()->grammar()->showResult(test::cleanResult(c.corrected), c.corrected, WriteMode::fix,
+                                                    QStringLiteral("k"), c.edges, c.crlf);
+        entry->request()->setPhase(AskPhase::done());
+        EXPECT_EQ(p->grammarBody()->grammarCopyText(), c.copied);
     }
 }
 
 TEST_F(AskCardPresenterTest, SceneMenuAndModeChips)
 {
     EntryPtr entry = test::makeEntry(QStringLiteral("これは日本語の文です。"), AskCard::grammar());
-    entry->setPhase(AskPhase::done());
-    entry->grammar()->setScene(WriteScene::chat);
+    entry->request()->setPhase(AskPhase::done());
+    entry->grammarCard()->grammar()->setScene(WriteScene::chat);
     AskCardPresenter::environment().nativeLanguage = [] { return std::optional<QString>(QStringLiteral("ja")); };
     auto p = present(entry);
     QStringList order;
     QStringList on;
-    for (const QVariant& item : p->scenes()) {
+    for (const QVariant& item : p->grammarBody()->scenes()) {
         const QVariantMap scene = item.toMap();
         order.append(scene.value(QStringLiteral("scene")).toString());
         if (scene.value(QStringLiteral("on")).toBool())
@@ -453,13 +454,14 @@ TEST_F(AskCardPresenterTest, SceneMenuAndModeChips)
     EXPECT_EQ(order, (QStringList{QStringLiteral("email"), QStringLiteral("chat"), QStringLiteral("social"),
                                   QStringLiteral("doc"), QStringLiteral("general")}));
     EXPECT_EQ(on, QStringList{QStringLiteral("chat")});
-    EXPECT_EQ(p->sceneLabel(), text("check.scene.label", {{QStringLiteral("scene"), text("scene.chat")}}));
+    EXPECT_EQ(p->grammarBody()->sceneLabel(),
+              text("check.scene.label", {{QStringLiteral("scene"), text("scene.chat")}}));
     // Before a result the text itself decides: native text leaves out the fix chip.
-    EXPECT_TRUE(p->grammarForeign());
+    EXPECT_TRUE(p->grammarBody()->grammarForeign());
     // With a result, the result's language does.
-    entry->grammar()->showResult(test::appleResult(), test::grammarDraft, WriteMode::fix, QStringLiteral("k"), {},
-                                 false);
-    EXPECT_FALSE(p->grammarForeign());
+    entry->grammarCard()->grammar()->showResult(test::appleResult(), test::grammarDraft, WriteMode::fix,
+                                                QStringLiteral("k"), {}, false);
+    EXPECT_FALSE(p->grammarBody()->grammarForeign());
 }
 
 TEST_F(AskCardPresenterTest, ExpressTermsStarTheFirstOfEqualTexts)
@@ -541,14 +543,14 @@ TEST(ChangeAskPresenter, NotesRowFollowsKeepPendingAndSaves)
         GrammarAskReply reply;
         reply.answer = QStringLiteral("Because.");
         ask->record(QStringLiteral("Why?"), reply);
-        ask->setSavedTurns(c.savedTurns);
-        ask->setAdded(c.added);
+        ask->notes()->setSavedTurns(c.savedTurns);
+        ask->notes()->setAdded(c.added);
         if (c.pending)
             ask->setPending(QStringLiteral("And then?"));
         ChangeAskPresenter presenter;
         presenter.setAsk(ask);
         presenter.setLearning(c.learning);
-        WriteResultModel& check = *entry->grammar()->check();
+        WriteResultModel& check = *entry->grammarCard()->grammar()->check();
         presenter.setCheck(&check);
         if (c.kept)
             notes.keep(check, 1);

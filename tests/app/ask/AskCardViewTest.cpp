@@ -112,7 +112,7 @@ struct Shot {
 
 EntryPtr withPhase(EntryPtr entry, const AskPhase& phase)
 {
-    entry->setPhase(phase);
+    entry->request()->setPhase(phase);
     return entry;
 }
 
@@ -161,7 +161,7 @@ std::vector<Shot> phaseShots()
          },
          [] {
              EntryPtr e = bare("i has a apple and i eats it the every day", AskCard::grammar());
-             e->setMeaning(QStringLiteral("我每天都吃一个苹果。"));
+             e->grammarCard()->setMeaning(QStringLiteral("我每天都吃一个苹果。"));
              return e;
          }},
         {"choice, long",
@@ -202,9 +202,9 @@ GrammarAskReply reply(const char* answer, qint64 roundsMax = 50)
 EntryPtr grammarWithThread(test::KeepNotes& notes, const std::function<void(ChangeAsk&)>& prepare, bool kept)
 {
     EntryPtr entry = test::grammarEntry();
-    entry->grammar()->check()->whyPanel()->setWhyOpen(true);
+    entry->grammarCard()->grammar()->check()->whyPanel()->setWhyOpen(true);
     if (kept)
-        notes.keep(*entry->grammar()->check(), 1);
+        notes.keep(*entry->grammarCard()->grammar()->check(), 1);
     ChangeAsk* ask = entry->changeAsk(1);
     prepare(*ask);
     return entry;
@@ -250,7 +250,7 @@ std::vector<Shot> detailShots(test::KeepNotes& notes)
          [] {
              EntryPtr e = test::grammarEntry(AskOrigin::grammarKey);
              test::offerFollowups(*e);
-             e->setFollowupOpen(true);
+             e->open()->setFollowupOpen(true);
              return e;
          }},
         {QStringLiteral("grammar: a new change question"),
@@ -285,8 +285,8 @@ std::vector<Shot> detailShots(test::KeepNotes& notes)
                  notes,
                  [](ChangeAsk& a) {
                      a.record(QStringLiteral("Why “have”?"), reply("“I” takes “have”.", 1));
-                     a.setSavedTurns(1);
-                     a.setAdded(true);
+                     a.notes()->setSavedTurns(1);
+                     a.notes()->setAdded(true);
                  },
                  true);
          }},
@@ -403,10 +403,10 @@ EntryPtr fromGrammarKey()
     init.target = platform::RunningApplication{QStringLiteral("Gedit"), QStringLiteral("gedit"), 42, 7};
     init.card = AskCard::grammar();
     EntryPtr entry = AskEntry::create(init);
-    entry->grammar()->showResult(test::appleResult(), test::grammarDraft, WriteMode::fix, QStringLiteral("k"), {},
-                                 false);
-    entry->grammar()->check()->whyPanel()->setWhyOpen(true);
-    entry->setPhase(AskPhase::done());
+    entry->grammarCard()->grammar()->showResult(test::appleResult(), test::grammarDraft, WriteMode::fix,
+                                                QStringLiteral("k"), {}, false);
+    entry->grammarCard()->grammar()->check()->whyPanel()->setWhyOpen(true);
+    entry->request()->setPhase(AskPhase::done());
     return entry;
 }
 
@@ -508,9 +508,9 @@ EntryPtr twoSentencesFromGrammarKey()
     init.origin = AskOrigin::grammarKey;
     init.card = AskCard::grammar();
     EntryPtr entry = AskEntry::create(init);
-    entry->grammar()->showResult(result, draft, WriteMode::fix, QStringLiteral("k"), {}, false);
-    entry->grammar()->check()->whyPanel()->setWhyOpen(true);
-    entry->setPhase(AskPhase::done());
+    entry->grammarCard()->grammar()->showResult(result, draft, WriteMode::fix, QStringLiteral("k"), {}, false);
+    entry->grammarCard()->grammar()->check()->whyPanel()->setWhyOpen(true);
+    entry->request()->setPhase(AskPhase::done());
     return entry;
 }
 
@@ -552,25 +552,25 @@ TEST_F(AskCardViewTest, CardChangesTheEntryItself)
     EXPECT_TRUE(answer->answerCard()->waysOpen());
     // The toggle of an open follow-up box closes it without an action.
     test::offerFollowups(*answer);
-    answer->setFollowupOpen(true);
+    answer->open()->setFollowupOpen(true);
     test::drainEvents();
     ASSERT_TRUE(test::press(view->rootObject(), text("ask.followup")));
-    EXPECT_FALSE(answer->followupOpen());
+    EXPECT_FALSE(answer->open()->followupOpen());
     // The marks button of a grammar card.
     EntryPtr grammar = fromGrammarKey();
     view = show(grammar);
     ASSERT_TRUE(test::press(view->rootObject(), text("check.hideMarks")));
-    EXPECT_FALSE(grammar->grammar()->showMarks());
+    EXPECT_FALSE(grammar->grammarCard()->grammar()->showMarks());
     // The change list's header and a change's undo.
-    const bool open = grammar->grammar()->check()->whyPanel()->whyOpen();
+    const bool open = grammar->grammarCard()->grammar()->check()->whyPanel()->whyOpen();
     auto* list = view->rootObject()->findChild<WhyList*>();
     ASSERT_TRUE(list);
     ASSERT_TRUE(test::press(view->rootObject(), L::text(list->titleKey())));
-    EXPECT_NE(grammar->grammar()->check()->whyPanel()->whyOpen(), open);
-    grammar->grammar()->check()->whyPanel()->setWhyOpen(true);
+    EXPECT_NE(grammar->grammarCard()->grammar()->check()->whyPanel()->whyOpen(), open);
+    grammar->grammarCard()->grammar()->check()->whyPanel()->setWhyOpen(true);
     test::drainEvents();
     ASSERT_TRUE(test::press(view->rootObject(), text("check.item.undoLabel")));
-    EXPECT_FALSE(grammar->grammar()->check()->undoneChanges().isEmpty());
+    EXPECT_FALSE(grammar->grammarCard()->grammar()->check()->undoneChanges().isEmpty());
     EXPECT_TRUE(recorder.calls.isEmpty()) << recorder.calls.join(u", ").toStdString();
 }
 
@@ -601,7 +601,7 @@ TEST_F(AskCardViewTest, TheChangeQuestionsPlaceholderIsWholeInEveryLanguage)
             SCOPED_TRACE((tag + (live ? u" live"_qs : u" still"_qs)).toStdString());
             test::KeepNotes notes;
             EntryPtr entry = fromGrammarKey();
-            notes.keep(*entry->grammar()->check(), 1);
+            notes.keep(*entry->grammarCard()->grammar()->check(), 1);
             ChangeAsk* ask = entry->changeAsk(1);
             ASSERT_TRUE(ask);
             auto view = show(entry, {{QStringLiteral("liveInput"), live}});
@@ -619,7 +619,7 @@ TEST_F(AskCardViewTest, ChangeQuestionBoxSendsFillsAndEscapes)
     actions.setActions(recorder.actions());
     test::KeepNotes notes;
     EntryPtr entry = fromGrammarKey();
-    notes.keep(*entry->grammar()->check(), 1);
+    notes.keep(*entry->grammarCard()->grammar()->check(), 1);
     ChangeAsk* ask = entry->changeAsk(1);
     ASSERT_TRUE(ask);
     auto view = show(entry);
@@ -680,7 +680,7 @@ TEST_F(AskCardViewTest, TabReachesEveryControlByName)
              {"grammar with a thread",
               [&notes] {
                   EntryPtr e = fromGrammarKey();
-                  notes.keep(*e->grammar()->check(), 1);
+                  notes.keep(*e->grammarCard()->grammar()->check(), 1);
                   e->changeAsk(1);
                   return e;
               }},

@@ -80,7 +80,7 @@ inline EntryPtr translationEntry(QString text = QStringLiteral("The meeting has 
 {
     EntryPtr entry = makeEntry(std::move(text), AskCard::translation(), AskOrigin::pasted);
     entry->translationCard()->setTranslation(QStringLiteral("会議は木曜日の午後に変更されました。"));
-    entry->setPhase(AskPhase::done());
+    entry->request()->setPhase(AskPhase::done());
     return entry;
 }
 
@@ -108,7 +108,7 @@ inline EntryPtr howToSayEntry()
     EntryPtr entry =
         makeEntry(QStringLiteral("「お疲れ様」は英語で何と言う？"), AskCard::howToSay(QStringLiteral("お疲れ様")));
     entry->express()->begin(expressBest(), entry->text());
-    entry->setPhase(AskPhase::done());
+    entry->request()->setPhase(AskPhase::done());
     return entry;
 }
 
@@ -144,17 +144,17 @@ inline EntryPtr answerEntry(int ways = 2, bool more = true)
     entry->answerCard()->setBest(answerBest());
     if (more)
         entry->answerCard()->setMore(answerMore(ways));
-    entry->setPhase(AskPhase::done());
+    entry->request()->setPhase(AskPhase::done());
     return entry;
 }
 
 inline EntryPtr grammarEntry(AskOrigin origin = AskOrigin::typed)
 {
     EntryPtr entry = makeEntry(grammarDraft, AskCard::grammar(), origin);
-    entry->grammar()->showResult(appleResult(), grammarDraft, WriteMode::fix,
-                                 QStringLiteral("fix|general|") + grammarDraft, {}, false);
-    entry->setMeaning(QStringLiteral("我每天都吃一个苹果。"));
-    entry->setPhase(AskPhase::done());
+    entry->grammarCard()->grammar()->showResult(appleResult(), grammarDraft, WriteMode::fix,
+                                                QStringLiteral("fix|general|") + grammarDraft, {}, false);
+    entry->grammarCard()->setMeaning(QStringLiteral("我每天都吃一个苹果。"));
+    entry->request()->setPhase(AskPhase::done());
     return entry;
 }
 

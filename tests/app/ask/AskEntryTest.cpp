@@ -61,8 +61,8 @@ void answerGrammar(AskEntry& entry, const QString& lead = QString(), const QStri
     second.to = QStringLiteral("an");
     result.changes = {first, second};
     const QString sent = QStringLiteral("I has a apple.");
-    entry.grammar()->showResult(result, sent, WriteMode::fix, QStringLiteral("fix|general|") + sent, {lead, trail},
-                                crlf);
+    entry.grammarCard()->grammar()->showResult(result, sent, WriteMode::fix, QStringLiteral("fix|general|") + sent,
+                                               {lead, trail}, crlf);
 }
 
 void answerExpress(AskEntry& entry)
@@ -109,21 +109,21 @@ TEST(AskEntry, ANewEntry)
              .source = CaptureSource{CaptureKind::clipboard, QStringLiteral("Thunderbird"), std::nullopt},
              .redone = true,
              .card = c.card});
-        EXPECT_EQ(entry->phase(), c.phase);
+        EXPECT_EQ(entry->request()->phase(), c.phase);
         EXPECT_EQ(entry->card(), c.card);
         EXPECT_EQ(entry->originName(), QStringLiteral("pasted"));
         EXPECT_TRUE(entry->redone());
         EXPECT_FALSE(entry->standalone());
         EXPECT_FALSE(entry->followsOn());
         EXPECT_FALSE(entry->translationCard()->translation() || entry->answerCard()->best() ||
-                     entry->answerCard()->more() || entry->meaning());
+                     entry->answerCard()->more() || entry->grammarCard()->meaning());
         EXPECT_TRUE(entry->answerCard()->savedWays().isEmpty());
-        EXPECT_EQ(entry->seq(), 0);
-        EXPECT_FALSE(entry->isWaiting());
-        EXPECT_EQ(entry->changeAsks()->generation(), 0);
-        EXPECT_TRUE(entry->record().key().isEmpty());
+        EXPECT_EQ(entry->request()->seq(), 0);
+        EXPECT_FALSE(entry->request()->isWaiting());
+        EXPECT_EQ(entry->grammarCard()->changeAsks()->generation(), 0);
+        EXPECT_TRUE(entry->grammarCard()->record().key().isEmpty());
         // The grammar card's scene comes from the source: a mail program writes e-mail.
-        EXPECT_EQ(entry->grammar()->scene(), WriteScene::email);
+        EXPECT_EQ(entry->grammarCard()->grammar()->scene(), WriteScene::email);
     }
     EXPECT_NE(make(std::nullopt)->id(), make(std::nullopt)->id());
 }
@@ -159,31 +159,31 @@ TEST(AskEntry, ResetResultsClearsTheCardButKeepsMarksAndOpenStates)
     answerExpress(*entry);
     answerAsk(*entry);
     entry->answerCard()->setMoreFailed(true);
-    entry->setMeaning(QStringLiteral("meaning"));
+    entry->grammarCard()->setMeaning(QStringLiteral("meaning"));
     answerGrammar(*entry);
     ASSERT_NE(entry->changeAsk(0), nullptr);
-    entry->changeAsks()->setRecordId(0, QStringLiteral("record"));
+    entry->grammarCard()->changeAsks()->setRecordId(0, QStringLiteral("record"));
     entry->saves()->setSavedToLibrary(true);
     entry->answerCard()->addSavedWay(QStringLiteral("I have been there."));
     entry->answerCard()->setWaysOpen(true);
-    entry->setSourceOpen(true);
+    entry->open()->setSourceOpen(true);
 
     entry->resetResults();
     EXPECT_FALSE(entry->translationCard()->translation() || entry->translationCard()->termType() ||
                  entry->translationCard()->clippedLength() || entry->answerCard()->best() ||
-                 entry->answerCard()->more() || entry->meaning());
+                 entry->answerCard()->more() || entry->grammarCard()->meaning());
     EXPECT_FALSE(entry->answerCard()->moreFailed());
     EXPECT_FALSE(entry->express()->hasBest());
-    EXPECT_FALSE(entry->grammar()->check()->hasResult());
-    EXPECT_EQ(entry->grammar()->phase(), GrammarModel::Phase::Idle);
-    EXPECT_TRUE(entry->changeAsks()->asks().isEmpty());
-    EXPECT_TRUE(entry->changeAsks()->recordIds().isEmpty());
-    EXPECT_EQ(entry->changeAsks()->generation(), 1);
+    EXPECT_FALSE(entry->grammarCard()->grammar()->check()->hasResult());
+    EXPECT_EQ(entry->grammarCard()->grammar()->phase(), GrammarModel::Phase::Idle);
+    EXPECT_TRUE(entry->grammarCard()->changeAsks()->asks().isEmpty());
+    EXPECT_TRUE(entry->grammarCard()->changeAsks()->recordIds().isEmpty());
+    EXPECT_EQ(entry->grammarCard()->changeAsks()->generation(), 1);
     // Untouched.
     EXPECT_TRUE(entry->saves()->savedToLibrary());
     EXPECT_EQ(entry->answerCard()->savedWays().size(), 1);
     EXPECT_TRUE(entry->answerCard()->waysOpen());
-    EXPECT_TRUE(entry->sourceOpen());
+    EXPECT_TRUE(entry->open()->sourceOpen());
 }
 
 TEST(AskEntry, EveryPublishedChangeIsAnnouncedOnce)
@@ -304,7 +304,7 @@ TEST(AskEntryTexts, PreviousContext)
         std::optional<AskPrevious> previous;
     };
     const auto done = [](Entry e) {
-        e->setPhase(AskPhase::done());
+        e->request()->setPhase(AskPhase::done());
         return e;
     };
     for (const Case& c : std::initializer_list<Case>{
@@ -377,7 +377,7 @@ TEST(AskEntryTexts, FollowupContextAndDefaultQuestion)
         std::optional<QString> question;
     };
     const auto done = [](Entry e) {
-        e->setPhase(AskPhase::done());
+        e->request()->setPhase(AskPhase::done());
         return e;
     };
     const QString general = QStringLiteral("general");
@@ -492,7 +492,7 @@ Entry doneAnswer()
 {
     Entry e = make(AskCard::answer());
     answerAsk(*e);
-    e->setPhase(AskPhase::done());
+    e->request()->setPhase(AskPhase::done());
     return e;
 }
 
@@ -538,7 +538,7 @@ TEST(AskEntryTexts, OrganizePayload)
         int rounds;
     };
     const auto done = [](Entry e) {
-        e->setPhase(AskPhase::done());
+        e->request()->setPhase(AskPhase::done());
         return e;
     };
     const QString thread = QStringLiteral(

@@ -62,20 +62,21 @@ TEST(AskFeedFollower, ScrollsOrRaisesTheNoticeByEvent)
               [](Follow& f) { f.second->translationCard()->setTranslation(QStringLiteral("grown")); }, 1, false},
              {"an entry changed while scrolled away", false,
               [](Follow& f) { f.second->translationCard()->setTranslation(QStringLiteral("grown")); }, 0, false},
-             {"a scroll request while scrolled away", false, [](Follow& f) { f.state.requestScroll(); }, 1, false},
+             {"a scroll request while scrolled away", false, [](Follow& f) { f.state.feedScroll()->requestScroll(); },
+              1, false},
              {"the feed cleared while sticking", true, [](Follow& f) { f.feed.clear(&f.state); }, 1, false},
          }) {
         SCOPED_TRACE(c.name);
         Follow f;
-        f.state.setStick(c.stick);
+        f.state.feedScroll()->setStick(c.stick);
         test::drainEvents();
         QSignalSpy scrolls(&f.follower, &AskFeedFollower::scrollToBottom);
         c.event(f);
         EXPECT_EQ(scrolls.count(), 0) << "scrolls wait for the rows to be laid out";
         test::drainEvents();
         EXPECT_EQ(scrolls.count() > 0 ? 1 : 0, c.scrolls);
-        EXPECT_EQ(f.state.newResult(), c.newResult);
-        EXPECT_EQ(f.state.stick(), c.stick) << "only the user's scroll changes sticking";
+        EXPECT_EQ(f.state.feedScroll()->newResult(), c.newResult);
+        EXPECT_EQ(f.state.feedScroll()->stick(), c.stick) << "only the user's scroll changes sticking";
     }
 }
 
@@ -95,27 +96,27 @@ TEST(AskFeedFollower, EndOfAUserScrollDecidesSticking)
          }) {
         SCOPED_TRACE(c.name);
         Follow f;
-        f.state.setNewResult(true);
+        f.state.feedScroll()->setNewResult(true);
         f.follower.report(c.distance);
-        EXPECT_EQ(f.state.stick(), c.stick);
-        EXPECT_EQ(f.state.newResult(), c.newResult);
+        EXPECT_EQ(f.state.feedScroll()->stick(), c.stick);
+        EXPECT_EQ(f.state.feedScroll()->newResult(), c.newResult);
     }
 }
 
 TEST(AskFeedFollower, NoticeScrollsToTheEndAndFollowsAgain)
 {
     Follow f;
-    f.state.setStick(false);
+    f.state.feedScroll()->setStick(false);
     f.feed.add(entry(QStringLiteral("new")));
     test::drainEvents();
-    ASSERT_TRUE(f.state.newResult());
+    ASSERT_TRUE(f.state.feedScroll()->newResult());
     QSignalSpy scrolls(&f.follower, &AskFeedFollower::scrollToBottom);
-    const int before = f.state.scrollRequest();
+    const int before = f.state.feedScroll()->scrollRequest();
     f.follower.showNewResult();
     test::drainEvents();
-    EXPECT_TRUE(f.state.stick());
-    EXPECT_FALSE(f.state.newResult());
-    EXPECT_EQ(f.state.scrollRequest(), before + 1);
+    EXPECT_TRUE(f.state.feedScroll()->stick());
+    EXPECT_FALSE(f.state.feedScroll()->newResult());
+    EXPECT_EQ(f.state.feedScroll()->scrollRequest(), before + 1);
     EXPECT_EQ(scrolls.count(), 1);
 }
 
@@ -139,12 +140,12 @@ TEST(AskFeedFollower, ScrollTargetIsUsedOnceAndReset)
          }) {
         SCOPED_TRACE(c.name);
         targets.clear();
-        f.state.setScrollTarget(c.target);
+        f.state.feedScroll()->setScrollTarget(c.target);
         test::drainEvents();
         ASSERT_EQ(targets.count(), 1);
         EXPECT_EQ(targets[0][0].toString(), c.shown.isEmpty() ? c.target : c.shown);
         EXPECT_EQ(targets[0][1].toBool(), c.atBottom);
-        EXPECT_FALSE(f.state.scrollTarget());
+        EXPECT_FALSE(f.state.feedScroll()->scrollTarget());
     }
 }
 

@@ -79,7 +79,7 @@ TEST_F(AskFeedTest, AddingKeepsTheFiftyNewestInOrder)
 
     // The dropped entry's watcher went with it: its changes no longer move tick.
     const int tick = feed.tick();
-    made.front()->setSourceOpen(true);
+    made.front()->open()->setSourceOpen(true);
     runLoop();
     EXPECT_EQ(feed.tick(), tick);
     EXPECT_FALSE(feed.contains(*made.front()));
@@ -96,7 +96,7 @@ TEST_F(AskFeedTest, AddingAnEntryAlreadyInTheFeedChangesNothing)
     EXPECT_EQ(entries.count(), 0);
     // One watcher still: one change, one increment.
     const int tick = feed.tick();
-    first->setSourceOpen(true);
+    first->open()->setSourceOpen(true);
     runLoop();
     EXPECT_EQ(feed.tick(), tick + 1);
 }
@@ -220,7 +220,7 @@ TEST_F(AskFeedTest, ARemovedEntryIsGoneFromAPendingUndoToo)
     EXPECT_EQ(texts(feed), QStringList{QStringLiteral("3")});
     EXPECT_EQ(feed.tick(), tick);
     // The removed entry's changes no longer reach the feed.
-    made.at(1)->setSourceOpen(true);
+    made.at(1)->open()->setSourceOpen(true);
     runLoop();
     EXPECT_EQ(feed.tick(), tick);
 }
@@ -280,8 +280,8 @@ TEST_F(AskFeedTest, TickCountsEveryEntryChangeOneLoopTurnLater)
         int increments;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"a published field", [](AskEntry& x) { x.setPhase(AskPhase::done()); }, 1},
-             {"the same value again", [](AskEntry& x) { x.setPhase(AskPhase::done()); }, 0},
+             {"a published field", [](AskEntry& x) { x.request()->setPhase(AskPhase::done()); }, 1},
+             {"the same value again", [](AskEntry& x) { x.request()->setPhase(AskPhase::done()); }, 0},
              {"two fields, not coalesced",
               [](AskEntry& x) {
                   x.answerCard()->setWaysOpen(true);
@@ -289,9 +289,9 @@ TEST_F(AskFeedTest, TickCountsEveryEntryChangeOneLoopTurnLater)
               },
               2},
              {"the express model", [](AskEntry& x) { x.express()->setBestSaved(true); }, 1},
-             {"the grammar model", [](AskEntry& x) { x.grammar()->setShowMarks(false); }, 1},
+             {"the grammar model", [](AskEntry& x) { x.grammarCard()->grammar()->setShowMarks(false); }, 1},
              {"the follow-up model", [](AskEntry& x) { x.followup()->setInput(QStringLiteral("why?")); }, 1},
-             {"a change question is not forwarded", [](AskEntry& x) { x.changeAsks()->reset(); }, 0},
+             {"a change question is not forwarded", [](AskEntry& x) { x.grammarCard()->changeAsks()->reset(); }, 0},
              {"a plain field", [](AskEntry& x) { x.translationCard()->setTermType(QStringLiteral("word")); }, 0},
          }) {
         SCOPED_TRACE(c.name);
@@ -312,12 +312,12 @@ TEST_F(AskFeedTest, AGoneFeedIgnoresLateChangesAndExpiries)
         gone->add(e);
         gone->add(entry());
         gone->clear(&sidebar);
-        e->setSourceOpen(true);
+        e->open()->setSourceOpen(true);
         gone.reset();
         runLoop();         // the queued increment finds no feed
         schedule.runAll(); // nor does the expiry
     }
-    EXPECT_TRUE(e->sourceOpen());
+    EXPECT_TRUE(e->open()->sourceOpen());
 }
 
 TEST_F(AskFeedTest, TheListModelAnnouncesAppendsAndRemovals)

@@ -75,7 +75,7 @@ TEST(AskOriginRow, LineAndWrappingFollowTheEntry)
         EXPECT_EQ(row.line(), c.line);
         EXPECT_EQ(row.wraps(), c.redone) << "a redone entry shows every line even when closed";
         QSignalSpy changes(&row, &AskOriginRow::changed);
-        entry->setSourceOpen(true);
+        entry->open()->setSourceOpen(true);
         EXPECT_GE(changes.count(), 1);
         EXPECT_TRUE(row.wraps());
     }

@@ -95,9 +95,10 @@ public: // the arrangements of the case tables reach into the fixture
         init.text = draft;
         init.card = AskCard::grammar();
         AskRunner::Entry made = AskEntry::create(std::move(init));
-        made->grammar()->showResult(schoolResult(), draft, WriteMode::fix, QStringLiteral("fix|general|") + draft,
-                                    whitespaceEdges(draft), false);
-        made->setPhase(AskPhase::done());
+        made->grammarCard()->grammar()->showResult(schoolResult(), draft, WriteMode::fix,
+                                                   QStringLiteral("fix|general|") + draft, whitespaceEdges(draft),
+                                                   false);
+        made->request()->setPhase(AskPhase::done());
         return made;
     }
 
@@ -116,7 +117,7 @@ public: // the arrangements of the case tables reach into the fixture
         transport().enqueue(recordsPath,
                             FakeTransport::ok(JSONParser::parse(R"({"points":[{"ordinal":1,"occurrences":1}]})")));
         runner.keep(entry, {0});
-        test::runUntil([&] { return !entry->grammar()->check()->saves()->keeping().contains(0); });
+        test::runUntil([&] { return !entry->grammarCard()->grammar()->check()->saves()->keeping().contains(0); });
         test::drainEvents();
         snacks.clear();
     }
@@ -131,7 +132,10 @@ public: // the arrangements of the case tables reach into the fixture
     }
     QString cachedRecordId() const
     {
-        return JSONParser::parse(*entry->record().json()).member(u"id")->stringValue().value_or(QString());
+        return JSONParser::parse(*entry->grammarCard()->record().json())
+            .member(u"id")
+            ->stringValue()
+            .value_or(QString());
     }
     QString messagesPath(const QString& id) const
     {
@@ -140,7 +144,7 @@ public: // the arrangements of the case tables reach into the fixture
     void addToNotes(ChangeAsk* ask)
     {
         runner.addChangeAskToNotes(entry, ask);
-        test::runUntil([&] { return !ask->adding(); });
+        test::runUntil([&] { return !ask->notes()->adding(); });
         test::drainEvents();
     }
 
@@ -176,7 +180,7 @@ TEST_F(AskRunnerChangeAsksTest, AQuestionTravelsWithTheRecordAndTheThreadSoFar)
     ASSERT_TRUE(record);
     EXPECT_EQ(record->member(u"draft")->stringValue().value_or(QString()), draft);
     EXPECT_EQ(record->member(u"output")->stringValue().value_or(QString()), QStringLiteral("She goes to school"));
-    EXPECT_TRUE(entry->record().json()); // built once and cached for the keep and the add
+    EXPECT_TRUE(entry->grammarCard()->record().json()); // built once and cached for the keep and the add
     ASSERT_EQ(thread->turnCount(), 1);
     EXPECT_EQ(thread->turns().first().answer.content, QStringLiteral("Because the subject is third person."));
     EXPECT_EQ(thread->turns().first().answer.focus, (QList<int>{1, 2}));
@@ -286,7 +290,7 @@ TEST_F(AskRunnerChangeAsksTest, AReplyAfterTheThreadsWereResetIsDropped)
     entry->resetResults();
     release();
     test::drainEvents();
-    EXPECT_TRUE(entry->changeAsks()->asks().isEmpty());
+    EXPECT_TRUE(entry->grammarCard()->changeAsks()->asks().isEmpty());
     if (old) {
         EXPECT_EQ(old->turnCount(), 0);
     }
@@ -308,7 +312,8 @@ TEST_F(AskRunnerChangeAsksTest, QuestionsThatCannotBeSentChangeNothing)
                   t.thread->setInput(QStringLiteral("more?"));
               }},
              {"while one is pending", [](AskRunnerChangeAsksTest& t) { t.thread->setPending(QStringLiteral("q")); }},
-             {"without a check result", [](AskRunnerChangeAsksTest& t) { t.entry->grammar()->check()->reset(); }},
+             {"without a check result",
+              [](AskRunnerChangeAsksTest& t) { t.entry->grammarCard()->grammar()->check()->reset(); }},
          }) {
         SCOPED_TRACE(c.name);
         entry = makeGrammarEntry();
@@ -332,20 +337,20 @@ TEST_F(AskRunnerChangeAsksTest, AddingSendsTheUnsavedTurnsUnderTheKeptRecord)
 {
     thread->record(QStringLiteral("q1"), reply("a1"));
     keepFirstChange();
-    const QString id = entry->changeAsks()->recordIds().value(0);
+    const QString id = entry->grammarCard()->changeAsks()->recordIds().value(0);
     ASSERT_FALSE(id.isEmpty());
-    EXPECT_EQ(thread->savedTurns(), 1); // the keep stored the first turn with the record
+    EXPECT_EQ(thread->notes()->savedTurns(), 1); // the keep stored the first turn with the record
 
     thread->record(QStringLiteral("q2"), reply("a2"));
     thread->record(QStringLiteral("q3"), reply("a3"));
     const FakeTransport::Release release = transport().hold(messagesPath(id), FakeTransport::ok(JSONObject{}));
     runner.addChangeAskToNotes(entry, thread);
-    EXPECT_TRUE(thread->adding());
+    EXPECT_TRUE(thread->notes()->adding());
     test::drainEvents();
     // A question answered while the add is in flight stays unsaved.
     thread->record(QStringLiteral("q4"), reply("a4"));
     release();
-    test::runUntil([&] { return !thread->adding(); });
+    test::runUntil([&] { return !thread->notes()->adding(); });
     test::drainEvents();
 
     const QList<FakeTransport::Recorded> sent = transport().requests(messagesPath(id));
@@ -355,8 +360,8 @@ TEST_F(AskRunnerChangeAsksTest, AddingSendsTheUnsavedTurnsUnderTheKeptRecord)
     ASSERT_TRUE(messages);
     ASSERT_EQ(messages->size(), 4u);
     EXPECT_EQ(messages->front().member(u"content")->stringValue().value_or(QString()), QStringLiteral("q2"));
-    EXPECT_EQ(thread->savedTurns(), 3);
-    EXPECT_TRUE(thread->added());
+    EXPECT_EQ(thread->notes()->savedTurns(), 3);
+    EXPECT_TRUE(thread->notes()->added());
     EXPECT_EQ(noticesSeen, 1);
     EXPECT_EQ(thread->unsavedMessages().size(), 2);
     EXPECT_TRUE(snacks.isEmpty());
@@ -366,7 +371,7 @@ TEST_F(AskRunnerChangeAsksTest, AddingSendsTheUnsavedTurnsUnderTheKeptRecord)
         transport().enqueue(askPath, answered("a5"));
         thread->setInput(QStringLiteral("q5"));
         runner.sendChangeAsk(entry, thread);
-        EXPECT_FALSE(thread->added());
+        EXPECT_FALSE(thread->notes()->added());
         test::runUntil([&] { return !thread->hasPending(); });
     }
 }
@@ -374,12 +379,12 @@ TEST_F(AskRunnerChangeAsksTest, AddingSendsTheUnsavedTurnsUnderTheKeptRecord)
 TEST_F(AskRunnerChangeAsksTest, WithoutARecordIdTheCachedRecordsIdIsUsed)
 {
     freshKeptThread();
-    entry->changeAsks()->removeRecordId(0);
+    entry->grammarCard()->changeAsks()->removeRecordId(0);
     const QString id = cachedRecordId();
     transport().enqueue(messagesPath(id), FakeTransport::ok(JSONObject{}));
     addToNotes(thread);
     EXPECT_EQ(transport().requests(messagesPath(id)).size(), 1);
-    EXPECT_EQ(thread->savedTurns(), 2);
+    EXPECT_EQ(thread->notes()->savedTurns(), 2);
 }
 
 TEST_F(AskRunnerChangeAsksTest, AddsThatCannotBeMadeSendNothing)
@@ -398,8 +403,8 @@ TEST_F(AskRunnerChangeAsksTest, AddsThatCannotBeMadeSendNothing)
               }},
              {"while a question is pending",
               [](AskRunnerChangeAsksTest& t) { t.thread->setPending(QStringLiteral("q")); }},
-             {"while an add is in flight", [](AskRunnerChangeAsksTest& t) { t.thread->setAdding(true); }},
-             {"with no unsaved turns", [](AskRunnerChangeAsksTest& t) { t.thread->setSavedTurns(2); }},
+             {"while an add is in flight", [](AskRunnerChangeAsksTest& t) { t.thread->notes()->setAdding(true); }},
+             {"with no unsaved turns", [](AskRunnerChangeAsksTest& t) { t.thread->notes()->setSavedTurns(2); }},
          }) {
         SCOPED_TRACE(c.name);
         freshKeptThread();
@@ -408,7 +413,7 @@ TEST_F(AskRunnerChangeAsksTest, AddsThatCannotBeMadeSendNothing)
         runner.addChangeAskToNotes(entry, thread);
         test::drainEvents();
         EXPECT_EQ(transport().requests().size(), before);
-        EXPECT_FALSE(thread->added());
+        EXPECT_FALSE(thread->notes()->added());
         EXPECT_TRUE(snacks.isEmpty());
         UsageModeState::shared().set(QStringLiteral("learning"));
     }
@@ -417,14 +422,14 @@ TEST_F(AskRunnerChangeAsksTest, AddsThatCannotBeMadeSendNothing)
 TEST_F(AskRunnerChangeAsksTest, AKeptChangeWithoutAnyRecordSendsNothing)
 {
     freshKeptThread();
-    entry->changeAsks()->removeRecordId(0);
+    entry->grammarCard()->changeAsks()->removeRecordId(0);
     // A new result of the same check: the cached record belongs to the old one and the new one has none yet.
-    entry->record() = GrammarRecordCache();
+    entry->grammarCard()->record() = GrammarRecordCache();
     const qsizetype before = transport().requests().size();
     runner.addChangeAskToNotes(entry, thread);
     test::drainEvents();
     EXPECT_EQ(transport().requests().size(), before);
-    EXPECT_FALSE(thread->adding());
+    EXPECT_FALSE(thread->notes()->adding());
 }
 
 TEST_F(AskRunnerChangeAsksTest, AFailedAddSaysWhyAndCanBeTriedAgain)
@@ -443,7 +448,7 @@ TEST_F(AskRunnerChangeAsksTest, AFailedAddSaysWhyAndCanBeTriedAgain)
         SCOPED_TRACE(c.name);
         freshKeptThread();
         logins = 0;
-        const QString id = entry->changeAsks()->recordIds().value(0);
+        const QString id = entry->grammarCard()->changeAsks()->recordIds().value(0);
         const std::optional<Session> session = host.server.sessions->load();
         if (c.answer)
             transport().enqueue(messagesPath(id), *c.answer);
@@ -452,14 +457,14 @@ TEST_F(AskRunnerChangeAsksTest, AFailedAddSaysWhyAndCanBeTriedAgain)
         addToNotes(thread);
         EXPECT_EQ(snacks, QStringList{c.message});
         EXPECT_EQ(logins, c.logins);
-        EXPECT_FALSE(thread->added());
-        EXPECT_EQ(thread->savedTurns(), 1);
+        EXPECT_FALSE(thread->notes()->added());
+        EXPECT_EQ(thread->notes()->savedTurns(), 1);
         snacks.clear();
         host.server.sessions->save(*session);
         transport().enqueue(messagesPath(id), FakeTransport::ok(JSONObject{}));
         addToNotes(thread);
-        EXPECT_TRUE(thread->added());
-        EXPECT_EQ(thread->savedTurns(), 2);
+        EXPECT_TRUE(thread->notes()->added());
+        EXPECT_EQ(thread->notes()->savedTurns(), 2);
     }
 }
 
@@ -470,19 +475,19 @@ TEST_F(AskRunnerChangeAsksTest, AnAddThatEndsAfterAResetChangesNoThreadButStillR
         freshKeptThread();
         const int seenBefore = noticesSeen;
         const FakeTransport::Release release =
-            transport().hold(messagesPath(entry->changeAsks()->recordIds().value(0)),
+            transport().hold(messagesPath(entry->grammarCard()->changeAsks()->recordIds().value(0)),
                              fails ? FakeTransport::failure() : FakeTransport::ok(JSONObject{}));
         const QPointer<ChangeAsk> old(thread);
         runner.addChangeAskToNotes(entry, thread);
         test::drainEvents();
-        entry->changeAsks()->reset();
+        entry->grammarCard()->changeAsks()->reset();
         release();
         test::drainEvents();
         EXPECT_EQ(noticesSeen, seenBefore);
         EXPECT_EQ(snacks, fails ? QStringList{text("check.keep.offline")} : QStringList{});
         if (old) {
-            EXPECT_FALSE(old->added());
-            EXPECT_FALSE(old->adding());
+            EXPECT_FALSE(old->notes()->added());
+            EXPECT_FALSE(old->notes()->adding());
         }
         snacks.clear();
     }

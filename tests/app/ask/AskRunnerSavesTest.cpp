@@ -85,7 +85,7 @@ AskRunner::Entry translationEntry(const QString& question = QStringLiteral("take
     AskRunner::Entry entry = makeEntry(question, AskCard::translation());
     entry->translationCard()->setTranslation(QStringLiteral("改天吧"));
     entry->translationCard()->setTermType(QStringLiteral("phrase"));
-    entry->setPhase(AskPhase::done());
+    entry->request()->setPhase(AskPhase::done());
     return entry;
 }
 
@@ -102,7 +102,7 @@ AskRunner::Entry howToSayEntry(bool withBest = true)
                                                 {{QStringLiteral("rain check"), QStringLiteral("改期")}},
                                                 QStringLiteral("a tip")});
     }
-    entry->setPhase(AskPhase::done());
+    entry->request()->setPhase(AskPhase::done());
     return entry;
 }
 
@@ -121,16 +121,17 @@ AskRunner::Entry answerEntry(bool withWays = true)
     }
     more.terms = {AskTerm{QStringLiteral("decline"), QStringLiteral("拒绝")}};
     entry->answerCard()->setMore(more);
-    entry->setPhase(AskPhase::done());
+    entry->request()->setPhase(AskPhase::done());
     return entry;
 }
 
 AskRunner::Entry grammarEntry(const QString& checked = draft, WriteResult result = schoolResult())
 {
     AskRunner::Entry entry = makeEntry(checked, AskCard::grammar());
-    entry->grammar()->showResult(std::move(result), checked, WriteMode::fix, QStringLiteral("fix|general|") + checked,
-                                 whitespaceEdges(checked), false);
-    entry->setPhase(AskPhase::done());
+    entry->grammarCard()->grammar()->showResult(std::move(result), checked, WriteMode::fix,
+                                                QStringLiteral("fix|general|") + checked, whitespaceEdges(checked),
+                                                false);
+    entry->request()->setPhase(AskPhase::done());
     return entry;
 }
 
@@ -184,7 +185,7 @@ protected:
     void keep(const AskRunner::Entry& entry, QList<int> indices)
     {
         runner.keep(entry, std::move(indices));
-        test::runUntil([&] { return entry->grammar()->check()->saves()->keeping().isEmpty(); });
+        test::runUntil([&] { return entry->grammarCard()->grammar()->check()->saves()->keeping().isEmpty(); });
         test::drainEvents();
     }
     FakeTransport& transport() { return *host.server.transport; }
@@ -228,7 +229,7 @@ TEST_F(AskRunnerSavesTest, WorkModeBlocksEveryOperationUntilLearningAgain)
               Reaches::keep},
              {"saveSentence", [] { return grammarEntry(); },
               [](AskRunner&r, const AskRunner::Entry&e) {
-                  r.saveSentence(e, e->grammar()->check()->result()->groups.first());
+                  r.saveSentence(e, e->grammarCard()->grammar()->check()->result()->groups.first());
               },
               Reaches::sentence},
          }) {
@@ -256,7 +257,7 @@ TEST_F(AskRunnerSavesTest, WorkModeBlocksEveryOperationUntilLearningAgain)
         }
         c.act(runner, entry);
         if (c.reaches != Reaches::library) {
-            const WriteResultModel& check = *entry->grammar()->check();
+            const WriteResultModel& check = *entry->grammarCard()->grammar()->check();
             test::runUntil(
                 [&] { return check.saves()->keeping().isEmpty() && check.saves()->savingSentences().isEmpty(); });
             EXPECT_GT(transport().requests().size(), requestsBefore);
@@ -752,16 +753,16 @@ TEST_F(AskRunnerSavesTest, KeepRemembersTheRecordIdAndTheSavedTurnsOfKeptChanges
     EXPECT_FALSE(id.isEmpty());
     // The thread of change 0 travels with the record.
     EXPECT_EQ(stored.first().json().member(u"messages")->arrayValue()->size(), 2u);
-    EXPECT_EQ(entry->changeAsks()->recordIds(), (QHash<int, QString>{{0, id}, {2, id}}));
-    EXPECT_EQ(asked->savedTurns(), 1);
-    EXPECT_EQ(entry->changeAsks()->find(2)->savedTurns(), 0);
+    EXPECT_EQ(entry->grammarCard()->changeAsks()->recordIds(), (QHash<int, QString>{{0, id}, {2, id}}));
+    EXPECT_EQ(asked->notes()->savedTurns(), 1);
+    EXPECT_EQ(entry->grammarCard()->changeAsks()->find(2)->notes()->savedTurns(), 0);
     EXPECT_EQ(snacks, QStringList{text("check.keep.hint")});
 
     {
         SCOPED_TRACE("a later keep shows no hint");
         answerKeep(R"([{"ordinal":2,"occurrences":1}])");
         keep(entry, {1});
-        EXPECT_EQ(entry->changeAsks()->recordIds().value(1), id);
+        EXPECT_EQ(entry->grammarCard()->changeAsks()->recordIds().value(1), id);
         EXPECT_EQ(snacks.size(), 1);
     }
 }
@@ -806,7 +807,7 @@ TEST_F(AskRunnerSavesTest, KeepOutcomesAndFailures)
         keep(entry, {0, 1});
         EXPECT_EQ(snacks, c.snacks);
         EXPECT_EQ(logins, c.snacks == QStringList{text("app.needLogin")} ? 1 : 0) << "the sign-in window";
-        EXPECT_EQ(entry->changeAsks()->recordIds().keys(), c.recordIdsKept.keys());
+        EXPECT_EQ(entry->grammarCard()->changeAsks()->recordIds().keys(), c.recordIdsKept.keys());
         host.server.sessions->save(Session{QStringLiteral("access-1"), QStringLiteral("refresh-1"), SessionUser{}});
     }
 }
@@ -833,7 +834,7 @@ TEST_F(AskRunnerSavesTest, KeepAndSentenceSaveNeedAResultWithText)
         runner.saveSentence(entry, group);
         test::drainEvents();
         EXPECT_TRUE(transport().requests().isEmpty());
-        EXPECT_TRUE(entry->grammar()->check()->saves()->keeping().isEmpty());
+        EXPECT_TRUE(entry->grammarCard()->grammar()->check()->saves()->keeping().isEmpty());
         EXPECT_TRUE(snacks.isEmpty());
     }
 }
@@ -841,15 +842,15 @@ TEST_F(AskRunnerSavesTest, KeepAndSentenceSaveNeedAResultWithText)
 TEST_F(AskRunnerSavesTest, SentenceSaveAfterKeepSharesTheRecordId)
 {
     const AskRunner::Entry entry = grammarEntry();
-    entry->setMeaning(QStringLiteral("the entry's meaning"));
+    entry->grammarCard()->setMeaning(QStringLiteral("the entry's meaning"));
     answerKeep(R"([{"ordinal":1,"occurrences":1}])");
     keep(entry, {0});
     const QString keptId =
         transport().requests(recordsPath).first().json().member(u"id")->stringValue().value_or(QString());
 
     transport().enqueue(sentencesPath, FakeTransport::ok(JSONObject{}));
-    runner.saveSentence(entry, entry->grammar()->check()->result()->groups.first());
-    test::runUntil([&] { return entry->grammar()->check()->saves()->savingSentences().isEmpty(); });
+    runner.saveSentence(entry, entry->grammarCard()->grammar()->check()->result()->groups.first());
+    test::runUntil([&] { return entry->grammarCard()->grammar()->check()->saves()->savingSentences().isEmpty(); });
     test::drainEvents();
     const QList<FakeTransport::Recorded> sentences = transport().requests(sentencesPath);
     ASSERT_EQ(sentences.size(), 1);
@@ -859,7 +860,7 @@ TEST_F(AskRunnerSavesTest, SentenceSaveAfterKeepSharesTheRecordId)
     EXPECT_EQ(record->member(u"id")->stringValue().value_or(QString()), keptId);
     // The check is not clean and the result is this one group: the entry's own meaning goes with the sentence.
     EXPECT_EQ(body.member(u"meaning")->stringValue().value_or(QString()), QStringLiteral("the entry's meaning"));
-    EXPECT_TRUE(entry->grammar()->check()->saves()->isSentenceSaved(1));
+    EXPECT_TRUE(entry->grammarCard()->grammar()->check()->saves()->isSentenceSaved(1));
     EXPECT_EQ(snacks.size(), 2); // the keep hint, then the first sentence's hint
 }
 

@@ -127,7 +127,9 @@ protected:
     // Runs the loop until the entry leaves routing and working.
     static bool settled(const AskRunner::Entry& e)
     {
-        return test::runUntil([&] { return e->phase() != AskPhase::routing() && e->phase() != AskPhase::working(); });
+        return test::runUntil([&] {
+            return e->request()->phase() != AskPhase::routing() && e->request()->phase() != AskPhase::working();
+        });
     }
 
     test::FakeAskHost host;
@@ -174,7 +176,7 @@ TEST_F(AskRunnerTest, RoutesOnTheDeviceByOrigin)
         EXPECT_EQ(e->card(), c.card);
         ASSERT_TRUE(settled(e));
         test::drainEvents();
-        EXPECT_EQ(e->phase(), AskPhase::done());
+        EXPECT_EQ(e->request()->phase(), AskPhase::done());
         const QList<FakeTransport::Recorded> sent = transport().requests().mid(before);
         EXPECT_TRUE(requests(routePath).isEmpty());
         if (c.path.isEmpty())
@@ -230,13 +232,13 @@ TEST_F(AskRunnerTest, RoutesThroughTheRouterByDecision)
         const qsizetype logged = log.lines(QStringLiteral("ask.route")).size();
         const AskRunner::Entry e = entry(question);
         runner.route(e);
-        EXPECT_EQ(e->phase(), AskPhase::routing());
+        EXPECT_EQ(e->request()->phase(), AskPhase::routing());
         EXPECT_EQ(e->card(), std::nullopt);
         ASSERT_TRUE(test::runUntil([&] { return e->card().has_value(); }));
         ASSERT_TRUE(settled(e));
         test::drainEvents();
         EXPECT_EQ(e->card(), c.card);
-        EXPECT_EQ(e->phase(), AskPhase::done());
+        EXPECT_EQ(e->request()->phase(), AskPhase::done());
         EXPECT_EQ(requests(routePath).size(), routes + 1);
         EXPECT_EQ(log.lines(QStringLiteral("ask.route")).mid(logged),
                   QStringList{QStringLiteral("INFO ask.route ") + c.logged});
@@ -298,8 +300,8 @@ TEST_F(AskRunnerTest, SignedOutRoutingAndStarting)
         SCOPED_TRACE(c.name);
         const AskRunner::Entry e = entry(QStringLiteral("what is this"), AskOrigin::typed, c.card);
         runner.route(e);
-        EXPECT_EQ(e->phase(), c.phase);
-        EXPECT_EQ(e->seq(), c.seq);
+        EXPECT_EQ(e->request()->phase(), c.phase);
+        EXPECT_EQ(e->request()->seq(), c.seq);
         EXPECT_EQ(e->card(), c.card);
     }
     test::drainEvents();
@@ -313,7 +315,7 @@ TEST_F(AskRunnerTest, RouterNeedingASessionAsksForSignIn)
     // The session ends before the routing request goes out.
     host.server.sessions->clear();
     ASSERT_TRUE(settled(e));
-    EXPECT_EQ(e->phase(), AskPhase::needLogin());
+    EXPECT_EQ(e->request()->phase(), AskPhase::needLogin());
     EXPECT_EQ(e->card(), std::nullopt);
     EXPECT_TRUE(log.lines(QStringLiteral("ask.route")).isEmpty());
 }
@@ -352,7 +354,7 @@ TEST_F(AskRunnerTest, FollowingOnSendsThePreviousAnswerAndCallsFollows)
     next->setFollowsOn(earlier);
     runner.route(next);
     ASSERT_TRUE(settled(next));
-    EXPECT_EQ(next->phase(), AskPhase::done());
+    EXPECT_EQ(next->request()->phase(), AskPhase::done());
     EXPECT_EQ(next->card(), std::nullopt);
     ASSERT_EQ(followed.size(), 1u);
     EXPECT_EQ(followed.front().first, next);
@@ -387,9 +389,9 @@ TEST_F(AskRunnerTest, FailuresSetThePhase)
         const qsizetype warned = log.lines(QStringLiteral("ask.failed")).size();
         const AskRunner::Entry e = entry(QStringLiteral("broken"), AskOrigin::typed, AskCard::translation());
         runner.route(e);
-        EXPECT_EQ(e->phase(), AskPhase::working());
+        EXPECT_EQ(e->request()->phase(), AskPhase::working());
         ASSERT_TRUE(settled(e));
-        EXPECT_EQ(e->phase(), c.phase);
+        EXPECT_EQ(e->request()->phase(), c.phase);
         const QStringList lines = log.lines(QStringLiteral("ask.failed")).mid(warned);
         EXPECT_EQ(lines,
                   c.logged.isEmpty() ? QStringList() : QStringList{QStringLiteral("WARN ask.failed ") + c.logged});
@@ -426,7 +428,7 @@ TEST_F(AskRunnerTest, SwitchingMakesANewEntryAndLeavesTheOldOne)
                               editor, false, AskCard::choice(false), false});
         runner.configure(old);
         runner.start(old, AskCard::choice(false));
-        const int oldSeq = old->seq();
+        const int oldSeq = old->request()->seq();
         if (c.card == AskCard::translation())
             transport().enqueue(translatePath, translated(QStringLiteral("彼女は家に帰る")));
         if (c.card == AskCard::answer()) {
@@ -440,7 +442,7 @@ TEST_F(AskRunnerTest, SwitchingMakesANewEntryAndLeavesTheOldOne)
         const qsizetype logged = log.lines(QStringLiteral("ask.switch")).size();
         const AskRunner::Entry made = runner.switchCard(old, c.option);
         EXPECT_EQ(old->card(), AskCard::choice(false));
-        EXPECT_EQ(old->seq(), oldSeq);
+        EXPECT_EQ(old->request()->seq(), oldSeq);
         if (!c.card) {
             EXPECT_EQ(made, nullptr);
             EXPECT_EQ(log.lines(QStringLiteral("ask.switch")).size(), logged);
@@ -457,7 +459,7 @@ TEST_F(AskRunnerTest, SwitchingMakesANewEntryAndLeavesTheOldOne)
         EXPECT_EQ(log.lines(QStringLiteral("ask.switch")).mid(logged),
                   QStringList{QStringLiteral("INFO ask.switch choice ") + rawValue(c.option)});
         ASSERT_TRUE(settled(made));
-        EXPECT_EQ(made->phase(), AskPhase::done());
+        EXPECT_EQ(made->request()->phase(), AskPhase::done());
         test::drainEvents();
     }
 }
@@ -470,15 +472,15 @@ TEST_F(AskRunnerTest, GrammarModeAndSceneRunAgainOnlyOnARealChange)
     runner.route(e);
     ASSERT_TRUE(settled(e));
     test::drainEvents();
-    const int seq = e->seq();
+    const int seq = e->request()->seq();
 
     runner.setMode(e, WriteMode::fix);
     runner.setScene(e, WriteScene::general);
-    EXPECT_EQ(e->seq(), seq);
+    EXPECT_EQ(e->request()->seq(), seq);
 
     transport().enqueue(writePath, corrected(QStringLiteral("She heads home.")));
     runner.setScene(e, WriteScene::chat);
-    EXPECT_EQ(e->seq(), seq + 1);
+    EXPECT_EQ(e->request()->seq(), seq + 1);
     ASSERT_TRUE(settled(e));
     test::drainEvents();
     EXPECT_EQ(lastSent(writePath, "scene"), QStringLiteral("chat"));
@@ -491,10 +493,10 @@ TEST_F(AskRunnerTest, GrammarModeAndSceneRunAgainOnlyOnARealChange)
 
     // Text in the native language stays in fix rather than natural.
     const AskRunner::Entry native = entry(nativeText, AskOrigin::grammarKey, AskCard::grammar());
-    const int nativeSeq = native->seq();
+    const int nativeSeq = native->request()->seq();
     runner.setMode(native, WriteMode::natural);
-    EXPECT_EQ(native->seq(), nativeSeq);
-    EXPECT_EQ(native->grammar()->mode(), WriteMode::fix);
+    EXPECT_EQ(native->request()->seq(), nativeSeq);
+    EXPECT_EQ(native->grammarCard()->grammar()->mode(), WriteMode::fix);
 }
 
 TEST_F(AskRunnerTest, HowToSaySubjectsOver200UnitsAreTranslated)
@@ -519,7 +521,7 @@ TEST_F(AskRunnerTest, HowToSaySubjectsOver200UnitsAreTranslated)
         ASSERT_TRUE(settled(e));
         test::drainEvents();
         EXPECT_EQ(e->family(), c.family);
-        EXPECT_EQ(e->phase(), AskPhase::done());
+        EXPECT_EQ(e->request()->phase(), AskPhase::done());
         EXPECT_EQ(transport().pending(), 0);
     }
 }
@@ -577,7 +579,7 @@ TEST_F(AskRunnerTest, AnswerStages)
     const AskRunner::Entry failed = entry(QStringLiteral("what is hello"), AskOrigin::typed, AskCard::answer());
     runner.route(failed);
     ASSERT_TRUE(test::runUntil([&] { return failed->answerCard()->moreFailed(); }));
-    EXPECT_EQ(failed->phase(), AskPhase::done());
+    EXPECT_EQ(failed->request()->phase(), AskPhase::done());
     EXPECT_EQ(failed->answerCard()->best()->answer, QStringLiteral("It is a greeting."));
     EXPECT_EQ(failed->answerCard()->more(), AskMore::empty);
     EXPECT_EQ(log.lines(QStringLiteral("ask.answer.more")),
@@ -595,7 +597,7 @@ TEST_F(AskRunnerTest, AFailedSecondHowToSayStageKeepsTheFirst)
     const AskRunner::Entry e = entry(nativeText, AskOrigin::pasted);
     runner.route(e);
     ASSERT_TRUE(test::runUntil([&] { return e->express()->failed(); }));
-    EXPECT_EQ(e->phase(), AskPhase::done());
+    EXPECT_EQ(e->request()->phase(), AskPhase::done());
     EXPECT_EQ(e->express()->bestText(), QStringLiteral("The meeting moved."));
     EXPECT_FALSE(e->express()->pending());
     EXPECT_EQ(log.lines(QStringLiteral("ask.express.more")),
@@ -635,15 +637,15 @@ TEST_F(AskRunnerTest, GrammarChain)
         runner.route(e);
         ASSERT_TRUE(settled(e));
         test::drainEvents();
-        EXPECT_EQ(e->phase(), AskPhase::done());
+        EXPECT_EQ(e->request()->phase(), AskPhase::done());
         EXPECT_EQ(requests(writePath).size(), writes + (c.sent.isEmpty() ? 0 : 1));
         if (!c.sent.isEmpty()) {
             EXPECT_EQ(lastSent(writePath, "mode"), c.sent);
-            EXPECT_TRUE(e->grammar()->hasResult());
-            EXPECT_EQ(e->grammar()->crlf(), c.text.contains(QStringLiteral("\r\n")));
+            EXPECT_TRUE(e->grammarCard()->grammar()->hasResult());
+            EXPECT_EQ(e->grammarCard()->grammar()->crlf(), c.text.contains(QStringLiteral("\r\n")));
         }
-        EXPECT_EQ(e->grammar()->mode(), c.modeAfter);
-        EXPECT_EQ(e->meaning(), c.meaningAfter);
+        EXPECT_EQ(e->grammarCard()->grammar()->mode(), c.modeAfter);
+        EXPECT_EQ(e->grammarCard()->meaning(), c.meaningAfter);
         EXPECT_EQ(transport().pending(), 0);
     }
     EXPECT_EQ(log.lines(QStringLiteral("ask.meaning")), QStringList{QStringLiteral("INFO ask.meaning ApiError")});
@@ -664,8 +666,8 @@ TEST_F(AskRunnerTest, ALateGrammarResultAndItsMeaningChangeNothing)
     meaning();
     test::drainEvents();
     EXPECT_EQ(e->translationCard()->translation(), QStringLiteral("新しい"));
-    EXPECT_FALSE(e->grammar()->check()->hasResult());
-    EXPECT_EQ(e->meaning(), std::nullopt);
+    EXPECT_FALSE(e->grammarCard()->grammar()->check()->hasResult());
+    EXPECT_EQ(e->grammarCard()->meaning(), std::nullopt);
     EXPECT_TRUE(log.lines(QStringLiteral("ask.grammar")).isEmpty());
 }
 
@@ -727,7 +729,7 @@ TEST_F(AskRunnerTest, ALateReplyForARestartedEntryChangesNothing)
             test::drainEvents();
         }
         EXPECT_FALSE(c.landed(*e));
-        EXPECT_EQ(e->phase(), AskPhase::done());
+        EXPECT_EQ(e->request()->phase(), AskPhase::done());
         host.clearCaches();
     }
 }
@@ -862,8 +864,8 @@ TEST_F(AskRunnerTest, WithoutAHostNothingRuns)
     runner.route(e);
     runner.start(e, AskCard::translation());
     test::drainEvents();
-    EXPECT_EQ(e->seq(), 0);
-    EXPECT_EQ(e->phase(), AskPhase::routing());
+    EXPECT_EQ(e->request()->seq(), 0);
+    EXPECT_EQ(e->request()->phase(), AskPhase::routing());
     EXPECT_TRUE(transport().requests().isEmpty());
 }
 
@@ -874,32 +876,32 @@ TEST_F(AskRunnerTest, ResumesOnlyEntriesWaitingForSignIn)
     const AskRunner::Entry waitingRoute = entry(QStringLiteral("what is this"));
     runner.route(waitingCard);
     runner.route(waitingRoute);
-    ASSERT_EQ(waitingCard->phase(), AskPhase::needLogin());
-    ASSERT_EQ(waitingRoute->phase(), AskPhase::needLogin());
+    ASSERT_EQ(waitingCard->request()->phase(), AskPhase::needLogin());
+    ASSERT_EQ(waitingRoute->request()->phase(), AskPhase::needLogin());
     host.server.sessions->save(Session{QStringLiteral("access-1"), QStringLiteral("refresh-1"), SessionUser{}});
 
     const AskRunner::Entry done = entry(QStringLiteral("x"), AskOrigin::typed, AskCard::choice(false));
     runner.start(done, AskCard::choice(false));
     const AskRunner::Entry failed = entry(QStringLiteral("y"), AskOrigin::typed, AskCard::translation());
-    failed->setPhase(AskPhase::failed(QStringLiteral("no")));
+    failed->request()->setPhase(AskPhase::failed(QStringLiteral("no")));
     const AskRunner::Entry routing = entry(QStringLiteral("z"));
     const AskRunner::Entry working = entry(QStringLiteral("w"), AskOrigin::typed, AskCard::translation());
 
     transport().enqueue(translatePath, translated(QStringLiteral("hello friend")));
     transport().enqueue(routePath, routed("unclear"));
     runner.resumeAfterLogin({done, failed, waitingCard, routing, working, waitingRoute});
-    EXPECT_EQ(waitingCard->phase(), AskPhase::working());
-    EXPECT_EQ(waitingRoute->phase(), AskPhase::routing());
+    EXPECT_EQ(waitingCard->request()->phase(), AskPhase::working());
+    EXPECT_EQ(waitingRoute->request()->phase(), AskPhase::routing());
     ASSERT_TRUE(settled(waitingCard));
     ASSERT_TRUE(settled(waitingRoute));
     test::drainEvents();
     EXPECT_EQ(waitingCard->translationCard()->translation(), QStringLiteral("hello friend"));
     EXPECT_EQ(waitingRoute->card(), AskCard::choice(false));
     for (const AskRunner::Entry& untouched : {done, failed, routing, working})
-        EXPECT_EQ(untouched->seq(), untouched == done ? 1 : 0);
-    EXPECT_EQ(failed->phase(), AskPhase::failed(QStringLiteral("no")));
-    EXPECT_EQ(routing->phase(), AskPhase::routing());
-    EXPECT_EQ(working->phase(), AskPhase::working());
+        EXPECT_EQ(untouched->request()->seq(), untouched == done ? 1 : 0);
+    EXPECT_EQ(failed->request()->phase(), AskPhase::failed(QStringLiteral("no")));
+    EXPECT_EQ(routing->request()->phase(), AskPhase::routing());
+    EXPECT_EQ(working->request()->phase(), AskPhase::working());
 }
 
 // ---- hand-over ----
@@ -970,18 +972,18 @@ TEST_F(AskHandOverTest, OriginsTargetsAndContexts)
         if (c.grammarTab) {
             // Without a grammar result the check runs anew.
             EXPECT_EQ(e->card(), AskCard::grammar());
-            EXPECT_EQ(e->phase(), AskPhase::working());
+            EXPECT_EQ(e->request()->phase(), AskPhase::working());
             transport().enqueue(writePath, corrected(QStringLiteral("The words here.")));
             transport().enqueue(translatePath, translated(QStringLiteral("言葉")));
             ASSERT_TRUE(settled(e));
             test::drainEvents();
-            EXPECT_TRUE(e->grammar()->hasResult());
+            EXPECT_TRUE(e->grammarCard()->grammar()->hasResult());
         } else {
             EXPECT_EQ(e->card(), AskCard::translation());
-            EXPECT_EQ(e->phase(), AskPhase::done());
+            EXPECT_EQ(e->request()->phase(), AskPhase::done());
             EXPECT_EQ(e->translationCard()->translation(), QStringLiteral("言葉"));
             EXPECT_EQ(e->translationCard()->termType(), QStringLiteral("phrase"));
-            EXPECT_EQ(e->seq(), 0);
+            EXPECT_EQ(e->request()->seq(), 0);
         }
     }
 }
@@ -1008,15 +1010,15 @@ TEST_F(AskHandOverTest, AGrammarResultIsCopiedWithItsMarksAndRecord)
     source.record = &record;
     const AskRunner::Entry e = runner.handOver(source);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->phase(), AskPhase::done());
-    EXPECT_EQ(e->seq(), 0);
-    EXPECT_TRUE(e->grammar()->hasResult());
-    EXPECT_EQ(e->grammar()->scene(), WriteScene::email);
-    EXPECT_EQ(e->grammar()->resultKey(), grammar.resultKey());
-    EXPECT_EQ(e->grammar()->check()->reverted(), grammar.check()->reverted());
-    EXPECT_EQ(e->grammar()->check()->finalText(), grammar.check()->finalText());
-    EXPECT_EQ(e->record().json(), record.json());
-    EXPECT_EQ(e->meaning(), QStringLiteral("Someone owns an apple."));
+    EXPECT_EQ(e->request()->phase(), AskPhase::done());
+    EXPECT_EQ(e->request()->seq(), 0);
+    EXPECT_TRUE(e->grammarCard()->grammar()->hasResult());
+    EXPECT_EQ(e->grammarCard()->grammar()->scene(), WriteScene::email);
+    EXPECT_EQ(e->grammarCard()->grammar()->resultKey(), grammar.resultKey());
+    EXPECT_EQ(e->grammarCard()->grammar()->check()->reverted(), grammar.check()->reverted());
+    EXPECT_EQ(e->grammarCard()->grammar()->check()->finalText(), grammar.check()->finalText());
+    EXPECT_EQ(e->grammarCard()->record().json(), record.json());
+    EXPECT_EQ(e->grammarCard()->meaning(), QStringLiteral("Someone owns an apple."));
     EXPECT_TRUE(transport().requests().isEmpty());
 }
 
@@ -1048,7 +1050,7 @@ TEST_F(AskHandOverTest, HowToSaySecondStage)
         const AskRunner::Entry e = runner.handOver(source);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->card(), AskCard::howToSay(nativeText));
-        EXPECT_EQ(e->phase(), AskPhase::done());
+        EXPECT_EQ(e->request()->phase(), AskPhase::done());
         EXPECT_EQ(e->express()->best(), best);
         if (c.pendingAtHandOver) {
             EXPECT_TRUE(e->express()->pending());

@@ -75,7 +75,7 @@ std::shared_ptr<AskEntry> translated(const QString& text, const QString& transla
 {
     auto entry = test::entry(text, AskCard::translation(), AskOrigin::pasted);
     entry->translationCard()->setTranslation(translation);
-    entry->setPhase(AskPhase::done());
+    entry->request()->setPhase(AskPhase::done());
     return entry;
 }
 
@@ -93,9 +93,9 @@ std::shared_ptr<AskEntry> checked()
     change.note = QStringLiteral("The simple past needs no helper verb.");
     corrected.changes = {change};
     corrected.sentenceCount = 1;
-    grammar->grammar()->showResult(corrected, grammar->text(), WriteMode::fix, QStringLiteral("fix|general|x"), {},
-                                   false);
-    grammar->setPhase(AskPhase::done());
+    grammar->grammarCard()->grammar()->showResult(corrected, grammar->text(), WriteMode::fix,
+                                                  QStringLiteral("fix|general|x"), {}, false);
+    grammar->request()->setPhase(AskPhase::done());
     return grammar;
 }
 
@@ -111,7 +111,7 @@ void addEveryFamily(AskFeed& feed)
     best.note = QStringLiteral("Friendly and casual.");
     howToSay->express()->begin(best, howToSay->text());
     howToSay->express()->applyMore(ExpressMore{});
-    howToSay->setPhase(AskPhase::done());
+    howToSay->request()->setPhase(AskPhase::done());
     feed.add(howToSay);
 
     auto answer = test::entry(QStringLiteral("What does 'touch base' mean?"), AskCard::answer());
@@ -119,14 +119,14 @@ void addEveryFamily(AskFeed& feed)
     reply.answer = QStringLiteral("To make brief contact with someone, often to check on progress.");
     reply.way = AskWay{QStringLiteral("Let's touch base next week."), QStringLiteral("work"), QString()};
     answer->answerCard()->setBest(reply);
-    answer->setPhase(AskPhase::done());
+    answer->request()->setPhase(AskPhase::done());
     feed.add(answer);
 
     feed.add(checked());
 
     for (const AskCard& card : {AskCard::choice(true), AskCard::offTopic(), AskCard::needsContext()}) {
         auto other = test::entry(QStringLiteral("Tell me about the weather and my meeting notes"), card);
-        other->setPhase(AskPhase::done());
+        other->request()->setPhase(AskPhase::done());
         feed.add(other);
     }
 }
@@ -176,7 +176,7 @@ std::vector<Scene> scenes()
              for (int i = 0; i < 6; ++i)
                  feed.add(
                      translated(QStringLiteral("第%1个问题").arg(i + 1), QStringLiteral("Question %1").arg(i + 1)));
-             state.setNewResult(true);
+             state.feedScroll()->setNewResult(true);
          }},
         {"signed out, a question waiting",
          [](AskFeed&, SidebarState& state) {
@@ -194,7 +194,7 @@ std::vector<Scene> scenes()
         {"long origin row, open",
          [](AskFeed& feed, SidebarState&) {
              auto entry = test::entry(longQuestion, AskCard::answer());
-             entry->setSourceOpen(true);
+             entry->open()->setSourceOpen(true);
              feed.add(entry);
          }},
         {"redone and standalone entries",
@@ -482,11 +482,11 @@ TEST_F(AskTabViewTest, OriginRowOpensAndClosesTheWholeQuestion)
     const qreal closed = row->height();
     ASSERT_TRUE(test::press(view->rootObject(), name));
     test::drainEvents();
-    EXPECT_TRUE(entry->sourceOpen());
+    EXPECT_TRUE(entry->open()->sourceOpen());
     EXPECT_GT(row->height(), closed * 1.5) << "the whole question on several lines";
     ASSERT_TRUE(test::press(view->rootObject(), name));
     test::drainEvents();
-    EXPECT_FALSE(entry->sourceOpen());
+    EXPECT_FALSE(entry->open()->sourceOpen());
     EXPECT_EQ(row->height(), closed);
 }
 
@@ -534,7 +534,7 @@ TEST_F(AskTabViewTest, FollowsTheFeedUntilTheUserScrollsAway)
     view->grabWindow();
     test::drainEvents();
     EXPECT_LT(distanceFromEnd(list), 1) << "a new entry is followed";
-    EXPECT_FALSE(state.newResult());
+    EXPECT_FALSE(state.feedScroll()->newResult());
 
     // The user drags the list down (towards its start), holds still and lets go: the end of the drag decides.
     QPoint at(200, 60);
@@ -544,28 +544,28 @@ TEST_F(AskTabViewTest, FollowsTheFeedUntilTheUserScrollsAway)
         QTest::mouseMove(view.get(), at, 16);
     }
     QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, at, 300);
-    ASSERT_TRUE(test::runUntil([&] { return !state.stick(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(test::runUntil([&] { return !state.feedScroll()->stick(); }, std::chrono::seconds(2)));
     const qreal position = list->property("contentY").toReal();
     feed.add(translated(QStringLiteral("又一个"), QStringLiteral("Another one")));
     view->grabWindow();
     test::drainEvents();
-    EXPECT_TRUE(state.newResult());
+    EXPECT_TRUE(state.feedScroll()->newResult());
     EXPECT_EQ(list->property("contentY").toReal(), position) << "the list stays where the user left it";
     const QString notice = L::text(QStringLiteral("ask.newResult"));
     ASSERT_TRUE(test::press(view->rootObject(), notice));
     view->grabWindow();
     test::drainEvents();
-    EXPECT_TRUE(state.stick());
-    EXPECT_FALSE(state.newResult());
+    EXPECT_TRUE(state.feedScroll()->stick());
+    EXPECT_FALSE(state.feedScroll()->newResult());
     EXPECT_LT(distanceFromEnd(list), 1);
     EXPECT_FALSE(test::control(view->rootObject(), notice));
 
     // A scroll target: an entry aligned at the bottom.
-    state.setStick(false);
-    state.setScrollTarget(feed.entries().front()->idText());
+    state.feedScroll()->setStick(false);
+    state.feedScroll()->setScrollTarget(feed.entries().front()->idText());
     view->grabWindow();
     test::drainEvents();
-    EXPECT_FALSE(state.scrollTarget());
+    EXPECT_FALSE(state.feedScroll()->scrollTarget());
     EXPECT_EQ(list->property("contentY").toReal(), list->property("originY").toReal())
         << "the first entry's bottom at the visible bottom: the start of the list";
 }
@@ -587,11 +587,11 @@ TEST_F(AskTabViewTest, ScrollTargetCentresAnAnchorInsideAnEntry)
     QQuickItem* list = findNamed(view->rootObject(), "feedList");
     ASSERT_TRUE(list);
     const QString anchor = ChangeAsk::anchorId(grammar->id(), 0);
-    state.setStick(false);
-    state.setScrollTarget(anchor);
+    state.feedScroll()->setStick(false);
+    state.feedScroll()->setScrollTarget(anchor);
     view->grabWindow();
     test::drainEvents();
-    EXPECT_FALSE(state.scrollTarget());
+    EXPECT_FALSE(state.feedScroll()->scrollTarget());
     QQuickItem* box = findNamed(view->rootObject(), anchor.toUtf8().constData());
     ASSERT_TRUE(box) << "the box's entry is shown";
     const qreal middle = box->mapToItem(list, QPointF(0, box->height() / 2)).y();

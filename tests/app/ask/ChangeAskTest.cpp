@@ -155,7 +155,7 @@ TEST(ChangeAsk, RecordedTurnsAndTheirFocus)
     };
     for (const Case& c : std::initializer_list<Case>{{0, 4}, {1, 2}, {2, 0}, {3, 0}}) {
         SCOPED_TRACE(c.savedTurns);
-        ask.setSavedTurns(c.savedTurns);
+        ask.notes()->setSavedTurns(c.savedTurns);
         const QList<GrammarMessage> unsaved = ask.unsavedMessages();
         EXPECT_EQ(unsaved.size(), c.unsaved);
         if (c.unsaved == 2) {

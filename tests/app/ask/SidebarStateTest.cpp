@@ -20,13 +20,13 @@ TEST(SidebarState, ANewState)
     SidebarState state;
     EXPECT_EQ(state.tab(), MainTab::ask);
     EXPECT_EQ(state.tabName(), QStringLiteral("ask"));
-    EXPECT_TRUE(state.stick());
+    EXPECT_TRUE(state.feedScroll()->stick());
     EXPECT_EQ(state.inputHeight(), 46);
-    EXPECT_EQ(state.panel(), SidebarPanelState::empty());
+    EXPECT_EQ(state.explainPage()->panel(), SidebarPanelState::empty());
     EXPECT_EQ(state.hints().clipboard, QStringLiteral("⇧⌘1"));
     EXPECT_EQ(state.hints().quick, QStringLiteral("⇧⌘0"));
-    EXPECT_FALSE(state.pendingAsk() || state.followsFull() || state.scrollTarget() || state.returnTo());
-    EXPECT_EQ(state.scrollRequest(), 0);
+    EXPECT_FALSE(state.pendingAsk() || state.followsFull() || state.feedScroll()->scrollTarget() || state.returnTo());
+    EXPECT_EQ(state.feedScroll()->scrollRequest(), 0);
     EXPECT_EQ(state.focusRequest(), 0);
 }
 
@@ -98,14 +98,14 @@ TEST(SidebarState, InsertsIntoANonEmptyInputAreNoPaste)
 TEST(SidebarState, ScrollTargetAndCounters)
 {
     SidebarState state;
-    state.setScrollTargetText(QStringLiteral("ask.change.X.1"));
-    EXPECT_EQ(state.scrollTarget(), QStringLiteral("ask.change.X.1"));
-    state.setScrollTargetText(QString());
-    EXPECT_FALSE(state.scrollTarget());
-    state.requestScroll();
-    state.requestScroll();
+    state.feedScroll()->setScrollTargetText(QStringLiteral("ask.change.X.1"));
+    EXPECT_EQ(state.feedScroll()->scrollTarget(), QStringLiteral("ask.change.X.1"));
+    state.feedScroll()->setScrollTargetText(QString());
+    EXPECT_FALSE(state.feedScroll()->scrollTarget());
+    state.feedScroll()->requestScroll();
+    state.feedScroll()->requestScroll();
     state.requestFocus();
-    EXPECT_EQ(state.scrollRequest(), 2);
+    EXPECT_EQ(state.feedScroll()->scrollRequest(), 2);
     EXPECT_EQ(state.focusRequest(), 1);
     state.setReturnTo(true);
     EXPECT_EQ(state.returnToName(), QStringLiteral("grammar"));

@@ -242,7 +242,7 @@ std::vector<Look> looks()
              init.card = AskCard::translation();
              std::shared_ptr<AskEntry> entry = AskEntry::create(std::move(init));
              entry->translationCard()->setTranslation(utf8("机缘巧合；意外发现珍奇事物的本领"));
-             entry->setPhase(AskPhase::done());
+             entry->request()->setPhase(AskPhase::done());
              m.asks()->append(std::move(entry));
          },
          // The card in place of the translation, with its own controls.

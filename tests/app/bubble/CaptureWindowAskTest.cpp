@@ -117,7 +117,7 @@ Entry answeredEntry(CaptureWindowController& window, const QString& question, co
     init.card = AskCard::translation();
     Entry entry = AskEntry::create(std::move(init));
     entry->translationCard()->setTranslation(answer);
-    entry->setPhase(AskPhase::done());
+    entry->request()->setPhase(AskPhase::done());
     window.askFeed().runner().configure(entry);
     return entry;
 }
@@ -155,7 +155,7 @@ protected:
 
     bool done(const Entry& entry)
     {
-        return settle([&] { return entry->phase().is(AskPhase::Kind::done); });
+        return settle([&] { return entry->request()->phase().is(AskPhase::Kind::done); });
     }
 
     int requests(const QString& path) const { return int(host.server.transport->requests(path).size()); }
@@ -222,7 +222,7 @@ TEST_F(CaptureWindowAskTest, TheOriginOfASentQuestionFollowsThePaste)
         EXPECT_EQ(entries().last()->origin(), c.origin);
         EXPECT_EQ(entries().last()->source(), CaptureSource::manual);
         EXPECT_FALSE(window.sidebarState().inputSource().pasted);
-        EXPECT_EQ(window.sidebarState().scrollRequest(), 1);
+        EXPECT_EQ(window.sidebarState().feedScroll()->scrollRequest(), 1);
         EXPECT_TRUE(done(entries().last()));
         window.close();
     }
@@ -236,7 +236,7 @@ TEST_F(CaptureWindowAskTest, ATypedQuestionFollowsOnTheLastUsableEntry)
     choice.text = QStringLiteral("what");
     choice.card = AskCard::choice(false);
     const Entry unusable = AskEntry::create(std::move(choice));
-    unusable->setPhase(AskPhase::done());
+    unusable->request()->setPhase(AskPhase::done());
     feed().add(usable);
     feed().add(unusable);
 
@@ -296,21 +296,21 @@ TEST_F(CaptureWindowAskTest, ClearingLogsItsEntriesAndAnUndoBringsThemBack)
                 answeredEntry(window, QStringLiteral("question %1").arg(i), QStringLiteral("Frage %1").arg(i)));
             feed().add(added.last());
         }
-        window.sidebarState().setStick(false);
-        window.sidebarState().setNewResult(true);
+        window.sidebarState().feedScroll()->setStick(false);
+        window.sidebarState().feedScroll()->setNewResult(true);
 
         window.askFeed().clearFeed();
         EXPECT_EQ(captured.lines(QStringLiteral("ask.cleared")), c.logged);
         EXPECT_TRUE(entries().isEmpty());
         EXPECT_EQ(feed().hasUndo(), c.entries > 0);
 
-        const int scrolls = window.sidebarState().scrollRequest();
+        const int scrolls = window.sidebarState().feedScroll()->scrollRequest();
         window.askFeed().undoClearFeed();
         EXPECT_EQ(entries(), added); // the same entries in the same order
-        EXPECT_TRUE(window.sidebarState().stick());
-        EXPECT_EQ(window.sidebarState().scrollRequest(), scrolls + 1);
+        EXPECT_TRUE(window.sidebarState().feedScroll()->stick());
+        EXPECT_EQ(window.sidebarState().feedScroll()->scrollRequest(), scrolls + 1);
         if (c.entries > 0) {
-            EXPECT_FALSE(window.sidebarState().newResult());
+            EXPECT_FALSE(window.sidebarState().feedScroll()->newResult());
         }
         window.close();
     }
@@ -391,7 +391,7 @@ TEST_F(CaptureWindowAskTest, PickingAChoiceStartsTheChosenCard)
         EXPECT_EQ(entry->family(), c.family);
         EXPECT_EQ(captured.lines(QStringLiteral("ask.pick")), c.logged);
         if (c.option != AskSwitch::explain) {
-            EXPECT_TRUE(settle([&] { return entry->phase().is(AskPhase::Kind::failed); }));
+            EXPECT_TRUE(settle([&] { return entry->request()->phase().is(AskPhase::Kind::failed); }));
         }
         window.close();
     }
@@ -416,7 +416,7 @@ TEST_F(CaptureWindowAskTest, RetryRoutesAnEntryWithoutACardAndStartsOneWithIt)
         init.text = QStringLiteral("Hello there");
         init.card = c.card;
         const Entry entry = AskEntry::create(std::move(init));
-        entry->setPhase(AskPhase::failed(QStringLiteral("offline")));
+        entry->request()->setPhase(AskPhase::failed(QStringLiteral("offline")));
         feed().add(entry);
         const int before = requests(c.path);
         host.server.transport->enqueue(c.path, c.answer);
@@ -437,7 +437,7 @@ TEST_F(CaptureWindowAskTest, SigningInForAnEntryResumesItAfterSignIn)
     const Entry entry = AskEntry::create(std::move(init));
     feed().add(entry);
     window.askCards().retryEntry(entry);
-    ASSERT_EQ(entry->phase(), AskPhase::needLogin());
+    ASSERT_EQ(entry->request()->phase(), AskPhase::needLogin());
 
     window.askCards().askCardActions().login(entry);
     EXPECT_TRUE(window.awaitingLogin());
@@ -452,9 +452,9 @@ TEST_F(CaptureWindowAskTest, SigningInForAnEntryResumesItAfterSignIn)
     EXPECT_EQ(entry->translationCard()->translation(), QStringLiteral("Hallo"));
 
     // Signed in, login only runs the entry again (its translation now comes from the cache).
-    const int runs = entry->seq();
+    const int runs = entry->request()->seq();
     window.askCards().askCardActions().login(entry);
-    EXPECT_EQ(entry->seq(), runs + 1);
+    EXPECT_EQ(entry->request()->seq(), runs + 1);
     EXPECT_TRUE(done(entry));
     EXPECT_EQ(host.loginWindows.size(), 1u);
 }
@@ -492,18 +492,18 @@ TEST_F(FollowOnTest, AFollowingQuestionGoesIntoTheEarlierEntrysThread)
             choice.card = AskCard::choice(false);
             feed().add(AskEntry::create(std::move(choice))); // not usable: the question still follows the first
         }
-        const int scrolls = window.sidebarState().scrollRequest();
+        const int scrolls = window.sidebarState().feedScroll()->scrollRequest();
         const int asked = requests(resultFollowupPath);
         host.server.transport->enqueue(resultFollowupPath, answered(QStringLiteral("Use it until noon.")));
         askFollowing(window, QStringLiteral("When do I say it?"));
 
         EXPECT_EQ(entries().size(), c.followedIsLast ? 1 : 2);
-        EXPECT_TRUE(followed->followupOpen());
-        EXPECT_EQ(window.sidebarState().stick(), c.followedIsLast);
-        EXPECT_EQ(window.sidebarState().scrollTarget(),
+        EXPECT_TRUE(followed->open()->followupOpen());
+        EXPECT_EQ(window.sidebarState().feedScroll()->stick(), c.followedIsLast);
+        EXPECT_EQ(window.sidebarState().feedScroll()->scrollTarget(),
                   c.followedIsLast ? std::nullopt : std::optional<QString>(followed->idText()));
         // One scroll for the question's entry, one more when the thread at the end grows.
-        EXPECT_EQ(window.sidebarState().scrollRequest(), scrolls + (c.followedIsLast ? 2 : 1));
+        EXPECT_EQ(window.sidebarState().feedScroll()->scrollRequest(), scrolls + (c.followedIsLast ? 2 : 1));
         ASSERT_TRUE(settle([&] { return requests(resultFollowupPath) == asked + 1; }));
         EXPECT_EQ(test::member(JSONParser::parse(host.server.bodies(QStringLiteral("/ai/result-followup")).last()),
                                "question"),
@@ -656,7 +656,7 @@ TEST_F(CaptureWindowAskTest, MaximizeHandsTheBubblesResultOverWithoutAskingAgain
     const Entry entry = entries().first();
     EXPECT_EQ(entry->origin(), AskOrigin::copied);
     EXPECT_EQ(entry->translationCard()->translation(), QStringLiteral("Die Rechnung ist beigefügt"));
-    EXPECT_TRUE(entry->phase().is(AskPhase::Kind::done));
+    EXPECT_TRUE(entry->request()->phase().is(AskPhase::Kind::done));
     test::spinFor(50ms);
     EXPECT_EQ(requests(translatePath), 1); // only the bubble's own
     EXPECT_EQ(requests(routePath), 0);
@@ -711,8 +711,8 @@ TEST_F(CaptureWindowAskTest, AskingAboutAChangeInTheSidebarOpensAndFocusesItsQue
     ChangeAsk* thread = entry->changeAsk(1);
     ASSERT_TRUE(thread);
     EXPECT_EQ(thread->before(), QStringLiteral("has"));
-    EXPECT_FALSE(window.sidebarState().stick());
-    EXPECT_EQ(window.sidebarState().scrollTarget(), ChangeAsk::anchorId(entry->id(), 1));
+    EXPECT_FALSE(window.sidebarState().feedScroll()->stick());
+    EXPECT_EQ(window.sidebarState().feedScroll()->scrollTarget(), ChangeAsk::anchorId(entry->id(), 1));
     // The box is there once the card shows it; the focus follows it within the retries.
     for (int attempt = 0; attempt < AskCards::changeFocusAttempts && !thread->textView(); ++attempt) {
         test::drainEvents();
@@ -722,9 +722,9 @@ TEST_F(CaptureWindowAskTest, AskingAboutAChangeInTheSidebarOpensAndFocusesItsQue
     EXPECT_TRUE(settle([&] { return thread->textView()->hasActiveFocus(); }));
 
     // A change the result does not hold asks nothing.
-    window.sidebarState().setStick(true);
+    window.sidebarState().feedScroll()->setStick(true);
     window.askCards().askCardActions().askAbout(entry, 7);
-    EXPECT_TRUE(window.sidebarState().stick());
+    EXPECT_TRUE(window.sidebarState().feedScroll()->stick());
 }
 
 TEST_F(CaptureWindowAskTest, CopiesShowTheirMessagesAndLeaveTheWindowOpen)
@@ -737,7 +737,7 @@ TEST_F(CaptureWindowAskTest, CopiesShowTheirMessagesAndLeaveTheWindowOpen)
     window.askFeed().maximize();
     ASSERT_EQ(entries().size(), 1);
     const Entry entry = entries().first();
-    ASSERT_TRUE(entry->grammar()->hasResult());
+    ASSERT_TRUE(entry->grammarCard()->grammar()->hasResult());
 
     struct Case {
         const char* name;

@@ -396,7 +396,7 @@ TEST_F(CaptureWindowPanelTest, TheExplainTabLoadsThePageOnceForEachText)
     window.expand(MainTab::explain);
     ASSERT_NO_FATAL_FAILURE(ready(window));
     EXPECT_EQ(host.panelsMade, 1);
-    EXPECT_EQ(window.sidebarState().panel(), SidebarPanelState::panel());
+    EXPECT_EQ(window.sidebarState().explainPage()->panel(), SidebarPanelState::panel());
     EXPECT_EQ(window.explainTab().panelShows(), window.explainTab().currentPanelLoad());
     ASSERT_TRUE(settle([&] { return events(window, "load").size() == 1; }));
     EXPECT_TRUE(events(window, "load").front().contains(QStringLiteral("\"Hello there\"")));
@@ -419,7 +419,7 @@ TEST_F(CaptureWindowPanelTest, TheExplainTabLoadsThePageOnceForEachText)
 
     window.model().setText(QString(2100, QLatin1Char('z')));
     window.sidebar().loadFromSidebar();
-    EXPECT_EQ(window.sidebarState().note(),
+    EXPECT_EQ(window.sidebarState().explainPage()->note(),
               std::optional<QString>(
                   L::text(QStringLiteral("side.clipped"), {{QStringLiteral("max"), QStringLiteral("2000")}})));
     window.close();

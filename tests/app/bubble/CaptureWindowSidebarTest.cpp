@@ -226,7 +226,7 @@ TEST_F(CaptureWindowSidebarTest, SelectingATabPreparesIt)
             EXPECT_EQ(window.sidebarState().signedOut(), !c.signedIn);
         }
         if (c.panel) {
-            EXPECT_EQ(window.sidebarState().panel(), *c.panel);
+            EXPECT_EQ(window.sidebarState().explainPage()->panel(), *c.panel);
         }
         window.close();
     }
@@ -439,7 +439,8 @@ TEST_F(CaptureWindowSidebarTest, TheContentsGesturesReachTheWindowAndTheHost)
     host.clipboardRequest = typed(QStringLiteral("From the clipboard"));
     actions.paste();
     EXPECT_EQ(window.model().text(), QStringLiteral("From the clipboard"));
-    EXPECT_EQ(window.sidebarState().panel(), SidebarPanelState::failed(L::text(QStringLiteral("panel.missing"))));
+    EXPECT_EQ(window.sidebarState().explainPage()->panel(),
+              SidebarPanelState::failed(L::text(QStringLiteral("panel.missing"))));
 
     actions.escape();
     EXPECT_EQ(window.mode(), CaptureWindowController::Mode::bubble);

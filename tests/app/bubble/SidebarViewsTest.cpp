@@ -102,7 +102,7 @@ std::vector<Look> looks()
         {"explain: the page is missing",
          [](Sidebar& s) {
              s.state->setTab(MainTab::explain);
-             s.state->setPanel(SidebarPanelState::failed(L::text(u"panel.missing"_qs)));
+             s.state->explainPage()->setPanel(SidebarPanelState::failed(L::text(u"panel.missing"_qs)));
          }},
         {"explain: nothing to explain", [](Sidebar& s) { s.state->setTab(MainTab::explain); }},
         {"ask, pinned", [](Sidebar& s) { s.model->setPinned(true); }},
@@ -112,7 +112,7 @@ std::vector<Look> looks()
              s.model->setText(QString(40, QLatin1Char('w')) + u" a long captured sentence to explain"_qs);
              s.model->header()->setSource(
                  CaptureSource{CaptureKind::clipboard, u"A very long application window name"_qs, std::nullopt});
-             s.state->setNote(L::text(u"side.clipped"_qs, {{u"max"_qs, u"2000"_qs}}));
+             s.state->explainPage()->setNote(L::text(u"side.clipped"_qs, {{u"max"_qs, u"2000"_qs}}));
          }},
         {"work mode: two tabs", [](Sidebar&) { UsageModeState::shared().set(UsageModes::work); }},
         {"notes chosen, no model yet",
@@ -164,7 +164,7 @@ TEST_F(SidebarViewsTest, RendersTheExplanationTabWithItsPageInLightAndDark)
             page.panel->load(load, test::PanelPageHarness::settings(), dark);
             std::unique_ptr<Sidebar> sidebar = show([&](Sidebar& s) {
                 s.state->setTab(MainTab::explain);
-                s.state->setPanel(SidebarPanelState::panel());
+                s.state->explainPage()->setPanel(SidebarPanelState::panel());
                 s.model->setText(load.sentence);
                 s.model->header()->setSource(
                     CaptureSource{CaptureKind::clipboard, u"Browser"_qs, QStringLiteral("example.com")});
@@ -252,7 +252,7 @@ TEST_F(SidebarViewsTest, TheExplanationTabSaysWhyThereIsNoPage)
     };
     EXPECT_TRUE(shown(L::text(u"side.empty"_qs)));
     EXPECT_TRUE(shown(L::text(u"side.empty.hint"_qs)));
-    sidebar->state->setPanel(SidebarPanelState::failed(L::text(u"panel.missing"_qs)));
+    sidebar->state->explainPage()->setPanel(SidebarPanelState::failed(L::text(u"panel.missing"_qs)));
     test::drainEvents();
     EXPECT_TRUE(shown(L::text(u"panel.missing"_qs)));
     EXPECT_FALSE(shown(L::text(u"side.empty.hint"_qs)));
@@ -356,7 +356,7 @@ TEST_F(SidebarViewsTest, TheHostShowsTheWebViewOnlyOverAShownPage)
         SCOPED_TRACE(c.name);
         std::unique_ptr<Sidebar> sidebar = show([&](Sidebar& s) {
             s.state->setTab(c.tab);
-            s.state->setPanel(c.panel);
+            s.state->explainPage()->setPanel(c.panel);
         });
         ASSERT_TRUE(sidebar);
         QQuickItem web;

@@ -204,7 +204,7 @@ std::vector<Surface> surfaces()
              more.tip = hostile;
              more.detail = hostile;
              entry->answerCard()->setMore(more);
-             entry->setPhase(AskPhase::done());
+             entry->request()->setPhase(AskPhase::done());
              return showOver(views, entry,
                              QStringLiteral("import QtQuick\nimport Vantrop.Ask\nItem {\n"
                                             "    required property AskEntry entry\n    width: 380\n"

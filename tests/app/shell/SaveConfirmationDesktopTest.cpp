@@ -178,7 +178,7 @@ public:
         AskRunner::Entry entry = AskEntry::create(std::move(init));
         entry->translationCard()->setTranslation(QStringLiteral("改天吧"));
         entry->translationCard()->setTermType(QStringLiteral("phrase"));
-        entry->setPhase(AskPhase::done());
+        entry->request()->setPhase(AskPhase::done());
         return entry;
     }
 
@@ -193,7 +193,7 @@ public:
         best.way = AskWay{QStringLiteral("I'm afraid I can't make it"), QStringLiteral("polite"), QString()};
         entry->answerCard()->setBest(best);
         entry->answerCard()->setMore(AskMore{});
-        entry->setPhase(AskPhase::done());
+        entry->request()->setPhase(AskPhase::done());
         return entry;
     }
 
