@@ -22,7 +22,7 @@ packages=(
     libhunspell-dev hunspell-en-us
     hunspell-es hunspell-pt-pt hunspell-pt-br hunspell-fr hunspell-de-de hunspell-it hunspell-nl hunspell-id
     hunspell-vi hunspell-tr hunspell-pl hunspell-sv hunspell-da hunspell-no hunspell-cs hunspell-ro hunspell-hu
-    hunspell-sw myspell-tl liblingua-stopwords-perl
+    hunspell-sw myspell-tl liblingua-stopwords-perl scowl
     libxcb1-dev libxcb-xtest0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-xinput-dev libatspi2.0-dev
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-xkb-utils x11-utils openbox at-spi2-core
     libdtl-dev

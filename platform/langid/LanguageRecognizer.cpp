@@ -61,6 +61,7 @@ constexpr double kCutInsideCost = 4.0;        // nats more that a cut where no c
 constexpr size_t kTitleWordsAtLeast = 3;      // capitalised words of a run read as a title
 constexpr int kCutEnglishListedAtLeast = 1;   // words only the English list has that let an English run stand
 constexpr double kCompoundLettersAtLeast = 4; // letters of a native word after a hyphen that counts as plain
+constexpr double kCommonLettersAtLeast = 4;   // letters of a common English word that counts for an English run
 
 // Among more than kScoredAtMost languages, the n-grams and function words of every word are scored first; only the
 // languages within kPruneMargin nats of the best over the text (at most kScoredAtMost) consult the word lists and share
@@ -305,8 +306,9 @@ struct Profiles {
     std::array<std::array<qint16, kLanes>, kOrders> unseenSteps{}; // the same in quantisation steps, by order
     std::vector<quint16> symbols;                                  // by character: its symbol (kNoSymbol past the end)
     GramTable grams;
-    QByteArray wordData;           // the word lists' bytes, which `words` points into
-    std::vector<WordFilter> words; // per language; an unknown filter where no list was packed
+    QByteArray wordData;            // the word lists' bytes, which `words` points into
+    std::vector<WordFilter> words;  // per language; an unknown filter where no list was packed
+    std::vector<WordFilter> common; // per language: its common words, an unknown filter where none were packed
     FunctionWords functionWords;
     quint32 functionLists = 0; // the languages (bit per index) with a list of function words
 
@@ -712,9 +714,10 @@ bool parseProfiles(const QByteArray& data, Profiles& out)
 bool parseWords(Profiles& out)
 {
     Reader in(out.wordData);
-    if (in.bytes(4) != QByteArrayLiteral("VLW2"))
+    if (in.bytes(4) != QByteArrayLiteral("VLW3"))
         return false;
     out.words.assign(size_t(out.codes.size()), WordFilter{});
+    out.common.assign(size_t(out.codes.size()), WordFilter{});
     const int languages = in.read<quint16>();
     qsizetype at = 6;
     std::vector<std::pair<quint64, quint32>> function;
@@ -730,15 +733,18 @@ bool parseWords(Profiles& out)
         }
         if (index >= 0 && functionCount > 0)
             out.functionLists |= 1u << index;
-        const quint32 blocks = in.read<quint32>();
-        at += 1 + length + 2 + qsizetype(functionCount) * 8 + 4;
-        if (qsizetype(blocks) > (out.wordData.size() - at) / WordFilter::kBlockBytes)
-            return false;
-        const auto* data = reinterpret_cast<const unsigned char*>(out.wordData.constData()) + at;
-        in.view(qsizetype(blocks) * WordFilter::kBlockBytes);
-        at += qsizetype(blocks) * WordFilter::kBlockBytes;
-        if (index >= 0)
-            out.words[size_t(index)] = WordFilter(data, blocks);
+        at += 1 + length + 2 + qsizetype(functionCount) * 8;
+        for (std::vector<WordFilter>* filters : {&out.words, &out.common}) { // the word list, then its common words
+            const quint32 blocks = in.read<quint32>();
+            at += 4;
+            if (!in.ok() || qsizetype(blocks) > (out.wordData.size() - at) / WordFilter::kBlockBytes)
+                return false;
+            const auto* data = reinterpret_cast<const unsigned char*>(out.wordData.constData()) + at;
+            in.view(qsizetype(blocks) * WordFilter::kBlockBytes);
+            at += qsizetype(blocks) * WordFilter::kBlockBytes;
+            if (index >= 0)
+                (*filters)[size_t(index)] = WordFilter(data, blocks);
+        }
     }
     out.functionWords.build(function);
     return in.ok() && in.atEnd();
@@ -764,6 +770,7 @@ const Profiles& profiles()
         if (!parseWords(p)) {
             qWarning("langid: the word lists are missing or damaged");
             p.words.assign(size_t(p.codes.size()), WordFilter{}); // none of a damaged file is used
+            p.common.assign(size_t(p.codes.size()), WordFilter{});
             p.functionWords = FunctionWords{};
             p.functionLists = 0;
         }
@@ -969,6 +976,7 @@ struct Words {
     std::vector<bool> noun;      // whether the word may be a German noun rather than a name
     Scratch<quint32> function;   // the languages asked for (bit per index) whose function word it is
     Scratch<quint8> listed;      // of two languages, those (bit per place asked) whose word list has the word
+    std::vector<bool> common;    // of English and another language, whether both lists have it and it is common English
     std::vector<bool> joined;    // whether the word is part of a hyphenated token
     std::vector<bool> last;      // whether the word is the last of its blank-separated token
     std::vector<bool> capital;   // whether the word starts with a capital (in text with lower-case letters)
@@ -983,7 +991,8 @@ struct PairWordCache {
     struct Entry {
         quint64 key = 0;
         quint32 pair : 24 = 0;  // 0 for none
-        quint32 listed : 8 = 0; // the languages of the pair (bit per place) whose word list has it
+        quint32 listed : 7 = 0; // the languages of the pair (bit per place) whose word list has it
+        quint32 common : 1 = 0; // see Words::common
         quint32 function = 0;   // the languages of the pair whose function word it is
         double first = 0;
         double second = 0;
@@ -1086,6 +1095,7 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
     out.keys.clear();
     out.function.clear();
     out.listed.clear();
+    out.common.clear();
     out.evidence.clear();
     out.joined.clear();
     out.last.clear();
@@ -1115,6 +1125,12 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
         filterOf[i] = &p.words[size_t(languages[i])];
         asked |= 1u << languages[i];
     }
+    // Of English and another language, English's common words among those both lists have.
+    static const int english = p.languageIndex(QStringLiteral("en"));
+    const WordFilter* commonEnglish =
+        k == 2 && (languages[0] == english || languages[1] == english) && p.common[size_t(english)].known()
+            ? &p.common[size_t(english)]
+            : nullptr;
     // German capitalises its nouns: there a capital inside a sentence may make no name, but a German noun.
     static const int german = p.languageIndex(QStringLiteral("de"));
     const bool nounCapitals = std::find(languages.begin(), languages.end(), german) != languages.end();
@@ -1199,12 +1215,14 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
             out.keys.push_back(key);
             out.function.push_back(0); // only two languages are cut
             out.listed.push_back(0);
+            out.common.push_back(false);
         } else if (cached != nullptr && cached->key == key && cached->pair == pairTag) {
             score[0] = cached->first;
             score[1] = cached->second;
             functionOf = cached->function;
             out.function.push_back(functionOf);
             out.listed.push_back(quint8(cached->listed));
+            out.common.push_back(cached->common != 0);
         } else {
             for (const WordFilter* filter : filters)
                 filter->prefetch(key); // the filters are large: load their blocks while the grams are scored
@@ -1216,13 +1234,15 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
             } else
                 scoreWord(p, languages, padded, score, values.data());
             const quint32 listed = scoreListedWord(filters, key, score);
+            const bool common = commonEnglish != nullptr && listed == 3 && commonEnglish->contains(key);
             const quint32 of = p.functionWords.languagesOf(key);
             scoreFunctionWord(p, languages, asked, of, score);
             functionOf = of & asked;
             out.function.push_back(functionOf);
             out.listed.push_back(quint8(listed));
+            out.common.push_back(common);
             if (cached != nullptr)
-                *cached = {key, pairTag, listed, of & asked, score[0], score[1]};
+                *cached = {key, pairTag, listed, common ? 1u : 0u, of & asked, score[0], score[1]};
         }
         out.letters.push_back(double(padded.size() - 2));
         // A capitalised function word ("The" after a comma) starts a clause rather than a name.
@@ -1411,9 +1431,11 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
 // them are not capitalised inside a sentence). The
 // last part of a hyphenated token that only the native list has counts as a plain word, also on code, and a plain word
 // that only the native list has favours the native language by kWordMiss at least. A native run of such words may
-// stand with kCutNativeRunAtLeast of them beside an English run with an English function word. A run that is a title
-// of its own (a window's caption, a product's summary: capitalised words beside a sentence of the other language, see
-// isTitle and titleCut; words in parentheses inside it are the title's; beside a language other than German, title
+// stand with kCutNativeRunAtLeast of them beside an English run with an English function word. In an English run
+// without native function words, a word in lower case of kCommonLettersAtLeast letters or more that both lists have,
+// that is among English's common words and no native function word, counts kWordMiss more for English. A run that is a
+// title of its own (a window's caption, a product's summary: capitalised words beside a sentence of the other language,
+// see isTitle and titleCut; words in parentheses inside it are the title's; beside a language other than German, title
 // case makes it English on any evidence) counts the words that are names only for
 // their capitals as plain words, in full. Returns the letter share of each language, in the order of `languages`;
 // none for a text of one language.
@@ -1429,6 +1451,7 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         std::array<double, 2> evidence; // none for a word that is not plain
         std::array<int, 2> own;         // 1 for a function word of the language that the other lacks
         bool plain;
+        bool common; // a common English word in lower case that the native list has too, no native function word
     };
     const size_t nativeSide = languages[0] == english ? 1 : 0;
     const quint8 nativeListed = quint8(1u << nativeSide); // Words::listed of a word only the native list has
@@ -1461,10 +1484,13 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
             word.own[l] = words.letters[w] >= 2 && function == bits[l] ? 1 : 0;
             ownWhole[l] += word.own[l];
         }
+        word.common = word.plain && words.common[w] && !words.capital[w] && words.letters[w] >= kCommonLettersAtLeast &&
+                      (function & bits[nativeSide]) == 0;
         for (size_t l = 0; l < 2; ++l) {
             const double* raw = words.rawEvidence.data() + w * 2;
             upside[l] += std::max(word.evidence[l] - word.evidence[1 - l], 0.0) +
-                         (word.plain || !words.titled[w] ? 0.0 : std::max(raw[l] - raw[1 - l], 0.0));
+                         (word.plain || !words.titled[w] ? 0.0 : std::max(raw[l] - raw[1 - l], 0.0)) +
+                         (word.common && l != nativeSide ? kWordMiss : 0.0);
         }
         letters += words.letters[w];
     }
@@ -1483,6 +1509,7 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         std::array<int, 2> own{};
         double letters = 0;
         size_t plain = 0;
+        int common = 0;          // Word::common
         size_t from = 0, to = 0; // its words
         bool title = false;
     };
@@ -1529,6 +1556,12 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         }
         return true;
     };
+    // The evidence a run of language l gains from its common English words: in an English run without native function
+    // words, each counts as one the native list lacks (shared by both lists, "development" and "files" are far more
+    // frequent in English).
+    const auto common = [&](const Run& run, size_t l) {
+        return l != nativeSide && run.own[nativeSide] == 0 ? kWordMiss * run.common : 0.0;
+    };
     const auto runOf = [&](size_t from, size_t to, bool title) {
         Run run;
         for (size_t w = from; w < to; ++w) {
@@ -1539,6 +1572,7 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
             }
             run.letters += words.letters[w];
             run.plain += at[w].plain || titled ? 1 : 0;
+            run.common += at[w].common ? 1 : 0;
         }
         run.from = from;
         run.to = to;
@@ -1603,10 +1637,12 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
                     if (!shortNativeRun(headShort ? head : tail, headShort ? tail : head, headShort ? first : second))
                         continue;
                 }
-                const double two = head.evidence[first] + tail.evidence[second] - cost;
-                if (two <= best || two <= one + kCutGain ||
-                    !stands(first, head.own[first], head.evidence[first] - head.evidence[second], head) ||
-                    !stands(second, tail.own[second], tail.evidence[second] - tail.evidence[first], tail))
+                const double headIn = head.evidence[first] + common(head, first);
+                const double tailIn = tail.evidence[second] + common(tail, second);
+                const double two = headIn + tailIn - cost;
+                const double headFor = headIn - head.evidence[second], tailFor = tailIn - tail.evidence[first];
+                if (two <= best || two <= one + kCutGain || !stands(first, head.own[first], headFor, head) ||
+                    !stands(second, tail.own[second], tailFor, tail))
                     continue;
                 best = two;
                 share.emplace();
@@ -1668,6 +1704,7 @@ QList<LanguageHypothesis> NgramRecognizer::hypotheses(QStringView text, const QS
             releaseIfLarge(words.evidence);
             releaseIfLarge(words.function);
             releaseIfLarge(words.listed);
+            releaseIfLarge(words.common);
             releaseIfLarge(words.keys);
             releaseIfLarge(words.boundary);
             releaseIfLarge(words.clause);

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Packs the word lists of Hunspell dictionaries into one binary file of per-language Bloom filters.
 
-Usage: make_words.py OUTPUT DICTIONARY_DIR STOPWORD_DIR CODE[=DICTIONARY[+DICTIONARY...]][:STOPWORDS] ...
+Usage: make_words.py [--common=CODE=FILE[+FILE...]] ... OUTPUT DICTIONARY_DIR STOPWORD_DIR
+                     CODE[=DICTIONARY[+DICTIONARY...]][:STOPWORDS] ...
 
 Each CODE names a language of the output; the first is English. DICTIONARY names the pair DICTIONARY.dic and
 DICTIONARY.aff in DICTIONARY_DIR (several are joined). A CODE without dictionaries gets an empty filter: the
 recogniser has no word evidence for it. STOPWORDS names a module STOPWORDS.pm of Lingua::StopWords in STOPWORD_DIR:
-the language's function words (its most frequent words), kept apart from the filter.
+the language's function words (its most frequent words), kept apart from the filter. --common names word lists of
+one word a line (SCOWL's most frequent levels for English): the language's common words, in a filter of their own,
+without the entries with a capital (names); a language without them gets an empty one.
 
 The words of a dictionary are its stems and the forms that one suffix rule makes of them (no prefixes, no second
 suffix), NFC-normalised and lower-cased, letters only, 1 to kMaxLetters letters. Left out: forbidden words, words
@@ -17,9 +20,10 @@ language with more than kMaxForms forms only the stems are kept, and those forms
 missing form then gives no evidence, where a missing form that is an English word would count for English.
 
 Output (little-endian):
-  "VLW2", u16 language count
+  "VLW3", u16 language count
   per language: u8 code length, code (ASCII), u16 function word count, their keys (u64, ascending),
-                u32 block count, blocks of 64 bytes
+                u32 block count, blocks of 64 bytes (the word list), u32 block count, blocks of 64 bytes (its common
+                words)
 A word's key is the 64-bit FNV-1a hash of its code points (one step per code point) finished by the splitmix64
 mixer; its block is (key >> 32) * blocks >> 32, and its kBits bits within the block are the successive 9-bit fields
 of splitmix64(key).
@@ -229,6 +233,20 @@ def function_words(directory, name):
     return words
 
 
+def common_words(paths):
+    """The words of plain word lists, one a line, as the recogniser sees words; entries with a capital are names."""
+    words = set()
+    for path in paths:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                entry = line.strip()
+                if entry and entry.islower():
+                    word = normal(entry)
+                    if word:
+                        words.add(word)
+    return words
+
+
 def bloom(words):
     if not words:
         return b""
@@ -245,6 +263,11 @@ def bloom(words):
 
 
 def main(argv):
+    common = {}
+    for option in [a for a in argv[1:] if a.startswith("--common=")]:
+        code, _, paths = option[len("--common="):].partition("=")
+        common[code] = common_words([p for p in paths.split("+") if p])
+    argv = [a for a in argv if not a.startswith("--common=")]
     if len(argv) < 5:
         sys.stderr.write(__doc__)
         return 2
@@ -262,7 +285,7 @@ def main(argv):
                 for index, (stems, forms) in enumerate(lists)]
         del lists
         filters = pool.map(bloom, kept)
-    out = bytearray(b"VLW2")
+    out = bytearray(b"VLW3")
     out += struct.pack("<H", len(specs))
     for index, (code, function) in enumerate(stops):
         words, data = kept[index], filters[index]
@@ -271,8 +294,11 @@ def main(argv):
         out += struct.pack("<B", len(encoded)) + encoded
         out += struct.pack("<H", len(keys)) + b"".join(struct.pack("<Q", k) for k in keys)
         out += struct.pack("<I", len(data) // 64) + data
+        frequent = bloom(common.get(code, set()))
+        out += struct.pack("<I", len(frequent) // 64) + frequent
         if os.environ.get("VANTROP_WORDS_VERBOSE"):
-            sys.stderr.write(f"{code}: {len(words)} words, {len(data)} bytes, {len(keys)} function words\n")
+            sys.stderr.write(f"{code}: {len(words)} words, {len(data)} bytes, {len(keys)} function words, "
+                             f"{len(common.get(code, ()))} common words\n")
     write_file(output, out)
     return 0
 

@@ -136,10 +136,11 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
     // English clause left as it was, is mixed, also where the English words are ones the native language shares
     // ("data", "module", "for") and the native part ends in a compound on a name ("MySQL-innstillinger"), where an
     // English title has a word in parentheses or is in title case of words the native language shares, and where the
-    // native part is two words of its own list among names and code; a native sentence that names English products, a
-    // title of several capitalised words among them (with a word in parentheses), at its start or end, or joins native
-    // words to names with a hyphen, stays native, and an English one that does (a native word as a name) stays
-    // English.
+    // native part is two words of its own list among names and code, and where the English clause is everyday English
+    // words that the native list has too ("development files", "process monitoring module"); a native sentence that
+    // names English products, a title of several capitalised words among them (with a word in parentheses), at its
+    // start or end, joins native words to names with a hyphen, or uses words it shares with English ("volume local",
+    // "Python" after a dash), stays native, and an English one that does (a native word as a name) stays English.
     struct Case {
         const char* native;
         const char* text;
@@ -166,6 +167,10 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
              {"nl", "Cloud Sync Client (preview) Klik hier om de map te openen", 0.15, 0.85},
              {"fr", "Virtual Destination Port Filter Ce programme bloque tout depuis hier", 0.15, 0.85},
              {"de", "Bibliothek GDK-PixBuf - Regressionstests. It crashes on every start.", 0.15, 0.85},
+             {"nb", "Jeg finner ikke mappen med kildekoden. development files for libgtk", 0.15, 0.85},
+             {"da", "Hvor finder jeg den nyeste version af programmet? development files for kcalendar", 0.15, 0.85},
+             {"fr", "Pourquoi ce programme consomme autant de mémoire ? process monitoring module", 0.15, 0.85},
+             {"fr", "Cela arrive chaque fois que je démarre la machine remote file access module", 0.15, 0.85},
              {"da", "Jeg bruger Microsoft Visual Studio Code til arbejdet hver dag", -1, 0.15},
              {"de", "Ich habe gestern Microsoft Flight Simulator Deluxe Edition gekauft", -1, 0.15},
              {"pt", "Eu uso o Google Chrome Remote Desktop para acessar o escritório", -1, 0.15},
@@ -178,6 +183,9 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
              {"it", "Uso un window manager a finestre affiancate sul portatile", -1, 0.15},
              {"nb", "Jeg bruker Visual Studio Code (Insiders) hver dag på jobben", -1, 0.15},
              {"fr", "Le programme Remote Network Port Scanner ne laisse plus rien passer", -1, 0.15},
+             {"fr", "Le module de gestion du volume local ne démarre plus depuis hier", -1, 0.15},
+             {"fr", "La bibliothèque de gestion du volume local – Python 3", -1, 0.15},
+             {"nb", "Serveren starter ikke fordi modulen mangler noen filer", -1, 0.15},
              {"de", "Can you send me the link to the Zoom meeting? I cannot find it anymore.", 0.85, 2},
              {"de", "Download the Bibliothek app from the store and sign in.", 0.85, 2},
          }) {
