@@ -159,7 +159,7 @@ public:
 
     FollowupThreadState* current() const { return m_current; }
 
-    // ---- gestures of the follow-up view ----
+    // ---- gestures of the follow-up view (its owner forwards the view's signals to them) ----
     // Sends questionText() from the thread's own input; empties the input when it was accepted.
     Q_INVOKABLE void submit();
     Q_INVOKABLE void copy(const QString& line);
