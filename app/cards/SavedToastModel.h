@@ -16,7 +16,6 @@
 
 #include <exception>
 #include <functional>
-#include <optional>
 
 namespace vantrop {
 
