@@ -545,9 +545,17 @@ Rectangle {
             active: presenter.actionsRow.showsFollowupPanel
             visible: active
             sourceComponent: Cards.FollowupView {
+                id: followup
                 model: card.entry.followup // qmllint disable unqualified
                 liveInput: card.liveInput // qmllint disable unqualified
                 maxHeight: AskCardMetrics.followupMax
+                onSubmitRequested: followup.model.submit()
+                onCopyRequested: line => followup.model.copy(line)
+                onReplaceRequested: line => followup.model.replace(line)
+                onCloseRequested: followup.model.close()
+                onCommandReturnRequested: followup.model.commandReturn()
+                onOrganizeRequested: followup.model.organize()
+                onStandaloneRequested: index => followup.model.standalone(index)
             }
         }
     }

@@ -124,7 +124,7 @@ void BubbleController::makePanel(QQmlEngine& engine, std::unique_ptr<FloatingPan
     for (auto signal : {&GrammarModel::phaseChanged, &GrammarModel::modeChanged, &GrammarModel::checkChanged}) {
         connect(m_model->grammar(), signal, this, &BubbleController::scheduleLayout);
     }
-    connect(m_model->followup(), &FollowupModel::viewChanged, this, &BubbleController::scheduleLayout);
+    connect(m_model->followup()->current(), &FollowupThreadState::viewChanged, this, &BubbleController::scheduleLayout);
     connect(m_model->asks(), &CaptureAsks::asksChanged, &m_window.askFeed(), &AskFeedTab::watchLastAsk);
     connect(m_model, &CaptureViewModel::tabChanged, this, [this] {
         m_tabChangeQueued = true;

@@ -288,7 +288,7 @@ Column {
         text: root.viewModel.text
         liveInput: root.liveInput
         keepsLibrary: root.viewModel.saving.keepsLibrary
-        targetAvailable: root.viewModel.followup.canReplace
+        targetAvailable: root.viewModel.followup.current.canReplace
         nativeInput: root.viewModel.derived.isNativeInput
         canAsk: root.viewModel.grammarGestures.canAskAboutChanges
         inputMax: root.metrics.grammarInputMax
@@ -553,5 +553,12 @@ Column {
         model: root.viewModel.followup
         liveInput: root.liveInput
         maxHeight: root.metrics.followupMax
+        onSubmitRequested: root.viewModel.followup.submit()
+        onCopyRequested: line => root.viewModel.followup.copy(line)
+        onReplaceRequested: line => root.viewModel.followup.replace(line)
+        onCloseRequested: root.viewModel.followup.close()
+        onCommandReturnRequested: root.viewModel.followup.commandReturn()
+        onOrganizeRequested: root.viewModel.followup.organize()
+        onStandaloneRequested: index => root.viewModel.followup.standalone(index)
     }
 }

@@ -1,13 +1,11 @@
 #include "app/cards/FollowupModel.h"
 
-#include "app/ui/LanguageWatch.h"
 #include "core/api/ApiError.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/Errors.h"
 #include "core/foundation/L.h"
 #include "core/foundation/Log.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace vantrop {
@@ -24,20 +22,6 @@ struct FollowupModel::Request {
     decltype(FollowupHooks::ask) ask;
 };
 
-// Everything the follow-up view reads that is derived from the threads, the input and the owner's closures.
-struct FollowupModel::ViewState {
-    std::optional<FollowupThread> thread;
-    bool limitReached = false;
-    std::optional<QString> suggestion;
-    bool canSend = false;
-    std::optional<FollowupStatusLine> status;
-    bool canReplace = false;
-    bool showsOrganize = false;
-    bool showsStandalone = false;
-
-    bool operator==(const ViewState&) const = default;
-};
-
 namespace {
 
 QString text(const char* key, const L::Args& args = {})
@@ -47,30 +31,26 @@ QString text(const char* key, const L::Args& args = {})
 
 } // namespace
 
-FollowupModel::FollowupModel(QObject* parent) : QObject(parent), m_view(std::make_unique<ViewState>())
-{
-    // The status line is built in the interface language.
-    connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, &FollowupModel::viewChanged);
-}
+FollowupModel::FollowupModel(QObject* parent) : QObject(parent), m_current(new FollowupThreadState(*this)) {}
 
 FollowupModel::~FollowupModel() = default;
 
 void FollowupModel::setHooks(FollowupHooks hooks)
 {
     m_hooks = std::move(hooks);
-    refreshView();
+    m_current->refresh();
 }
 
 void FollowupModel::setActions(FollowupActions actions)
 {
     m_actions = std::move(actions);
-    refreshView();
+    m_current->refresh();
 }
 
 void FollowupModel::setLimitKey(QString key)
 {
     m_limitKey = std::move(key);
-    refreshView();
+    m_current->refresh();
 }
 
 void FollowupModel::setInput(const QString& input)
@@ -79,7 +59,7 @@ void FollowupModel::setInput(const QString& input)
         return;
     m_input = input;
     Q_EMIT inputChanged();
-    refreshView();
+    m_current->refresh();
 }
 
 void FollowupModel::setInputHeight(qreal height)
@@ -96,7 +76,7 @@ void FollowupModel::setNote(std::optional<QString> note)
         return;
     m_note = std::move(note);
     Q_EMIT noteChanged();
-    refreshView();
+    m_current->refresh();
 }
 
 void FollowupModel::setTextView(QQuickItem* view)
@@ -151,7 +131,7 @@ void FollowupModel::sync()
     const std::optional<FollowupContext> now = context();
     if (!now) {
         setShownKind(std::nullopt);
-        refreshView();
+        m_current->refresh();
         return;
     }
     const auto found = m_threads.constFind(now->kind);
@@ -164,7 +144,7 @@ void FollowupModel::sync()
         setShownKind(now->kind);
         setNote(std::nullopt);
     }
-    refreshView();
+    m_current->refresh();
 }
 
 bool FollowupModel::send(const QString& question, bool fromMain)
@@ -194,7 +174,7 @@ bool FollowupModel::send(const QString& question, bool fromMain)
     setNote(std::nullopt);
     if (m_hooks.onSent)
         m_hooks.onSent();
-    refreshView();
+    m_current->refresh();
 
     QPointer<FollowupModel> self(this);
     spawnOnMain(this, [self, request = std::move(request)]() mutable { return run(self, std::move(request)); });
@@ -243,7 +223,7 @@ void FollowupModel::apply(const Request& request, std::optional<FollowupReply> r
     } else {
         finishPending(request, reply ? text("followup.offTopic") : error.value_or(text("followup.failed")), true);
     }
-    refreshView();
+    m_current->refresh();
 }
 
 void FollowupModel::finishPending(const Request& request, std::optional<QString> error, bool restoreQuestion)
@@ -285,7 +265,7 @@ std::optional<QString> FollowupModel::takeTurn(int index)
         return std::nullopt;
     }
     storeThread(*m_shownKind, std::move(*thread));
-    refreshView();
+    m_current->refresh();
     return question;
 }
 
@@ -353,90 +333,6 @@ std::optional<FollowupStatusLine> FollowupModel::statusLine() const
     if (m_note)
         return FollowupStatusLine{*m_note, false};
     return std::nullopt;
-}
-
-bool FollowupModel::hasThread() const
-{
-    return m_view->thread.has_value();
-}
-
-QVariantList FollowupModel::turnItems() const
-{
-    QVariantList items;
-    if (!m_view->thread)
-        return items;
-    for (const FollowupTurn& turn : m_view->thread->turns)
-        items.append(QVariant::fromValue(
-            FollowupTurnItem{turn.question, turn.answer, turn.english, turn.rewrite, turn.fromMain}));
-    return items;
-}
-
-int FollowupModel::turnCount() const
-{
-    return m_view->thread ? int(m_view->thread->turns.size()) : 0;
-}
-
-bool FollowupModel::hasPending() const
-{
-    return m_view->thread && m_view->thread->pending;
-}
-
-QString FollowupModel::pendingText() const
-{
-    return m_view->thread ? m_view->thread->pending.value_or(QString()) : QString();
-}
-
-bool FollowupModel::pendingFromMain() const
-{
-    return m_view->thread && m_view->thread->pendingFromMain;
-}
-
-QString FollowupModel::statusText() const
-{
-    return m_view->status ? m_view->status->text : QString();
-}
-
-bool FollowupModel::statusIsError() const
-{
-    return m_view->status && m_view->status->isError;
-}
-
-bool FollowupModel::canReplace() const
-{
-    return m_hooks.canReplace && m_hooks.canReplace();
-}
-
-bool FollowupModel::showsOrganize() const
-{
-    if (!m_actions.organize)
-        return false;
-    const std::optional<FollowupThread> thread = currentThread();
-    if (!thread || thread->pending)
-        return false;
-    const bool answered = std::any_of(thread->turns.cbegin(), thread->turns.cend(),
-                                      [](const FollowupTurn& turn) { return !turn.answer.isEmpty(); });
-    return answered && m_hooks.canOrganize && m_hooks.canOrganize();
-}
-
-FollowupModel::ViewState FollowupModel::viewState() const
-{
-    return {.thread = currentThread(),
-            .limitReached = limitReached(),
-            .suggestion = suggestion(),
-            .canSend = canSend(),
-            .status = statusLine(),
-            .canReplace = canReplace(),
-            .showsOrganize = showsOrganize(),
-            .showsStandalone = showsStandalone()};
-}
-
-void FollowupModel::refreshView()
-{
-    ViewState now = viewState();
-    if (now == *m_view)
-        return;
-    *m_view = std::move(now);
-    Q_EMIT viewChanged();
 }
 
 void FollowupModel::submit()

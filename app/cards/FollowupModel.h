@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/cards/FollowupActions.h"
+#include "app/cards/FollowupThreadState.h"
 #include "core/language/Followup.h"
 
 #include <QHash>
@@ -12,13 +13,11 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcorotask.h>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace vantrop {
@@ -84,8 +83,8 @@ struct FollowupHooks {
 };
 
 // Main thread only. The owner fills in the hooks and actions after creating it and calls sync() whenever the result
-// that the questions are about may have changed (and before sending from its own main input). The view-data
-// properties are recomputed after every change of the model and on sync(), and announce only real changes.
+// that the questions are about may have changed (and before sending from its own main input). current is
+// refreshed after every change of the model and on sync().
 class FollowupModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -98,23 +97,8 @@ class FollowupModel : public QObject {
     // The thread view's live text view; owners give it the keyboard focus.
     Q_PROPERTY(QQuickItem* textView READ textView WRITE setTextView NOTIFY textViewChanged FINAL)
 
-    // ---- view data of the current thread ----
-    Q_PROPERTY(bool hasThread READ hasThread NOTIFY viewChanged FINAL)
-    Q_PROPERTY(QVariantList turns READ turnItems NOTIFY viewChanged FINAL)
-    Q_PROPERTY(int turnCount READ turnCount NOTIFY viewChanged FINAL)
-    Q_PROPERTY(bool hasPending READ hasPending NOTIFY viewChanged FINAL)
-    Q_PROPERTY(QString pending READ pendingText NOTIFY viewChanged FINAL)
-    Q_PROPERTY(bool pendingFromMain READ pendingFromMain NOTIFY viewChanged FINAL)
-    Q_PROPERTY(bool limitReached READ limitReached NOTIFY viewChanged FINAL)
-    Q_PROPERTY(QString suggestion READ suggestionText NOTIFY viewChanged FINAL)
-    Q_PROPERTY(bool canSend READ canSend NOTIFY viewChanged FINAL)
-    Q_PROPERTY(bool hasStatus READ hasStatus NOTIFY viewChanged FINAL)
-    Q_PROPERTY(QString statusText READ statusText NOTIFY viewChanged FINAL)
-    Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY viewChanged FINAL)
-    Q_PROPERTY(bool canReplace READ canReplace NOTIFY viewChanged FINAL)
-    // The organize row: an organize action, nothing pending, an answer that is not empty, canOrganize().
-    Q_PROPERTY(bool showsOrganize READ showsOrganize NOTIFY viewChanged FINAL)
-    Q_PROPERTY(bool showsStandalone READ showsStandalone NOTIFY viewChanged FINAL)
+    // What the follow-up view shows of the current thread.
+    Q_PROPERTY(vantrop::FollowupThreadState* current READ current CONSTANT FINAL)
 public:
     static constexpr int defaultMaxRounds = 10;
 
@@ -125,6 +109,8 @@ public:
     // Replaces only the onSent hook (the owner's reaction to a sent question).
     void setOnSent(std::function<void()> onSent) { m_hooks.onSent = std::move(onSent); }
     void setActions(FollowupActions actions);
+    const FollowupHooks& hooks() const { return m_hooks; }
+    const FollowupActions& actions() const { return m_actions; }
     // The localisation key of the limit message (default "followup.limit"); it receives "max".
     void setLimitKey(QString key);
     const QString& limitKey() const { return m_limitKey; }
@@ -170,22 +156,9 @@ public:
     // Thinking while pending, else the error, else the limit message, else the note; none without a thread.
     std::optional<FollowupStatusLine> statusLine() const;
 
-    // ---- view data ----
-    bool hasThread() const;
-    QVariantList turnItems() const;
-    int turnCount() const;
-    bool hasPending() const;
-    QString pendingText() const;
-    bool pendingFromMain() const;
-    QString suggestionText() const { return suggestion().value_or(QString()); }
-    bool hasStatus() const { return statusLine().has_value(); }
-    QString statusText() const;
-    bool statusIsError() const;
-    bool canReplace() const;
-    bool showsOrganize() const;
-    bool showsStandalone() const { return static_cast<bool>(m_actions.standalone); }
+    FollowupThreadState* current() const { return m_current; }
 
-    // ---- gestures of the follow-up view ----
+    // ---- gestures of the follow-up view (its owner forwards the view's signals to them) ----
     // Sends questionText() from the thread's own input; empties the input when it was accepted.
     Q_INVOKABLE void submit();
     Q_INVOKABLE void copy(const QString& line);
@@ -203,11 +176,9 @@ Q_SIGNALS:
     void inputHeightChanged();
     void noteChanged();
     void textViewChanged();
-    void viewChanged();
 
 private:
     struct Request;
-    struct ViewState;
 
     static QCoro::Task<> run(QPointer<FollowupModel> self, Request request);
     void apply(const Request& request, std::optional<FollowupReply> reply, std::optional<QString> error);
@@ -216,8 +187,6 @@ private:
     int maxRounds(const std::optional<FollowupContext>& context) const;
     void storeThread(const QString& kind, FollowupThread thread);
     void setShownKind(std::optional<QString> kind);
-    ViewState viewState() const;
-    void refreshView();
 
     QHash<QString, FollowupThread> m_threads;
     std::optional<QString> m_shownKind;
@@ -228,7 +197,7 @@ private:
     FollowupHooks m_hooks;
     FollowupActions m_actions;
     QString m_limitKey = QStringLiteral("followup.limit");
-    std::unique_ptr<ViewState> m_view; // as last announced
+    FollowupThreadState* m_current;
 };
 
 } // namespace vantrop

@@ -8,7 +8,7 @@ import Vantrop.Write as Write
 
 // The current follow-up thread under a result: its questions and answers, the English lines with copy and
 // replace, the question awaiting its answer, the status line, the organize offer and the question input. Shows
-// nothing without a current thread. Binds and forwards.
+// nothing without a current thread. Binds and forwards; its presses come back through the signals.
 ColumnLayout {
     id: view
 
@@ -18,7 +18,20 @@ ColumnLayout {
     // The greatest height of the conversation.
     property real maxHeight: CardMetrics.followupMaxHeight
 
-    readonly property bool showsConversation: model.turnCount > 0 || model.hasPending
+    // Return in the input and the send button.
+    signal submitRequested()
+    signal copyRequested(string line)
+    signal replaceRequested(string line)
+    // Escape in the input.
+    signal closeRequested()
+    // Ctrl+Return in the input.
+    signal commandReturnRequested()
+    signal organizeRequested()
+    // A hand-over button: the turn's index, or the number of turns for the pending question.
+    signal standaloneRequested(int index)
+
+    readonly property FollowupThreadState current: model.current
+    readonly property bool showsConversation: current.turnCount > 0 || current.hasPending
 
     // Puts the keyboard focus into the question input.
     function focusInput() {
@@ -26,7 +39,7 @@ ColumnLayout {
             view.model.textView.forceActiveFocus()
     }
 
-    visible: model.hasThread
+    visible: current.hasThread
     spacing: CardMetrics.followupSpacing
 
     component Selectable: TextEdit {
@@ -134,7 +147,7 @@ ColumnLayout {
             // scrolls: the end stays in view while the layout settles.
             property bool keepsEnd: true
             property int shownTurns: -1 // set once: a binding would follow the count before the handler sees it
-            Component.onCompleted: shownTurns = view.model.turnCount
+            Component.onCompleted: shownTurns = view.current.turnCount
 
             function toEnd() {
                 contentY = Math.max(0, contentHeight - height)
@@ -145,13 +158,13 @@ ColumnLayout {
             onHeightChanged: if (keepsEnd) toEnd()
             onMovementStarted: keepsEnd = false
             Connections {
-                target: view.model
+                target: view.current
                 function onViewChanged() {
-                    if (view.model.turnCount !== scroller.shownTurns) {
-                        scroller.shownTurns = view.model.turnCount
+                    if (view.current.turnCount !== scroller.shownTurns) {
+                        scroller.shownTurns = view.current.turnCount
                         scroller.keepsEnd = true
                         scroller.toEnd()
-                    } else if (view.model.hasPending) {
+                    } else if (view.current.hasPending) {
                         scroller.keepsEnd = false
                     }
                 }
@@ -163,13 +176,13 @@ ColumnLayout {
                 spacing: 0
 
                 Repeater {
-                    model: view.model.turns
+                    model: view.current.turns
                     delegate: ColumnLayout {
                         id: turnBlock
                         required property var modelData
                         required property int index
-                        // The delegate's own view of the thread (a delegate reaches outside ids only through it).
-                        readonly property FollowupModel thread: view.model // qmllint disable unqualified
+                        // The delegate's own view of the box (a delegate reaches outside ids only through it).
+                        readonly property FollowupView box: view // qmllint disable unqualified
                         readonly property real viewWidth: view.width // qmllint disable unqualified
                         Layout.fillWidth: true
                         spacing: 0
@@ -182,8 +195,8 @@ ColumnLayout {
                             visible: turnBlock.modelData.fromMain
                             turnIndex: turnBlock.index
                             availableWidth: turnBlock.viewWidth
-                            offersStandalone: turnBlock.thread.showsStandalone
-                            onStandalone: index => turnBlock.thread.standalone(index)
+                            offersStandalone: turnBlock.box.current.showsStandalone
+                            onStandalone: index => turnBlock.box.standaloneRequested(index)
                         }
                         Selectable {
                             Layout.fillWidth: true
@@ -200,31 +213,31 @@ ColumnLayout {
                             delegate: EnglishLineCard {
                                 id: lineCard
                                 required property var modelData
-                                // The delegate's own view of the thread (a delegate reaches outside ids only
+                                // The delegate's own view of the box (a delegate reaches outside ids only
                                 // through it).
-                                readonly property FollowupModel thread: view.model // qmllint disable unqualified
+                                readonly property FollowupView box: view // qmllint disable unqualified
                                 Layout.fillWidth: true
                                 Layout.topMargin: CardMetrics.lineCardGap
                                 line: modelData.line
-                                replaceable: modelData.rewrite && thread.canReplace
-                                onCopy: lineCard.thread.copy(lineCard.line)
-                                onReplace: lineCard.thread.replace(lineCard.line)
+                                replaceable: modelData.rewrite && box.current.canReplace
+                                onCopy: lineCard.box.copyRequested(lineCard.line)
+                                onReplace: lineCard.box.replaceRequested(lineCard.line)
                             }
                         }
                     }
                 }
 
                 QuestionBubble {
-                    visible: view.model.hasPending
-                    question: view.model.pending
+                    visible: view.current.hasPending
+                    question: view.current.pending
                     availableWidth: view.width
                 }
                 HandOverRow {
-                    visible: view.model.hasPending && view.model.pendingFromMain
-                    turnIndex: view.model.turnCount
+                    visible: view.current.hasPending && view.current.pendingFromMain
+                    turnIndex: view.current.turnCount
                     availableWidth: view.width
-                    offersStandalone: view.model.showsStandalone
-                    onStandalone: index => view.model.standalone(index)
+                    offersStandalone: view.current.showsStandalone
+                    onStandalone: index => view.standaloneRequested(index)
                 }
                 Item {
                     objectName: "end"
@@ -249,7 +262,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         Layout.topMargin: CardMetrics.organizeGap
-        visible: view.model.showsOrganize
+        visible: view.current.showsOrganize
         Item {
             Layout.fillWidth: true
         }
@@ -258,20 +271,20 @@ ColumnLayout {
             size: Ui.VanButton.Small
             text: Ui.L.text("followup.organize")
             ToolTip.text: Ui.L.text("followup.organize.tip")
-            onClicked: view.model.organize()
+            onClicked: view.organizeRequested()
         }
     }
 
     Ui.PlainLabel {
         Layout.fillWidth: true
-        visible: view.model.hasStatus
-        text: view.model.statusText
+        visible: view.current.hasStatus
+        text: view.current.statusText
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        color: view.model.statusIsError ? Ui.Palette.error : Ui.Palette.textMuted
+        color: view.current.statusIsError ? Ui.Palette.error : Ui.Palette.textMuted
         font.family: Ui.Theme.fontFamily
         font.pixelSize: CardMetrics.statusText
-        Accessible.role: view.model.statusIsError ? Accessible.AlertMessage : Accessible.StaticText
+        Accessible.role: view.current.statusIsError ? Accessible.AlertMessage : Accessible.StaticText
         Accessible.name: text
     }
 
@@ -287,7 +300,7 @@ ColumnLayout {
             // Tall enough for the whole hint while the input is empty.
             implicitHeight: Math.max(view.liveInput ? view.model.inputHeight : CardMetrics.inputMinHeight,
                                      hint.visible ? hint.implicitHeight + 2 * CardMetrics.hintInsetV : 0)
-            enabled: !view.model.limitReached
+            enabled: !view.current.limitReached
             opacity: enabled ? 1 : Ui.Metrics.disabledOpacity
             radius: CardMetrics.boxRadius
             color: Ui.Palette.subtle
@@ -306,9 +319,9 @@ ColumnLayout {
                 takesCommandReturn: true
                 onEdited: text => view.model.input = text
                 onMeasuredHeightChanged: view.model.inputHeight = measuredHeight
-                onSubmitted: view.model.submit()
-                onEscaped: view.model.close()
-                onCommandReturn: view.model.commandReturn()
+                onSubmitted: view.submitRequested()
+                onEscaped: view.closeRequested()
+                onCommandReturn: view.commandReturnRequested()
                 onTab: event => event.accepted = view.model.acceptSuggestion()
                 Component.onCompleted: {
                     view.model.inputHeight = measuredHeight
@@ -326,8 +339,8 @@ ColumnLayout {
                 anchors.rightMargin: CardMetrics.hintInsetTrailing
                 anchors.topMargin: CardMetrics.hintInsetV
                 visible: view.model.input === ""
-                readonly property bool suggests: view.model.suggestion !== ""
-                text: suggests ? Ui.L.text("followup.default.hint", {question: view.model.suggestion})
+                readonly property bool suggests: view.current.suggestion !== ""
+                text: suggests ? Ui.L.text("followup.default.hint", {question: view.current.suggestion})
                                : Ui.L.text("followup.placeholder")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -342,8 +355,8 @@ ColumnLayout {
             Layout.bottomMargin: CardMetrics.sendGapBelow
             label: Ui.L.text("followup.send")
             icon.name: "arrowUp"
-            enabled: view.model.canSend
-            onClicked: view.model.submit()
+            enabled: view.current.canSend
+            onClicked: view.submitRequested()
         }
     }
 }

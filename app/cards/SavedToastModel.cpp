@@ -50,7 +50,8 @@ QList<QUuid> idsOf(const QList<CategoryRef>& refs)
 } // namespace
 
 SavedToastModel::SavedToastModel(const SavedEntry& entry, CategoryHost& host, QObject* parent)
-    : QObject(parent), m_entryId(entry.id), m_host(host), m_categories(entry.categories)
+    : QObject(parent), m_entryId(entry.id), m_host(host), m_categories(entry.categories),
+      m_panel(new SavedToastPanel(this))
 {
     setMessage([refs = entry.categories] { return Categories::savedToastText(refs); });
     connect(&LanguageWatch::shared(), &LanguageWatch::languageChanged, this, &SavedToastModel::retell);
@@ -87,7 +88,7 @@ QCoro::Task<> SavedToastModel::loadPicker()
         co_return;
     QPointer<SavedToastModel> self(this);
     enter(Mode::Picker, said(QStringLiteral("categories.picker.title")), said(QStringLiteral("common.loading")));
-    setPrimaryTitle(said(QStringLiteral("categories.picker.done")));
+    m_panel->setPrimaryTitle(said(QStringLiteral("categories.picker.done")));
     setBusy(true);
     QList<CategoryRow> rows;
     try {
@@ -99,7 +100,7 @@ QCoro::Task<> SavedToastModel::loadPicker()
         if (m_mode == Mode::Picker) {
             // Done would send an empty list and erase the entry's categories: the button retries the load instead.
             setPickerState(false, true);
-            setPrimaryTitle(said(QStringLiteral("common.retry")));
+            m_panel->setPrimaryTitle(said(QStringLiteral("common.retry")));
         }
         showError(std::current_exception());
         co_return;
@@ -109,7 +110,7 @@ QCoro::Task<> SavedToastModel::loadPicker()
     setBusy(false);
     if (m_mode != Mode::Picker)
         co_return;
-    setPanelNote({});
+    m_panel->setPanelNote({});
     changed();
     const QList<QUuid> ids = idsOf(m_categories);
     QList<SavedToastChoice> choices;
@@ -127,8 +128,8 @@ QCoro::Task<> SavedToastModel::askSuggestion()
         co_return;
     QPointer<SavedToastModel> self(this);
     enter(Mode::Suggest, said(QStringLiteral("categories.ai.title")), said(QStringLiteral("categories.ai.thinking")));
-    setPrimaryTitle(said(QStringLiteral("categories.ai.put")));
-    setShowsPrimary(false);
+    m_panel->setPrimaryTitle(said(QStringLiteral("categories.ai.put")));
+    m_panel->setShowsPrimary(false);
     changed();
     setSuggestFailed(false);
     setBusy(true);
@@ -144,8 +145,8 @@ QCoro::Task<> SavedToastModel::askSuggestion()
         setBusy(false);
         setSuggestFailed(true);
         showError(std::current_exception());
-        setPrimaryTitle(said(QStringLiteral("common.retry")));
-        setShowsPrimary(true);
+        m_panel->setPrimaryTitle(said(QStringLiteral("common.retry")));
+        m_panel->setShowsPrimary(true);
         changed();
         co_return;
     }
@@ -162,7 +163,7 @@ QCoro::Task<> SavedToastModel::askSuggestion()
     const QList<QUuid> known = byId.keys();
     const QList<QUuid> picked = Categories::pickCandidates(suggestion ? suggestion->candidates : QList<QUuid>(),
                                                            QSet<QUuid>(known.cbegin(), known.cend()));
-    setPanelNote(
+    m_panel->setPanelNote(
         said(picked.isEmpty() ? QStringLiteral("categories.ai.noneFits") : QStringLiteral("categories.ai.pickHint")));
     changed();
     QList<SavedToastChoice> choices;
@@ -172,7 +173,7 @@ QCoro::Task<> SavedToastModel::askSuggestion()
     }
     setChoices(std::move(choices));
     changed();
-    setShowsPrimary(!picked.isEmpty());
+    m_panel->setShowsPrimary(!picked.isEmpty());
     changed();
 }
 
@@ -273,7 +274,7 @@ void SavedToastModel::toggle(const QString& choiceId)
     choices[index].ticked = !choices[index].ticked;
     setChoices(std::move(choices));
     changed();
-    setError({});
+    m_panel->setError({});
     changed();
 }
 
@@ -282,23 +283,23 @@ void SavedToastModel::backToLine()
     setMode(Mode::Line);
     setChoices({});
     changed();
-    setError({});
+    m_panel->setError({});
     changed();
-    setPanelNote({});
+    m_panel->setPanelNote({});
     changed();
     setPickerState(false, false);
 }
 
 void SavedToastModel::enter(Mode mode, Words title, Words note)
 {
-    setPanelTitle(std::move(title));
-    setPanelNote(std::move(note));
+    m_panel->setPanelTitle(std::move(title));
+    m_panel->setPanelNote(std::move(note));
     changed();
     setChoices({});
     changed();
-    setError({});
+    m_panel->setError({});
     changed();
-    setShowsPrimary(true);
+    m_panel->setShowsPrimary(true);
     changed();
     setPickerState(false, false);
     setMode(mode);
@@ -306,10 +307,10 @@ void SavedToastModel::enter(Mode mode, Words title, Words note)
 
 void SavedToastModel::showError(std::exception_ptr error)
 {
-    setError(failureWords(error));
+    m_panel->setError(failureWords(error));
     changed();
     if (m_choices.isEmpty()) {
-        setPanelNote({});
+        m_panel->setPanelNote({});
         changed();
     }
 }
@@ -331,10 +332,7 @@ void SavedToastModel::setCategories(QList<CategoryRef> categories)
 void SavedToastModel::retell()
 {
     setMessage(m_messageWords);
-    setPanelTitle(m_panelTitleWords);
-    setPanelNote(m_panelNoteWords);
-    setError(m_errorWords);
-    setPrimaryTitle(m_primaryTitleWords);
+    m_panel->retell();
     changed();
 }
 
@@ -361,26 +359,6 @@ void SavedToastModel::setMode(Mode mode)
         m_hooks.onModeChange(mode);
 }
 
-void SavedToastModel::setPanelTitle(Words title)
-{
-    m_panelTitleWords = std::move(title);
-    QString text = m_panelTitleWords ? m_panelTitleWords() : QString();
-    if (m_panelTitle == text)
-        return;
-    m_panelTitle = std::move(text);
-    Q_EMIT panelTitleChanged();
-}
-
-void SavedToastModel::setPanelNote(Words note)
-{
-    m_panelNoteWords = std::move(note);
-    std::optional<QString> text = m_panelNoteWords ? std::optional<QString>(m_panelNoteWords()) : std::nullopt;
-    if (m_panelNote == text)
-        return;
-    m_panelNote = std::move(text);
-    Q_EMIT panelNoteChanged();
-}
-
 void SavedToastModel::setChoices(QList<SavedToastChoice> choices)
 {
     if (m_choices == choices)
@@ -390,16 +368,6 @@ void SavedToastModel::setChoices(QList<SavedToastChoice> choices)
     updateCanConfirm();
 }
 
-void SavedToastModel::setError(Words error)
-{
-    m_errorWords = std::move(error);
-    std::optional<QString> text = m_errorWords ? std::optional<QString>(m_errorWords()) : std::nullopt;
-    if (m_error == text)
-        return;
-    m_error = std::move(text);
-    Q_EMIT errorChanged();
-}
-
 void SavedToastModel::setBusy(bool busy)
 {
     if (m_busy == busy)
@@ -407,24 +375,6 @@ void SavedToastModel::setBusy(bool busy)
     m_busy = busy;
     Q_EMIT busyChanged();
     updateCanConfirm();
-}
-
-void SavedToastModel::setPrimaryTitle(Words title)
-{
-    m_primaryTitleWords = std::move(title);
-    QString text = m_primaryTitleWords ? m_primaryTitleWords() : QString();
-    if (m_primaryTitle == text)
-        return;
-    m_primaryTitle = std::move(text);
-    Q_EMIT primaryTitleChanged();
-}
-
-void SavedToastModel::setShowsPrimary(bool shows)
-{
-    if (m_showsPrimary == shows)
-        return;
-    m_showsPrimary = shows;
-    Q_EMIT showsPrimaryChanged();
 }
 
 void SavedToastModel::setSuggestFailed(bool failed)

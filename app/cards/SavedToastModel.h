@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/cards/CategoryHost.h"
+#include "app/cards/SavedToastPanel.h"
 #include "core/library/Categories.h"
 
 #include <QList>
@@ -15,7 +16,6 @@
 
 #include <exception>
 #include <functional>
-#include <optional>
 
 namespace vantrop {
 
@@ -49,15 +49,10 @@ class SavedToastModel : public QObject {
     Q_PROPERTY(bool hasCategories READ hasCategories NOTIFY categoriesChanged FINAL)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged FINAL)
     Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged FINAL)
-    Q_PROPERTY(QString panelTitle READ panelTitle NOTIFY panelTitleChanged FINAL)
-    Q_PROPERTY(bool hasPanelNote READ hasPanelNote NOTIFY panelNoteChanged FINAL)
-    Q_PROPERTY(QString panelNote READ panelNoteText NOTIFY panelNoteChanged FINAL)
+    // The panel's title, note, error and primary button.
+    Q_PROPERTY(vantrop::SavedToastPanel* panel READ panel CONSTANT FINAL)
     Q_PROPERTY(QVariantList choices READ choiceItems NOTIFY choicesChanged FINAL)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged FINAL)
-    Q_PROPERTY(QString error READ errorText NOTIFY errorChanged FINAL)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged FINAL)
-    Q_PROPERTY(QString primaryTitle READ primaryTitle NOTIFY primaryTitleChanged FINAL)
-    Q_PROPERTY(bool showsPrimary READ showsPrimary NOTIFY showsPrimaryChanged FINAL)
     Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY canConfirmChanged FINAL)
 public:
     enum class Mode { Line, Picker, Suggest };
@@ -80,18 +75,10 @@ public:
     bool hasCategories() const { return !m_categories.isEmpty(); }
     const QString& message() const { return m_message; }
     Mode mode() const { return m_mode; }
-    const QString& panelTitle() const { return m_panelTitle; }
-    const std::optional<QString>& panelNote() const { return m_panelNote; }
-    bool hasPanelNote() const { return m_panelNote.has_value(); }
-    QString panelNoteText() const { return m_panelNote.value_or(QString()); }
+    SavedToastPanel* panel() const { return m_panel; }
     const QList<SavedToastChoice>& choices() const { return m_choices; }
     QVariantList choiceItems() const;
-    const std::optional<QString>& error() const { return m_error; }
-    bool hasError() const { return m_error.has_value(); }
-    QString errorText() const { return m_error.value_or(QString()); }
     bool busy() const { return m_busy; }
-    const QString& primaryTitle() const { return m_primaryTitle; }
-    bool showsPrimary() const { return m_showsPrimary; }
     bool suggestFailed() const { return m_suggestFailed; }
     // Whether the primary button does something: never while busy or in line mode; in the picker once the list has
     // arrived (after a failed load it retries the load); in the suggestion after a failure (it retries) or with a
@@ -114,18 +101,13 @@ Q_SIGNALS:
     void categoriesChanged();
     void messageChanged();
     void modeChanged();
-    void panelTitleChanged();
-    void panelNoteChanged();
     void choicesChanged();
-    void errorChanged();
     void busyChanged();
-    void primaryTitleChanged();
-    void showsPrimaryChanged();
     void canConfirmChanged();
 
 private:
     // A text of the toast, built again in the interface language after each change of it.
-    using Words = std::function<QString()>;
+    using Words = SavedToastPanel::Words;
 
     void enter(Mode mode, Words title, Words note);
     void showError(std::exception_ptr error);
@@ -135,13 +117,8 @@ private:
     void setCategories(QList<CategoryRef> categories);
     void setMessage(Words message);
     void setMode(Mode mode);
-    void setPanelTitle(Words title);
-    void setPanelNote(Words note); // empty: none
     void setChoices(QList<SavedToastChoice> choices);
-    void setError(Words error); // empty: none
     void setBusy(bool busy);
-    void setPrimaryTitle(Words title);
-    void setShowsPrimary(bool shows);
     void setSuggestFailed(bool failed);
     void setPickerState(bool loaded, bool failed);
     void updateCanConfirm();
@@ -152,21 +129,13 @@ private:
     Words m_messageWords;
     QString m_message;
     Mode m_mode = Mode::Line;
-    Words m_panelTitleWords;
-    QString m_panelTitle;
-    Words m_panelNoteWords;
-    std::optional<QString> m_panelNote;
     QList<SavedToastChoice> m_choices;
-    Words m_errorWords;
-    std::optional<QString> m_error;
     bool m_busy = false;
-    Words m_primaryTitleWords;
-    QString m_primaryTitle;
-    bool m_showsPrimary = true;
     bool m_suggestFailed = false;
     bool m_pickerLoaded = false; // the picker holds the user's list (Done may send it)
     bool m_pickerFailed = false; // the picker's list could not be loaded (the primary button retries)
     bool m_canConfirm = false;
+    SavedToastPanel* m_panel;
     Hooks m_hooks;
 };
 

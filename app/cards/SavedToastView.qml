@@ -95,7 +95,7 @@ Item {
 
                 Ui.PlainLabel {
                     Layout.fillWidth: true
-                    text: root.toast.panelTitle
+                    text: root.toast.panel.panelTitle
                     elide: Text.ElideRight
                     color: Ui.Palette.text
                     font.family: Ui.Theme.fontFamily
@@ -105,8 +105,8 @@ Item {
                 Ui.PlainLabel {
                     Layout.fillWidth: true
                     Layout.topMargin: CardMetrics.toastNoteGap
-                    visible: root.toast.hasPanelNote
-                    text: root.toast.panelNote
+                    visible: root.toast.panel.hasPanelNote
+                    text: root.toast.panel.panelNote
                     wrapMode: Text.Wrap
                     color: Ui.Palette.textSecondary
                     font.family: Ui.Theme.fontFamily
@@ -187,8 +187,8 @@ Item {
                 Ui.PlainLabel {
                     Layout.fillWidth: true
                     Layout.topMargin: CardMetrics.toastErrorGap
-                    visible: root.toast.hasError
-                    text: root.toast.error
+                    visible: root.toast.panel.hasError
+                    text: root.toast.panel.error
                     wrapMode: Text.Wrap
                     color: Ui.Palette.danger
                     font.family: Ui.Theme.fontFamily
@@ -199,10 +199,10 @@ Item {
                     spacing: CardMetrics.toastButtonSpacing
 
                     Ui.VanButton {
-                        visible: root.toast.showsPrimary
+                        visible: root.toast.panel.showsPrimary
                         kind: Ui.VanButton.Primary
                         size: Ui.VanButton.Small
-                        text: root.toast.primaryTitle
+                        text: root.toast.panel.primaryTitle
                         enabled: root.toast.canConfirm
                         onClicked: root.toast.confirm()
                     }

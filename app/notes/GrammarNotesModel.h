@@ -3,6 +3,7 @@
 // plain values, every text already derived in the interface language.
 #pragma once
 
+#include "app/notes/GrammarNotesPageView.h"
 #include "core/foundation/EventSource.h"
 #include "core/foundation/JSONValue.h"
 #include "core/writing/GrammarNotesRecords.h"
@@ -12,8 +13,6 @@
 #include <QString>
 #include <QTimer>
 #include <QUuid>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcorotask.h>
@@ -32,7 +31,7 @@ inline constexpr auto grammarNotesChanged = "VantropGrammarNotesChanged";
 // Main thread only. The sidebar makes it the first time its notes tab is selected and calls load() each time the
 // tab is selected. Overlapping operations are resolved by their number: only the latest request decides the page.
 //
-// The values handed to QML (keys fixed; "" for a text means the element is left out):
+// The values handed to QML through pageView (keys fixed; "" for a text means the element is left out):
 // pointGroups: [{category, title (the section header), points: [{id, title, times, rule, lastSeen}]}], in the
 //     order of the list's sections.
 // records: [{id, place, summary, output}]; output already cut to 160 characters and "…".
@@ -50,15 +49,8 @@ class GrammarNotesModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the sidebar")
     Q_PROPERTY(QString tab READ tab NOTIFY tabChanged FINAL)
-    Q_PROPERTY(QString pageKind READ pageKind NOTIFY pageChanged FINAL)
-    Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY pageChanged FINAL)
-    Q_PROPERTY(bool failureRetry READ failureRetry NOTIFY pageChanged FINAL)
-    Q_PROPERTY(QVariantList pointGroups READ pointGroups NOTIFY pageChanged FINAL)
-    Q_PROPERTY(QVariantList records READ records NOTIFY pageChanged FINAL)
-    Q_PROPERTY(QVariantMap point READ point NOTIFY pageChanged FINAL)
-    Q_PROPERTY(QVariantMap record READ record NOTIFY pageChanged FINAL)
-    Q_PROPERTY(QString messageText READ messageText NOTIFY pageChanged FINAL)
-    Q_PROPERTY(QString messageButton READ messageButton NOTIFY pageChanged FINAL)
+    // The values of the page shown (pageKind, pointGroups, point, messageText, ...).
+    Q_PROPERTY(vantrop::GrammarNotesPageView* pageView READ pageView CONSTANT FINAL)
     Q_PROPERTY(QString statsLine READ statsLine NOTIFY statsChanged FINAL)
     Q_PROPERTY(bool confirmingDelete READ confirmingDelete NOTIFY deleteStateChanged FINAL)
     Q_PROPERTY(bool deleting READ deleting NOTIFY deleteStateChanged FINAL)
@@ -112,15 +104,7 @@ public:
     void setNoticeTime(std::chrono::milliseconds time);
 
     QString tab() const;
-    QString pageKind() const;
-    QString failureMessage() const;
-    bool failureRetry() const;
-    QVariantList pointGroups() const;
-    QVariantList records() const;
-    QVariantMap point() const;
-    QVariantMap record() const;
-    QString messageText() const;
-    QString messageButton() const;
+    GrammarNotesPageView* pageView() const { return m_pageView; }
     QString statsLine() const;
     // Whether the delete of the page shown is armed.
     bool confirmingDelete() const;
@@ -140,7 +124,6 @@ public:
 
 Q_SIGNALS:
     void tabChanged();
-    void pageChanged();
     void statsChanged();
     void deleteStateChanged();
     void noticeChanged();
@@ -174,11 +157,7 @@ private:
     std::optional<QString> m_notice;
     int m_pageId = 0;
     int m_seq = 0;
-    // The values handed to QML, made on first read after each change of the page or the language.
-    struct Derived {
-        std::optional<QVariant> pointGroups, records, point, record;
-    };
-    mutable Derived m_derived;
+    GrammarNotesPageView* m_pageView;
     QTimer m_noticeTimer;
     EventSubscription m_languageSubscription;
 };

@@ -12,7 +12,7 @@ Rectangle {
 
     required property GrammarNotesModel model
 
-    readonly property string kind: model.pageKind
+    readonly property string kind: model.pageView.pageKind
 
     color: Ui.Palette.window
     implicitWidth: 360
@@ -96,7 +96,7 @@ Rectangle {
                     case "record":
                         return recordPage
                     }
-                    if (root.model.messageText.length > 0)
+                    if (root.model.pageView.messageText.length > 0)
                         return message
                     return root.kind === "records" ? recordsList : pointsList
                 }
@@ -152,8 +152,8 @@ Rectangle {
                 y: NotesMetrics.messageTop
                 width: parent.width
                 spinner: root.kind === "loading" // qmllint disable unqualified
-                text: root.model.messageText // qmllint disable unqualified
-                buttonTitle: root.model.messageButton // qmllint disable unqualified
+                text: root.model.pageView.messageText // qmllint disable unqualified
+                buttonTitle: root.model.pageView.messageButton // qmllint disable unqualified
                 onActivated: root.kind === "signedOut" ? root.model.signIn() : root.model.reload() // qmllint disable unqualified
             }
         }
@@ -164,7 +164,7 @@ Rectangle {
         ColumnLayout {
             spacing: 0
             Repeater {
-                model: root.model.pointGroups // qmllint disable unqualified
+                model: root.model.pageView.pointGroups // qmllint disable unqualified
                 delegate: ColumnLayout {
                     id: group
                     required property var modelData
@@ -238,7 +238,7 @@ Rectangle {
                 implicitHeight: NotesMetrics.listTop - NotesMetrics.cardSpacing
             }
             Repeater {
-                model: root.model.records // qmllint disable unqualified
+                model: root.model.pageView.records // qmllint disable unqualified
                 delegate: NoteCard {
                     id: record
                     required property var modelData

@@ -10,7 +10,7 @@ ColumnLayout {
 
     required property GrammarNotesModel model
 
-    readonly property var point: model.point
+    readonly property var point: model.pageView.point
 
     spacing: 0
 

@@ -10,7 +10,7 @@ ColumnLayout {
 
     required property GrammarNotesModel model
 
-    readonly property var record: model.record
+    readonly property var record: model.pageView.record
 
     spacing: 0
 

@@ -482,10 +482,10 @@ void wireFollowups(const Entry& entry, int maxRounds, QPointer<QObject> gate = {
 
 bool ask(const Entry& entry, const QString& question)
 {
-    const int turns = entry->followup()->turnCount();
+    const int turns = entry->followup()->current()->turnCount();
     if (!entry->followup()->send(question, false))
         return false;
-    return test::spinUntil([&] { return entry->followup()->turnCount() > turns; }, 2s);
+    return test::spinUntil([&] { return entry->followup()->current()->turnCount() > turns; }, 2s);
 }
 
 Entry doneAnswer()
@@ -509,7 +509,7 @@ TEST(AskEntryTexts, FollowupLimitCountsThePendingQuestion)
     ASSERT_TRUE(entry->followup()->send(QStringLiteral("second?"), false));
     EXPECT_TRUE(entry->texts().followupLimitReached()); // the last allowed question is still pending
     gate.reset();
-    ASSERT_TRUE(test::spinUntil([&] { return entry->followup()->turnCount() == 2; }, 2s));
+    ASSERT_TRUE(test::spinUntil([&] { return entry->followup()->current()->turnCount() == 2; }, 2s));
     EXPECT_TRUE(entry->texts().followupLimitReached());
 
     // Without a context there is no limit.

@@ -758,9 +758,9 @@ TEST_F(AskRunnerTest, FollowupQuestionsGoToTheirEndpoint)
                             FakeTransport::ok(JSONValue::object({{QStringLiteral("answer"), QStringLiteral("ok")}})));
         e->followup()->sync();
         ASSERT_TRUE(e->followup()->send(QStringLiteral("why?"), false));
-        ASSERT_TRUE(test::runUntil([&] { return !e->followup()->hasPending(); }));
+        ASSERT_TRUE(test::runUntil([&] { return !e->followup()->current()->hasPending(); }));
         EXPECT_EQ(requests(c.path).size(), 1);
-        EXPECT_EQ(e->followup()->turnCount(), 1);
+        EXPECT_EQ(e->followup()->current()->turnCount(), 1);
     }
 
     // Without a host the question fails as cancelled: nothing is sent.
@@ -805,7 +805,7 @@ TEST_F(AskRunnerTest, FollowupReplaceOfferAndRoundLimit)
             AskEntry::create({QStringLiteral("text"), c.origin, CaptureSource::manual, std::nullopt,
                               c.hasTarget ? std::optional(editor) : std::nullopt, false, c.card, false});
         runner.configure(e);
-        EXPECT_EQ(e->followup()->canReplace(), c.canReplace);
+        EXPECT_EQ(e->followup()->current()->canReplace(), c.canReplace);
     }
 
     // Questions about an answer allow 50 rounds, about a translation 10.
@@ -835,7 +835,7 @@ TEST_F(AskRunnerTest, FollowupReplaceOfferAndRoundLimit)
             transport().enqueue(
                 c.path, FakeTransport::ok(JSONValue::object({{QStringLiteral("answer"), QStringLiteral("ok")}})));
             ASSERT_TRUE(e->followup()->send(QStringLiteral("why %1?").arg(round), false));
-            ASSERT_TRUE(test::runUntil([&] { return !e->followup()->hasPending(); }));
+            ASSERT_TRUE(test::runUntil([&] { return !e->followup()->current()->hasPending(); }));
         }
         EXPECT_EQ(e->followup()->limitReached(), c.limitAfterTen);
         if (c.limitAfterTen) {
@@ -850,9 +850,9 @@ TEST_F(AskRunnerTest, FollowupReplaceOfferAndRoundLimit)
         FollowupActions actions;
         actions.organize = [] {};
         e->followup()->setActions(actions);
-        EXPECT_TRUE(e->followup()->showsOrganize());
+        EXPECT_TRUE(e->followup()->current()->showsOrganize());
         UsageModeState::shared().set(UsageModes::work);
-        EXPECT_FALSE(e->followup()->showsOrganize());
+        EXPECT_FALSE(e->followup()->current()->showsOrganize());
         UsageModeState::shared().set(UsageModes::learning);
     }
 }

@@ -523,7 +523,7 @@ TEST_F(FollowOnTest, AQuestionForAFullThreadComesBackIntoTheInput)
         host.server.transport->enqueue(resultFollowupPath, answered(QStringLiteral("answer %1").arg(turn)));
         thread.sync();
         ASSERT_TRUE(thread.send(QStringLiteral("question %1").arg(turn), false));
-        ASSERT_TRUE(settle([&] { return !thread.hasPending(); }));
+        ASSERT_TRUE(settle([&] { return !thread.current()->hasPending(); }));
     }
     ASSERT_TRUE(followed->texts().followupLimitReached());
 
@@ -561,7 +561,7 @@ TEST_F(FollowOnTest, AFollowingQuestionWaitsForTheThreadsPendingOne)
     EXPECT_EQ(requests(resultFollowupPath), 1);
 
     first();
-    ASSERT_TRUE(settle([&] { return !thread.hasPending(); }));
+    ASSERT_TRUE(settle([&] { return !thread.current()->hasPending(); }));
     advance(AskFeedTab::followupRetryDelay);
     ASSERT_TRUE(settle([&] { return requests(resultFollowupPath) == 2; }));
     EXPECT_EQ(
@@ -575,7 +575,7 @@ void answerOnce(test::FakeTransport& transport, FollowupModel& thread, const QSt
     transport.enqueue(resultFollowupPath, answered(QStringLiteral("It is polite.")));
     thread.sync();
     ASSERT_TRUE(thread.send(question, false));
-    ASSERT_TRUE(test::runUntil([&] { return !thread.hasPending(); }));
+    ASSERT_TRUE(test::runUntil([&] { return !thread.current()->hasPending(); }));
 }
 
 // An answered thread of the bubble's translation, offered in the learning mode on the translate tab only, becomes
@@ -588,16 +588,16 @@ TEST_F(CaptureWindowAskTest, TheBubblesAnsweredThreadIsOrganizedIntoTheExplanati
     ASSERT_TRUE(settle([&] { return window.model().state() == BubbleState::Translated; }));
     FollowupModel& thread = *window.model().followup();
     thread.sync();
-    EXPECT_FALSE(thread.showsOrganize()) << "nothing answered yet";
+    EXPECT_FALSE(thread.current()->showsOrganize()) << "nothing answered yet";
     answerOnce(*host.server.transport, thread, QStringLiteral("Is it polite?"));
-    EXPECT_TRUE(thread.showsOrganize());
+    EXPECT_TRUE(thread.current()->showsOrganize());
     UsageModeState::shared().set(UsageModes::work);
-    EXPECT_FALSE(thread.showsOrganize()) << "work mode";
+    EXPECT_FALSE(thread.current()->showsOrganize()) << "work mode";
     UsageModeState::shared().set(UsageModes::learning);
     window.model().setTab(BubbleTab::Grammar);
-    EXPECT_FALSE(thread.showsOrganize()) << "grammar tab";
+    EXPECT_FALSE(thread.current()->showsOrganize()) << "grammar tab";
     window.model().setTab(BubbleTab::Translate);
-    ASSERT_TRUE(thread.showsOrganize());
+    ASSERT_TRUE(thread.current()->showsOrganize());
 
     thread.organize();
     test::drainEvents();
@@ -627,7 +627,7 @@ TEST_F(CaptureWindowAskTest, AnEntrysAnsweredThreadIsOrganizedIntoTheExplanation
     feed().add(entry);
     entry->followup()->setActions(window.askCards().entryFollowupActions(entry));
     answerOnce(*host.server.transport, *entry->followup(), QStringLiteral("Is it polite?"));
-    ASSERT_TRUE(entry->followup()->showsOrganize());
+    ASSERT_TRUE(entry->followup()->current()->showsOrganize());
 
     entry->followup()->organize();
     test::drainEvents();

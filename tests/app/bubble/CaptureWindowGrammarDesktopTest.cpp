@@ -836,19 +836,19 @@ TEST_F(CaptureWindowGrammarTest, FollowUpsAskAboutTheShownGrammarResultAndPinThe
     card(window).setScene(WriteScene::general);
     answer();
     ASSERT_TRUE(settle([&] { return card(window).phase() == Phase::Done; }));
-    ASSERT_TRUE(settle([&] { return followup.hasThread(); }));
+    ASSERT_TRUE(settle([&] { return followup.current()->hasThread(); }));
 
     EXPECT_EQ(window.followups().followupContext(),
               (FollowupContext{FollowupKinds::grammar, appleText, QStringLiteral("I have an apple"),
                                QStringLiteral("general")}));
-    EXPECT_EQ(followup.suggestionText(), text("followup.default.naturalNow"));
-    EXPECT_TRUE(followup.canReplace());
+    EXPECT_EQ(followup.current()->suggestionText(), text("followup.default.naturalNow"));
+    EXPECT_TRUE(followup.current()->canReplace());
     host.server.transport->enqueue(followupPath,
                                    answered(QStringLiteral("Use have with I."), {u"I have an apple."_qs}));
     ASSERT_TRUE(followup.send(QStringLiteral("Why have?"), false));
     EXPECT_TRUE(window.model().isPinned());
     EXPECT_EQ(followup.noteText(), text("bubble.autoPinned"));
-    ASSERT_TRUE(settle([&] { return followup.turnCount() == 1; }));
+    ASSERT_TRUE(settle([&] { return followup.current()->turnCount() == 1; }));
     const JSONValue body = host.server.onlyBody(QStringLiteral("/ai/result-followup"));
     EXPECT_EQ(test::member(body, "kind"), JSONValue(QStringLiteral("grammar")));
     EXPECT_EQ(test::member(body, "source"), JSONValue(appleText));
@@ -866,12 +866,12 @@ TEST_F(CaptureWindowGrammarTest, AThreadTakesTenRounds)
 {
     CaptureWindowController& window = checked(appleText, apple());
     FollowupModel& followup = *window.model().followup();
-    ASSERT_TRUE(settle([&] { return followup.hasThread(); }));
+    ASSERT_TRUE(settle([&] { return followup.current()->hasThread(); }));
     for (int round = 1; round <= ResultFollowupClient::maxRounds; ++round) {
         SCOPED_TRACE(round);
         host.server.transport->enqueue(followupPath, answered(QStringLiteral("Answer %1").arg(round)));
         ASSERT_TRUE(followup.send(QStringLiteral("Question %1").arg(round), false));
-        ASSERT_TRUE(settle([&] { return followup.turnCount() == round; }));
+        ASSERT_TRUE(settle([&] { return followup.current()->turnCount() == round; }));
     }
     EXPECT_TRUE(followup.limitReached());
     EXPECT_FALSE(followup.send(QStringLiteral("One more?"), false));
@@ -893,9 +893,9 @@ TEST_F(CaptureWindowGrammarTest, OnTheTranslateTabFollowUpsAskAboutTheTranslatio
               (FollowupContext{FollowupKinds::translate, QStringLiteral("an apple"), QStringLiteral("Apfel"),
                                QStringLiteral("general")}));
     EXPECT_EQ(window.followups().firstFollowupQuestion(), text("followup.default.tone"));
-    ASSERT_TRUE(settle([&] { return window.model().followup()->hasThread(); }));
-    EXPECT_FALSE(window.model().followup()->canReplace()); // only a grammar result goes back
-    EXPECT_FALSE(window.model().followup()->showsOrganize());
+    ASSERT_TRUE(settle([&] { return window.model().followup()->current()->hasThread(); }));
+    EXPECT_FALSE(window.model().followup()->current()->canReplace()); // only a grammar result goes back
+    EXPECT_FALSE(window.model().followup()->current()->showsOrganize());
 
     // The grammar tab shows the grammar thread: none until its result is there.
     host.server.transport->enqueue(writePath, corrected(QStringLiteral("An apple")));

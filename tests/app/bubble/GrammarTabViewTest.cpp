@@ -102,7 +102,7 @@ std::vector<Look> looks()
              t.context = FollowupContext{FollowupKinds::grammar, draft, appleResult().corrected, u"general"_qs};
              t.model->followup()->sync();
              ASSERT_TRUE(t.model->followup()->send(u"Why \"an\" here?"_qs, false));
-             ASSERT_TRUE(test::runUntil([&] { return t.model->followup()->turnCount() == 1; }));
+             ASSERT_TRUE(test::runUntil([&] { return t.model->followup()->current()->turnCount() == 1; }));
          }},
     };
 }

@@ -129,9 +129,11 @@ std::shared_ptr<QObject> hosted(Make make, std::function<void(Host&, Model&)> dr
     return std::shared_ptr<QObject>(both, both->model.get());
 }
 
-std::shared_ptr<QObject> toast(std::function<void(test::FakeCategoryHost&, SavedToastModel&)> drive)
+// With part, the part of the toast the case reads (it lives as long as the toast).
+std::shared_ptr<QObject> toast(std::function<void(test::FakeCategoryHost&, SavedToastModel&)> drive,
+                               std::function<QObject*(SavedToastModel&)> part = {})
 {
-    return hosted<test::FakeCategoryHost, SavedToastModel>(
+    std::shared_ptr<QObject> model = hosted<test::FakeCategoryHost, SavedToastModel>(
         [](test::FakeCategoryHost& host) {
             const SavedEntry entry{QUuid::createUuid(),
                                    QStringLiteral("rain check"),
@@ -139,6 +141,10 @@ std::shared_ptr<QObject> toast(std::function<void(test::FakeCategoryHost&, Saved
             return std::make_unique<SavedToastModel>(entry, host);
         },
         std::move(drive));
+    if (!part)
+        return model;
+    QObject* child = part(static_cast<SavedToastModel&>(*model));
+    return std::shared_ptr<QObject>(model, child);
 }
 
 // part: the child of the model whose property is read; empty: the model itself.
@@ -180,20 +186,27 @@ TEST_F(LanguageFollowTest, WindowTextsFollowTheInterfaceLanguage)
         const char* property;                  // its change signal must fire
         std::function<QString(QObject&)> read; // empty: the property itself
     };
-    const auto picker = [] {
-        return toast([](test::FakeCategoryHost& host, SavedToastModel& model) {
-            host.gate.emplace(); // the list never comes: the picker stays loading
-            model.openPicker();
-        });
+    const auto panel = [](SavedToastModel& model) -> QObject* { return model.panel(); };
+    const auto picker = [](std::function<QObject*(SavedToastModel&)> part) {
+        return [part] {
+            return toast(
+                [](test::FakeCategoryHost& host, SavedToastModel& model) {
+                    host.gate.emplace(); // the list never comes: the picker stays loading
+                    model.openPicker();
+                },
+                part);
+        };
     };
-    const auto failedPicker = [] {
-        return toast([](test::FakeCategoryHost& host, SavedToastModel& model) {
-            host.rowsError = std::make_exception_ptr(std::runtime_error("no list"));
-            model.openPicker();
-        });
+    const auto failedPicker = [panel] {
+        return toast(
+            [](test::FakeCategoryHost& host, SavedToastModel& model) {
+                host.rowsError = std::make_exception_ptr(std::runtime_error("no list"));
+                model.openPicker();
+            },
+            panel);
     };
-    const auto suggestion = [] {
-        return toast([](test::FakeCategoryHost&, SavedToastModel& model) { model.suggest(); });
+    const auto suggestion = [panel] {
+        return toast([](test::FakeCategoryHost&, SavedToastModel& model) { model.suggest(); }, panel);
     };
     const auto put = [] {
         return toast([](test::FakeCategoryHost& host, SavedToastModel& model) {
@@ -222,10 +235,10 @@ TEST_F(LanguageFollowTest, WindowTextsFollowTheInterfaceLanguage)
         };
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"the toast's line", picker, "message", {}},
-             {"the picker's title", picker, "panelTitle", {}},
-             {"the picker's note", picker, "panelNote", {}},
-             {"the picker's button", picker, "primaryTitle", {}},
+             {"the toast's line", picker({}), "message", {}},
+             {"the picker's title", picker(panel), "panelTitle", {}},
+             {"the picker's note", picker(panel), "panelNote", {}},
+             {"the picker's button", picker(panel), "primaryTitle", {}},
              {"the picker's failure", failedPicker, "error", {}},
              {"the picker's retry", failedPicker, "primaryTitle", {}},
              {"the suggestion's title", suggestion, "panelTitle", {}},

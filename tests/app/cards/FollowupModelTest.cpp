@@ -128,8 +128,8 @@ TEST_F(FollowupModelTest, AnswerBecomesATurnAndItsNextQuestionTheSuggestion)
     // An empty next question leaves no suggestion once there are turns.
     EXPECT_EQ(model.currentThread()->next, std::nullopt);
     EXPECT_EQ(model.suggestion(), std::nullopt);
-    EXPECT_EQ(model.turnCount(), 2);
-    const QVariantList items = model.turnItems();
+    EXPECT_EQ(model.current()->turnCount(), 2);
+    const QVariantList items = model.current()->turnItems();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].value<FollowupTurnItem>().english, QStringList{QStringLiteral("I have an apple.")});
     EXPECT_TRUE(items[0].value<FollowupTurnItem>().rewrite);
@@ -146,9 +146,9 @@ TEST_F(FollowupModelTest, StatusLineShowsThinkingOverTheNoteUntilTheAnswer)
     EXPECT_EQ(model.note(), std::nullopt);   // a send clears the note
     model.setNote(QStringLiteral("Pinned")); // as the bubble's onSent does
     EXPECT_EQ(model.statusLine(), (FollowupStatusLine{tr("followup.thinking"), false}));
-    EXPECT_TRUE(model.hasPending());
-    EXPECT_TRUE(model.pendingFromMain());
-    EXPECT_EQ(model.pendingText(), QStringLiteral("q"));
+    EXPECT_TRUE(model.current()->hasPending());
+    EXPECT_TRUE(model.current()->pendingFromMain());
+    EXPECT_EQ(model.current()->pendingText(), QStringLiteral("q"));
     EXPECT_FALSE(model.canSend());
     EXPECT_EQ(model.suggestion(), std::nullopt);
 
@@ -156,7 +156,7 @@ TEST_F(FollowupModelTest, StatusLineShowsThinkingOverTheNoteUntilTheAnswer)
     settle();
     EXPECT_EQ(model.statusLine(), (FollowupStatusLine{QStringLiteral("Pinned"), false}));
     EXPECT_TRUE(model.currentThread()->turns[0].fromMain);
-    EXPECT_FALSE(model.hasPending());
+    EXPECT_FALSE(model.current()->hasPending());
 }
 
 TEST_F(FollowupModelTest, RefusedSendsChangeNothing)
@@ -200,7 +200,7 @@ TEST_F(FollowupModelTest, RefusedSendsChangeNothing)
              m.setHooks(hooks);
              t.server.transport->enqueue(followupPath, FakeTransport::ok(answerJSON(QStringLiteral("a"))));
              ASSERT_TRUE(m.send(QStringLiteral("first"), false));
-             ASSERT_TRUE(test::spinUntil([&] { return m.turnCount() == 1; }, 5s));
+             ASSERT_TRUE(test::spinUntil([&] { return m.current()->turnCount() == 1; }, 5s));
          },
          QStringLiteral("q")},
     };
@@ -322,7 +322,7 @@ TEST_F(FollowupModelTest, FailuresSetTheErrorAndReturnTheQuestion)
         server.transport->enqueue(followupPath,
                                   FakeTransport::ok(answerJSON(QStringLiteral("a"), QStringLiteral("n"))));
         ASSERT_TRUE(local.send(QStringLiteral("first"), false));
-        ASSERT_TRUE(test::spinUntil([&] { return local.turnCount() == 1; }, 5s));
+        ASSERT_TRUE(test::spinUntil([&] { return local.current()->turnCount() == 1; }, 5s));
         if (c.way == Way::reply)
             server.transport->enqueue(followupPath, c.answer());
         if (c.way == Way::signedOut)
@@ -352,7 +352,7 @@ TEST_F(FollowupModelTest, FailuresSetTheErrorAndReturnTheQuestion)
         server.transport->enqueue(followupPath, FakeTransport::ok(answerJSON(QStringLiteral("b"))));
         local.submit();
         EXPECT_EQ(local.input(), QString());
-        ASSERT_TRUE(test::spinUntil([&] { return local.turnCount() == 2; }, 5s));
+        ASSERT_TRUE(test::spinUntil([&] { return local.current()->turnCount() == 2; }, 5s));
         EXPECT_EQ(local.currentThread()->error, std::nullopt);
     }
 }
@@ -407,10 +407,10 @@ TEST_F(FollowupModelTest, SendBeforeSyncFinishesInTheShownThread)
     context->source = QStringLiteral("a newer text");
     ask(QStringLiteral("q"), FakeTransport::ok(answerJSON(QStringLiteral("a"))));
     EXPECT_EQ(model.currentThread()->source, QStringLiteral("i has a apple"));
-    EXPECT_EQ(model.turnCount(), 1);
-    EXPECT_FALSE(model.hasPending());
+    EXPECT_EQ(model.current()->turnCount(), 1);
+    EXPECT_FALSE(model.current()->hasPending());
     model.sync(); // the new text gets its own thread
-    EXPECT_EQ(model.turnCount(), 0);
+    EXPECT_EQ(model.current()->turnCount(), 0);
 }
 
 TEST_F(FollowupModelTest, SyncHidesAndBringsBackThreadsByKindAndSource)
@@ -467,8 +467,8 @@ TEST_F(FollowupModelTest, TakeTurnByIndex)
     const auto release = server.transport->hold(followupPath, FakeTransport::ok(answerJSON(QStringLiteral("late"))));
     ASSERT_TRUE(model.send(QStringLiteral("pending"), true));
     EXPECT_EQ(model.takeTurn(1), QStringLiteral("pending"));
-    EXPECT_FALSE(model.hasPending());
-    EXPECT_FALSE(model.pendingFromMain());
+    EXPECT_FALSE(model.current()->hasPending());
+    EXPECT_FALSE(model.current()->pendingFromMain());
     release();
     test::spinUntil([&] { return server.transport->pending() == 0; }, 5s);
     test::spinFor(20ms);
@@ -525,8 +525,8 @@ TEST_F(FollowupModelTest, SubmitSendsTheSuggestionAndKeepsInputWhenRefused)
 {
     const auto release = server.transport->hold(followupPath, FakeTransport::ok(answerJSON(QStringLiteral("a"))));
     model.submit(); // empty input: the first question goes
-    EXPECT_EQ(model.pendingText(), *firstQuestion);
-    EXPECT_FALSE(model.pendingFromMain());
+    EXPECT_EQ(model.current()->pendingText(), *firstQuestion);
+    EXPECT_FALSE(model.current()->pendingFromMain());
 
     model.setInput(QStringLiteral("while waiting"));
     model.submit();
@@ -549,31 +549,31 @@ TEST_F(FollowupModelTest, ViewGesturesAndOrganizeRow)
     };
     hooks.canReplace = [] { return true; };
     model.setHooks(hooks);
-    EXPECT_FALSE(model.showsOrganize()); // no action
+    EXPECT_FALSE(model.current()->showsOrganize()); // no action
     FollowupActions actions;
     actions.copy = [&](const QString& line) { calls.append(QStringLiteral("copy ") + line); };
     actions.replace = [&](const QString& line) { calls.append(QStringLiteral("replace ") + line); };
     actions.organize = [&] { calls.append(QStringLiteral("organize")); };
     actions.commandReturn = [&] { calls.append(QStringLiteral("commandReturn")); };
     model.setActions(actions);
-    EXPECT_FALSE(model.showsStandalone());
+    EXPECT_FALSE(model.current()->showsStandalone());
     calls.clear();
-    EXPECT_FALSE(model.showsOrganize()); // no turns: canOrganize is not asked
+    EXPECT_FALSE(model.current()->showsOrganize()); // no turns: canOrganize is not asked
     EXPECT_TRUE(calls.isEmpty());
 
     ask(QStringLiteral("empty"), FakeTransport::ok(answerJSON(QString(), {}, {QStringLiteral("Line")})));
     calls.clear();
-    EXPECT_FALSE(model.showsOrganize()); // every answer empty
+    EXPECT_FALSE(model.current()->showsOrganize()); // every answer empty
     EXPECT_TRUE(calls.isEmpty());
 
     ask(QStringLiteral("full"), FakeTransport::ok(answerJSON(QStringLiteral("An answer"))));
-    EXPECT_TRUE(model.showsOrganize());
+    EXPECT_TRUE(model.current()->showsOrganize());
     canOrganize = false;
-    EXPECT_FALSE(model.showsOrganize());
+    EXPECT_FALSE(model.current()->showsOrganize());
     canOrganize = true;
     const auto release = server.transport->hold(followupPath, FakeTransport::ok(answerJSON(QStringLiteral("a"))));
     ASSERT_TRUE(model.send(QStringLiteral("pending"), false));
-    EXPECT_FALSE(model.showsOrganize());
+    EXPECT_FALSE(model.current()->showsOrganize());
     release();
     settle();
 
@@ -586,21 +586,21 @@ TEST_F(FollowupModelTest, ViewGesturesAndOrganizeRow)
     model.close();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("copy  I have an apple. "), QStringLiteral("replace I have an apple."),
                                   QStringLiteral("organize"), QStringLiteral("commandReturn")}));
-    EXPECT_TRUE(model.canReplace());
+    EXPECT_TRUE(model.current()->canReplace());
 }
 
 TEST_F(FollowupModelTest, ViewDataAnnouncesOnlyRealChanges)
 {
-    QSignalSpy view(&model, &FollowupModel::viewChanged);
+    QSignalSpy view(model.current(), &FollowupThreadState::viewChanged);
     model.setInputHeight(44);
     model.sync();
     model.setInput(QStringLiteral("why?")); // canSend stays true: the suggestion was sendable already
     EXPECT_EQ(view.count(), 0);
     model.setNote(QStringLiteral("note"));
     EXPECT_EQ(view.count(), 1);
-    EXPECT_TRUE(model.hasStatus());
-    EXPECT_EQ(model.statusText(), QStringLiteral("note"));
-    EXPECT_FALSE(model.statusIsError());
+    EXPECT_TRUE(model.current()->hasStatus());
+    EXPECT_EQ(model.current()->statusText(), QStringLiteral("note"));
+    EXPECT_FALSE(model.current()->statusIsError());
 
     // An owner's closure that answers differently now is picked up by the next sync.
     model.setInput(QString());
@@ -609,7 +609,7 @@ TEST_F(FollowupModelTest, ViewDataAnnouncesOnlyRealChanges)
     model.sync();
     EXPECT_EQ(view.count(), before + 1);
     EXPECT_FALSE(model.canSend());
-    EXPECT_EQ(model.suggestionText(), QString());
+    EXPECT_EQ(model.current()->suggestionText(), QString());
 }
 
 TEST_F(FollowupModelTest, ModelGoneBeforeTheAnswerIsSafe)

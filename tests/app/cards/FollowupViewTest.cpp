@@ -32,7 +32,19 @@ Rectangle {
     width: 340
     height: view.implicitHeight + 24
     color: Ui.Palette.card
-    FollowupView { id: view; x: 12; y: 12; width: 316; model: parent.model; liveInput: parent.liveInput }
+    FollowupView {
+        id: view
+        x: 12; y: 12; width: 316
+        model: parent.model
+        liveInput: parent.liveInput
+        onSubmitRequested: model.submit()
+        onCopyRequested: line => model.copy(line)
+        onReplaceRequested: line => model.replace(line)
+        onCloseRequested: model.close()
+        onCommandReturnRequested: model.commandReturn()
+        onOrganizeRequested: model.organize()
+        onStandaloneRequested: index => model.standalone(index)
+    }
 }
 )");
 
@@ -106,7 +118,7 @@ struct Thread {
     void ask(const QString& question, bool fromMain = false)
     {
         EXPECT_TRUE(model.send(question, fromMain));
-        EXPECT_TRUE(test::runUntil([&] { return !model.hasPending(); }));
+        EXPECT_TRUE(test::runUntil([&] { return !model.current()->hasPending(); }));
     }
 };
 
@@ -260,7 +272,7 @@ TEST_F(FollowupViewTest, ReturnSendsTheSuggestionAndTabTakesIt)
     // Return sends it and empties the input.
     ASSERT_TRUE(test::focusByName(root, L::text(QStringLiteral("followup.aria"))));
     QTest::keyClick(view.get(), Qt::Key_Return);
-    ASSERT_TRUE(test::runUntil([&] { return thread.model.turnCount() == 1; }));
+    ASSERT_TRUE(test::runUntil([&] { return thread.model.current()->turnCount() == 1; }));
     EXPECT_EQ(thread.script.asked, QStringList{QStringLiteral("Does it sound natural now?")});
     EXPECT_EQ(thread.model.input(), QString());
 }
@@ -316,10 +328,88 @@ TEST_F(FollowupViewTest, HandOverAndOrganizeFollowTheThread)
     EXPECT_EQ(thread.calls, (QStringList{QStringLiteral("standalone 0"), QStringLiteral("standalone 1")}));
 
     thread.script.release();
-    ASSERT_TRUE(test::runUntil([&] { return !thread.model.hasPending(); }));
+    ASSERT_TRUE(test::runUntil([&] { return !thread.model.current()->hasPending(); }));
     test::drainEvents();
     EXPECT_TRUE(test::press(root, organize));
     EXPECT_EQ(thread.calls.last(), QStringLiteral("organize"));
+}
+
+// The view reports every press by its own signal and calls no gesture of its model: what a press does is its
+// owner's.
+TEST_F(FollowupViewTest, TheViewReportsItsPresses)
+{
+    const QString reportingView = QStringLiteral(R"(import QtQuick
+import Vantrop.Cards
+Item {
+    id: root
+    required property FollowupModel model
+    property var calls: []
+    function note(call) { root.calls = root.calls.concat([call]) }
+    width: 340
+    height: view.implicitHeight
+    FollowupView {
+        id: view
+        width: 340
+        model: root.model
+        onSubmitRequested: root.note("submit")
+        onCopyRequested: line => root.note("copy " + line)
+        onReplaceRequested: line => root.note("replace " + line)
+        onCloseRequested: root.note("close")
+        onCommandReturnRequested: root.note("commandReturn")
+        onOrganizeRequested: root.note("organize")
+        onStandaloneRequested: index => root.note("standalone " + index)
+    }
+}
+)");
+    Thread thread;
+    FollowupActions actions;
+    actions.copy = [&](const QString&) { thread.calls.append(QStringLiteral("copy")); };
+    actions.replace = [&](const QString&) { thread.calls.append(QStringLiteral("replace")); };
+    actions.close = [&] { thread.calls.append(QStringLiteral("close")); };
+    actions.commandReturn = [&] { thread.calls.append(QStringLiteral("commandReturn")); };
+    actions.organize = [&] { thread.calls.append(QStringLiteral("organize")); };
+    actions.standalone = [&](int) { thread.calls.append(QStringLiteral("standalone")); };
+    thread.model.setActions(actions);
+    thread.script.replies = {reply(QStringLiteral("Try:"), {QStringLiteral("I've got an apple.")}, true)};
+    thread.ask(QStringLiteral("More natural?"), true);
+    thread.model.setInput(QStringLiteral("typed"));
+    auto view = views.show(reportingView, {{QStringLiteral("model"), QVariant::fromValue(&thread.model)}});
+    ASSERT_TRUE(view);
+    test::drainEvents();
+    QQuickItem* root = view->rootObject();
+    const QString standalone = L::text(QStringLiteral("ask.follows.standalone"));
+
+    // The buttons, then Return, Escape and Ctrl+Return in the input.
+    for (const QString& key :
+         {QStringLiteral("ask.follows.standalone"), QStringLiteral("followup.copy.aria"),
+          QStringLiteral("check.replace"), QStringLiteral("followup.organize"), QStringLiteral("followup.send")})
+        EXPECT_TRUE(test::press(root, L::text(key))) << key.toStdString();
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Escape, Qt::NoModifier},
+          std::pair{Qt::Key_Return, Qt::ControlModifier}}) {
+        ASSERT_TRUE(test::focusByName(root, L::text(QStringLiteral("followup.aria"))));
+        QTest::keyClick(view.get(), key, modifiers);
+        test::drainEvents();
+    }
+    // The hand-over button of a question still waiting passes the number of turns.
+    ASSERT_TRUE(thread.model.send(QStringLiteral("And \"have\"?"), true));
+    test::drainEvents();
+    QList<QQuickItem*> handOvers;
+    for (QQuickItem* item : test::tabStops(root)) {
+        if (test::accessibleName(item) == standalone)
+            handOvers.append(item);
+    }
+    ASSERT_EQ(handOvers.size(), 2);
+    QMetaObject::invokeMethod(handOvers.last(), "clicked");
+
+    EXPECT_EQ(root->property("calls").toStringList(),
+              (QStringList{QStringLiteral("standalone 0"), QStringLiteral("copy I've got an apple."),
+                           QStringLiteral("replace I've got an apple."), QStringLiteral("organize"),
+                           QStringLiteral("submit"), QStringLiteral("submit"), QStringLiteral("close"),
+                           QStringLiteral("commandReturn"), QStringLiteral("standalone 1")}));
+    EXPECT_TRUE(thread.calls.isEmpty()) << thread.calls.join(u' ').toStdString();
+    EXPECT_EQ(thread.model.input(), QStringLiteral("typed")); // nothing was submitted
+    EXPECT_EQ(thread.script.asked, (QStringList{QStringLiteral("More natural?"), QStringLiteral("And \"have\"?")}));
 }
 
 TEST_F(FollowupViewTest, TheConversationScrollsToItsEndWhenATurnComesNotWhenAQuestionWaits)
@@ -359,7 +449,7 @@ Rectangle {
     test::drainEvents();
     EXPECT_EQ(conversation->property("contentY").toReal(), 0);
     thread.script.release();
-    ASSERT_TRUE(test::runUntil([&] { return thread.model.turnCount() == 4; }));
+    ASSERT_TRUE(test::runUntil([&] { return thread.model.current()->turnCount() == 4; }));
     EXPECT_TRUE(test::runUntil(atEnd));
 }
 
@@ -375,7 +465,7 @@ TEST_F(FollowupViewTest, AtTheLimitTheInputAndSendAreDisabled)
     ASSERT_TRUE(input);
     EXPECT_FALSE(input->isEnabled());
     EXPECT_FALSE(test::control(root, L::text(QStringLiteral("followup.send")))->isEnabled());
-    EXPECT_EQ(thread.model.statusText(),
+    EXPECT_EQ(thread.model.current()->statusText(),
               L::text(QStringLiteral("followup.limit"), {{QStringLiteral("max"), QStringLiteral("1")}}));
 }
 

@@ -72,9 +72,9 @@ TEST_F(SavedToastModelTest, PickerShowsTheTreeWithTheEntrysCategoriesTicked)
     waitFor(model->loadPicker());
     EXPECT_EQ(host.calls, QStringList{QStringLiteral("rows force")});
     EXPECT_EQ(model->mode(), Mode::Picker);
-    EXPECT_EQ(model->panelTitle(), text("categories.picker.title"));
-    EXPECT_EQ(model->primaryTitle(), text("categories.picker.done"));
-    EXPECT_FALSE(model->panelNote());
+    EXPECT_EQ(model->panel()->panelTitle(), text("categories.picker.title"));
+    EXPECT_EQ(model->panel()->primaryTitle(), text("categories.picker.done"));
+    EXPECT_FALSE(model->panel()->panelNote());
     ASSERT_EQ(model->choices().size(), 4);
     EXPECT_EQ(model->choices()[0].indent, 0);
     EXPECT_EQ(model->choices()[2].indent, 2);
@@ -131,7 +131,7 @@ TEST_F(SavedToastModelTest, AnEmptyCategoryListLetsDoneCloseWithoutARequest)
     make();
     waitFor(model->loadPicker());
     EXPECT_TRUE(model->choices().isEmpty());
-    EXPECT_FALSE(model->panelNote());
+    EXPECT_FALSE(model->panel()->panelNote());
     EXPECT_TRUE(model->canConfirm());
     waitFor(model->assign());
     EXPECT_TRUE(host.assignedIds.isEmpty());
@@ -145,18 +145,18 @@ TEST_F(SavedToastModelTest, AFailedLoadNeverSendsAnEmptyList)
     make({{uuid(1), work.path}});
     waitFor(model->loadPicker());
     EXPECT_EQ(model->mode(), Mode::Picker);
-    EXPECT_EQ(model->error(), QStringLiteral("The server is busy."));
-    EXPECT_FALSE(model->panelNote()); // the loading note gave way to the error
+    EXPECT_EQ(model->panel()->error(), QStringLiteral("The server is busy."));
+    EXPECT_FALSE(model->panel()->panelNote()); // the loading note gave way to the error
     EXPECT_TRUE(model->choices().isEmpty());
-    EXPECT_EQ(model->primaryTitle(), text("common.retry"));
+    EXPECT_EQ(model->panel()->primaryTitle(), text("common.retry"));
 
     // The primary button loads the list again instead of assigning nothing.
     host.rowsError = nullptr;
     waitFor(model->assign());
     EXPECT_TRUE(host.assignedIds.isEmpty());
     EXPECT_EQ(host.calls, (QStringList{QStringLiteral("rows force"), QStringLiteral("rows force")}));
-    EXPECT_EQ(model->primaryTitle(), text("categories.picker.done"));
-    EXPECT_FALSE(model->error());
+    EXPECT_EQ(model->panel()->primaryTitle(), text("categories.picker.done"));
+    EXPECT_FALSE(model->panel()->error());
     EXPECT_EQ(ticked(), QStringList{QStringLiteral("Work")});
     EXPECT_EQ(model->categories().size(), 1);
     EXPECT_EQ(leaves, 0);
@@ -184,13 +184,13 @@ TEST_F(SavedToastModelTest, FailuresShowTheirText)
         waitFor(model->loadPicker());
         model->toggle(uuid(4).toString());
         waitFor(model->assign());
-        EXPECT_EQ(model->error(), c.shown);
+        EXPECT_EQ(model->panel()->error(), c.shown);
         EXPECT_EQ(model->mode(), Mode::Picker);
         EXPECT_FALSE(model->busy());
         EXPECT_TRUE(model->categories().isEmpty());
         // Ticking clears the error.
         model->toggle(uuid(1).toString());
-        EXPECT_FALSE(model->error());
+        EXPECT_FALSE(model->panel()->error());
     }
 }
 
@@ -203,15 +203,15 @@ TEST_F(SavedToastModelTest, SuggestionOffersUpToThreeKnownCandidatesUnticked)
     EXPECT_EQ(host.calls, (QStringList{QStringLiteral("suggest ") + uuid(99).toString(QUuid::WithoutBraces),
                                        QStringLiteral("rows cached")}));
     EXPECT_EQ(model->mode(), Mode::Suggest);
-    EXPECT_EQ(model->panelNote(), text("categories.ai.pickHint"));
+    EXPECT_EQ(model->panel()->panelNote(), text("categories.ai.pickHint"));
     ASSERT_EQ(model->choices().size(), 3);
     EXPECT_EQ(model->choices()[0].label, mail.path); // the full path, flush left
     EXPECT_EQ(model->choices()[0].indent, 0);
     EXPECT_EQ(model->choices()[1].label, travel.path);
     EXPECT_EQ(model->choices()[2].label, work.path);
     EXPECT_TRUE(ticked().isEmpty());
-    EXPECT_TRUE(model->showsPrimary());
-    EXPECT_EQ(model->primaryTitle(), text("categories.ai.put"));
+    EXPECT_TRUE(model->panel()->showsPrimary());
+    EXPECT_EQ(model->panel()->primaryTitle(), text("categories.ai.put"));
     EXPECT_FALSE(model->canConfirm());
 
     model->toggle(uuid(4).toString());
@@ -238,9 +238,9 @@ TEST_F(SavedToastModelTest, SuggestionWithoutAUsableCandidate)
         host.suggestion = suggestion;
         make();
         waitFor(model->askSuggestion());
-        EXPECT_EQ(model->panelNote(), text("categories.ai.noneFits"));
+        EXPECT_EQ(model->panel()->panelNote(), text("categories.ai.noneFits"));
         EXPECT_TRUE(model->choices().isEmpty());
-        EXPECT_FALSE(model->showsPrimary());
+        EXPECT_FALSE(model->panel()->showsPrimary());
         EXPECT_FALSE(model->canConfirm());
     }
 }
@@ -252,19 +252,19 @@ TEST_F(SavedToastModelTest, AFailedSuggestionRetries)
     make();
     waitFor(model->askSuggestion());
     EXPECT_EQ(model->mode(), Mode::Suggest);
-    EXPECT_TRUE(model->error());
-    EXPECT_FALSE(model->panelNote());
-    EXPECT_TRUE(model->showsPrimary());
-    EXPECT_EQ(model->primaryTitle(), text("common.retry"));
+    EXPECT_TRUE(model->panel()->error());
+    EXPECT_FALSE(model->panel()->panelNote());
+    EXPECT_TRUE(model->panel()->showsPrimary());
+    EXPECT_EQ(model->panel()->primaryTitle(), text("common.retry"));
     EXPECT_TRUE(model->canConfirm());
 
     host.suggestionError = nullptr;
     host.suggestion = CategorySuggestion{uuid(99), {uuid(1)}, false};
     waitFor(model->assign());
     EXPECT_TRUE(host.assignedIds.isEmpty());
-    EXPECT_FALSE(model->error());
+    EXPECT_FALSE(model->panel()->error());
     ASSERT_EQ(model->choices().size(), 1);
-    EXPECT_EQ(model->primaryTitle(), text("categories.ai.put"));
+    EXPECT_EQ(model->panel()->primaryTitle(), text("categories.ai.put"));
 }
 
 TEST_F(SavedToastModelTest, ResultsForALeftModeAreDropped)

@@ -135,11 +135,11 @@ TEST_F(GrammarNotesModelTest, LoadShowsTheListOfTheTabAndTheStats)
             calls.append(call.operation + QLatin1Char(' ') + call.arguments);
         calls.sort();
         EXPECT_EQ(calls, c.calls);
-        EXPECT_EQ(model.pageKind(), c.pageKind);
+        EXPECT_EQ(model.pageView()->pageKind(), c.pageKind);
         EXPECT_EQ(model.pageId(), pageId + 1);
         EXPECT_EQ(model.stats(), statsOf(4));
         EXPECT_FALSE(model.statsLine().isEmpty());
-        EXPECT_TRUE(model.messageText().isEmpty());
+        EXPECT_TRUE(model.pageView()->messageText().isEmpty());
     }
 }
 
@@ -150,11 +150,11 @@ TEST_F(GrammarNotesModelTest, LoadWhileSignedOutShowsTheSignInPage)
     signedIn = false;
     const int pageId = model.pageId();
     run(model.load());
-    EXPECT_EQ(model.pageKind(), QStringLiteral("signedOut"));
+    EXPECT_EQ(model.pageView()->pageKind(), QStringLiteral("signedOut"));
     EXPECT_FALSE(model.stats());
     EXPECT_EQ(model.pageId(), pageId + 1);
-    EXPECT_EQ(model.messageText(), tr("notes.loginNeeded"));
-    EXPECT_EQ(model.messageButton(), tr("common.login"));
+    EXPECT_EQ(model.pageView()->messageText(), tr("notes.loginNeeded"));
+    EXPECT_EQ(model.pageView()->messageButton(), tr("common.login"));
     model.signIn();
     EXPECT_EQ(signIns, 1);
 }
@@ -181,26 +181,26 @@ TEST_F(GrammarNotesModelTest, FailuresBecomePages)
             return {};
         };
         run(model.load());
-        EXPECT_EQ(model.pageKind(), c.pageKind);
-        EXPECT_EQ(model.failureMessage(), c.message);
-        EXPECT_EQ(model.failureRetry(), c.pageKind == QLatin1String("failed"));
-        EXPECT_EQ(model.messageButton(), c.button);
+        EXPECT_EQ(model.pageView()->pageKind(), c.pageKind);
+        EXPECT_EQ(model.pageView()->failureMessage(), c.message);
+        EXPECT_EQ(model.pageView()->failureRetry(), c.pageKind == QLatin1String("failed"));
+        EXPECT_EQ(model.pageView()->messageButton(), c.button);
         if (c.pageKind == QLatin1String("failed")) {
-            EXPECT_EQ(model.messageText(), tr("notes.loadFailed", {{QStringLiteral("error"), c.message}}));
+            EXPECT_EQ(model.pageView()->messageText(), tr("notes.loadFailed", {{QStringLiteral("error"), c.message}}));
         }
     }
     // A detail page that fails offers a way back, not a retry.
     source.pointAnswer = []() -> GrammarPointDetail { throw ApiError(QStringLiteral("Gone"), 404); };
     run(model.openPoint(pointId));
-    EXPECT_EQ(model.pageKind(), QStringLiteral("failed"));
-    EXPECT_FALSE(model.failureRetry());
-    EXPECT_EQ(model.messageButton(), tr("action.back"));
+    EXPECT_EQ(model.pageView()->pageKind(), QStringLiteral("failed"));
+    EXPECT_FALSE(model.pageView()->failureRetry());
+    EXPECT_EQ(model.pageView()->messageButton(), tr("action.back"));
 }
 
 TEST_F(GrammarNotesModelTest, ACancelledRequestPutsBackThePageBeforeIt)
 {
     run(model.load());
-    ASSERT_EQ(model.pageKind(), QStringLiteral("points"));
+    ASSERT_EQ(model.pageView()->pageKind(), QStringLiteral("points"));
     struct Case {
         const char* name;
         std::function<QCoro::Task<>()> start;
@@ -215,10 +215,10 @@ TEST_F(GrammarNotesModelTest, ACancelledRequestPutsBackThePageBeforeIt)
         source.pointAnswer = []() -> GrammarPointDetail { throw CancellationError(); };
         source.recordAnswer = []() -> JSONValue { throw CancellationError(); };
         source.statsAnswer = [] { return statsOf(8); };
-        const QVariantList before = model.pointGroups();
+        const QVariantList before = model.pageView()->pointGroups();
         run(c.start());
-        EXPECT_EQ(model.pageKind(), QStringLiteral("points"));
-        EXPECT_EQ(model.pointGroups(), before);
+        EXPECT_EQ(model.pageView()->pageKind(), QStringLiteral("points"));
+        EXPECT_EQ(model.pageView()->pointGroups(), before);
         EXPECT_EQ(model.stats(), statsOf(4));
     }
 }
@@ -230,17 +230,18 @@ TEST_F(GrammarNotesModelTest, OnlyTheLatestRequestDecidesThePage)
     waitForCalls(2); // stats and points
     model.selectTab(QStringLiteral("records"));
     waitForCalls(4);
-    EXPECT_EQ(model.pageKind(), QStringLiteral("loading"));
+    EXPECT_EQ(model.pageView()->pageKind(), QStringLiteral("loading"));
     source.statsAnswer = [] { return statsOf(9); };
     // The later records list and stats answer first, the overtaken points list and stats after them.
     source.release(2);
     source.release(3);
-    ASSERT_TRUE(test::spinUntil([&] { return model.pageKind() == QLatin1String("records") && model.stats(); }, 5s));
+    ASSERT_TRUE(
+        test::spinUntil([&] { return model.pageView()->pageKind() == QLatin1String("records") && model.stats(); }, 5s));
     source.statsAnswer = [] { return statsOf(1); };
     source.release(0);
     source.release(1);
     test::spinFor(50ms);
-    EXPECT_EQ(model.pageKind(), QStringLiteral("records"));
+    EXPECT_EQ(model.pageView()->pageKind(), QStringLiteral("records"));
     EXPECT_EQ(model.tab(), QStringLiteral("records"));
     EXPECT_EQ(model.stats(), statsOf(9));
 }
@@ -250,7 +251,7 @@ TEST_F(GrammarNotesModelTest, AFailedStatsRequestKeepsTheEarlierStats)
     run(model.load());
     source.statsAnswer = []() -> WritingStats { throw ApiError(QStringLiteral("no"), 500); };
     run(model.load());
-    EXPECT_EQ(model.pageKind(), QStringLiteral("points"));
+    EXPECT_EQ(model.pageView()->pageKind(), QStringLiteral("points"));
     EXPECT_EQ(model.stats(), statsOf(4));
 }
 
@@ -259,13 +260,13 @@ TEST_F(GrammarNotesModelTest, EmptyListsShowTheirMessage)
     source.pointsAnswer = [] { return Paged<GrammarPointSummary>{}; };
     source.recordsAnswer = [] { return Paged<WritingRecordSummary>{}; };
     run(model.load());
-    EXPECT_EQ(model.pageKind(), QStringLiteral("points"));
-    EXPECT_EQ(model.messageText(), tr("notes.points.empty"));
+    EXPECT_EQ(model.pageView()->pageKind(), QStringLiteral("points"));
+    EXPECT_EQ(model.pageView()->messageText(), tr("notes.points.empty"));
     model.setTab(GrammarNotesModel::Tab::records);
     run(model.load());
-    EXPECT_EQ(model.pageKind(), QStringLiteral("records"));
-    EXPECT_EQ(model.messageText(), tr("notes.records.empty"));
-    EXPECT_TRUE(model.messageButton().isEmpty());
+    EXPECT_EQ(model.pageView()->pageKind(), QStringLiteral("records"));
+    EXPECT_EQ(model.pageView()->messageText(), tr("notes.records.empty"));
+    EXPECT_TRUE(model.pageView()->messageButton().isEmpty());
 }
 
 TEST_F(GrammarNotesModelTest, DeleteArmsThenDeletesAndReloads)
@@ -291,11 +292,11 @@ TEST_F(GrammarNotesModelTest, DeleteArmsThenDeletesAndReloads)
     source.release(0);
     waitForCalls(3); // the list and the stats of the reload
     EXPECT_EQ(model.notice(), tr("snack.deleted"));
-    EXPECT_EQ(model.pageKind(), QStringLiteral("loading"));
+    EXPECT_EQ(model.pageView()->pageKind(), QStringLiteral("loading"));
     EXPECT_TRUE(model.deleting());
     source.releaseAll();
     ASSERT_TRUE(test::spinUntil([&] { return !model.deleting(); }, 5s));
-    EXPECT_EQ(model.pageKind(), QStringLiteral("points"));
+    EXPECT_EQ(model.pageView()->pageKind(), QStringLiteral("points"));
     EXPECT_FALSE(model.confirmingDeleteId());
     EXPECT_EQ(source.operations().count(QStringLiteral("deletePoint")), 1);
 }
@@ -307,19 +308,19 @@ TEST_F(GrammarNotesModelTest, AFailedDeleteStaysArmed)
     run(model.requestDelete());
     run(model.requestDelete());
     EXPECT_EQ(model.notice(), tr("snack.deleteFailed", {{QStringLiteral("error"), QStringLiteral("Locked")}}));
-    EXPECT_EQ(model.pageKind(), QStringLiteral("record"));
+    EXPECT_EQ(model.pageView()->pageKind(), QStringLiteral("record"));
     EXPECT_TRUE(model.confirmingDelete());
     EXPECT_FALSE(model.deleting());
     source.deleteRecordAnswer = [] {};
     run(model.requestDelete()); // deletes at once
     EXPECT_EQ(source.operations().count(QStringLiteral("deleteRecord")), 2);
-    EXPECT_EQ(model.pageKind(), QStringLiteral("points"));
+    EXPECT_EQ(model.pageView()->pageKind(), QStringLiteral("points"));
 
     source.deleteRecordAnswer = [] { throw NeedLoginError(); };
     run(model.openRecord(recordId));
     run(model.requestDelete());
     run(model.requestDelete());
-    EXPECT_EQ(model.pageKind(), QStringLiteral("signedOut"));
+    EXPECT_EQ(model.pageView()->pageKind(), QStringLiteral("signedOut"));
     EXPECT_FALSE(model.confirmingDeleteId());
     EXPECT_FALSE(model.deleting());
 }
@@ -354,14 +355,14 @@ TEST_F(GrammarNotesModelTest, OpenFollowsThePageShown)
     run(model.load());
     source.calls.clear();
     model.open(pointId.toString(QUuid::WithoutBraces));
-    ASSERT_TRUE(test::spinUntil([&] { return model.pageKind() == QLatin1String("point"); }, 5s));
+    ASSERT_TRUE(test::spinUntil([&] { return model.pageView()->pageKind() == QLatin1String("point"); }, 5s));
     model.open(recordId.toString(QUuid::WithoutBraces)); // a history card
-    ASSERT_TRUE(test::spinUntil([&] { return model.pageKind() == QLatin1String("record"); }, 5s));
+    ASSERT_TRUE(test::spinUntil([&] { return model.pageView()->pageKind() == QLatin1String("record"); }, 5s));
     model.open(QStringLiteral("not an id"));
     test::spinFor(20ms);
     EXPECT_EQ(source.operations(), (QStringList{QStringLiteral("point"), QStringLiteral("record")}));
     model.back();
-    ASSERT_TRUE(test::spinUntil([&] { return model.pageKind() == QLatin1String("points"); }, 5s));
+    ASSERT_TRUE(test::spinUntil([&] { return model.pageView()->pageKind() == QLatin1String("points"); }, 5s));
 }
 
 // The value at a dotted path of maps and lists ("items.0.title").
@@ -446,11 +447,11 @@ TEST_F(GrammarNotesModelTest, RecordPageReadsTheRecordLeniently)
         SCOPED_TRACE(c.name);
         source.recordAnswer = [&c] { return JSONParser::parse(c.json); };
         run(model.openRecord(recordId));
-        ASSERT_EQ(model.pageKind(), QStringLiteral("record"));
-        EXPECT_EQ(at(model.record(), QStringLiteral("id")), recordId.toString(QUuid::WithoutBraces));
+        ASSERT_EQ(model.pageView()->pageKind(), QStringLiteral("record"));
+        EXPECT_EQ(at(model.pageView()->record(), QStringLiteral("id")), recordId.toString(QUuid::WithoutBraces));
         for (const auto& [path, value] : c.expected) {
             SCOPED_TRACE(path.toStdString());
-            EXPECT_EQ(at(model.record(), path), value);
+            EXPECT_EQ(at(model.pageView()->record(), path), value);
         }
     }
 }
@@ -521,10 +522,10 @@ TEST_F(GrammarNotesModelTest, PointPageDerivesItsSections)
             return detail;
         };
         run(model.openPoint(pointId));
-        ASSERT_EQ(model.pageKind(), QStringLiteral("point"));
+        ASSERT_EQ(model.pageView()->pageKind(), QStringLiteral("point"));
         for (const auto& [path, value] : c.expected) {
             SCOPED_TRACE(path.toStdString());
-            EXPECT_EQ(at(model.point(), path), value);
+            EXPECT_EQ(at(model.pageView()->point(), path), value);
         }
     }
 }
@@ -540,7 +541,7 @@ TEST_F(GrammarNotesModelTest, ListCardsCarryTheirTexts)
         return Paged<GrammarPointSummary>{{blank, seen}, 2};
     };
     run(model.load());
-    const QVariant groups = model.pointGroups();
+    const QVariant groups = model.pageView()->pointGroups();
     EXPECT_EQ(at(groups, QStringLiteral("0.title")), GrammarCategoryNames::name(QStringLiteral("tense")) + " · 2");
     EXPECT_EQ(at(groups, QStringLiteral("0.points.0.title")), QStringLiteral("Seen"));
     EXPECT_EQ(at(groups, QStringLiteral("0.points.0.rule")), QStringLiteral(" keep spaces "));
@@ -555,7 +556,7 @@ TEST_F(GrammarNotesModelTest, ListCardsCarryTheirTexts)
     };
     model.setTab(GrammarNotesModel::Tab::records);
     run(model.load());
-    const QVariant records = model.records();
+    const QVariant records = model.pageView()->records();
     EXPECT_EQ(at(records, QStringLiteral("0.id")), recordId.toString(QUuid::WithoutBraces));
     EXPECT_EQ(at(records, QStringLiteral("0.output")), QString(160, QLatin1Char('x')) + QStringLiteral("…"));
     EXPECT_EQ(at(records, QStringLiteral("0.place")),
@@ -567,16 +568,16 @@ TEST_F(GrammarNotesModelTest, ALanguageChangeRenewsTheTexts)
 {
     run(model.load());
     run(model.openPoint(pointId));
-    QSignalSpy page(&model, &GrammarNotesModel::pageChanged);
+    QSignalSpy page(model.pageView(), &GrammarNotesPageView::pageChanged);
     QSignalSpy stats(&model, &GrammarNotesModel::statsChanged);
     const QString statsBefore = model.statsLine();
-    const QVariant pointBefore = at(model.point(), QStringLiteral("categoryLine"));
+    const QVariant pointBefore = at(model.pageView()->point(), QStringLiteral("categoryLine"));
     L::setAllowPseudo(true);
     L::setLanguage(QStringLiteral("qps"));
     L::setAllowPseudo(false);
     ASSERT_TRUE(test::spinUntil([&] { return page.count() > 0 && stats.count() > 0; }, 5s));
     EXPECT_NE(model.statsLine(), statsBefore);
-    EXPECT_NE(at(model.point(), QStringLiteral("categoryLine")), pointBefore);
+    EXPECT_NE(at(model.pageView()->point(), QStringLiteral("categoryLine")), pointBefore);
 }
 
 TEST(GrammarNotesModelLifetimeTest, RequestsThatEndAfterTheModelChangeNothing)

@@ -54,34 +54,37 @@ TEST(GrammarNotesStandInTest, ListsOpensAndDeletesAgainstTheServer)
     L::setLanguage(QStringLiteral("en"));
     NotesOverStandIn c;
     waitFor(c.model.load());
-    EXPECT_EQ(c.model.pageKind(), QStringLiteral("signedOut"));
+    EXPECT_EQ(c.model.pageView()->pageKind(), QStringLiteral("signedOut"));
 
     waitFor(c.api.login(QStringLiteral("mira.notes@example.org"), QStringLiteral("Harbour-Light-42")));
     waitFor(c.model.load());
-    ASSERT_EQ(c.model.pageKind(), QStringLiteral("points"));
-    const QVariantList groups = c.model.pointGroups();
+    ASSERT_EQ(c.model.pageView()->pageKind(), QStringLiteral("points"));
+    const QVariantList groups = c.model.pageView()->pointGroups();
     ASSERT_FALSE(groups.isEmpty());
     const QString pointId = pointIds(groups).value(0);
     ASSERT_FALSE(pointId.isEmpty());
 
     waitFor(c.model.openPoint(QUuid::fromString(pointId)));
-    ASSERT_EQ(c.model.pageKind(), QStringLiteral("point"));
-    EXPECT_FALSE(c.model.point().value(QStringLiteral("title")).toString().isEmpty());
-    const QVariantList history = c.model.point().value(QStringLiteral("history")).toList();
+    ASSERT_EQ(c.model.pageView()->pageKind(), QStringLiteral("point"));
+    EXPECT_FALSE(c.model.pageView()->point().value(QStringLiteral("title")).toString().isEmpty());
+    const QVariantList history = c.model.pageView()->point().value(QStringLiteral("history")).toList();
     ASSERT_FALSE(history.isEmpty());
 
     // A history card opens its writing record.
     const QString recordId = history[0].toMap().value(QStringLiteral("recordId")).toString();
     waitFor(c.model.openRecord(QUuid::fromString(recordId)));
-    ASSERT_EQ(c.model.pageKind(), QStringLiteral("record"));
-    EXPECT_FALSE(c.model.record().value(QStringLiteral("output")).toString().isEmpty());
-    EXPECT_TRUE(
-        c.model.record().value(QStringLiteral("place")).toString().contains(L::text(QStringLiteral("scene.chat"))));
+    ASSERT_EQ(c.model.pageView()->pageKind(), QStringLiteral("record"));
+    EXPECT_FALSE(c.model.pageView()->record().value(QStringLiteral("output")).toString().isEmpty());
+    EXPECT_TRUE(c.model.pageView()
+                    ->record()
+                    .value(QStringLiteral("place"))
+                    .toString()
+                    .contains(L::text(QStringLiteral("scene.chat"))));
 
     c.model.setTab(GrammarNotesModel::Tab::records);
     waitFor(c.model.load());
-    ASSERT_EQ(c.model.pageKind(), QStringLiteral("records"));
-    EXPECT_FALSE(c.model.records().isEmpty());
+    ASSERT_EQ(c.model.pageView()->pageKind(), QStringLiteral("records"));
+    EXPECT_FALSE(c.model.pageView()->records().isEmpty());
 
     // Deleting the point: the first press arms, the second deletes and shows the list again without it.
     c.model.setTab(GrammarNotesModel::Tab::points);
@@ -92,8 +95,8 @@ TEST(GrammarNotesStandInTest, ListsOpensAndDeletesAgainstTheServer)
     waitFor(c.model.requestDelete());
     EXPECT_EQ(requestCount(c.standIn, QStringLiteral("DELETE"), pointPath), 1);
     EXPECT_EQ(c.model.notice(), L::text(QStringLiteral("snack.deleted")));
-    ASSERT_EQ(c.model.pageKind(), QStringLiteral("points"));
-    EXPECT_FALSE(pointIds(c.model.pointGroups()).contains(pointId));
+    ASSERT_EQ(c.model.pageView()->pageKind(), QStringLiteral("points"));
+    EXPECT_FALSE(pointIds(c.model.pageView()->pointGroups()).contains(pointId));
     L::setLanguage(std::nullopt);
 }
 

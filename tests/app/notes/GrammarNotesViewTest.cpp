@@ -383,7 +383,7 @@ TEST_F(GrammarNotesViewTest, ControlsReachTheModel)
         ASSERT_TRUE(view);
         notes.source.calls.clear();
         ASSERT_TRUE(test::press(view->rootObject(), c.control)) << c.control.toStdString();
-        test::runUntil([&] { return notes.model.pageKind() != QStringLiteral("loading"); });
+        test::runUntil([&] { return notes.model.pageView()->pageKind() != QStringLiteral("loading"); });
         test::drainEvents();
         EXPECT_EQ(notes.lastCall(), c.lastCall);
         EXPECT_EQ(notes.model.tab(), c.tab);
@@ -397,11 +397,11 @@ TEST_F(GrammarNotesViewTest, RecordCardOpensItsRecord)
     auto view = show(notes);
     ASSERT_TRUE(view);
     // The card reads its place line and output; find it by the output it shows.
-    const QVariantMap second = notes.model.records().at(1).toMap();
+    const QVariantMap second = notes.model.pageView()->records().at(1).toMap();
     const QString name =
         second.value(QStringLiteral("place")).toString() + u' ' + second.value(QStringLiteral("output")).toString();
     ASSERT_TRUE(test::press(view->rootObject(), name));
-    test::runUntil([&] { return notes.model.pageKind() == QStringLiteral("record"); });
+    test::runUntil([&] { return notes.model.pageView()->pageKind() == QStringLiteral("record"); });
     EXPECT_EQ(notes.lastCall(), QStringLiteral("record ") + chatRecordId.toString(QUuid::WithoutBraces));
 }
 
@@ -515,7 +515,7 @@ TEST_F(GrammarNotesViewTest, NewPageScrollsToTheTop)
     ASSERT_GT(end, 40);
     scroll->setProperty("contentY", end);
     ASSERT_TRUE(test::press(view->rootObject(), somePoints()[2].title));
-    test::runUntil([&] { return notes.model.pageKind() == QStringLiteral("point"); });
+    test::runUntil([&] { return notes.model.pageView()->pageKind() == QStringLiteral("point"); });
     test::drainEvents();
     EXPECT_EQ(scroll->property("contentY").toReal(), 0);
 }
