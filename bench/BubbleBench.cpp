@@ -16,6 +16,7 @@
 //
 //   scripts/with-desktop.sh build/bench/BubbleBench [--launches N] [--captures N] [PROGRAM]
 #include "LaunchBench.h"
+#include "core/account/AccountRequests.h"
 #include "core/api/ApiClient.h"
 #include "core/api/KeychainSessionStore.h"
 #include "core/api/QtHttpTransport.h"
@@ -92,8 +93,9 @@ std::optional<QString> signIn(const vantrop::test::StandIn& standIn)
         std::make_shared<vantrop::KeychainSessionStore>(vantrop::KeychainSessionStore::defaultService,
                                                         QStringLiteral("local")),
         [base] { return base; }, vantrop::ClientInfo::current(), [] { return QStringLiteral("en"); });
+    vantrop::AccountRequests account(api);
     try {
-        vantrop::test::waitFor(api.login(QStringLiteral("bench@example.com"), QStringLiteral("Correct-horse-42")));
+        vantrop::test::waitFor(account.login(QStringLiteral("bench@example.com"), QStringLiteral("Correct-horse-42")));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "BubbleBench: the sign-in at the stand-in failed: %s\n", error.what());
         return std::nullopt;

@@ -14,6 +14,7 @@
 // bare-N.smaps), and the last run's mappings that differ most are printed.
 //
 // PROGRAM defaults to build/app/vantrop. Variables such as VANTROP_API_URL pass through to both programs.
+#include "core/account/AccountRequests.h"
 #include "core/api/ApiClient.h"
 #include "core/api/KeychainSessionStore.h"
 #include "core/api/QtHttpTransport.h"
@@ -313,8 +314,9 @@ std::unique_ptr<QProcess> signIn()
         std::make_shared<vantrop::KeychainSessionStore>(vantrop::KeychainSessionStore::defaultService,
                                                         QStringLiteral("local")),
         [base] { return base; }, vantrop::ClientInfo::current(), [] { return QStringLiteral("en"); });
+    vantrop::AccountRequests account(api);
     try {
-        vantrop::test::waitFor(api.login(QStringLiteral("bench@example.com"), QStringLiteral("Correct-horse-42")));
+        vantrop::test::waitFor(account.login(QStringLiteral("bench@example.com"), QStringLiteral("Correct-horse-42")));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "StartupBench: the sign-in at the stand-in failed: %s\n", error.what());
         return nullptr;

@@ -203,7 +203,8 @@ std::optional<int> AppDelegate::start()
     AskCardPresenter::environment().isTerminated = [this](const platform::RunningApplication& target) {
         return m_capture->pasteBackFlow().isTerminated(target);
     };
-    m_services->start(m_stores->api(), m_stores->queue(), m_stores->recent(), m_stores->settings(), native);
+    m_services->start(m_stores->api(), m_stores->account(), m_stores->queue(), m_stores->recent(), m_stores->settings(),
+                      native);
     QPointer<AppDelegate> weak(this);
     m_rounds = std::make_unique<SyncRounds>(systemMonotonicClock(), [weak](SyncTrigger trigger) -> QCoro::Task<> {
         return weak ? weak->m_sync->syncRound(trigger) : nothing();

@@ -3,6 +3,7 @@
 #include "app/shell/KeychainRetry.h"
 #include "app/shell/ServerAddress.h"
 #include "capture/SettingsRanges.h"
+#include "core/account/AccountRequests.h"
 #include "core/api/ApiClient.h"
 #include "core/api/KeychainSessionStore.h"
 #include "core/foundation/ClientInfo.h"
@@ -60,6 +61,7 @@ void AppStores::openAccount(const ServerAddress& server, std::shared_ptr<HTTPTra
     m_api = std::make_unique<ApiClient>(
         transport, m_sessionStore, [base] { return base; }, client,
         [store] { return store->settings().nativeLanguage; });
+    m_account = std::make_unique<AccountRequests>(*m_api);
 }
 
 void AppStores::openQueue()

@@ -1,6 +1,6 @@
 // What the process keeps on disk and in the keyring, and the API client over the session: the data folder, the
-// settings and user defaults, the keychain's session store, the API client, the keychain's retry, the retry queue
-// and the recent saves. The delegate owns one and opens its parts in the start-up's order.
+// settings and user defaults, the keychain's session store, the API client and its account requests, the keychain's
+// retry, the retry queue and the recent saves. The delegate owns one and opens its parts in the start-up's order.
 #pragma once
 
 #include "core/foundation/AppPaths.h"
@@ -14,6 +14,7 @@ class QObject;
 
 namespace vantrop {
 
+class AccountRequests;
 class ApiClient;
 class HTTPTransport;
 class KeychainRetry;
@@ -41,7 +42,7 @@ public:
     void openFolders(const std::optional<QString>& dataRoot);
     void openSettings();
     void openDefaults(const std::optional<QString>& userDefaultsFile);
-    // The keychain's session store for the server, and the API client over it.
+    // The keychain's session store for the server, the API client over it and the account requests through it.
     void openAccount(const ServerAddress& server, std::shared_ptr<HTTPTransport> transport,
                      std::shared_ptr<platform::SecretStore> secrets, const ClientInfo& client);
     void openQueue();
@@ -54,6 +55,7 @@ public:
     UserDefaults& defaults() { return *m_defaults; }
     KeychainSessionStore& sessionStore() { return *m_sessionStore; }
     ApiClient& api() { return *m_api; }
+    AccountRequests& account() { return *m_account; }
     RetryQueue& queue() { return *m_queue; }
     RecentSaves& recent() { return *m_recent; }
 
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<UserDefaults> m_defaults;
     std::shared_ptr<KeychainSessionStore> m_sessionStore;
     std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<AccountRequests> m_account;
     std::unique_ptr<KeychainRetry> m_keychainRetry;
     std::unique_ptr<platform::SecretServiceWatch> m_secretsWatch;
     std::unique_ptr<RetryQueue> m_queue;

@@ -3,6 +3,7 @@
 #include "app/ask/AskFeed.h"
 #include "app/ask/SidebarState.h"
 #include "app/signin/SystemBrowser.h"
+#include "core/account/AccountRequests.h"
 #include "core/account/DesktopSignIn.h"
 #include "core/api/ApiClient.h"
 #include "core/bridge/BridgeDispatcher.h"
@@ -24,8 +25,8 @@ NetworkServices::NetworkServices() : m_askFeed(std::make_unique<AskFeed>()) {}
 
 NetworkServices::~NetworkServices() = default;
 
-void NetworkServices::start(ApiClient& api, RetryQueue& queue, RecentSaves& recent, SettingsStore& settings,
-                            std::function<std::optional<QString>()> native)
+void NetworkServices::start(ApiClient& api, AccountRequests& account, RetryQueue& queue, RecentSaves& recent,
+                            SettingsStore& settings, std::function<std::optional<QString>()> native)
 {
     m_api = &api;
     SettingsStore* store = &settings;
@@ -46,7 +47,7 @@ void NetworkServices::start(ApiClient& api, RetryQueue& queue, RecentSaves& rece
     m_library = std::make_unique<LibraryService>(api, queue, recent);
     m_bridge =
         std::make_shared<BridgeDispatcher>(api, *m_translator, *m_library, [store] { return store->settings(); });
-    m_browserSignIn = std::make_unique<DesktopSignIn>(api, systemBrowser());
+    m_browserSignIn = std::make_unique<DesktopSignIn>(account, systemBrowser());
     m_categoryCache = std::make_unique<CategoryCache>(api);
 }
 

@@ -11,6 +11,7 @@
 
 namespace vantrop {
 
+class AccountRequests;
 class ApiClient;
 class AskFeed;
 class AskFollowupClient;
@@ -39,9 +40,10 @@ public:
     NetworkServices(const NetworkServices&) = delete;
     NetworkServices& operator=(const NetworkServices&) = delete;
 
-    // Builds the services over the API client, in their order; `native` is the user's first language.
-    void start(ApiClient& api, RetryQueue& queue, RecentSaves& recent, SettingsStore& settings,
-               std::function<std::optional<QString>()> native);
+    // Builds the services over the API client (the browser sign-in over its account requests), in their order;
+    // `native` is the user's first language.
+    void start(ApiClient& api, AccountRequests& account, RetryQueue& queue, RecentSaves& recent,
+               SettingsStore& settings, std::function<std::optional<QString>()> native);
 
     TranslateService& translator() { return *m_translator; }
     WriteService& writer() { return *m_writer; }

@@ -16,6 +16,7 @@
 
 #include "app/ask/AskFeed.h"
 #include "app/bubble/CaptureWindowController.h"
+#include "core/account/AccountRequests.h"
 #include "core/account/DesktopSignIn.h"
 #include "core/account/ExternalProof.h"
 #include "core/account/SignInRules.h"
@@ -47,9 +48,9 @@ SessionCoordinator::SessionCoordinator(AppDelegate& app) : m_app(app) {}
 
 SessionCoordinator::~SessionCoordinator() = default;
 
-ApiClient& SessionCoordinator::api()
+AccountRequests& SessionCoordinator::account()
 {
-    return m_app.stores().api();
+    return m_app.stores().account();
 }
 
 DesktopSignIn& SessionCoordinator::browserSignIn()
@@ -168,7 +169,7 @@ QCoro::Task<> SessionCoordinator::adoptSession(ExternalProof proof, ServerChoice
     if (!self)
         co_return;
     const QString provider = proof.provider;
-    const Session session = co_await m_app.stores().api().signInExternal(std::move(proof));
+    const Session session = co_await m_app.stores().account().signInExternal(std::move(proof));
     if (!self)
         co_return;
     didSignIn(QStringLiteral("auth.") + provider, server, session.user.email);
@@ -210,7 +211,7 @@ QCoro::Task<SignOut::Step> SessionCoordinator::syncBeforeSignOut(bool failed)
 
 void SessionCoordinator::signOut()
 {
-    m_app.stores().api().signOut();
+    m_app.stores().account().signOut();
     m_app.saves().closeSavedToast();
     m_app.services().askFeed().reset();
     m_app.panels().clearPanelStorage(); // what the page kept of the account

@@ -22,7 +22,7 @@ public:
     ~SessionCoordinator() override;
 
     // LoginHost.
-    ApiClient& api() override;
+    AccountRequests& account() override;
     DesktopSignIn& browserSignIn() override;
     QCoro::Task<> useServer(ServerChoice choice) override;
     void didSignIn(const QString& event, ServerChoice server, const QString& email) override;

@@ -37,6 +37,7 @@
 #include "capture/HotkeyGesture.h"
 #include "core/account/AccountDeletion.h"
 #include "core/account/AccountInfo.h"
+#include "core/account/AccountRequests.h"
 #include "core/account/CodeSent.h"
 #include "core/account/DesktopSignIn.h"
 #include "core/account/SignInRules.h"
@@ -470,7 +471,7 @@ QCoro::Task<std::optional<AccountInfo>> WindowsCoordinator::accountInfo()
 {
     QPointer<WindowsCoordinator> self(this);
     try {
-        co_return co_await m_app.stores().api().accountInfo();
+        co_return co_await m_app.stores().account().accountInfo();
     } catch (...) {
         Log::warn(QStringLiteral("account.read"), errorTypeName(std::current_exception()));
     }
@@ -486,7 +487,7 @@ QCoro::Task<std::optional<AccountInfo>> WindowsCoordinator::accountInfo()
 QCoro::Task<std::variant<CodeSent, QString>> WindowsCoordinator::sendDeleteCode()
 {
     try {
-        co_return co_await m_app.stores().api().sendDeleteCode();
+        co_return co_await m_app.stores().account().sendDeleteCode();
     } catch (const NeedLoginError&) {
         co_return L::text(QStringLiteral("settings.delete.sessionExpired"));
     } catch (const std::exception& error) {
@@ -498,7 +499,7 @@ QCoro::Task<std::optional<QString>> WindowsCoordinator::deleteAccount(AccountDel
 {
     QPointer<WindowsCoordinator> self(this);
     try {
-        co_await m_app.stores().api().deleteAccount(std::move(deletion));
+        co_await m_app.stores().account().deleteAccount(std::move(deletion));
     } catch (const NeedLoginError&) {
         co_return L::text(QStringLiteral("settings.delete.sessionExpired"));
     } catch (const std::exception& error) {

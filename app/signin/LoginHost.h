@@ -1,4 +1,4 @@
-// What the sign-in pages need of the application: the API client, the browser sign-in, the server switch and the
+// What the sign-in pages need of the application: the account requests, the browser sign-in, the server switch and the
 // entry into the signed-in state. The application delegate implements it.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 namespace vantrop {
 
-class ApiClient;
+class AccountRequests;
 class DesktopSignIn;
 
 // Every operation is called on the main thread. The host outlives every model that holds it.
@@ -19,8 +19,8 @@ class LoginHost {
 public:
     virtual ~LoginHost() = default;
 
-    // The application's one API client.
-    virtual ApiClient& api() = 0;
+    // The account requests over the application's one API client.
+    virtual AccountRequests& account() = 0;
     // The browser sign-in (its open-browser operation is QDesktopServices::openUrl).
     virtual DesktopSignIn& browserSignIn() = 0;
 

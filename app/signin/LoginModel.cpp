@@ -1,11 +1,11 @@
 #include "app/signin/LoginModel.h"
 
 #include "app/ui/LanguageWatch.h"
+#include "core/account/AccountRequests.h"
 #include "core/account/CodeSent.h"
 #include "core/account/DesktopSignIn.h"
 #include "core/account/PasswordPolicy.h"
 #include "core/account/SignInRules.h"
-#include "core/api/ApiClient.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/Errors.h"
 #include "core/foundation/L.h"
@@ -293,7 +293,7 @@ QCoro::Task<bool> LoginModel::signIn(QString email, QString password, QString pe
         co_await host.useServer(server);
         if (!self)
             co_return false;
-        co_await host.api().login(email, password);
+        co_await host.account().login(email, password);
     } catch (...) {
         if (self)
             m_status.fail(std::current_exception(), false, onLogin);
@@ -334,9 +334,9 @@ QCoro::Task<> LoginModel::sendCode()
             co_return;
         // (One co_await per statement: g++ 12 evaluates both arms of a conditional that holds two.)
         if (registering)
-            sent = co_await host.api().sendRegisterCode(email);
+            sent = co_await host.account().sendRegisterCode(email);
         else
-            sent = co_await host.api().sendPasswordCode(email);
+            sent = co_await host.account().sendPasswordCode(email);
     } catch (...) {
         if (self)
             m_status.fail(std::current_exception(), registering, onLogin);
@@ -390,7 +390,7 @@ QCoro::Task<> LoginModel::registerAccount()
         co_await host.useServer(server);
         if (!self)
             co_return;
-        co_await host.api().registerAccount(email, step->password, step->code, name);
+        co_await host.account().registerAccount(email, step->password, step->code, name);
     } catch (...) {
         if (self)
             m_status.fail(std::current_exception(), true, onLogin);
@@ -420,7 +420,7 @@ QCoro::Task<> LoginModel::resetPassword()
         co_await host.useServer(server);
         if (!self)
             co_return;
-        co_await host.api().resetPassword(email, step->code, step->password);
+        co_await host.account().resetPassword(email, step->code, step->password);
     } catch (...) {
         if (self)
             m_status.fail(std::current_exception(), false, onLogin);

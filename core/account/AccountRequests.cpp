@@ -1,8 +1,5 @@
-// The account operations of ApiClient: sign-in, registration, reset, sign-out, account details and deletion.
-#include "core/account/AccountDeletion.h"
-#include "core/account/AccountInfo.h"
-#include "core/account/CodeSent.h"
-#include "core/account/ExternalProof.h"
+#include "core/account/AccountRequests.h"
+
 #include "core/api/ApiClient.h"
 #include "core/foundation/L.h"
 #include "core/foundation/TextHelpers.h"
@@ -24,24 +21,26 @@ QByteArray jsonBody(std::initializer_list<JSONObject::Entry> members)
 
 } // namespace
 
-QCoro::Task<Session> ApiClient::createSession(QString path, QByteArray body, QString email, std::stop_token stop)
+AccountRequests::AccountRequests(ApiClient& api) : m_api(api) {}
+
+QCoro::Task<Session> AccountRequests::createSession(QString path, QByteArray body, QString email, std::stop_token stop)
 {
     const HTTPReply reply =
-        co_await perform(HTTPMethod::post, std::move(path), std::move(body), std::nullopt, {}, std::move(stop));
-    const AuthData auth = ApiReply::decodeResponse<AuthData>(reply);
-    co_return storeSession(auth, email);
+        co_await m_api.perform(HTTPMethod::post, std::move(path), std::move(body), std::nullopt, {}, std::move(stop));
+    const ApiClient::AuthData auth = ApiReply::decodeResponse<ApiClient::AuthData>(reply);
+    co_return m_api.storeSession(auth, email);
 }
 
-QCoro::Task<CodeSent> ApiClient::sendRegisterCode(QString email, std::stop_token stop)
+QCoro::Task<CodeSent> AccountRequests::sendRegisterCode(QString email, std::stop_token stop)
 {
     const QByteArray body = jsonBody({{QStringLiteral("email"), email}});
-    const HTTPReply reply = co_await perform(HTTPMethod::post, QStringLiteral("/auth/register/code"), body,
-                                             std::nullopt, {}, std::move(stop));
+    const HTTPReply reply = co_await m_api.perform(HTTPMethod::post, QStringLiteral("/auth/register/code"), body,
+                                                   std::nullopt, {}, std::move(stop));
     co_return ApiReply::decodeResponse<CodeSent>(reply);
 }
 
-QCoro::Task<Session> ApiClient::registerAccount(QString email, QString password, QString code,
-                                                std::optional<QString> displayName, std::stop_token stop)
+QCoro::Task<Session> AccountRequests::registerAccount(QString email, QString password, QString code,
+                                                      std::optional<QString> displayName, std::stop_token stop)
 {
     JSONObject members{
         {QStringLiteral("email"), email}, {QStringLiteral("password"), password}, {QStringLiteral("code"), code}};
@@ -52,7 +51,7 @@ QCoro::Task<Session> ApiClient::registerAccount(QString email, QString password,
     co_return co_await createSession(QStringLiteral("/auth/register"), body, email, std::move(stop));
 }
 
-QCoro::Task<Session> ApiClient::login(QString email, QString password, std::stop_token stop)
+QCoro::Task<Session> AccountRequests::login(QString email, QString password, std::stop_token stop)
 {
     const QByteArray body = jsonBody({{QStringLiteral("email"), email},
                                       {QStringLiteral("password"), password},
@@ -60,15 +59,15 @@ QCoro::Task<Session> ApiClient::login(QString email, QString password, std::stop
     co_return co_await createSession(QStringLiteral("/auth/login"), body, email, std::move(stop));
 }
 
-QCoro::Task<CodeSent> ApiClient::sendPasswordCode(QString email, std::stop_token stop)
+QCoro::Task<CodeSent> AccountRequests::sendPasswordCode(QString email, std::stop_token stop)
 {
     const QByteArray body = jsonBody({{QStringLiteral("email"), email}});
-    const HTTPReply reply = co_await perform(HTTPMethod::post, QStringLiteral("/auth/password/code"), body,
-                                             std::nullopt, {}, std::move(stop));
+    const HTTPReply reply = co_await m_api.perform(HTTPMethod::post, QStringLiteral("/auth/password/code"), body,
+                                                   std::nullopt, {}, std::move(stop));
     co_return ApiReply::decodeResponse<CodeSent>(reply);
 }
 
-QCoro::Task<Session> ApiClient::resetPassword(QString email, QString code, QString password, std::stop_token stop)
+QCoro::Task<Session> AccountRequests::resetPassword(QString email, QString code, QString password, std::stop_token stop)
 {
     const QByteArray body = jsonBody({{QStringLiteral("email"), email},
                                       {QStringLiteral("code"), code},
@@ -77,7 +76,7 @@ QCoro::Task<Session> ApiClient::resetPassword(QString email, QString code, QStri
     co_return co_await createSession(QStringLiteral("/auth/password/reset"), body, email, std::move(stop));
 }
 
-QCoro::Task<Session> ApiClient::signInExternal(ExternalProof proof, std::stop_token stop)
+QCoro::Task<Session> AccountRequests::signInExternal(ExternalProof proof, std::stop_token stop)
 {
     JSONObject members{{QStringLiteral("provider"), proof.provider},
                        {QStringLiteral("idToken"), proof.idToken},
@@ -91,14 +90,14 @@ QCoro::Task<Session> ApiClient::signInExternal(ExternalProof proof, std::stop_to
     co_return co_await createSession(QStringLiteral("/auth/external"), body, QString(), std::move(stop));
 }
 
-QCoro::Task<QString> ApiClient::googleDesktopToken(QString code, QString codeVerifier, QString redirectUri,
-                                                   std::stop_token stop)
+QCoro::Task<QString> AccountRequests::googleDesktopToken(QString code, QString codeVerifier, QString redirectUri,
+                                                         std::stop_token stop)
 {
     const QByteArray body = jsonBody({{QStringLiteral("code"), code},
                                       {QStringLiteral("codeVerifier"), codeVerifier},
                                       {QStringLiteral("redirectUri"), redirectUri}});
-    const HTTPReply reply = co_await perform(HTTPMethod::post, QStringLiteral("/auth/google/desktop-token"), body,
-                                             std::nullopt, {}, std::move(stop));
+    const HTTPReply reply = co_await m_api.perform(HTTPMethod::post, QStringLiteral("/auth/google/desktop-token"), body,
+                                                   std::nullopt, {}, std::move(stop));
     const JSONValue data = ApiReply::decodeResponse<JSONValue>(reply);
     const OptionalRef<JSONObject> object = data.objectValue();
     if (!object)
@@ -109,31 +108,31 @@ QCoro::Task<QString> ApiClient::googleDesktopToken(QString code, QString codeVer
     co_return *token->stringValue();
 }
 
-void ApiClient::signOut()
+void AccountRequests::signOut()
 {
-    const std::optional<Session> previous = clearSession();
+    const std::optional<Session> previous = m_api.clearSession();
     if (previous)
-        revokeInBackground(previous->refreshToken);
+        m_api.revokeInBackground(previous->refreshToken);
 }
 
-QCoro::Task<AccountInfo> ApiClient::accountInfo(std::stop_token stop)
+QCoro::Task<AccountInfo> AccountRequests::accountInfo(std::stop_token stop)
 {
-    co_return co_await send<AccountInfo>(HTTPMethod::get, QStringLiteral("/me/account"), std::nullopt, true,
-                                         std::move(stop));
+    co_return co_await m_api.send<AccountInfo>(HTTPMethod::get, QStringLiteral("/me/account"), std::nullopt, true,
+                                               std::move(stop));
 }
 
-QCoro::Task<CodeSent> ApiClient::sendDeleteCode(std::stop_token stop)
+QCoro::Task<CodeSent> AccountRequests::sendDeleteCode(std::stop_token stop)
 {
-    co_return co_await send<CodeSent>(HTTPMethod::post, QStringLiteral("/me/delete-code"), std::nullopt, true,
-                                      std::move(stop));
+    co_return co_await m_api.send<CodeSent>(HTTPMethod::post, QStringLiteral("/me/delete-code"), std::nullopt, true,
+                                            std::move(stop));
 }
 
-QCoro::Task<> ApiClient::deleteAccount(AccountDeletion deletion, std::stop_token stop)
+QCoro::Task<> AccountRequests::deleteAccount(AccountDeletion deletion, std::stop_token stop)
 {
     std::optional<JSONValue> body = deletion.json();
-    co_await send<JSONValue>(HTTPMethod::del, QStringLiteral("/me"), std::move(body), true, std::move(stop));
-    m_sessions->clear();
-    m_sessionChanged.emit();
+    co_await m_api.send<JSONValue>(HTTPMethod::del, QStringLiteral("/me"), std::move(body), true, std::move(stop));
+    m_api.sessions().clear();
+    m_api.sessionChanged().emit();
 }
 
 } // namespace vantrop

@@ -1,8 +1,9 @@
 #include "core/account/DesktopSignIn.h"
 
+#include "core/account/AccountRequests.h"
 #include "core/account/LoopbackReceiver.h"
 #include "core/account/OAuth.h"
-#include "core/api/ApiClient.h"
+#include "core/api/ApiError.h"
 #include "core/foundation/Async.h"
 #include "core/foundation/BuildConfig.h"
 #include "core/foundation/L.h"
@@ -78,14 +79,14 @@ Choice choose(std::optional<bool> hasPassword, const std::optional<QStringList>&
 
 } // namespace DeleteConfirmations
 
-DesktopSignIn::DesktopSignIn(ApiClient& api, OpenBrowser openBrowser)
-    : DesktopSignIn(api, std::move(openBrowser), ExternalSignInConfig::googleClientId(),
+DesktopSignIn::DesktopSignIn(AccountRequests& account, OpenBrowser openBrowser)
+    : DesktopSignIn(account, std::move(openBrowser), ExternalSignInConfig::googleClientId(),
                     ExternalSignInConfig::appleServicesId(), defaultTimeout)
 {}
 
-DesktopSignIn::DesktopSignIn(ApiClient& api, OpenBrowser openBrowser, QString googleClientId, QString appleServicesId,
-                             std::chrono::milliseconds timeout)
-    : m_api(api), m_openBrowser(std::move(openBrowser)), m_googleClientId(std::move(googleClientId)),
+DesktopSignIn::DesktopSignIn(AccountRequests& account, OpenBrowser openBrowser, QString googleClientId,
+                             QString appleServicesId, std::chrono::milliseconds timeout)
+    : m_account(account), m_openBrowser(std::move(openBrowser)), m_googleClientId(std::move(googleClientId)),
       m_appleServicesId(std::move(appleServicesId)), m_timeout(timeout)
 {}
 
@@ -165,7 +166,7 @@ QCoro::Task<std::optional<ExternalProof>> DesktopSignIn::googleFlow(std::stop_to
     const std::optional<QString> code = request->value(QStringLiteral("code"));
     if (!code)
         fail("google.noCode");
-    QString idToken = co_await m_api.googleDesktopToken(*code, verifier, redirect, std::move(stop));
+    QString idToken = co_await m_account.googleDesktopToken(*code, verifier, redirect, std::move(stop));
     co_return ExternalProof{ExternalSignInConfig::googleProvider, std::move(idToken), nonce, std::nullopt,
                             std::nullopt};
 }

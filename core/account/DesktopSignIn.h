@@ -18,7 +18,7 @@
 
 namespace vantrop {
 
-class ApiClient;
+class AccountRequests;
 class LoopbackReceiver;
 
 // The sign-in settings fixed by the build.
@@ -65,8 +65,8 @@ public:
 
     static constexpr std::chrono::milliseconds defaultTimeout{300000};
 
-    DesktopSignIn(ApiClient& api, OpenBrowser openBrowser);
-    DesktopSignIn(ApiClient& api, OpenBrowser openBrowser, QString googleClientId, QString appleServicesId,
+    DesktopSignIn(AccountRequests& account, OpenBrowser openBrowser);
+    DesktopSignIn(AccountRequests& account, OpenBrowser openBrowser, QString googleClientId, QString appleServicesId,
                   std::chrono::milliseconds timeout);
 
     // The proof of a sign-in with "apple" or "google" (compared exactly); std::nullopt when the user cancelled at
@@ -86,7 +86,7 @@ private:
     QCoro::Task<std::optional<LoopbackRequest>> awaitBrowser(LoopbackReceiver& receiver, QString path, QString state,
                                                              QUrl url, std::stop_token stop);
 
-    ApiClient& m_api;
+    AccountRequests& m_account;
     OpenBrowser m_openBrowser;
     QString m_googleClientId;
     QString m_appleServicesId;

@@ -30,12 +30,6 @@
 
 namespace vantrop {
 
-// The account records; their operations below are defined in core/account/AccountRequests.cpp.
-struct AccountInfo;
-class AccountDeletion;
-struct CodeSent;
-struct ExternalProof;
-
 // Every request of the application goes through one ApiClient: the URL rule ("/api/v1" + path against the base
 // URL), the client, language, bearer and content-type headers, the "api.time" line, the reply envelope, and one
 // session renewal and retry after a 401 on a request that carried the stored session. The reply rule is ApiReply's;
@@ -124,47 +118,9 @@ public:
     SessionRenewal& sessionRenewal() { return m_sessionRenewal; }
     // Revokes a refresh token that nothing holds any more, on a later loop turn, without waiting for it.
     void revokeInBackground(QString refreshToken);
-
-    // ---- account (core/account/AccountRequests.cpp) ----
-    // None of the sign-in requests carries the session: a 401 is the caller's ApiError, never a renewal. Bodies are
-    // sent exactly as given. A failure stores nothing.
-
-    // Sent as "deviceName" by the four requests that create a session.
-    static inline const QString deviceName = QStringLiteral("vantrop-linux");
-
-    // POST "/auth/register/code" {"email"}.
-    QCoro::Task<CodeSent> sendRegisterCode(QString email, std::stop_token stop = {});
-    // POST "/auth/register" {"email", "password", "code", "displayName" when not blank, "deviceName"}; stores and
-    // returns the new session.
-    QCoro::Task<Session> registerAccount(QString email, QString password, QString code,
-                                         std::optional<QString> displayName, std::stop_token stop = {});
-    // POST "/auth/login" {"email", "password", "deviceName"}; stores and returns the new session.
-    QCoro::Task<Session> login(QString email, QString password, std::stop_token stop = {});
-    // POST "/auth/password/code" {"email"}.
-    QCoro::Task<CodeSent> sendPasswordCode(QString email, std::stop_token stop = {});
-    // POST "/auth/password/reset" {"email", "code", "password", "deviceName"}; stores and returns the new session.
-    QCoro::Task<Session> resetPassword(QString email, QString code, QString password, std::stop_token stop = {});
-    // POST "/auth/external" {"provider", "idToken", "nonce", "authorizationCode" when present, "displayName" when
-    // not blank, "deviceName"}; stores and returns the new session (a placeholder user has an empty e-mail).
-    QCoro::Task<Session> signInExternal(ExternalProof proof, std::stop_token stop = {});
-    // POST "/auth/google/desktop-token" {"code", "codeVerifier", "redirectUri"}: the first data member named
-    // "idToken" in any case, when it is a non-empty string. Otherwise ApiError "EXTERNAL_SIGN_IN_FAILED", status 200.
-    QCoro::Task<QString> googleDesktopToken(QString code, QString codeVerifier, QString redirectUri,
-                                            std::stop_token stop = {});
-    // Clears the stored session and emits sessionChanged (also when none was stored), then revokes the old
-    // refresh token in the background. Never waits for the server, never fails.
-    void signOut();
     // POST "/auth/logout" {"refreshToken"} without the session. Never throws: a failure is logged as INFO
     // "auth.revoke".
     QCoro::Task<> revoke(QString refreshToken, std::stop_token stop = {});
-
-    // GET "/me/account", authorized.
-    QCoro::Task<AccountInfo> accountInfo(std::stop_token stop = {});
-    // POST "/me/delete-code", authorized, no body.
-    QCoro::Task<CodeSent> sendDeleteCode(std::stop_token stop = {});
-    // DELETE "/me" with the deletion's JSON, authorized. On success only: clears the stored session and emits
-    // sessionChanged once; a failure leaves the session as it was.
-    QCoro::Task<> deleteAccount(AccountDeletion deletion, std::stop_token stop = {});
 
     // ---- helpers ----
 
@@ -182,8 +138,6 @@ private:
                                            Headers headers, std::stop_token stop);
     QCoro::Task<HTTPReply> plainReply(HTTPMethod method, QString path, std::optional<QByteArray> body, bool authorized,
                                       Headers headers, std::stop_token stop);
-    // The session of a sign-in reply, stored.
-    QCoro::Task<Session> createSession(QString path, QByteArray body, QString email, std::stop_token stop);
     static QCoro::Task<> runRevocation(ApiClient* client, std::shared_ptr<HTTPTransport> keepAlive,
                                        QString refreshToken, std::stop_token stop);
 

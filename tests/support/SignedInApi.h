@@ -1,6 +1,8 @@
-// An ApiClient with a stored session over a scripted FakeTransport, for tests of the services built on it.
+// An ApiClient with a stored session over a scripted FakeTransport, and the account requests through it, for tests
+// of the services built on it.
 #pragma once
 
+#include "core/account/AccountRequests.h"
 #include "core/api/ApiClient.h"
 #include "core/api/InMemorySessionStore.h"
 #include "support/FakeTransport.h"
@@ -21,6 +23,7 @@ struct SignedInApi {
                   ClientInfo{QStringLiteral("1.0"), false},
                   [] { return QStringLiteral("ja"); },
                   transport->clockFunction()};
+    AccountRequests account{api};
 
     // The body bytes of the requests to a path below "/api/v1", in order.
     QList<QByteArray> bodies(const QString& path) const

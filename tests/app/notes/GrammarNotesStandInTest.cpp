@@ -1,6 +1,7 @@
 // The notes model over the real notes client and transport, against the API stand-in on a loopback socket.
 #include "app/notes/GrammarNotesModel.h"
 
+#include "core/account/AccountRequests.h"
 #include "core/api/ApiClient.h"
 #include "core/api/InMemorySessionStore.h"
 #include "core/api/QtHttpTransport.h"
@@ -26,6 +27,7 @@ struct NotesOverStandIn {
     std::shared_ptr<InMemorySessionStore> sessions = std::make_shared<InMemorySessionStore>();
     ApiClient api{transport, sessions, [this] { return standIn.baseURL(); }, ClientInfo{QStringLiteral("1.0"), false},
                   [] { return QStringLiteral("en"); }};
+    AccountRequests account{api};
     GrammarNotesClient client{api};
     GrammarNotesModel model{client, [this] { return sessions->load().has_value(); }, [] {}};
 };
@@ -56,7 +58,7 @@ TEST(GrammarNotesStandInTest, ListsOpensAndDeletesAgainstTheServer)
     waitFor(c.model.load());
     EXPECT_EQ(c.model.pageView()->pageKind(), QStringLiteral("signedOut"));
 
-    waitFor(c.api.login(QStringLiteral("mira.notes@example.org"), QStringLiteral("Harbour-Light-42")));
+    waitFor(c.account.login(QStringLiteral("mira.notes@example.org"), QStringLiteral("Harbour-Light-42")));
     waitFor(c.model.load());
     ASSERT_EQ(c.model.pageView()->pageKind(), QStringLiteral("points"));
     const QVariantList groups = c.model.pageView()->pointGroups();

@@ -2,6 +2,7 @@
 // control of the page reaches the server's endpoint, and what the server answers is what the page draws.
 #include "PanelPageHarness.h"
 
+#include "core/account/AccountRequests.h"
 #include "core/account/CodeSent.h"
 #include "core/api/ApiClient.h"
 #include "core/api/InMemorySessionStore.h"
@@ -37,9 +38,9 @@ struct Server {
     {
         const QString email = u"page.reader@example.org"_s;
         const QString password = u"Harbour-Light-42"_s;
-        waitFor(api.sendRegisterCode(email));
-        waitFor(api.registerAccount(email, password, u"123456"_s, u"Page"_s));
-        waitFor(api.login(email, password));
+        waitFor(account.sendRegisterCode(email));
+        waitFor(account.registerAccount(email, password, u"123456"_s, u"Page"_s));
+        waitFor(account.login(email, password));
         settings.visibleDimensions = QStringList{u"meaning"_s, u"collocations"_s};
     }
 
@@ -81,6 +82,7 @@ struct Server {
     std::shared_ptr<InMemorySessionStore> sessions = std::make_shared<InMemorySessionStore>();
     ApiClient api{transport, sessions, [this] { return standIn.baseURL(); }, ClientInfo{u"1.0"_s, false},
                   [] { return u"zh-CN"_s; }};
+    AccountRequests account{api};
     TranslateService translator{api, 50};
     RetryQueue queue{dir.filePath(u"queue.json"_s)};
     RecentSaves recent{dir.filePath(u"recent.json"_s)};

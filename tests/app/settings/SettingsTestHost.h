@@ -9,6 +9,7 @@
 
 #include "app/settings/HotkeyRecorder.h"
 #include "app/settings/SettingsHost.h"
+#include "core/account/AccountRequests.h"
 #include "core/account/DesktopSignIn.h"
 #include "core/api/ApiClient.h"
 #include "core/api/InMemorySessionStore.h"
@@ -38,7 +39,8 @@ public:
                      ClientInfo{QStringLiteral("1.0"), false},
                      [] { return QString(); },
                      transport->clockFunction()};
-    DesktopSignIn desktop{client, [](QUrl) -> QCoro::Task<> { co_return; }, QStringLiteral("g"), QStringLiteral("a"),
+    AccountRequests requests{client};
+    DesktopSignIn desktop{requests, [](QUrl) -> QCoro::Task<> { co_return; }, QStringLiteral("g"), QStringLiteral("a"),
                           std::chrono::seconds(10)};
 
     // Scripted answers.

@@ -5,6 +5,7 @@
 #include "app/shell/AppStores.h"
 #include "app/shell/NetworkServices.h"
 
+#include "core/account/AccountRequests.h"
 #include "core/api/Session.h"
 #include "core/foundation/FirstLanguage.h"
 #include "core/foundation/JsonFile.h"
@@ -180,7 +181,7 @@ TEST_F(AppDelegateTest, TheUsageModeIsAskedAfterARegistrationWhenTheServerHasNon
         if (c.serverHasMode)
             pulled.setValue(JSONValue(u"{\"usageMode\":\"work\"}"_qs), u"preferences"_qs);
         transport->enqueue(u"/api/v1/me/preferences"_qs, test::FakeTransport::ok(JSONValue(pulled)));
-        test::waitFor(delegate->stores().api().login(u"a@example.com"_qs, u"pw"_qs));
+        test::waitFor(delegate->stores().account().login(u"a@example.com"_qs, u"pw"_qs));
         delegate->session().didSignIn(QString::fromLatin1(c.event), ServerChoice::prod, u"a@example.com"_qs);
         settle();
         EXPECT_EQ(asked, c.asked ? 1 : 0);

@@ -3,6 +3,7 @@
 // log read back. The fixture of the end-to-end capture tests.
 #pragma once
 
+#include "core/account/AccountRequests.h"
 #include "core/api/ApiClient.h"
 #include "core/api/KeychainSessionStore.h"
 #include "core/api/QtHttpTransport.h"
@@ -80,8 +81,9 @@ protected:
             std::make_shared<QtHttpTransport>(std::chrono::seconds(10), QtHttpTransport::Proxy::none),
             std::make_shared<KeychainSessionStore>(KeychainSessionStore::defaultService, QStringLiteral("local")),
             [this] { return standIn.baseURL(); }, ClientInfo::current(), [] { return QStringLiteral("en"); });
+        AccountRequests account(api);
         ASSERT_NO_THROW(
-            test::waitFor(api.login(QStringLiteral("reader@example.com"), QStringLiteral("Correct-horse-42"))));
+            test::waitFor(account.login(QStringLiteral("reader@example.com"), QStringLiteral("Correct-horse-42"))));
         const std::optional<Session> session = api.currentSession();
         ASSERT_TRUE(session);
         JSONObject settings;

@@ -13,6 +13,7 @@
 #include "app/writebox/AutoPopController.h"
 #include "app/writebox/WriteBoxController.h"
 #include "capture/ClipboardCapture.h"
+#include "core/account/AccountRequests.h"
 #include "core/foundation/AppSettings.h"
 #include "core/foundation/JsonFile.h"
 #include "core/foundation/L.h"
@@ -63,7 +64,7 @@ protected:
     {
         for (int i = 0; i < 20; ++i)
             transport->enqueue(FakeTransport::ok(JSONValue(JSONObject{})));
-        test::waitFor(delegate->stores().api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
+        test::waitFor(delegate->stores().account().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
         delegate->session().didSignIn(QStringLiteral("auth.password"), ServerChoice::local,
                                       QStringLiteral("reader@example.com"));
         test::drainEvents(20);
@@ -110,7 +111,7 @@ TEST_F(CaptureShellDesktopTest, SigningInResumesTheBubbleThatWaitedForIt)
                                            {QStringLiteral("termType"), QStringLiteral("phrase")}})));
     for (int i = 0; i < 20; ++i) // what the sign-in syncs
         transport->enqueue(FakeTransport::ok(JSONValue(JSONObject{})));
-    test::waitFor(delegate->stores().api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
+    test::waitFor(delegate->stores().account().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
     delegate->session().didSignIn(QStringLiteral("auth.password"), ServerChoice::local,
                                   QStringLiteral("reader@example.com"));
 
@@ -130,7 +131,7 @@ TEST_F(CaptureShellDesktopTest, TheOpenSidebarShowsTheSignInBannerAsSoonAsTheSes
     };
     for (const Case& c : std::initializer_list<Case>{
              {"signed out", [](AppDelegate& d) { d.session().signOut(); }},
-             {"the session ended", [](AppDelegate& d) { d.stores().api().signOut(); }},
+             {"the session ended", [](AppDelegate& d) { d.stores().account().signOut(); }},
          }) {
         SCOPED_TRACE(c.name);
         transport = std::make_shared<FakeTransport>(); // nothing left of the case before
@@ -140,7 +141,7 @@ TEST_F(CaptureShellDesktopTest, TheOpenSidebarShowsTheSignInBannerAsSoonAsTheSes
                                {{QStringLiteral("accessToken"), "a1"}, {QStringLiteral("refreshToken"), "r1"}})));
         for (int i = 0; i < 20; ++i) // what the sign-in syncs, and the sign-out's own request
             transport->enqueue(FakeTransport::ok(JSONValue(JSONObject{})));
-        test::waitFor(delegate->stores().api().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
+        test::waitFor(delegate->stores().account().login(QStringLiteral("reader@example.com"), QStringLiteral("pw")));
         delegate->session().didSignIn(QStringLiteral("auth.password"), ServerChoice::local,
                                       QStringLiteral("reader@example.com"));
         test::drainEvents(20);
@@ -171,7 +172,7 @@ TEST_F(CaptureShellDesktopTest, TheOpenBubbleWritingBoxAndCardOfferSavesOnlyWhil
     UsageModeState::shared().set(UsageModes::learning);
     for (const Case& c : std::initializer_list<Case>{
              {"signed out", [](AppDelegate& d) { d.session().signOut(); }},
-             {"the session ended", [](AppDelegate& d) { d.stores().api().signOut(); }},
+             {"the session ended", [](AppDelegate& d) { d.stores().account().signOut(); }},
          }) {
         SCOPED_TRACE(c.name);
         transport = std::make_shared<FakeTransport>(); // nothing left of the case before

@@ -1,5 +1,6 @@
 #include "app/signin/LoginModel.h"
 
+#include "core/account/AccountRequests.h"
 #include "core/account/DesktopSignIn.h"
 #include "core/account/PasswordPolicy.h"
 #include "core/api/ApiClient.h"
@@ -100,8 +101,9 @@ public:
                      ClientInfo{QStringLiteral("1.0"), false},
                      [] { return QString(); },
                      transport->clockFunction()};
+    AccountRequests requests{client};
     FakeBrowser browser;
-    DesktopSignIn desktop{client, browser.opener(), QStringLiteral("google-client"), QStringLiteral("apple-id"), 10s};
+    DesktopSignIn desktop{requests, browser.opener(), QStringLiteral("google-client"), QStringLiteral("apple-id"), 10s};
 
     QList<ServerChoice> servers;
     QList<SignedIn> signedIn;
@@ -110,7 +112,7 @@ public:
     std::optional<ApiError> adoptFails;
     std::function<void()> onAdopt;
 
-    ApiClient& api() override { return client; }
+    AccountRequests& account() override { return requests; }
     DesktopSignIn& browserSignIn() override { return desktop; }
 
     QCoro::Task<> useServer(ServerChoice server) override
@@ -184,7 +186,7 @@ TEST_F(LoginModelTest, EachPageSubmitsItsRequest)
         std::optional<FakeLoginHost::SignedIn> signedIn;
         Page after;
     };
-    const QString device = ApiClient::deviceName;
+    const QString device = AccountRequests::deviceName;
     const QString code = QStringLiteral("123456");
     const auto object = [](std::initializer_list<JSONObject::Entry> entries) { return JSONValue::object(entries); };
     const std::vector<Case> cases{

@@ -4,6 +4,7 @@
 
 #include "app/signin/LoginHost.h"
 #include "app/signin/SignOutHost.h"
+#include "core/account/AccountRequests.h"
 #include "core/account/DesktopSignIn.h"
 #include "core/api/ApiClient.h"
 #include "core/api/InMemorySessionStore.h"
@@ -24,13 +25,14 @@ public:
                      ClientInfo{QStringLiteral("1.0"), false},
                      [] { return QString(); },
                      transport->clockFunction()};
-    DesktopSignIn desktop{client, [](QUrl) -> QCoro::Task<> { co_return; }, QStringLiteral("g"), QStringLiteral("a"),
+    AccountRequests requests{client};
+    DesktopSignIn desktop{requests, [](QUrl) -> QCoro::Task<> { co_return; }, QStringLiteral("g"), QStringLiteral("a"),
                           std::chrono::seconds(10)};
     OneShot<> syncGate;                                // releases the sync before a sign-out
     SignOut::Step syncStep = SignOut::Step::signOut(); // what it answers then
     int signOuts = 0;
 
-    ApiClient& api() override { return client; }
+    AccountRequests& account() override { return requests; }
     DesktopSignIn& browserSignIn() override { return desktop; }
     QCoro::Task<> useServer(ServerChoice) override { co_return; }
     QCoro::Task<> adoptSession(ExternalProof, ServerChoice) override { co_return; }

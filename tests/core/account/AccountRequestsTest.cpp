@@ -1,5 +1,4 @@
-#include "core/account/AccountDeletion.h"
-#include "core/account/AccountInfo.h"
+#include "core/account/AccountRequests.h"
 #include "core/account/CodeSent.h"
 #include "core/account/ExternalProof.h"
 #include "core/api/ApiClient.h"
@@ -65,7 +64,7 @@ TEST_F(AccountRequestsTest, SessionRequestsSendTheirKeysInOrderAndStoreTheSessio
 {
     struct Case {
         const char* name;
-        std::function<QCoro::Task<Session>(ApiClient&)> call;
+        std::function<QCoro::Task<Session>(AccountRequests&)> call;
         const char* path;
         QByteArray body;
         QString placeholderEmail;
@@ -75,35 +74,44 @@ TEST_F(AccountRequestsTest, SessionRequestsSendTheirKeysInOrderAndStoreTheSessio
     };
     const std::vector<Case> cases{
         {"register, blank name left out",
-         [](ApiClient& api) { return api.registerAccount("a@b.c", "Pw1!", "123456", QStringLiteral("   ")); },
+         [](AccountRequests& account) {
+             return account.registerAccount("a@b.c", "Pw1!", "123456", QStringLiteral("   "));
+         },
          "/api/v1/auth/register", R"({"email":"a@b.c","password":"Pw1!","code":"123456","deviceName":"vantrop-linux"})",
          "a@b.c"},
         {"register, name sent with its spaces",
-         [](ApiClient& api) { return api.registerAccount(" a@b.c", "Pw1!", "1", QStringLiteral(" Ann ")); },
+         [](AccountRequests& account) {
+             return account.registerAccount(" a@b.c", "Pw1!", "1", QStringLiteral(" Ann "));
+         },
          "/api/v1/auth/register",
          R"({"email":" a@b.c","password":"Pw1!","code":"1","displayName":" Ann ","deviceName":"vantrop-linux"})",
          " a@b.c"},
-        {"register, no name", [](ApiClient& api) { return api.registerAccount("a@b.c", "p", "c", std::nullopt); },
+        {"register, no name",
+         [](AccountRequests& account) { return account.registerAccount("a@b.c", "p", "c", std::nullopt); },
          "/api/v1/auth/register", R"({"email":"a@b.c","password":"p","code":"c","deviceName":"vantrop-linux"})",
          "a@b.c"},
-        {"login", [](ApiClient& api) { return api.login("A@B.C", "p\"w"); }, "/api/v1/auth/login",
+        {"login", [](AccountRequests& account) { return account.login("A@B.C", "p\"w"); }, "/api/v1/auth/login",
          R"({"email":"A@B.C","password":"p\"w","deviceName":"vantrop-linux"})", "A@B.C"},
-        {"reset", [](ApiClient& api) { return api.resetPassword("a@b.c", "654321", "New1!"); },
+        {"reset", [](AccountRequests& account) { return account.resetPassword("a@b.c", "654321", "New1!"); },
          "/api/v1/auth/password/reset",
          R"({"email":"a@b.c","code":"654321","password":"New1!","deviceName":"vantrop-linux"})", "a@b.c"},
         {"external, empty code sent, name after it",
-         [proof](ApiClient& api) { return api.signInExternal(proof(QString(), QStringLiteral("Ann"))); },
+         [proof](AccountRequests& account) { return account.signInExternal(proof(QString(), QStringLiteral("Ann"))); },
          "/api/v1/auth/external",
          R"({"provider":"google","idToken":"id-tok","nonce":"n0","authorizationCode":"","displayName":"Ann",)"
          R"("deviceName":"vantrop-linux"})",
          ""},
         {"external, no code: name follows nonce",
-         [proof](ApiClient& api) { return api.signInExternal(proof(std::nullopt, QStringLiteral("Ann"))); },
+         [proof](AccountRequests& account) {
+             return account.signInExternal(proof(std::nullopt, QStringLiteral("Ann")));
+         },
          "/api/v1/auth/external",
          R"({"provider":"google","idToken":"id-tok","nonce":"n0","displayName":"Ann","deviceName":"vantrop-linux"})",
          ""},
         {"external, blank name left out",
-         [proof](ApiClient& api) { return api.signInExternal(proof(QStringLiteral("c"), QStringLiteral(" "))); },
+         [proof](AccountRequests& account) {
+             return account.signInExternal(proof(QStringLiteral("c"), QStringLiteral(" ")));
+         },
          "/api/v1/auth/external",
          R"({"provider":"google","idToken":"id-tok","nonce":"n0","authorizationCode":"c","deviceName":"vantrop-linux"})",
          ""},
@@ -116,7 +124,7 @@ TEST_F(AccountRequestsTest, SessionRequestsSendTheirKeysInOrderAndStoreTheSessio
         client.transport->enqueue(tokens());
 
         test::LogCapture log;
-        const Session session = waitFor(c.call(client.api));
+        const Session session = waitFor(c.call(client.account));
         for (const char* secret : {"a@b.c", "A@B.C", "Pw1!", "New1!", "123456", "654321", "id-tok", "n0", "a2", "r2"})
             EXPECT_FALSE(log.text().contains(QString::fromLatin1(secret))) << log.text().toStdString();
         const FakeTransport::Recorded request = onlyPlainRequest(client);
@@ -137,7 +145,7 @@ TEST_F(AccountRequestsTest, ARefusedSignInKeepsTheSessionAndIsNeverRenewed)
         SCOPED_TRACE(status);
         server.transport->enqueue(FakeTransport::error(status, QStringLiteral("INVALID_CREDENTIALS"), "no"));
         try {
-            waitFor(server.api.login(QStringLiteral("a@b.c"), QStringLiteral("wrong")));
+            waitFor(server.account.login(QStringLiteral("a@b.c"), QStringLiteral("wrong")));
             ADD_FAILURE() << "signed in";
         } catch (const ApiError& error) {
             EXPECT_EQ(error.status(), status);
@@ -145,9 +153,9 @@ TEST_F(AccountRequestsTest, ARefusedSignInKeepsTheSessionAndIsNeverRenewed)
         }
     }
     server.transport->enqueue(FakeTransport::ok(JSONValue::object({{QStringLiteral("accessToken"), "only"}})));
-    EXPECT_THROW(waitFor(server.api.login(QStringLiteral("a@b.c"), QStringLiteral("p"))), ApiError);
+    EXPECT_THROW(waitFor(server.account.login(QStringLiteral("a@b.c"), QStringLiteral("p"))), ApiError);
     server.transport->enqueue(FakeTransport::failure());
-    EXPECT_THROW(waitFor(server.api.login(QStringLiteral("a@b.c"), QStringLiteral("p"))), ApiError);
+    EXPECT_THROW(waitFor(server.account.login(QStringLiteral("a@b.c"), QStringLiteral("p"))), ApiError);
     EXPECT_EQ(server.sessions->session(), before);
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(server.transport->requests(QStringLiteral("/api/v1/auth/refresh")).isEmpty());
@@ -156,22 +164,22 @@ TEST_F(AccountRequestsTest, ARefusedSignInKeepsTheSessionAndIsNeverRenewed)
 TEST_F(AccountRequestsTest, CodeRequestsReadTheirDurations)
 {
     server.transport->enqueue(FakeTransport::ok(JSONValue::object({})));
-    EXPECT_EQ(waitFor(server.api.sendRegisterCode(QStringLiteral("a@b.c"))), (CodeSent{0, 0}));
+    EXPECT_EQ(waitFor(server.account.sendRegisterCode(QStringLiteral("a@b.c"))), (CodeSent{0, 0}));
     EXPECT_EQ(onlyPlainRequest(server).body, R"({"email":"a@b.c"})");
     EXPECT_EQ(server.transport->requests().value(0).path(), QStringLiteral("/api/v1/auth/register/code"));
 
     server.transport->enqueue(
         FakeTransport::ok(JSONValue::object({{"expiresInSeconds", 600}, {"resendAfterSeconds", 60}, {"other", "x"}})));
-    EXPECT_EQ(waitFor(server.api.sendPasswordCode(QStringLiteral("x@y.z"))), (CodeSent{600, 60}));
+    EXPECT_EQ(waitFor(server.account.sendPasswordCode(QStringLiteral("x@y.z"))), (CodeSent{600, 60}));
     EXPECT_EQ(server.transport->requests().value(1).path(), QStringLiteral("/api/v1/auth/password/code"));
     EXPECT_EQ(server.transport->requests().value(1).body, R"({"email":"x@y.z"})");
 
     server.transport->enqueue(FakeTransport::ok(JSONValue::object({{"expiresInSeconds", "soon"}})));
-    EXPECT_THROW(waitFor(server.api.sendPasswordCode(QStringLiteral("x@y.z"))), ApiError);
+    EXPECT_THROW(waitFor(server.account.sendPasswordCode(QStringLiteral("x@y.z"))), ApiError);
 
     // The deletion code goes with the session and without a body.
     server.transport->enqueue(FakeTransport::ok(JSONValue::object({{"expiresInSeconds", 5000000000.0}})));
-    EXPECT_EQ(waitFor(server.api.sendDeleteCode()), (CodeSent{5000000000, 0}));
+    EXPECT_EQ(waitFor(server.account.sendDeleteCode()), (CodeSent{5000000000, 0}));
     const FakeTransport::Recorded code = server.transport->requests().last();
     EXPECT_EQ(code.path(), QStringLiteral("/api/v1/me/delete-code"));
     EXPECT_EQ(code.method, HTTPMethod::post);
@@ -201,8 +209,8 @@ TEST_F(AccountRequestsTest, GoogleTokenExchangeTakesTheFirstIdTokenMember)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.transport->enqueue(QStringLiteral("/api/v1/auth/google/desktop-token"), FakeTransport::ok(c.data));
-        auto exchange = server.api.googleDesktopToken(QStringLiteral("c0de"), QStringLiteral("ver"),
-                                                      QStringLiteral("http://127.0.0.1:49152"));
+        auto exchange = server.account.googleDesktopToken(QStringLiteral("c0de"), QStringLiteral("ver"),
+                                                          QStringLiteral("http://127.0.0.1:49152"));
         if (c.token) {
             EXPECT_EQ(waitFor(std::move(exchange)), *c.token);
             continue;
@@ -224,7 +232,7 @@ TEST_F(AccountRequestsTest, SignOutAnnouncesFirstAndRevokesInTheBackground)
 {
     test::LogCapture log;
     const auto held = server.transport->hold(logout, FakeTransport::error(500, QStringLiteral("DOWN"), "refresh-1"));
-    server.api.signOut();
+    server.account.signOut();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(storedAtChange, std::nullopt);
     EXPECT_TRUE(server.transport->requests().isEmpty()); // nothing before it returned
@@ -241,7 +249,7 @@ TEST_F(AccountRequestsTest, SignOutAnnouncesFirstAndRevokesInTheBackground)
     EXPECT_FALSE(log.text().contains(QStringLiteral("refresh-1")));
 
     // Signed out already: announced again, nothing sent.
-    server.api.signOut();
+    server.account.signOut();
     test::drainEvents();
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(server.transport->requests().size(), 1);
@@ -249,7 +257,7 @@ TEST_F(AccountRequestsTest, SignOutAnnouncesFirstAndRevokesInTheBackground)
     // A successful revocation logs nothing.
     server.sessions->save(before);
     server.transport->enqueue(logout, FakeTransport::ok());
-    server.api.signOut();
+    server.account.signOut();
     test::drainEvents();
     EXPECT_EQ(server.transport->requests().size(), 2);
     EXPECT_EQ(log.lines(QStringLiteral("auth.revoke")).size(), 1);
@@ -266,7 +274,7 @@ TEST(AccountRequests, AClientDestroyedDuringARevocationStopsIt)
         auto api = std::make_unique<ApiClient>(
             transport, sessions, [] { return QUrl(QStringLiteral("https://api.test")); },
             ClientInfo{QStringLiteral("1.0"), false}, ApiClient::NativeLanguageHeader{}, transport->clockFunction());
-        api->signOut();
+        AccountRequests(*api).signOut();
         if (started)
             test::drainEvents();
         api.reset();
@@ -299,7 +307,7 @@ TEST_F(AccountRequestsTest, AccountInfoIsReadLeniently)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.transport->enqueue(FakeTransport::ok(c.data));
-        auto call = server.api.accountInfo();
+        auto call = server.account.accountInfo();
         if (c.info) {
             EXPECT_EQ(waitFor(std::move(call)), *c.info);
         } else {
@@ -317,9 +325,9 @@ TEST_F(AccountRequestsTest, AccountInfoIsReadLeniently)
     }
 
     server.sessions->clear();
-    EXPECT_THROW(waitFor(server.api.accountInfo()), NeedLoginError);
-    EXPECT_THROW(waitFor(server.api.sendDeleteCode()), NeedLoginError);
-    EXPECT_THROW(waitFor(server.api.deleteAccount(AccountDeletion::byCode("1"))), NeedLoginError);
+    EXPECT_THROW(waitFor(server.account.accountInfo()), NeedLoginError);
+    EXPECT_THROW(waitFor(server.account.sendDeleteCode()), NeedLoginError);
+    EXPECT_THROW(waitFor(server.account.deleteAccount(AccountDeletion::byCode("1"))), NeedLoginError);
     EXPECT_EQ(server.transport->requests().size(), qsizetype(cases.size()));
 }
 
@@ -348,12 +356,12 @@ TEST_F(AccountRequestsTest, DeletionSendsOneConfirmationAndEndsTheSessionOnSucce
         changes = 0;
 
         server.transport->enqueue(FakeTransport::error(403, QStringLiteral("WRONG_PASSWORD")));
-        EXPECT_THROW(waitFor(server.api.deleteAccount(c.deletion)), ApiError);
+        EXPECT_THROW(waitFor(server.account.deleteAccount(c.deletion)), ApiError);
         EXPECT_EQ(server.sessions->session(), before);
         EXPECT_EQ(changes, 0);
 
         server.transport->enqueue(FakeTransport::ok(JSONValue::object({{"deleted", true}})));
-        waitFor(server.api.deleteAccount(c.deletion));
+        waitFor(server.account.deleteAccount(c.deletion));
         const FakeTransport::Recorded request = server.transport->requests().last();
         EXPECT_EQ(request.method, HTTPMethod::del);
         EXPECT_EQ(request.path(), QStringLiteral("/api/v1/me"));
@@ -376,7 +384,8 @@ TEST(AccountRequests, DeletionGoesOutAsADeleteWithItsBody)
         std::make_shared<QtHttpTransport>(5s, QtHttpTransport::Proxy::none), sessions,
         [&http] { return http.url(QStringLiteral("/")); }, ClientInfo{QStringLiteral("1.0"), false},
         ApiClient::NativeLanguageHeader{});
-    waitFor(api.deleteAccount(AccountDeletion::byPassword(QStringLiteral("p w"))));
+    AccountRequests account(api);
+    waitFor(account.deleteAccount(AccountDeletion::byPassword(QStringLiteral("p w"))));
     ASSERT_EQ(http.requests().size(), 1);
     const test::ReceivedRequest& seen = http.requests().front();
     EXPECT_EQ(seen.method, "DELETE");

@@ -92,7 +92,7 @@ class DesktopSignInTest : public ::testing::Test {
 protected:
     DesktopSignIn signIn(std::chrono::milliseconds timeout = 10s)
     {
-        return DesktopSignIn(server.api, browser.opener(), QStringLiteral("google-client"),
+        return DesktopSignIn(server.account, browser.opener(), QStringLiteral("google-client"),
                              QStringLiteral("apple-services"), timeout);
     }
 
@@ -378,7 +378,7 @@ TEST(DesktopSignInBrowser, HeadlessChromiumComesBackAndIsShownThePage)
     test::SignedInApi server;
     server.transport->enqueue(tokenPath, FakeTransport::ok(JSONValue::object({{"idToken", "chromium-id"}})));
     DesktopSignIn service(
-        server.api,
+        server.account,
         [&process, &chromium, &profile](QUrl url) {
             return launchChromium(&process, chromium, profile.path(), std::move(url));
         },

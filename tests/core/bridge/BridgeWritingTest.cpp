@@ -2,6 +2,7 @@
 // requests, and against the API stand-in for what the server keeps.
 #include "BridgeFixture.h"
 
+#include "core/account/AccountRequests.h"
 #include "core/api/QtHttpTransport.h"
 #include "core/foundation/JSONParser.h"
 #include "support/StandIn.h"
@@ -184,7 +185,8 @@ TEST(BridgeWritingStandIn, AppendedMessagesAndPointsReachTheKeptRecord)
     auto transport = std::make_shared<QtHttpTransport>(5s, QtHttpTransport::Proxy::none);
     auto sessions = std::make_shared<InMemorySessionStore>();
     ApiClient api(transport, sessions, [&standIn] { return standIn.baseURL(); }, ClientInfo{u"1.0"_s, false}, {});
-    waitFor(api.login(u"mira.stand@example.org"_s, u"Harbour-Light-42"_s));
+    AccountRequests account(api);
+    waitFor(account.login(u"mira.stand@example.org"_s, u"Harbour-Light-42"_s));
     QTemporaryDir dir;
     TranslateService translator(api, 8);
     RetryQueue queue(dir.filePath(u"queue.json"_s));

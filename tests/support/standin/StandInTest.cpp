@@ -3,6 +3,7 @@
 #include "support/StandIn.h"
 #include "core/account/AccountDeletion.h"
 #include "core/account/AccountInfo.h"
+#include "core/account/AccountRequests.h"
 #include "core/account/CodeSent.h"
 #include "core/api/ApiClient.h"
 #include "core/api/InMemorySessionStore.h"
@@ -46,7 +47,7 @@ namespace {
 const QString email = QStringLiteral("mira.stand@example.org");
 const QString password = QStringLiteral("Harbour-Light-42");
 
-// A stand-in and an ApiClient that talks to it over QtHttpTransport.
+// A stand-in, an ApiClient that talks to it over QtHttpTransport and the account requests through it.
 struct Connected {
     explicit Connected(StandIn::Mode mode, std::chrono::milliseconds timeout = 5s,
                        std::optional<QString> dataDir = std::nullopt)
@@ -59,6 +60,7 @@ struct Connected {
     std::shared_ptr<InMemorySessionStore> sessions = std::make_shared<InMemorySessionStore>();
     ApiClient api{transport, sessions, [this] { return standIn.baseURL(); }, ClientInfo{QStringLiteral("1.0"), false},
                   [] { return QStringLiteral("ja"); }};
+    AccountRequests account{api};
 
     // The log lines of requests to a path below "/api/v1", in order.
     QList<JSONValue> lines(const QString& path) const
@@ -88,7 +90,7 @@ TEST(StandIn, ActionRequestRenewsTheSessionAfterAScripted401)
     c.standIn.loadScript(json(R"({"replies": {"POST /translate": [
         {"status": 401, "code": "UNAUTHORIZED", "message": "expired"},
         {"data": {"translated": "hola", "termType": "word"}}]}})"));
-    const Session signedIn = waitFor(c.api.login(email, password));
+    const Session signedIn = waitFor(c.account.login(email, password));
     TranslateService translate(c.api, 8, [] { return std::optional<QString>(QStringLiteral("es")); });
 
     const Translation result =
@@ -122,10 +124,10 @@ TEST(StandIn, ActionRequestRenewsTheSessionAfterAScripted401)
 TEST(StandIn, ExpiredAccessTokensRenewAndLoggedOutSessionsEnd)
 {
     Connected c(StandIn::Mode::script);
-    const Session first = waitFor(c.api.login(email, password));
+    const Session first = waitFor(c.account.login(email, password));
     c.standIn.expireTokens();
 
-    const AccountInfo info = waitFor(c.api.accountInfo());
+    const AccountInfo info = waitFor(c.account.accountInfo());
     EXPECT_EQ(info.email, email);
     QStringList replies;
     for (const JSONValue& line : c.standIn.logLines())
@@ -136,7 +138,7 @@ TEST(StandIn, ExpiredAccessTokensRenewAndLoggedOutSessionsEnd)
 
     // The renewed refresh token is revoked by the sign-out; the one renewed before was ended by the renewal.
     const Session renewed = *c.sessions->load();
-    c.api.signOut();
+    c.account.signOut();
     ASSERT_TRUE(vantrop::test::LoopbackHttpServer::waitUntil(
         [&] { return !c.lines(QStringLiteral("/auth/logout")).isEmpty(); }));
     struct Case {
@@ -148,7 +150,7 @@ TEST(StandIn, ExpiredAccessTokensRenewAndLoggedOutSessionsEnd)
         SCOPED_TRACE(row.name);
         c.sessions->save(row.stored);
         c.standIn.expireTokens();
-        EXPECT_THROW(waitFor(c.api.accountInfo()), NeedLoginError);
+        EXPECT_THROW(waitFor(c.account.accountInfo()), NeedLoginError);
         EXPECT_FALSE(c.sessions->load());
     }
 }
@@ -158,19 +160,19 @@ TEST(StandIn, LogMasksPasswordsCodesTokensAndAddresses)
     Connected c(StandIn::Mode::script);
     const QString code = QStringLiteral("482913");
     const QString newPassword = QStringLiteral("Quiet-Meadow-77");
-    waitFor(c.api.sendRegisterCode(email));
-    waitFor(c.api.registerAccount(email, password, code, QStringLiteral("Mira")));
-    const Session login = waitFor(c.api.login(email, password));
-    waitFor(c.api.sendPasswordCode(email));
-    const Session reset = waitFor(c.api.resetPassword(email, code, newPassword));
-    const QString idToken = waitFor(c.api.googleDesktopToken(
+    waitFor(c.account.sendRegisterCode(email));
+    waitFor(c.account.registerAccount(email, password, code, QStringLiteral("Mira")));
+    const Session login = waitFor(c.account.login(email, password));
+    waitFor(c.account.sendPasswordCode(email));
+    const Session reset = waitFor(c.account.resetPassword(email, code, newPassword));
+    const QString idToken = waitFor(c.account.googleDesktopToken(
         QStringLiteral("4/0AbCdEfG"), QStringLiteral("verifier-9f8e7d"), QStringLiteral("http://127.0.0.1:5000/")));
     TranslateService translate(c.api, 8);
     waitFor(translate.translate(QStringLiteral("write to other.person@example.net today")));
     c.standIn.expireTokens();
-    waitFor(c.api.accountInfo()); // a renewal sends the refresh token
+    waitFor(c.account.accountInfo()); // a renewal sends the refresh token
     const Session renewed = *c.sessions->load();
-    waitFor(c.api.deleteAccount(AccountDeletion::byPassword(newPassword)));
+    waitFor(c.account.deleteAccount(AccountDeletion::byPassword(newPassword)));
 
     const QByteArray log = c.standIn.logText();
     ASSERT_EQ(c.standIn.logLines().size(), 11);
@@ -201,7 +203,7 @@ TEST(StandIn, HeldReplyWaitsUntilReleased)
 {
     Connected c(StandIn::Mode::script);
     c.standIn.loadScript(json(R"({"replies": {"/translate": {"hold": true, "data": {"translated": "later"}}}})"));
-    waitFor(c.api.login(email, password));
+    waitFor(c.account.login(email, password));
     TranslateService translate(c.api, 8);
 
     QCoro::Task<Translation> pending = translate.translate(QStringLiteral("wait"));
@@ -251,7 +253,7 @@ TEST(StandIn, BadRepliesBecomeTheClientsErrors)
         Connected c(StandIn::Mode::script, row.timeout);
         c.standIn.loadScript(JSONValue::object(
             {{QStringLiteral("replies"), JSONValue::object({{QStringLiteral("/translate"), json(row.reply)}})}}));
-        waitFor(c.api.login(email, password));
+        waitFor(c.account.login(email, password));
         TranslateService translate(c.api, 8);
         try {
             waitFor(translate.translate(QStringLiteral("hello")));
@@ -298,7 +300,7 @@ TEST(StandIn, ScriptsAreCheckedAndUnscriptedPathsCanBeRefused)
 
     c.standIn.loadScript(json(R"({"unscripted": "notFound"})"));
     try {
-        waitFor(c.api.login(email, password));
+        waitFor(c.account.login(email, password));
         ADD_FAILURE() << "no error";
     } catch (const ApiError& error) {
         EXPECT_EQ(error.status(), 404);
@@ -310,14 +312,14 @@ TEST(StandIn, ScriptsAreCheckedAndUnscriptedPathsCanBeRefused)
 TEST(StandIn, DemoAnswersDecodeThroughTheServices)
 {
     Connected c(StandIn::Mode::demo);
-    EXPECT_THROW(waitFor(c.api.login(email, QStringLiteral("short"))), ApiError);
-    EXPECT_THROW(waitFor(c.api.registerAccount(email, password, QStringLiteral("12345"), std::nullopt)), ApiError);
-    EXPECT_EQ(waitFor(c.api.sendRegisterCode(email)).expiresInSeconds, 600);
-    waitFor(c.api.registerAccount(email, password, QStringLiteral("123456"), QStringLiteral("Mira")));
-    const Session session = waitFor(c.api.login(email, password));
+    EXPECT_THROW(waitFor(c.account.login(email, QStringLiteral("short"))), ApiError);
+    EXPECT_THROW(waitFor(c.account.registerAccount(email, password, QStringLiteral("12345"), std::nullopt)), ApiError);
+    EXPECT_EQ(waitFor(c.account.sendRegisterCode(email)).expiresInSeconds, 600);
+    waitFor(c.account.registerAccount(email, password, QStringLiteral("123456"), QStringLiteral("Mira")));
+    const Session session = waitFor(c.account.login(email, password));
     EXPECT_EQ(session.user.email, email);
     EXPECT_FALSE(session.user.id.isNull());
-    EXPECT_EQ(waitFor(c.api.accountInfo()),
+    EXPECT_EQ(waitFor(c.account.accountInfo()),
               (AccountInfo{email, QStringLiteral("Mira"), true, QStringList{QStringLiteral("password")}}));
 
     EXPECT_FALSE(waitFor(LanguageOption::fetchAll(c.api)).isEmpty());
@@ -420,7 +422,7 @@ TEST(StandIn, DemoTranslatesThroughItsPhraseBookAndLogsTheText)
         {"the same in another language", "明天见", "zh", "[stand-in] see you tomorrow"},
     };
     Connected c(StandIn::Mode::demo);
-    waitFor(c.api.login(email, password));
+    waitFor(c.account.login(email, password));
     TranslateService translate(c.api, 8);
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -442,7 +444,7 @@ TEST(StandIn, DemoRoutesByWhatWasTyped)
         RouteKind kind;
     };
     Connected c(StandIn::Mode::demo);
-    waitFor(c.api.login(email, password));
+    waitFor(c.account.login(email, password));
     RouteClient route(c.api);
     int action = 0;
     for (const Case& row :
@@ -477,7 +479,7 @@ TEST(StandIn, DemoExpressAnswersBothStages)
         {"a script the book lacks", "감사합니다", "und", "[stand-in] Here is how to say it.", {}},
     };
     Connected c(StandIn::Mode::demo);
-    waitFor(c.api.login(email, password));
+    waitFor(c.account.login(email, password));
     ExpressService express(c.api, 8);
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -518,7 +520,7 @@ TEST(StandIn, ScriptConditionsSelectByBodyMembers)
 }
 }
 })"));
-    waitFor(c.api.login(email, password));
+    waitFor(c.account.login(email, password));
     ExpressService express(c.api, 8);
 
     QCoro::Task<ExpressBest> best = express.best(QStringLiteral("谢谢"));
@@ -542,7 +544,7 @@ TEST(StandIn, ScriptConditionsSelectByBodyMembers)
 TEST(StandIn, DemoSpeechIsPlayableAudioAndScriptedFailuresReachTheClient)
 {
     Connected c(StandIn::Mode::demo);
-    waitFor(c.api.login(email, password));
+    waitFor(c.account.login(email, password));
     TtsClient tts(c.api);
     const QByteArray audio = waitFor(tts.synthesize(QStringLiteral("Thank you."), QStringLiteral("female-us-ava")));
     EXPECT_TRUE(platform::looksPlayable(audio));
@@ -572,7 +574,7 @@ TEST(StandIn, DemoLibrarySurvivesARestart)
     QList<CategoryRow> rows;
     {
         Connected c(StandIn::Mode::demo, 5s, data.path());
-        waitFor(c.api.login(email, password));
+        waitFor(c.account.login(email, password));
         LibraryService library(c.api, queue, recent);
         rows = Categories::rows(waitFor(fetchCategories(c.api)));
         ASSERT_EQ(rows.size(), 4);
@@ -592,7 +594,7 @@ TEST(StandIn, DemoLibrarySurvivesARestart)
     EXPECT_FALSE(file.readAll().contains(email.toUtf8())) << "kept by user id, not by address";
 
     Connected c(StandIn::Mode::demo, 5s, data.path());
-    waitFor(c.api.login(email, password));
+    waitFor(c.account.login(email, password));
     LibraryService library(c.api, queue, recent);
     const SaveResult again = waitFor(library.save(QStringLiteral("train ticket"), std::nullopt, std::nullopt));
     ASSERT_TRUE(again.singleEntry());
@@ -600,8 +602,8 @@ TEST(StandIn, DemoLibrarySurvivesARestart)
     EXPECT_EQ(again.singleEntry()->categories, (QList<CategoryRef>{{rows[3].id, QStringLiteral("Travel")}}));
 
     // Another account has a library of its own.
-    c.api.signOut();
-    waitFor(c.api.login(QStringLiteral("other.stand@example.org"), password));
+    c.account.signOut();
+    waitFor(c.account.login(QStringLiteral("other.stand@example.org"), password));
     const SaveResult other = waitFor(library.save(QStringLiteral("train ticket"), std::nullopt, std::nullopt));
     ASSERT_TRUE(other.singleEntry());
     EXPECT_NE(other.singleEntry()->id, savedId);
@@ -614,11 +616,11 @@ TEST(StandIn, DemoReadsAndDeletesTheAccount)
 {
     QTemporaryDir data;
     Connected c(StandIn::Mode::demo, 5s, data.path());
-    waitFor(c.api.login(email, password));
-    const AccountInfo info = waitFor(c.api.accountInfo());
+    waitFor(c.account.login(email, password));
+    const AccountInfo info = waitFor(c.account.accountInfo());
     EXPECT_EQ(info.email, email);
     EXPECT_TRUE(info.hasPassword);
-    EXPECT_GT(waitFor(c.api.sendDeleteCode()).expiresInSeconds, 0);
+    EXPECT_GT(waitFor(c.account.sendDeleteCode()).expiresInSeconds, 0);
     RetryQueue queue(data.filePath(QStringLiteral("queue.json")));
     RecentSaves recent(data.filePath(QStringLiteral("recent.json")));
     LibraryService library(c.api, queue, recent);
@@ -637,7 +639,7 @@ TEST(StandIn, DemoReadsAndDeletesTheAccount)
          }) {
         SCOPED_TRACE(r.name);
         try {
-            waitFor(c.api.deleteAccount(r.deletion));
+            waitFor(c.account.deleteAccount(r.deletion));
             ADD_FAILURE() << "deleted";
         } catch (const ApiError& error) {
             EXPECT_EQ(error.status(), r.status);
@@ -646,10 +648,10 @@ TEST(StandIn, DemoReadsAndDeletesTheAccount)
         EXPECT_TRUE(c.api.isSignedIn());
     }
 
-    waitFor(c.api.deleteAccount(AccountDeletion::byPassword(password)));
+    waitFor(c.account.deleteAccount(AccountDeletion::byPassword(password)));
     EXPECT_FALSE(c.api.isSignedIn());
     EXPECT_EQ(c.lines(QStringLiteral("/me")).size(), 4);
-    waitFor(c.api.login(email, password));
+    waitFor(c.account.login(email, password));
     const SaveResult fresh = waitFor(library.save(QStringLiteral("train ticket"), std::nullopt, std::nullopt));
     ASSERT_TRUE(fresh.singleEntry());
     EXPECT_NE(fresh.singleEntry()->id, saved.singleEntry()->id) << "the library outlived the account";
@@ -672,7 +674,7 @@ TEST(StandIn, ScriptedSaveFailuresAreRefusalsOrQueue)
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         Connected c(StandIn::Mode::script);
-        waitFor(c.api.login(email, password));
+        waitFor(c.account.login(email, password));
         if (row.reply)
             c.standIn.scriptReply(QStringLiteral("POST /entries"), *row.reply);
         else
@@ -801,7 +803,7 @@ TEST(StandIn, DemoChecksAndRewritesWithExactRanges)
         {"another script", WriteMode::fix, u"今天天气很好。"_s, u"今天天气很好。"_s, {}, u"zh"_s},
     };
     Connected c(StandIn::Mode::demo);
-    waitFor(c.api.login(email, password));
+    waitFor(c.account.login(email, password));
     WriteService write(c.api);
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -846,7 +848,7 @@ TEST(StandIn, DemoKeepsGrammarNotesAndSentencesAcrossARestart)
     QString entryId;
     {
         Connected c(StandIn::Mode::demo, 5s, data.path());
-        waitFor(c.api.login(email, password));
+        waitFor(c.account.login(email, password));
         WriteService write(c.api);
         GrammarNotesClient notes(c.api);
         const WriteResult result = waitFor(write.write(draft, WriteMode::fix, WriteScene::general));
@@ -895,7 +897,7 @@ TEST(StandIn, DemoKeepsGrammarNotesAndSentencesAcrossARestart)
         }
     }
     Connected c(StandIn::Mode::demo, 5s, data.path());
-    waitFor(c.api.login(email, password));
+    waitFor(c.account.login(email, password));
     GrammarNotesClient notes(c.api);
     EXPECT_EQ(waitFor(notes.records(1, 20)).totalCount, 3);
     const JSONValue kept = waitFor(notes.record(QUuid::fromString(lowerId(first))));
@@ -946,7 +948,7 @@ TEST(StandIn, DemoFollowupAnswersQuoteTheSubject)
         {"a style asked for", u"Could it be more polite?"_s, 0, u"polite"_s, {u"Thank you, I cannot come."_s}},
     };
     Connected c(StandIn::Mode::demo);
-    waitFor(c.api.login(email, password));
+    waitFor(c.account.login(email, password));
     ResultFollowupClient followups(c.api);
     const FollowupContext context{FollowupKinds::grammar, u"thanks, i cant come."_s, u"Thanks, I can't come."_s,
                                   u"chat"_s};
@@ -973,7 +975,7 @@ TEST(StandIn, DemoFollowupAnswersQuoteTheSubject)
 TEST(StandIn, DemoAppendsMessagesAndPointsToRecords)
 {
     Connected c(StandIn::Mode::demo);
-    waitFor(c.api.login(email, password));
+    waitFor(c.account.login(email, password));
     GrammarNotesClient notes(c.api);
     const QString seed = waitFor(notes.records(1, 20)).items.value(0).id.toString(QUuid::WithoutBraces);
     const JSONValue kept = waitFor(c.api.send(
@@ -1034,7 +1036,7 @@ TEST(StandIn, DemoAppendsMessagesAndPointsToRecords)
 TEST(StandIn, DemoExplainsTheDimensionsAsked)
 {
     Connected c(StandIn::Mode::demo);
-    waitFor(c.api.login(email, password));
+    waitFor(c.account.login(email, password));
     struct Case {
         const char* name;
         const char* body;
@@ -1063,7 +1065,7 @@ TEST(StandIn, DemoExplainsTheDimensionsAsked)
 TEST(StandIn, DemoDistillsTheTermAndTheMarkedTerms)
 {
     Connected c(StandIn::Mode::demo);
-    waitFor(c.api.login(email, password));
+    waitFor(c.account.login(email, password));
     struct Case {
         const char* name;
         const char* body;
@@ -1119,7 +1121,7 @@ TEST(StandIn, ScriptedWritingFailuresReachTheClients)
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         Connected c(StandIn::Mode::script);
-        waitFor(c.api.login(email, password));
+        waitFor(c.account.login(email, password));
         WriteService write(c.api);
         GrammarNotesClient notes(c.api);
         ResultFollowupClient followups(c.api);
