@@ -173,7 +173,7 @@ Item {
         onClicked: follower.showNewResult()
         background: Rectangle {
             radius: height / 2
-            color: notice.down ? Ui.Palette.buttonPrimaryPressed : Ui.Palette.buttonPrimary
+            color: notice.down ? Ui.Palette.button.primaryPressed : Ui.Palette.button.primary
             border.width: notice.visualFocus ? Ui.Metrics.focusWidth : 0
             border.color: Ui.Palette.focusBorder
         }
@@ -186,12 +186,12 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 icon: "arrowDown"
                 size: AskTabMetrics.noticeIcon
-                color: Ui.Palette.buttonPrimaryText
+                color: Ui.Palette.button.primaryText
             }
             Ui.PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: notice.text
-                color: Ui.Palette.buttonPrimaryText
+                color: Ui.Palette.button.primaryText
                 font.family: Ui.Theme.fontFamily
                 font.pixelSize: AskTabMetrics.noticeText
                 font.weight: Font.DemiBold

@@ -22,10 +22,10 @@ Item {
         width: bar.width + 2 * AskTabMetrics.undoMargin
         height: bar.height + 2 * AskTabMetrics.undoMargin
         radius: AskTabMetrics.undoRadius
-        blur: Ui.Palette.shadowRadius * 2
-        offsetX: Ui.Palette.shadowX
-        offsetY: Ui.Palette.shadowY
-        color: Ui.Palette.shadowColor
+        blur: Ui.Palette.shadow.radius * 2
+        offsetX: Ui.Palette.shadow.x
+        offsetY: Ui.Palette.shadow.y
+        color: Ui.Palette.shadow.color
     }
 
     Rectangle {

@@ -94,7 +94,7 @@ Column {
         ToolTip.text: tip
         background: Rectangle {
             radius: Ui.Metrics.radiusSmall
-            color: tabButton.selected ? Ui.Palette.tabSelected : "transparent"
+            color: tabButton.selected ? Ui.Palette.tab.selected : "transparent"
             border.width: tabButton.visualFocus ? Ui.Metrics.focusWidth : 0
             border.color: Ui.Palette.focusBorder
         }
@@ -105,13 +105,13 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 icon: tabButton.iconName
                 size: WorkViewMetrics.tabIcon
-                color: tabButton.selected ? Ui.Palette.tabSelectedText : Ui.Palette.tabText
+                color: tabButton.selected ? Ui.Palette.tab.selectedText : Ui.Palette.tab.text
             }
             Ui.PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: tabButton.text
                 font: tabButton.font
-                color: tabButton.selected ? Ui.Palette.tabSelectedText : Ui.Palette.tabText
+                color: tabButton.selected ? Ui.Palette.tab.selectedText : Ui.Palette.tab.text
             }
         }
     }
@@ -133,7 +133,7 @@ Column {
                 implicitWidth: tabs.implicitWidth + 2 * WorkViewMetrics.tabTrackPadding
                 implicitHeight: tabs.implicitHeight + 2 * WorkViewMetrics.tabTrackPadding
                 radius: Ui.Metrics.radiusControl
-                color: Ui.Palette.tabBar
+                color: Ui.Palette.tab.bar
                 Row {
                     id: tabs
                     anchors.centerIn: parent

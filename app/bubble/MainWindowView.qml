@@ -51,7 +51,7 @@ FocusScope {
         ToolTip.text: tip
         background: Rectangle {
             radius: SidebarMetrics.tabRadius
-            color: tabButton.selected ? Ui.Palette.tabSelected : "transparent"
+            color: tabButton.selected ? Ui.Palette.tab.selected : "transparent"
             border.width: tabButton.visualFocus ? Ui.Metrics.focusWidth : 0
             border.color: Ui.Palette.focusBorder
         }
@@ -61,7 +61,7 @@ FocusScope {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
-            color: tabButton.selected ? Ui.Palette.tabSelectedText : Ui.Palette.tabText
+            color: tabButton.selected ? Ui.Palette.tab.selectedText : Ui.Palette.tab.text
         }
     }
 
@@ -77,7 +77,7 @@ FocusScope {
         width: root.width - 2 * SidebarMetrics.tabsPaddingH
         height: tabs.implicitHeight + 2 * SidebarMetrics.tabsTrackPadding
         radius: SidebarMetrics.tabsTrackRadius
-        color: Ui.Palette.tabBar
+        color: Ui.Palette.tab.bar
 
         Row {
             id: tabs

@@ -30,10 +30,10 @@ Item {
         width: card.width + 2 * CardMetrics.toastMargin
         height: card.height + 2 * CardMetrics.toastMargin
         radius: card.radius
-        blur: Ui.Palette.shadowRadius * 2
-        offsetX: Ui.Palette.shadowX
-        offsetY: Ui.Palette.shadowY
-        color: Ui.Palette.shadowColor
+        blur: Ui.Palette.shadow.radius * 2
+        offsetX: Ui.Palette.shadow.x
+        offsetY: Ui.Palette.shadow.y
+        color: Ui.Palette.shadow.color
     }
 
     Rectangle {

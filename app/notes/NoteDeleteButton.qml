@@ -10,7 +10,7 @@ T.Button {
 
     property bool confirming: false
 
-    readonly property color labelColor: confirming ? Ui.Palette.deleteText : NotesPalette.wrong
+    readonly property color labelColor: confirming ? Ui.Palette.button.deleteText : NotesPalette.wrong
     readonly property color fillColor: down ? (confirming ? Ui.Palette.danger : Ui.Palette.subtle)
                                             : (confirming ? Ui.Palette.error : Ui.Palette.window)
     readonly property color borderColor: confirming ? "transparent" : Ui.Palette.borderStrong

@@ -62,7 +62,7 @@ T.ComboBox {
             leftPadding: Ui.Metrics.fieldPadding
             verticalAlignment: Text.AlignVCenter
             text: entry.modelData.label
-            color: entry.highlighted ? Ui.Palette.buttonPrimaryText : Ui.Palette.text
+            color: entry.highlighted ? Ui.Palette.button.primaryText : Ui.Palette.text
             font.pixelSize: Ui.Metrics.textControl
             font.weight: entry.picker.currentIndex === entry.index ? Font.DemiBold : Font.Normal
         }

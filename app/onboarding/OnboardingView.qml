@@ -171,9 +171,9 @@ FocusScope {
                 Layout.fillWidth: true
                 implicitHeight: card.implicitHeight + 2 * Ui.Metrics.onboardingCardPadding
                 radius: Ui.Metrics.radiusCard
-                color: Ui.Palette.onboardingCard
+                color: Ui.Palette.onboarding.card
                 border.width: Ui.Metrics.borderWidth
-                border.color: Ui.Palette.onboardingBorder
+                border.color: Ui.Palette.onboarding.border
                 RowLayout {
                     id: card
                     x: Ui.Metrics.onboardingCardPadding

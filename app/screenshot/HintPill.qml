@@ -26,10 +26,10 @@ Item {
         width: root.width
         height: root.height
         radius: ShotMetrics.hintHeight / 2
-        blur: Ui.Palette.shadowRadius * 2
-        offsetX: Ui.Palette.shadowX
-        offsetY: Ui.Palette.shadowY
-        color: Ui.Palette.shadowLightColor
+        blur: Ui.Palette.shadow.radius * 2
+        offsetX: Ui.Palette.shadow.x
+        offsetY: Ui.Palette.shadow.y
+        color: Ui.Palette.shadow.lightColor
     }
 
     Ui.Capsule {

@@ -18,7 +18,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Ui.Palette.screenshotDim
+        color: Ui.Palette.screenshot.dim
     }
 
     // The outline: the highlight grown by the line's width, drawn first so that the picture covers its inner half.

@@ -44,7 +44,7 @@ T.AbstractButton {
                 visible: control.on
                 icon: "check"
                 size: SettingsMetrics.checkSize - 2
-                color: Ui.Palette.buttonPrimaryText
+                color: Ui.Palette.button.primaryText
             }
         }
         Ui.PlainLabel {

@@ -12,10 +12,10 @@ Ui.VanButton {
 
     background: Rectangle {
         radius: Ui.Metrics.radiusControl
-        color: button.filled ? (button.down ? Ui.Palette.deleteFillPressed : Ui.Palette.deleteFill)
-                             : (button.down ? Ui.Palette.buttonSecondaryPressed : Ui.Palette.buttonSecondary)
+        color: button.filled ? (button.down ? Ui.Palette.button.deleteFillPressed : Ui.Palette.button.deleteFill)
+                             : (button.down ? Ui.Palette.button.secondaryPressed : Ui.Palette.button.secondary)
         border.width: Ui.Metrics.borderWidth
-        border.color: button.filled ? "transparent" : Ui.Palette.buttonSecondaryBorder
+        border.color: button.filled ? "transparent" : Ui.Palette.button.secondaryBorder
 
         // The keyboard focus ring, just outside the button.
         Rectangle {
@@ -31,7 +31,7 @@ Ui.VanButton {
     contentItem: Ui.PlainLabel {
         text: button.text
         font: button.font
-        color: button.filled ? Ui.Palette.deleteText : Ui.Palette.danger
+        color: button.filled ? Ui.Palette.button.deleteText : Ui.Palette.danger
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight

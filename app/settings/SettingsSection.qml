@@ -30,9 +30,9 @@ Column {
         width: section.width
         height: body.implicitHeight
         radius: SettingsMetrics.sectionRadius
-        color: Ui.Palette.sectionFill
+        color: Ui.Palette.section.fill
         border.width: Ui.Metrics.borderWidth
-        border.color: Ui.Palette.sectionBorder
+        border.color: Ui.Palette.section.border
 
         Column {
             id: body
@@ -52,7 +52,7 @@ Column {
                 y: above.y
                 width: parent.width - SettingsMetrics.rowPaddingH
                 height: Ui.Metrics.borderWidth
-                color: Ui.Palette.sectionBorder
+                color: Ui.Palette.section.border
             }
         }
     }

@@ -13,11 +13,11 @@ T.AbstractButton {
 
     readonly property bool google: brand === Ui.BrandSignInButton.Google
     // The colours of the current scheme and state, the providers' own (from the Palette).
-    readonly property color textColor: google ? Ui.Palette.googleSignInText : Ui.Palette.appleSignInText
+    readonly property color textColor: google ? Ui.Palette.signIn.googleText : Ui.Palette.signIn.appleText
     readonly property color fillColor: hovered ? hoverFill : restFill
-    readonly property color restFill: google ? Ui.Palette.googleSignInFill : Ui.Palette.appleSignInFill
-    readonly property color hoverFill: google ? Ui.Palette.googleSignInHover : Ui.Palette.appleSignInHover
-    readonly property color borderColor: google ? Ui.Palette.googleSignInBorder : restFill
+    readonly property color restFill: google ? Ui.Palette.signIn.googleFill : Ui.Palette.signIn.appleFill
+    readonly property color hoverFill: google ? Ui.Palette.signIn.googleHover : Ui.Palette.signIn.appleHover
+    readonly property color borderColor: google ? Ui.Palette.signIn.googleBorder : restFill
 
     text: title
     hoverEnabled: true

@@ -1,4 +1,4 @@
-// A soft shadow under a rounded card: `CardShadow { anchors.fill: card; radius: 18; color: Palette.shadowColor }`.
+// A soft shadow under a rounded card: `CardShadow { anchors.fill: card; radius: 18; color: Palette.shadow.color }`.
 #pragma once
 
 #include <QColor>

@@ -1,10 +1,9 @@
-// The palette as a QML singleton: one colour property per member, resolved against Theme's appearance.
+// The palette as a QML singleton: the general colours as its own properties, each component's as a set of its own.
 #pragma once
 
-#include "app/ui/Palette.h"
+#include "app/ui/PaletteSets.h"
 
 #include <QColor>
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -12,8 +11,9 @@ class QJSEngine;
 
 namespace vantrop {
 
-// Colours for views (`Palette.text`, ...); every property notifies when the appearance changes.
-class PaletteObject : public QObject {
+// Colours for views (`Palette.text`, ..., `Palette.button.primary`, ...); every colour notifies when the appearance
+// changes.
+class PaletteObject : public ColorSet {
     Q_OBJECT
     QML_NAMED_ELEMENT(Palette)
     QML_SINGLETON
@@ -45,44 +45,15 @@ class PaletteObject : public QObject {
     Q_PROPERTY(QColor warning READ warning NOTIFY changed FINAL)
     Q_PROPERTY(QColor warningSoft READ warningSoft NOTIFY changed FINAL)
     Q_PROPERTY(QColor star READ star NOTIFY changed FINAL)
-    Q_PROPERTY(QColor buttonPrimary READ buttonPrimary NOTIFY changed FINAL)
-    Q_PROPERTY(QColor buttonPrimaryPressed READ buttonPrimaryPressed NOTIFY changed FINAL)
-    Q_PROPERTY(QColor buttonPrimaryText READ buttonPrimaryText NOTIFY changed FINAL)
-    Q_PROPERTY(QColor buttonSecondary READ buttonSecondary NOTIFY changed FINAL)
-    Q_PROPERTY(QColor buttonSecondaryPressed READ buttonSecondaryPressed NOTIFY changed FINAL)
-    Q_PROPERTY(QColor buttonSecondaryBorder READ buttonSecondaryBorder NOTIFY changed FINAL)
-    Q_PROPERTY(QColor buttonSecondaryText READ buttonSecondaryText NOTIFY changed FINAL)
-    Q_PROPERTY(QColor deleteFill READ deleteFill NOTIFY changed FINAL)
-    Q_PROPERTY(QColor deleteFillPressed READ deleteFillPressed NOTIFY changed FINAL)
-    Q_PROPERTY(QColor deleteText READ deleteText NOTIFY changed FINAL)
-    Q_PROPERTY(QColor tabBar READ tabBar NOTIFY changed FINAL)
-    Q_PROPERTY(QColor tabSelected READ tabSelected NOTIFY changed FINAL)
-    Q_PROPERTY(QColor tabSelectedText READ tabSelectedText NOTIFY changed FINAL)
-    Q_PROPERTY(QColor tabText READ tabText NOTIFY changed FINAL)
-    Q_PROPERTY(QColor sectionFill READ sectionFill NOTIFY changed FINAL)
-    Q_PROPERTY(QColor sectionBorder READ sectionBorder NOTIFY changed FINAL)
-    Q_PROPERTY(QColor sectionText READ sectionText NOTIFY changed FINAL)
-    Q_PROPERTY(QColor resultAccent READ resultAccent NOTIFY changed FINAL)
-    Q_PROPERTY(QColor resultAccentSoft READ resultAccentSoft NOTIFY changed FINAL)
-    Q_PROPERTY(QColor removedFill READ removedFill NOTIFY changed FINAL)
-    Q_PROPERTY(QColor markFill READ markFill NOTIFY changed FINAL)
-    Q_PROPERTY(QColor markText READ markText NOTIFY changed FINAL)
-    Q_PROPERTY(QColor onboardingCard READ onboardingCard NOTIFY changed FINAL)
-    Q_PROPERTY(QColor onboardingBorder READ onboardingBorder NOTIFY changed FINAL)
-    Q_PROPERTY(QColor screenshotDim READ screenshotDim NOTIFY changed FINAL)
-    Q_PROPERTY(QColor googleSignInText READ googleSignInText NOTIFY changed FINAL)
-    Q_PROPERTY(QColor googleSignInFill READ googleSignInFill NOTIFY changed FINAL)
-    Q_PROPERTY(QColor googleSignInHover READ googleSignInHover NOTIFY changed FINAL)
-    Q_PROPERTY(QColor googleSignInBorder READ googleSignInBorder NOTIFY changed FINAL)
-    Q_PROPERTY(QColor appleSignInText READ appleSignInText NOTIFY changed FINAL)
-    Q_PROPERTY(QColor appleSignInFill READ appleSignInFill NOTIFY changed FINAL)
-    Q_PROPERTY(QColor appleSignInHover READ appleSignInHover NOTIFY changed FINAL)
-    // The card shadow: offset, radius (half the blur), the colour of the current appearance and the light one.
-    Q_PROPERTY(qreal shadowX READ shadowX CONSTANT FINAL)
-    Q_PROPERTY(qreal shadowY READ shadowY CONSTANT FINAL)
-    Q_PROPERTY(qreal shadowRadius READ shadowRadius CONSTANT FINAL)
-    Q_PROPERTY(QColor shadowColor READ shadowColor NOTIFY changed FINAL)
-    Q_PROPERTY(QColor shadowLightColor READ shadowLightColor CONSTANT FINAL)
+    // The components' sets.
+    Q_PROPERTY(vantrop::ButtonColors* button MEMBER m_button CONSTANT FINAL)
+    Q_PROPERTY(vantrop::TabColors* tab MEMBER m_tab CONSTANT FINAL)
+    Q_PROPERTY(vantrop::SectionColors* section MEMBER m_section CONSTANT FINAL)
+    Q_PROPERTY(vantrop::ResultColors* result MEMBER m_result CONSTANT FINAL)
+    Q_PROPERTY(vantrop::OnboardingColors* onboarding MEMBER m_onboarding CONSTANT FINAL)
+    Q_PROPERTY(vantrop::ScreenshotColors* screenshot MEMBER m_screenshot CONSTANT FINAL)
+    Q_PROPERTY(vantrop::SignInColors* signIn MEMBER m_signIn CONSTANT FINAL)
+    Q_PROPERTY(vantrop::ShadowStyle* shadow MEMBER m_shadow CONSTANT FINAL)
 public:
     // The one instance every engine shares. (No public constructor: QML would make an instance of its own with it.)
     static PaletteObject* create(QQmlEngine*, QJSEngine*);
@@ -115,52 +86,19 @@ public:
     QColor warning() const { return resolve(Palette::warning); }
     QColor warningSoft() const { return resolve(Palette::warningSoft); }
     QColor star() const { return resolve(Palette::star); }
-    QColor buttonPrimary() const { return resolve(Palette::buttonPrimary); }
-    QColor buttonPrimaryPressed() const { return resolve(Palette::buttonPrimaryPressed); }
-    QColor buttonPrimaryText() const { return resolve(Palette::buttonPrimaryText); }
-    QColor buttonSecondary() const { return resolve(Palette::buttonSecondary); }
-    QColor buttonSecondaryPressed() const { return resolve(Palette::buttonSecondaryPressed); }
-    QColor buttonSecondaryBorder() const { return resolve(Palette::buttonSecondaryBorder); }
-    QColor buttonSecondaryText() const { return resolve(Palette::buttonSecondaryText); }
-    QColor deleteFill() const { return resolve(Palette::deleteFill); }
-    QColor deleteFillPressed() const { return resolve(Palette::deleteFillPressed); }
-    QColor deleteText() const { return resolve(Palette::deleteText); }
-    QColor tabBar() const { return resolve(Palette::tabBar); }
-    QColor tabSelected() const { return resolve(Palette::tabSelected); }
-    QColor tabSelectedText() const { return resolve(Palette::tabSelectedText); }
-    QColor tabText() const { return resolve(Palette::tabText); }
-    QColor sectionFill() const { return resolve(Palette::sectionFill); }
-    QColor sectionBorder() const { return resolve(Palette::sectionBorder); }
-    QColor sectionText() const { return resolve(Palette::sectionText); }
-    QColor resultAccent() const { return resolve(Palette::resultAccent); }
-    QColor resultAccentSoft() const { return resolve(Palette::resultAccentSoft); }
-    QColor removedFill() const { return resolve(Palette::removedFill); }
-    QColor markFill() const { return resolve(Palette::markFill); }
-    QColor markText() const { return resolve(Palette::markText); }
-    QColor onboardingCard() const { return resolve(Palette::onboardingCard); }
-    QColor onboardingBorder() const { return resolve(Palette::onboardingBorder); }
-    QColor screenshotDim() const { return resolve(Palette::screenshotDim); }
-    QColor googleSignInText() const { return resolve(Palette::googleSignInText); }
-    QColor googleSignInFill() const { return resolve(Palette::googleSignInFill); }
-    QColor googleSignInHover() const { return resolve(Palette::googleSignInHover); }
-    QColor googleSignInBorder() const { return resolve(Palette::googleSignInBorder); }
-    QColor appleSignInText() const { return resolve(Palette::appleSignInText); }
-    QColor appleSignInFill() const { return resolve(Palette::appleSignInFill); }
-    QColor appleSignInHover() const { return resolve(Palette::appleSignInHover); }
-
-    qreal shadowX() const { return Palette::cardShadow.x; }
-    qreal shadowY() const { return Palette::cardShadow.y; }
-    qreal shadowRadius() const { return Palette::cardShadow.blur / 2; }
-    QColor shadowColor() const;
-    QColor shadowLightColor() const { return Palette::cardShadow.light.color(); }
-
-Q_SIGNALS:
-    void changed();
 
 private:
-    PaletteObject();
+    PaletteObject() = default;
 
-    QColor resolve(const Palette::Color& color) const;
+    // Children of the palette, made with it.
+    ButtonColors* m_button = new ButtonColors(this);
+    TabColors* m_tab = new TabColors(this);
+    SectionColors* m_section = new SectionColors(this);
+    ResultColors* m_result = new ResultColors(this);
+    OnboardingColors* m_onboarding = new OnboardingColors(this);
+    ScreenshotColors* m_screenshot = new ScreenshotColors(this);
+    SignInColors* m_signIn = new SignInColors(this);
+    ShadowStyle* m_shadow = new ShadowStyle(this);
 };
 
 } // namespace vantrop

@@ -20,10 +20,10 @@ Item {
         width: pill.width + 2 * Ui.Metrics.snackShadowMargin
         height: pill.height + 2 * Ui.Metrics.snackShadowMargin
         radius: pill.height / 2
-        blur: Ui.Palette.shadowRadius * 2
-        offsetX: Ui.Palette.shadowX
-        offsetY: Ui.Palette.shadowY
-        color: Ui.Palette.shadowLightColor
+        blur: Ui.Palette.shadow.radius * 2
+        offsetX: Ui.Palette.shadow.x
+        offsetY: Ui.Palette.shadow.y
+        color: Ui.Palette.shadow.lightColor
     }
 
     Ui.Capsule {

@@ -16,11 +16,11 @@ T.Button {
     readonly property bool primary: kind === Ui.VanButton.Primary
     readonly property bool small: size === Ui.VanButton.Small
     // The colours of the current state.
-    readonly property color fillColor: primary ? (down ? Ui.Palette.buttonPrimaryPressed : Ui.Palette.buttonPrimary)
-                                               : (down ? Ui.Palette.buttonSecondaryPressed
-                                                       : Ui.Palette.buttonSecondary)
-    readonly property color borderColor: primary ? "transparent" : Ui.Palette.buttonSecondaryBorder
-    readonly property color labelColor: primary ? Ui.Palette.buttonPrimaryText : Ui.Palette.buttonSecondaryText
+    readonly property color fillColor: primary ? (down ? Ui.Palette.button.primaryPressed : Ui.Palette.button.primary)
+                                               : (down ? Ui.Palette.button.secondaryPressed
+                                                       : Ui.Palette.button.secondary)
+    readonly property color borderColor: primary ? "transparent" : Ui.Palette.button.secondaryBorder
+    readonly property color labelColor: primary ? Ui.Palette.button.primaryText : Ui.Palette.button.secondaryText
 
     implicitWidth: Math.ceil(implicitContentWidth) + leftPadding + rightPadding
     implicitHeight: small ? Ui.Metrics.buttonSmallHeight : Ui.Metrics.buttonMediumHeight

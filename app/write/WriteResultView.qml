@@ -38,10 +38,10 @@ ColumnLayout {
         insertedColor: Ui.Palette.success
         insertedFill: Ui.Palette.savedSoft
         removedColor: Ui.Palette.danger
-        removedFill: Ui.Palette.removedFill
+        removedFill: Ui.Palette.result.removedFill
         revertedColor: Ui.Palette.textSecondary
-        highlightColor: Ui.Palette.markText
-        highlightFill: Ui.Palette.markFill
+        highlightColor: Ui.Palette.result.markText
+        highlightFill: Ui.Palette.result.markFill
         lineSpacing: WriteMetrics.resultLineSpacing
     }
 

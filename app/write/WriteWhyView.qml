@@ -285,7 +285,7 @@ ColumnLayout {
                                             implicitHeight: WriteMetrics.kindHeight
                                             radius: WriteMetrics.kindRadius
                                             baselineOffset: kindLabel.y + kindLabel.baselineOffset
-                                            color: entry.item.isError ? Ui.Palette.removedFill : Ui.Palette.accentSoft
+                                            color: entry.item.isError ? Ui.Palette.result.removedFill : Ui.Palette.accentSoft
                                             Ui.PlainLabel {
                                                 id: kindLabel
                                                 anchors.centerIn: parent

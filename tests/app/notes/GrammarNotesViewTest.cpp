@@ -560,7 +560,7 @@ TEST_F(GrammarNotesViewTest, PaletteNamesTheirColours)
         {"border", "#e0e3ea", "#262c36"},       {"borderStrong", "#cbd0da", "#39414d"},
         {"text", "#161a21", "#ebeef3"},         {"textSecondary", "#4e5563", "#a2aab8"},
         {"textMuted", "#6e7686", "#6e7686"},    {"danger", "#d0342a", "#d0342a"},
-        {"error", "#f04438", "#f04438"},        {"deleteText", "#ffffff", "#ffffff"},
+        {"error", "#f04438", "#f04438"},        {"button.deleteText", "#ffffff", "#ffffff"},
         {"success", "#178a5c", "#1fa971"},      {"selectedText", "#ffffff", "#0c0f14"},
         {"accent", "#2e5bff", "#5a7dff"},       {"wrong", "#d0342a", "#f04438"},
     };
@@ -568,7 +568,9 @@ TEST_F(GrammarNotesViewTest, PaletteNamesTheirColours)
 import Vantrop.Ui as Ui
 import Vantrop.Notes
 Item {
-    function colour(name) { return name === "wrong" ? NotesPalette.wrong : Ui.Palette[name] }
+    function colour(name) {
+        return name === "wrong" ? NotesPalette.wrong : name.split(".").reduce((set, key) => set[key], Ui.Palette)
+    }
 })"));
     ASSERT_TRUE(view);
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
