@@ -490,8 +490,11 @@ public:
             if (!region) {
                 return std::make_pair(QImage(), Placement{.x = 0, .y = 0, .scale = 1, .top = 0});
             }
-            QImage scaled =
-                capture.copy(region->crop).scaled(region->scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            // In greyscale before it is scaled: a quarter of the pixels' bytes to enlarge, and no colour copy at
+            // the enlarged size to convert afterwards.
+            QImage scaled = capture.copy(region->crop)
+                                .convertToFormat(QImage::Format_Grayscale8)
+                                .scaled(region->scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             return std::make_pair(std::move(scaled), Placement{.x = double(region->crop.x()),
                                                                .y = double(region->crop.y()),
                                                                .scale = region->factor,
