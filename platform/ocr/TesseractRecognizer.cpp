@@ -492,13 +492,16 @@ public:
             }
             // In greyscale before it is scaled: a quarter of the pixels' bytes to enlarge, and no colour copy at
             // the enlarged size to convert afterwards.
-            QImage scaled = capture.copy(region->crop)
-                                .convertToFormat(QImage::Format_Grayscale8)
-                                .scaled(region->scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            return std::make_pair(std::move(scaled), Placement{.x = double(region->crop.x()),
-                                                               .y = double(region->crop.y()),
-                                                               .scale = region->factor,
-                                                               .top = 0});
+            QImage grey = capture.copy(region->crop).convertToFormat(QImage::Format_Grayscale8);
+            const double factor = regionScale(grey, region->factor);
+            const QSize size(int(double(grey.width()) * factor), int(double(grey.height()) * factor));
+            if (size != grey.size()) {
+                grey = grey.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            }
+            return std::make_pair(std::move(grey), Placement{.x = double(region->crop.x()),
+                                                             .y = double(region->crop.y()),
+                                                             .scale = double(size.width()) / region->crop.width(),
+                                                             .top = 0});
         });
     }
 
