@@ -214,6 +214,44 @@ std::optional<RegionCrop> regionCrop(QSize imageSize, QRectF rect)
     return region;
 }
 
+double regionScale(const QImage& grey, double cap)
+{
+    if (grey.format() != QImage::Format_Grayscale8 || grey.isNull() || cap <= 1) {
+        return std::max(cap, 0.0);
+    }
+    // Per stripe of columns, the runs of rows that hold something: a text line's ink from its highest to its lowest
+    // stroke, where the stripe crosses one line at a time.
+    constexpr int stripeColumns = 128;
+    std::vector<int> runs;
+    for (int left = 0; left < grey.width(); left += stripeColumns) {
+        const int right = std::min(grey.width(), left + stripeColumns);
+        int run = 0;
+        for (int y = 0; y <= grey.height(); ++y) {
+            bool ink = false;
+            if (y < grey.height()) {
+                const uchar* row = grey.constScanLine(y);
+                const auto [low, high] = std::minmax_element(row + left, row + right);
+                ink = *high - *low > blankSpread;
+            }
+            if (ink) {
+                ++run;
+                continue;
+            }
+            if (run >= minTextRun && run <= maxTextRun) {
+                runs.push_back(run);
+            }
+            run = 0;
+        }
+    }
+    if (runs.empty()) {
+        return cap;
+    }
+    // The lower quartile: the smaller lines decide, and lines that two columns' lines merge into do not.
+    auto quartile = runs.begin() + std::ptrdiff_t(runs.size() / 4);
+    std::nth_element(runs.begin(), quartile, runs.end());
+    return std::clamp(double(readableTextRun) / *quartile, 1.0, cap);
+}
+
 std::vector<BandCut> bandCuts(const QImage& grey, int bands, QThreadPool* pool)
 {
     std::vector<BandCut> cuts;

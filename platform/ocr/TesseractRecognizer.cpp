@@ -490,12 +490,18 @@ public:
             if (!region) {
                 return std::make_pair(QImage(), Placement{.x = 0, .y = 0, .scale = 1, .top = 0});
             }
-            QImage scaled =
-                capture.copy(region->crop).scaled(region->scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            return std::make_pair(std::move(scaled), Placement{.x = double(region->crop.x()),
-                                                               .y = double(region->crop.y()),
-                                                               .scale = region->factor,
-                                                               .top = 0});
+            // In greyscale before it is scaled: a quarter of the pixels' bytes to enlarge, and no colour copy at
+            // the enlarged size to convert afterwards.
+            QImage grey = capture.copy(region->crop).convertToFormat(QImage::Format_Grayscale8);
+            const double factor = regionScale(grey, region->factor);
+            const QSize size(int(double(grey.width()) * factor), int(double(grey.height()) * factor));
+            if (size != grey.size()) {
+                grey = grey.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            }
+            return std::make_pair(std::move(grey), Placement{.x = double(region->crop.x()),
+                                                             .y = double(region->crop.y()),
+                                                             .scale = double(size.width()) / region->crop.width(),
+                                                             .top = 0});
         });
     }
 

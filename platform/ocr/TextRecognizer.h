@@ -49,14 +49,23 @@ struct TesseractOptions {
 std::unique_ptr<TextRecognizer> makeTesseractRecognizer(TesseractOptions options = {});
 
 // The part of a capture that a region pass recognises: the rectangle grown by 4 pixels on every side, extended to
-// whole pixels and clipped to the image, and the factor it is scaled by (up to 2 for small crops, down to 4096
-// pixels on the longer side for large ones). None when the crop is narrower or lower than 4 pixels.
+// whole pixels and clipped to the image, and the most it is scaled by (up to 2 for small crops, down to 4096 pixels
+// on the longer side for large ones; see regionScale). None when the crop is narrower or lower than 4 pixels.
 struct RegionCrop {
     QRect crop;
     double factor = 1;
     QSize scaledSize; // crop size times factor, each truncated
 };
 std::optional<RegionCrop> regionCrop(QSize imageSize, QRectF rect);
+
+// How much a region pass enlarges a greyscale crop (at most `cap`, regionCrop's factor): enough to bring its smaller
+// text lines (the lower quartile of the runs of rows with ink, per stripe of 128 columns, from minTextRun to
+// maxTextRun rows high) to readableTextRun rows, and not at all where they are that high already; `cap` where no
+// line is found.
+constexpr int minTextRun = 5;
+constexpr int maxTextRun = 96;
+constexpr int readableTextRun = 22;
+double regionScale(const QImage& grey, double cap);
 
 // Where a greyscale image is cut into about `bands` bands. Where rows are empty near a cut (all pixels alike, borders,
 // rules and plain panel grounds aside), the cut is the middle of their run and passes through no text; elsewhere it

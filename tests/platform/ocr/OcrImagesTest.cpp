@@ -120,6 +120,49 @@ QImage withBorders(QImage image, std::initializer_list<int> columns)
     return image;
 }
 
+// Lines `height` rows high, `pitch` apart, from row 4, between columns left and right.
+std::vector<Inked> linesOf(int height, int pitch, int imageHeight, int left = 20, int right = 180)
+{
+    std::vector<Inked> out;
+    for (int y = 4; y + height <= imageHeight; y += pitch) {
+        out.push_back({y, y + height, left, right});
+    }
+    return out;
+}
+
+TEST(RegionScale, EnlargesOnlyWhatIsBelowAReadableHeight)
+{
+    struct Case {
+        const char* name;
+        QImage image;
+        double cap;
+        double scale;
+    };
+    // Large lines over the first two stripes of columns, and in the third a column of small ones, fewer than them.
+    QImage wide(400, 200, QImage::Format_Grayscale8);
+    wide.fill(255);
+    {
+        const QImage large = withLines(200, linesOf(30, 40, 200, 10, 190));
+        const QImage small = withLines(200, linesOf(10, 60, 200, 20, 120));
+        for (int y = 0; y < 200; ++y) {
+            std::copy_n(large.constScanLine(y), 200, wide.scanLine(y));
+            std::copy_n(large.constScanLine(y), 56, wide.scanLine(y) + 200);
+            std::copy_n(small.constScanLine(y), 128, wide.scanLine(y) + 256);
+        }
+    }
+    for (const Case& c : std::initializer_list<Case>{
+             {"small lines: enlarged as far as allowed", withLines(200, linesOf(10, 20, 200)), 2, 2},
+             {"lines of a readable height: as they are", withLines(200, linesOf(30, 40, 200)), 2, 1},
+             {"between: up to the readable height", withLines(200, linesOf(16, 24, 200)), 2, 22.0 / 16},
+             {"small lines beside more large ones decide", wide, 2, 2},
+             {"nothing to measure: as far as allowed", rows(200, {}), 2, 2},
+             {"a crop reduced stays reduced", withLines(200, linesOf(10, 20, 200)), 0.5, 0.5},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(regionScale(c.image, c.cap), c.scale);
+    }
+}
+
 TEST(BandCuts, CleanThroughEmptyRowsElseOverlapping)
 {
     QImage noisy(200, 300, QImage::Format_Grayscale8);

@@ -296,6 +296,12 @@ TEST(TesseractRecognizer, RegionBoxesInCapturePixels)
               test::font(u"DejaVu Sans"_s, 11),
               {700, 500, 290, 90},
               u"Small print in a corner of the screen, read twice as large."_s},
+             // Large text in a small crop: read as it is.
+             {"large text",
+              {1920, 1080},
+              test::font(u"DejaVu Sans"_s, 40),
+              {300, 400, 1100, 130},
+              u"Large words on the slide are read as they stand."_s},
              // One long line: the crop is wider than 4096 pixels and reduced.
              {"long crop",
               {6000, 300},
