@@ -222,7 +222,7 @@ struct Job {
     std::vector<std::vector<std::optional<std::vector<RecognizedLine>>>> results;
     // Per band, per piece: where it lies among the parts of a piece parted further (see partLargePieces).
     std::vector<std::vector<PartOrder>> orders;
-    qsizetype largest = 0; // the pixels of the largest part of a piece parted further (see largestPart)
+    qsizetype largest = 0; // the pixels of the largest part of a piece parted further (see largestPart); 0: none
     std::atomic<std::size_t> uncopied{0};
     std::atomic<std::size_t> remaining{0}; // pieces not yet done, bands not yet parted counting as one
     QPromise<Recognition> promise;
@@ -722,10 +722,12 @@ public:
 
     QFuture<Recognition> recognizeText(QImage image, double x, double scale, double y) override
     {
-        return start([image = std::move(image), x, scale, y]() mutable {
-            return std::make_pair(std::move(image),
-                                  Placement{.x = x, .y = y, .scale = scale > 0 ? scale : 1, .top = 0});
-        });
+        return start(
+            [image = std::move(image), x, scale, y]() mutable {
+                return std::make_pair(std::move(image),
+                                      Placement{.x = x, .y = y, .scale = scale > 0 ? scale : 1, .top = 0});
+            },
+            true);
     }
 
     QFuture<Recognition> recognizeRegion(QImage capture, QRectF rect) override
@@ -745,14 +747,15 @@ public:
     }
 
 private:
-    // Prepares the image on a worker (greyscale, band cuts), then queues one task per band.
-    template <typename Prepare> QFuture<Recognition> start(Prepare prepare)
+    // Prepares the image on a worker (greyscale, band cuts), then queues one task per band; with `partLarge`, large
+    // pieces of a band are parted further (see partLargePieces).
+    template <typename Prepare> QFuture<Recognition> start(Prepare prepare, bool partLarge = false)
     {
         auto job = std::make_shared<Job>();
         job->engines = &m_engines;
         job->promise.start();
         QFuture<Recognition> future = job->promise.future();
-        m_pool.start([this, job, prepare = std::move(prepare)]() mutable {
+        m_pool.start([this, job, prepare = std::move(prepare), partLarge]() mutable {
             auto [image, at] = prepare();
             job->at = at;
             if (image.isNull()) {
@@ -767,7 +770,7 @@ private:
             job->height = job->grey.height();
             job->results.resize(bands);
             job->orders.resize(bands);
-            job->largest = largestPart(job->grey.size(), m_pool.maxThreadCount());
+            job->largest = partLarge ? largestPart(job->grey.size(), m_pool.maxThreadCount()) : 0;
             job->uncopied = bands;
             job->remaining = bands;
             for (std::size_t band = 1; band < bands; ++band) {
