@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -387,6 +388,133 @@ std::vector<ColumnRange> columnRanges(const QImage& grey)
         ranges.push_back({left, right});
     }
     return ranges;
+}
+
+namespace {
+
+// The image with rows and columns swapped.
+QImage transposed(const QImage& grey)
+{
+    QImage out(grey.height(), grey.width(), QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            out.scanLine(x)[y] = row[x];
+        }
+    }
+    return out;
+}
+
+// groundEdgeCuts between columns.
+std::vector<int> columnEdgeCuts(const QImage& grey)
+{
+    std::vector<int> cuts;
+    const int width = grey.width();
+    const int height = grey.height();
+    if (width < 2 * edgeSide || height < ruleRun) {
+        return cuts;
+    }
+    const auto alike = [](int a, int b) { return std::abs(a - b) <= blankSpread; };
+    const auto at = [](std::vector<int>& v, int x) -> int& { return v[std::size_t(x)]; };
+    // Per boundary x, between columns x - 1 and x: whether every row so far allows a cut there (-1: no), the run of
+    // rows down to this one where two grounds meet there, and the longest such run.
+    std::vector<int> open(std::size_t(width) + 1, 0);
+    std::vector<int> run(std::size_t(width) + 1, 0);
+    std::vector<int> longest(std::size_t(width) + 1, 0);
+    // Per column: the darkest and lightest pixel.
+    std::vector<int> low(std::size_t(width), 255);
+    std::vector<int> high(std::size_t(width), 0);
+    // Per pixel of the row: how many alike pixels run from it to the right and to the left, itself included.
+    std::vector<int> ahead(static_cast<std::size_t>(width));
+    std::vector<int> behind(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        const uchar* above = grey.constScanLine(std::max(0, y - 2));
+        const uchar* below = grey.constScanLine(std::min(height - 1, y + 2));
+        for (int x = 0; x < width; ++x) {
+            at(behind, x) = x > 0 && alike(row[x - 1], row[x]) ? at(behind, x - 1) + 1 : 1;
+        }
+        for (int x = width - 1; x >= 0; --x) {
+            at(ahead, x) = x + 1 < width && alike(row[x + 1], row[x]) ? at(ahead, x + 1) + 1 : 1;
+        }
+        if (at(ahead, 0) < width) { // a row alike all across (a rule along the image's edge) crosses no border
+            for (int x = 0; x < width; ++x) {
+                at(low, x) = std::min<int>(at(low, x), row[x]);
+                at(high, x) = std::max<int>(at(high, x), row[x]);
+            }
+        }
+        for (int x = 1; x < width; ++x) {
+            if (at(open, x) < 0) {
+                continue;
+            }
+            const bool left = at(behind, x - 1) >= edgeSide;
+            const bool right = at(ahead, x) >= edgeSide;
+            if (!alike(row[x - 1], row[x])) {
+                // Another shade meets a plain side: a panel's edge, text running up to it, a rule down the image.
+                if (left || right) {
+                    at(longest, x) = std::max(at(longest, x), ++at(run, x));
+                } else {
+                    at(open, x) = -1;
+                }
+                continue;
+            }
+            at(run, x) = 0;
+            // Ground across the boundary, or a thin rule along the row (a panel's edge meeting it), else ink near it.
+            const bool rule =
+                at(behind, x - 1) + at(ahead, x) > ruleRun && !alike(above[x], row[x]) && !alike(below[x], row[x]);
+            if (!(left && right) && !rule) {
+                at(open, x) = -1;
+            }
+        }
+    }
+    const auto plain = [&](int x) { return at(high, x) - at(low, x) <= blankSpread; };
+    for (int x = 1; x < width; ++x) {
+        // Two grounds meeting all along, or two plain columns of other shades (a rule beside a panel's ground).
+        const bool edge = x >= edgeSide && x <= width - edgeSide && at(open, x) >= 0 && at(longest, x) >= ruleRun;
+        const bool border = plain(x - 1) && plain(x) && !alike(at(low, x - 1), at(low, x));
+        if (!edge && !border) {
+            continue;
+        }
+        if (!cuts.empty() && x - cuts.back() < edgeSide) {
+            cuts.back() = x; // the rule between goes with the part before
+        } else {
+            cuts.push_back(x);
+        }
+    }
+    return cuts;
+}
+
+} // namespace
+
+std::vector<int> groundEdgeCuts(const QImage& grey, Qt::Orientation cuts)
+{
+    if (grey.format() != QImage::Format_Grayscale8 || grey.isNull()) {
+        return {};
+    }
+    return cuts == Qt::Vertical ? columnEdgeCuts(grey) : columnEdgeCuts(transposed(grey));
+}
+
+bool evenLines(const QImage& grey)
+{
+    if (grey.format() != QImage::Format_Grayscale8 || grey.isNull()) {
+        return false;
+    }
+    const Rows rows{rowInfo(grey, nullptr)};
+    int lowest = std::numeric_limits<int>::max();
+    int tallest = 0;
+    for (int y = 0; y < rows.height();) {
+        if (rows.blank(y)) {
+            ++y;
+            continue;
+        }
+        const int first = y;
+        while (y < rows.height() && !rows.blank(y)) {
+            ++y;
+        }
+        lowest = std::min(lowest, y - first);
+        tallest = std::max(tallest, y - first);
+    }
+    return tallest > 0 && tallest <= 2 * lowest;
 }
 
 bool lightOnDark(const QImage& grey)

@@ -201,6 +201,14 @@ void keepLargeBlocksMapped()
     std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
 }
 
+// A part of a piece parted across (see rowPieces): the rows `row` of the parts of piece `group`, top to bottom; it
+// reads the line above its cut whole where `context`.
+struct PartOrder {
+    int group = -1; // none: not such a part
+    int row = 0;
+    bool context = false;
+};
+
 // One recognition split over bands, and each band over its column ranges (see columnRanges): every range is a piece
 // of work of its own for the pool, so that a band of three panels does not keep one worker busy while the others
 // wait. The last piece to finish merges and fulfils the promise.
@@ -212,6 +220,9 @@ struct Job {
     std::vector<BandCut> cuts; // band i lies between cuts i - 1 and i (the image's ends for the first and last)
     // Per band, per column range left to right; each slot written by its own piece only.
     std::vector<std::vector<std::optional<std::vector<RecognizedLine>>>> results;
+    // Per band, per piece: where it lies among the parts of a piece parted further (see partLargePieces).
+    std::vector<std::vector<PartOrder>> orders;
+    qsizetype largest = 0; // the pixels of the largest part of a piece parted further (see largestPart); 0: none
     std::atomic<std::size_t> uncopied{0};
     std::atomic<std::size_t> remaining{0}; // pieces not yet done, bands not yet parted counting as one
     QPromise<Recognition> promise;
@@ -241,8 +252,30 @@ void dropRepeats(const std::vector<RecognizedLine>& before, std::vector<Recogniz
     std::erase_if(band, [](const RecognizedLine& line) { return line.words.empty(); });
 }
 
+// Drops the words of each part of a piece parted across that the part above also found (see dropRepeats).
+void dropPartRepeats(Job& job, std::size_t band)
+{
+    const auto& orders = job.orders[band];
+    auto& results = job.results[band];
+    for (std::size_t i = 0; i < results.size() && i < orders.size(); ++i) {
+        if (orders[i].group < 0 || !orders[i].context || !results[i]) {
+            continue;
+        }
+        std::vector<RecognizedLine> above;
+        for (std::size_t j = 0; j < results.size() && j < orders.size(); ++j) {
+            if (orders[j].group == orders[i].group && orders[j].row + 1 == orders[i].row && results[j]) {
+                above.insert(above.end(), results[j]->begin(), results[j]->end());
+            }
+        }
+        dropRepeats(above, *results[i]);
+    }
+}
+
 void finish(Job& job)
 {
+    for (std::size_t band = 0; band < job.results.size(); ++band) {
+        dropPartRepeats(job, band);
+    }
     Recognition recognition;
     std::vector<std::vector<RecognizedLine>> bands;
     for (auto& pieces : job.results) {
@@ -287,7 +320,8 @@ struct Piece {
     Placement at;
     double owned = -std::numeric_limits<double>::infinity();
     double ownedEnd = std::numeric_limits<double>::infinity();
-    bool part = false; // of a larger image
+    bool part = false;   // of a larger image
+    bool parted = false; // of a piece parted further (see partLargePieces)
 };
 
 // The band's column ranges, copied out, so that the band is not held beside them while the engines work; a range as
@@ -308,13 +342,55 @@ std::vector<Piece> columnPieces(QImage band, const Placement& at)
     return pieces;
 }
 
+// Whether the image holds columns of text side by side: a run of at least columnsApartGap columns that are plain top
+// to bottom between two stretches of content each at least columnsApartWidth wide (not a gutter of line numbers
+// beside code).
+constexpr int columnsApartGap = 12;
+constexpr int columnsApartWidth = 120;
+bool columnsApart(const QImage& grey)
+{
+    const int width = grey.width();
+    std::vector<uchar> low(std::size_t(width), 255);
+    std::vector<uchar> high(std::size_t(width), 0);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            low[std::size_t(x)] = std::min(low[std::size_t(x)], row[x]);
+            high[std::size_t(x)] = std::max(high[std::size_t(x)], row[x]);
+        }
+    }
+    const auto plain = [&](int x) { return high[std::size_t(x)] - low[std::size_t(x)] <= groundSpread; };
+    int first = 0;
+    while (first < width && plain(first)) {
+        ++first;
+    }
+    int last = width - 1;
+    while (last >= first && plain(last)) {
+        --last;
+    }
+    for (int x = first + columnsApartWidth; x <= last - columnsApartWidth;) {
+        int run = 0;
+        while (x + run <= last && plain(x + run)) {
+            ++run;
+        }
+        if (run >= columnsApartGap && last - (x + run) + 1 >= columnsApartWidth) {
+            return true;
+        }
+        x += std::max(run, 1);
+    }
+    return false;
+}
+
 // recognizeGrey over one piece (as one block where it is one, see singleBlock), keeping the lines whose middle lies in
 // the rows the band owns: a band that reads across a cut sees the line there whole, and the band on the other side
 // keeps it.
 std::optional<std::vector<RecognizedLine>> recognizePiece(tesseract::TessBaseAPI& api, Piece piece)
 {
     // A part of a larger image has lost the text around it that kept the engine's layout of it together.
-    piece.at.block = piece.part && singleBlock(piece.image);
+    // Parted at its ground edges or across, a piece may hold a headline over smaller lines, or columns of text side
+    // by side, which the engine reads worse as one block than by its own layout.
+    piece.at.block = piece.part && singleBlock(piece.image) &&
+                     (!piece.parted || (evenLines(piece.image) && !columnsApart(piece.image)));
     auto lines = recognizeGrey(api, std::move(piece.image), piece.at);
     if (lines) {
         std::erase_if(*lines, [&](const RecognizedLine& line) {
@@ -401,6 +477,174 @@ QImage bandImage(const QImage& grey, int top, int bottom, const BandCut& start, 
     return band;
 }
 
+// The part of the image, with cleanMargin rows or columns of ground added on each side that is cut at a ground edge
+// (text running up to the cut would touch the image's edge): beside a cut between columns, each row's most common
+// shade; beyond a cut between rows, the ground of the row at the cut (see groundRow), borders across it kept.
+QImage edgePart(const QImage& image, QRect part)
+{
+    const int left = part.left() > 0 ? cleanMargin : 0;
+    const int top = part.top() > 0 ? cleanMargin : 0;
+    const int right = part.right() + 1 < image.width() ? cleanMargin : 0;
+    const int bottom = part.bottom() + 1 < image.height() ? cleanMargin : 0;
+    QImage out(left + part.width() + right, top + part.height() + bottom, QImage::Format_Grayscale8);
+    const auto bytes = std::size_t(part.width());
+    for (int y = 0; y < part.height(); ++y) {
+        const uchar* row = image.constScanLine(part.top() + y) + part.left();
+        uchar* line = out.scanLine(top + y);
+        std::memcpy(line + left, row, bytes);
+        if (left + right > 0) {
+            std::array<int, 256> counts{};
+            for (int x = 0; x < part.width(); ++x) {
+                ++counts[row[x]];
+            }
+            const auto ground = uchar(std::max_element(counts.begin(), counts.end()) - counts.begin());
+            std::fill(line, line + left, ground);
+            std::fill(line + left + part.width(), line + out.width(), ground);
+        }
+    }
+    const auto groundRows = [&](int from, int count, int y) {
+        std::vector<uchar> ground = groundRow(out.copy(0, y, out.width(), 1), 0);
+        for (int k = from; k < from + count; ++k) {
+            std::memcpy(out.scanLine(k), ground.data(), ground.size());
+        }
+    };
+    if (top > 0) {
+        groundRows(0, top, top);
+    }
+    if (bottom > 0) {
+        groundRows(top + part.height(), bottom, top + part.height() - 1);
+    }
+    return out;
+}
+
+// The piece parted at its ground edges (see groundEdgeCuts): between columns where it has any there, else between
+// rows; each part in its column ranges. None where it has no ground edge.
+std::vector<Piece> edgePieces(const Piece& piece)
+{
+    const QImage& image = piece.image;
+    // Not near the piece's sides, where its margins meet what was cut off.
+    const auto inside = [](std::vector<int> cuts, int size) {
+        std::erase_if(cuts, [size](int cut) { return cut < 2 * cleanMargin || cut > size - 2 * cleanMargin; });
+        return cuts;
+    };
+    std::vector<QRect> parts;
+    if (const std::vector<int> cuts = inside(groundEdgeCuts(image, Qt::Vertical), image.width()); !cuts.empty()) {
+        for (std::size_t i = 0; i <= cuts.size(); ++i) {
+            const int left = i > 0 ? cuts[i - 1] : 0;
+            parts.emplace_back(left, 0, (i < cuts.size() ? cuts[i] : image.width()) - left, image.height());
+        }
+    } else if (const std::vector<int> rows = inside(groundEdgeCuts(image, Qt::Horizontal), image.height());
+               !rows.empty()) {
+        for (std::size_t i = 0; i <= rows.size(); ++i) {
+            const int top = i > 0 ? rows[i - 1] : 0;
+            parts.emplace_back(0, top, image.width(), (i < rows.size() ? rows[i] : image.height()) - top);
+        }
+    }
+    std::vector<Piece> pieces;
+    for (const QRect& part : parts) {
+        Placement at = piece.at;
+        at.left = piece.at.left + part.left() - (part.left() > 0 ? cleanMargin : 0);
+        at.top = piece.at.top + part.top() - (part.top() > 0 ? cleanMargin : 0);
+        for (Piece& read : columnPieces(edgePart(image, part), at)) {
+            read.owned = piece.owned;
+            read.ownedEnd = piece.ownedEnd;
+            read.part = true;
+            read.parted = true;
+            pieces.push_back(std::move(read));
+        }
+    }
+    return pieces;
+}
+
+// The piece parted across where its rows are empty, as a band is (clean cuts of bandCuts only: none passes through a
+// line), into about as many parts as it is times larger than `largest`, each part in its column ranges. Each part
+// reads the line beyond its cuts whole where bandCuts says so, and keeps the lines whose middle lies between them.
+void rowPieces(Piece piece, qsizetype largest, int group, std::vector<Piece>& pieces, std::vector<PartOrder>& orders)
+{
+    const qsizetype area = qsizetype(piece.image.width()) * piece.image.height();
+    std::vector<BandCut> cuts = bandCuts(piece.image, int(std::min<qsizetype>((area + largest - 1) / largest, 8)));
+    std::erase_if(cuts, [](const BandCut& cut) { return cut.overlap > 0; });
+    if (cuts.empty()) {
+        pieces.push_back(std::move(piece));
+        orders.emplace_back();
+        return;
+    }
+    const int height = piece.image.height();
+    for (std::size_t k = 0; k <= cuts.size(); ++k) {
+        const BandCut start = k > 0 ? cuts[k - 1] : BandCut{};
+        const BandCut end = k < cuts.size() ? cuts[k] : BandCut{.row = height};
+        const int top = start.row - start.above;
+        const int bottom = end.row + end.below;
+        Placement at = piece.at;
+        QImage rows = bandImage(piece.image, top, bottom, start, end, at);
+        const int ownedTop = start.row - at.top; // the cut rows, in the part's rows
+        const int ownedBottom = end.row - at.top;
+        at.top += piece.at.top;
+        clearWideContext(rows, start.above > 0 ? ownedTop : -1, end.below > 0 ? ownedBottom : -1);
+        for (Piece& part : columnPieces(std::move(rows), at)) {
+            part.owned = piece.owned;
+            part.ownedEnd = piece.ownedEnd;
+            if (top < start.row) {
+                part.owned = std::max(part.owned, at.y + (piece.at.top + start.row) / at.scale);
+            }
+            if (bottom > end.row) {
+                part.ownedEnd = std::min(part.ownedEnd, at.y + (piece.at.top + end.row) / at.scale);
+            }
+            part.part = true;
+            part.parted = true;
+            pieces.push_back(std::move(part));
+            orders.push_back({group, int(k), start.above + start.below > 0});
+        }
+    }
+}
+
+// A piece of more than `largest` pixels, which would keep one worker busy while the others wait, parted at its ground
+// edges, each part in turn up to `depth` times, and else across (see rowPieces); `orders` gets where each piece lies
+// among the parts.
+void partPiece(Piece piece, qsizetype largest, int depth, std::vector<Piece>& out, std::vector<PartOrder>& orders)
+{
+    if (largest <= 0 || qsizetype(piece.image.width()) * piece.image.height() <= largest) {
+        out.push_back(std::move(piece));
+        orders.emplace_back();
+        return;
+    }
+    if (std::vector<Piece> parts = depth > 0 ? edgePieces(piece) : std::vector<Piece>{}; !parts.empty()) {
+        for (Piece& part : parts) {
+            partPiece(std::move(part), largest, depth - 1, out, orders);
+        }
+        return;
+    }
+    rowPieces(std::move(piece), largest, int(out.size()), out, orders);
+}
+
+// Ground edges are looked for in a piece, in its parts and in theirs.
+constexpr int edgeDepth = 3;
+// A piece of a band is parted further where it holds more than this many times a worker's even share of the image's
+// pixels (twice largestPart): it would keep one worker busy while the others wait. Pieces up to a little above a
+// share are read whole: parted, they gain little, and the engine reads the lines at their cuts a little differently.
+constexpr double partedShare = 1.25;
+
+std::vector<Piece> partLargePieces(std::vector<Piece> pieces, qsizetype largest, std::vector<PartOrder>& orders)
+{
+    std::vector<Piece> out;
+    for (Piece& piece : pieces) {
+        if (double(piece.image.width()) * piece.image.height() <= partedShare * 2 * double(largest)) {
+            out.push_back(std::move(piece));
+            orders.emplace_back();
+            continue;
+        }
+        partPiece(std::move(piece), largest, edgeDepth, out, orders);
+    }
+    return out;
+}
+
+// The pixels of the largest part of a piece parted further: half of each worker's even share of the image, so that
+// every worker gets a few parts.
+qsizetype largestPart(QSize image, int workers)
+{
+    return qsizetype(image.width()) * image.height() / (2 * std::max(1, workers));
+}
+
 void runPiece(const std::shared_ptr<Job>& job, std::size_t band, std::size_t index, Piece piece)
 {
     if (tesseract::TessBaseAPI* api = job->engines->forThisThread()) {
@@ -443,6 +687,7 @@ void runBand(QThreadPool& pool, const std::shared_ptr<Job>& job, std::size_t ban
         }
         clearWideContext(piece.image, start.above > 0 ? ownedTop : -1, end.below > 0 ? ownedBottom : -1);
     }
+    pieces = partLargePieces(std::move(pieces), job->largest, job->orders[band]);
     job->results[band].resize(pieces.size());
     job->remaining.fetch_add(pieces.size() - 1); // before any piece can finish
     // The largest piece, likely the longest to read, is read here at once; a free worker takes each other one.
@@ -477,10 +722,12 @@ public:
 
     QFuture<Recognition> recognizeText(QImage image, double x, double scale, double y) override
     {
-        return start([image = std::move(image), x, scale, y]() mutable {
-            return std::make_pair(std::move(image),
-                                  Placement{.x = x, .y = y, .scale = scale > 0 ? scale : 1, .top = 0});
-        });
+        return start(
+            [image = std::move(image), x, scale, y]() mutable {
+                return std::make_pair(std::move(image),
+                                      Placement{.x = x, .y = y, .scale = scale > 0 ? scale : 1, .top = 0});
+            },
+            true);
     }
 
     QFuture<Recognition> recognizeRegion(QImage capture, QRectF rect) override
@@ -506,14 +753,15 @@ public:
     }
 
 private:
-    // Prepares the image on a worker (greyscale, band cuts), then queues one task per band.
-    template <typename Prepare> QFuture<Recognition> start(Prepare prepare)
+    // Prepares the image on a worker (greyscale, band cuts), then queues one task per band; with `partLarge`, large
+    // pieces of a band are parted further (see partLargePieces).
+    template <typename Prepare> QFuture<Recognition> start(Prepare prepare, bool partLarge = false)
     {
         auto job = std::make_shared<Job>();
         job->engines = &m_engines;
         job->promise.start();
         QFuture<Recognition> future = job->promise.future();
-        m_pool.start([this, job, prepare = std::move(prepare)]() mutable {
+        m_pool.start([this, job, prepare = std::move(prepare), partLarge]() mutable {
             auto [image, at] = prepare();
             job->at = at;
             if (image.isNull()) {
@@ -527,6 +775,8 @@ private:
             const std::size_t bands = job->cuts.size() + 1;
             job->height = job->grey.height();
             job->results.resize(bands);
+            job->orders.resize(bands);
+            job->largest = partLarge ? largestPart(job->grey.size(), m_pool.maxThreadCount()) : 0;
             job->uncopied = bands;
             job->remaining = bands;
             for (std::size_t band = 1; band < bands; ++band) {

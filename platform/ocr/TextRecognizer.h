@@ -110,11 +110,25 @@ struct ColumnRange {
 };
 std::vector<ColumnRange> columnRanges(const QImage& grey);
 
+// Where a greyscale image may be parted although text runs up to the cut: between columns x - 1 and x (`cuts`
+// Qt::Vertical; between rows for Qt::Horizontal, alike) where two grounds meet (a dialog over a dimmed page, a pane
+// under a tool bar, a rule) along at least 64 rows, and no glyph crosses or comes near the cut: in each row where
+// they meet, the edgeSide pixels on one side of it are plain; in every other row, those on both sides are, but where
+// a thin rule runs along the row through the cut. Also between two plain columns of other shades (a pane's frame
+// beside the ground between panes). Of cuts closer than edgeSide (a rule's two sides), the last. Ascending.
+constexpr int edgeSide = 8;
+std::vector<int> groundEdgeCuts(const QImage& grey, Qt::Orientation cuts = Qt::Vertical);
+
 // Whether a greyscale image is one block of text lines: something off its ground, and no border, rule, field or panel
 // (no run of 64 alike pixels off the ground, across or down). A part cut out of a screen that is one block is read as
 // one: without the text around it, the engine's own layout may take a column beside its lines (line numbers) for a
 // column of its own and lose the lines' short words.
 bool singleBlock(const QImage& grey);
+
+// Whether the text lines of a greyscale image (its runs of rows that are not empty, as bandCuts judges them) are alike
+// in height: the tallest at most twice the lowest. A headline over a byline is not; lines of one size are, whatever
+// their letters reach above and below.
+bool evenLines(const QImage& grey);
 
 // Whether a greyscale image holds light text on a darker ground: along its rows, what meets its ground (its most
 // common shade, give or take 12) is mostly lighter than it. So are a dark theme and a selected row's bar across light

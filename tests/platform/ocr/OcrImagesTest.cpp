@@ -318,6 +318,121 @@ TEST(ColumnRanges, PartedByWideGapsAndBorders)
     }
 }
 
+TEST(GroundEdgeCuts, WhereGroundsMeetAndNoGlyphComesNear)
+{
+    // A dimmed page (ground 113) whose text-like lines in rows 20..179 of a 300x200 image run right up to a dialog
+    // (ground 246 in a frame of 120, columns 100..289, those rows unless told); more lines inside the dialog.
+    const auto fill = [](QImage& image, QRect rect, uchar shade) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            std::fill(image.scanLine(y) + rect.left(), image.scanLine(y) + rect.right() + 1, shade);
+        }
+    };
+    const auto text = [](QImage& image, QRect rect) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                if ((x + y) % 3 == 0) {
+                    image.scanLine(y)[x] = 10;
+                }
+            }
+        }
+    };
+    const auto dialog = [&](int top = 20, int height = 160) {
+        QImage out(300, 200, QImage::Format_Grayscale8);
+        out.fill(113);
+        for (int y = 27; y + 12 < 180; y += 22) {
+            text(out, {10, y, 200, 12});
+        }
+        fill(out, {100, top, 190, height}, 120);
+        fill(out, {101, top + 1, 188, height - 2}, 246);
+        for (int y = top + 8; y + 12 < top + height; y += 22) {
+            text(out, {130, y, 120, 12});
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QImage image;
+        std::vector<int> columns;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a dialog over a dimmed page, its text running up to the dialog", dialog(), {101, 289}});
+    {
+        QImage ruled = dialog();
+        fill(ruled, {100, 60, 190, 1}, 200); // the title's rule, over the frame
+        cases.push_back({"a rule along a row meets the dialog's edge", ruled, {101, 289}});
+    }
+    {
+        QImage crossed = dialog();
+        text(crossed, {60, 186, 60, 10}); // a line of the page under the dialog runs across its edge's column
+        cases.push_back({"a line crosses the edge's column beyond the dialog", crossed, {289}});
+    }
+    {
+        QImage near = dialog();
+        text(near, {95, 186, 4, 10}); // ends two columns short of the edge's column, beyond the dialog
+        cases.push_back({"ink near the cut beyond the dialog", near, {289}});
+    }
+    cases.push_back({"an edge shorter than a rule's run (a selected row's bar)", dialog(60, 40), {}});
+    {
+        // Two framed panes with a narrow handle between them, text within a few pixels of the frames.
+        QImage panes(300, 200, QImage::Format_Grayscale8);
+        panes.fill(239);
+        fill(panes, {0, 0, 140, 200}, 184);
+        fill(panes, {1, 1, 138, 198}, 255);
+        fill(panes, {144, 0, 156, 200}, 184);
+        fill(panes, {145, 1, 154, 198}, 255);
+        for (int y = 5; y + 12 < 195; y += 22) {
+            text(panes, {4, y, 133, 12});
+            text(panes, {148, y, 148, 12});
+        }
+        cases.push_back({"framed panes beside a narrow handle", panes, {144}});
+    }
+    {
+        QImage columns(300, 200, QImage::Format_Grayscale8);
+        columns.fill(255);
+        for (int y = 5; y + 12 < 195; y += 22) {
+            text(columns, {10, y, 120, 12});
+            text(columns, {150, y, 140, 12});
+        }
+        cases.push_back({"columns of text on one ground", columns, {}});
+    }
+    cases.push_back({"not greyscale", dialog().convertToFormat(QImage::Format_RGB32), {}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(groundEdgeCuts(c.image), c.columns);
+    }
+
+    // Between rows alike: a tool bar (ground 239, a line of text) over a pane of white, framed.
+    QImage bar(300, 200, QImage::Format_Grayscale8);
+    bar.fill(239);
+    text(bar, {10, 8, 200, 12});
+    fill(bar, {0, 30, 300, 170}, 184);
+    fill(bar, {1, 31, 298, 168}, 255);
+    for (int y = 36; y + 12 < 195; y += 22) {
+        text(bar, {6, y, 280, 12});
+    }
+    EXPECT_EQ(groundEdgeCuts(bar, Qt::Horizontal), std::vector<int>{30});
+    EXPECT_EQ(groundEdgeCuts(bar, Qt::Vertical), std::vector<int>{});
+}
+
+TEST(EvenLines, NoLineTwiceAsHighAsAnother)
+{
+    struct Case {
+        const char* name;
+        QImage image;
+        bool even;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"lines of one size", withLines(300, lines(300)), true},
+             {"a line a little lower", withLines(120, {{5, 25}, {40, 52}, {70, 90}}), true},
+             {"a headline over a byline", withLines(120, {{5, 45}, {60, 72}}), false},
+             {"nothing but ground", rows(120, {}), false},
+             {"not greyscale", withLines(300, lines(300)).convertToFormat(QImage::Format_RGB32), false},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(evenLines(c.image), c.even);
+    }
+}
+
 TEST(SingleBlock, TextLinesWithoutBordersRulesOrPanels)
 {
     const auto drawn = [](QImage image, QRect rect, uchar shade, bool filled) {

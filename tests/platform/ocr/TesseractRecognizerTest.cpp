@@ -471,6 +471,27 @@ TEST(TesseractRecognizer, ScreensOfManyKindsReadWell)
     }
 }
 
+// On four workers a file dialog over a dimmed page is cut into four bands, and the dialog, its dimmed page and its
+// selected row's bar across the list make each band's middle one piece: parted where the dialog meets the dimmed
+// page, at the list's rule and across, its words read better (0.79 of them read whole).
+TEST(TesseractRecognizer, ADialogOverADimmedPageReadsWellInParts)
+{
+    platform::TesseractOptions options;
+    options.threads = 4;
+    const auto fourWorkers = platform::makeTesseractRecognizer(options);
+    const test::Screen screen = test::fileDialog();
+    const std::vector<OcrWordPtr> words = readingOrder(wait(fourWorkers->recognizeText(screen.image)));
+    std::size_t read = 0;
+    for (const test::RenderedWord& r : screen.words) {
+        const QRectF allowed = QRectF(r.rect).adjusted(-3, -3, 3, 3);
+        read += std::any_of(words.begin(), words.end(), [&](const OcrWordPtr& w) {
+            return withoutEndPunctuation(w->text()) == withoutEndPunctuation(r.text) &&
+                   allowed.contains(QPointF(w->box().x + w->box().width / 2, w->box().y + w->box().height / 2));
+        });
+    }
+    EXPECT_GE(double(read), 0.84 * double(screen.words.size())) << "read " << read << " of " << screen.words.size();
+}
+
 // The child half of AStaticRecognizerEndsWithTheProcess: reads with a recogniser held in a static, then lets the
 // process end. VANTROP_OCR_EXIT_HOLDER says how the static gets it: "initialised" with it, or "assigned" it later.
 TEST(TesseractRecognizerExit, ReadsThenExits)
