@@ -1,6 +1,6 @@
 #include "app/ask/AskAnswerCard.h"
 
-#include "app/ask/Assign.h"
+#include "core/foundation/Assign.h"
 
 #include <QVariantMap>
 
@@ -30,7 +30,7 @@ AskAnswerCard::AskAnswerCard(QObject* parent) : QObject(parent)
 
 template <typename T> void AskAnswerCard::publish(T& field, T value, void (AskAnswerCard::*signal)())
 {
-    if (!ask::assign(field, std::move(value)))
+    if (!assign(field, std::move(value)))
         return;
     Q_EMIT(this->*signal)();
     Q_EMIT changed();

@@ -1,6 +1,6 @@
 #include "app/ask/AskEntry.h"
 
-#include "app/ask/Assign.h"
+#include "core/foundation/Assign.h"
 #include "core/foundation/RawEnum.h"
 #include "core/writing/WriteSceneGuess.h"
 
@@ -52,7 +52,7 @@ void AskEntry::forward(QObject* model)
 
 template <typename T> void AskEntry::publish(T& field, T value, void (AskEntry::*signal)())
 {
-    if (!ask::assign(field, std::move(value)))
+    if (!assign(field, std::move(value)))
         return;
     Q_EMIT(this->*signal)();
     Q_EMIT changed();

@@ -1,6 +1,6 @@
 #include "app/ask/AskEntryOpen.h"
 
-#include "app/ask/Assign.h"
+#include "core/foundation/Assign.h"
 
 namespace vantrop {
 
@@ -8,7 +8,7 @@ AskEntryOpen::AskEntryOpen(QObject* parent) : QObject(parent) {}
 
 void AskEntryOpen::publish(bool& field, bool value, void (AskEntryOpen::*signal)())
 {
-    if (!ask::assign(field, value))
+    if (!assign(field, value))
         return;
     Q_EMIT(this->*signal)();
     Q_EMIT changed();

@@ -1,6 +1,6 @@
 #include "app/ask/AskEntryRequest.h"
 
-#include "app/ask/Assign.h"
+#include "core/foundation/Assign.h"
 
 namespace vantrop {
 
@@ -30,7 +30,7 @@ AskEntryRequest::~AskEntryRequest()
 
 void AskEntryRequest::setPhase(AskPhase phase)
 {
-    if (!ask::assign(m_phase, std::move(phase)))
+    if (!assign(m_phase, std::move(phase)))
         return;
     Q_EMIT phaseChanged();
     Q_EMIT changed();

@@ -1,6 +1,6 @@
 #include "app/ask/AskEntrySaves.h"
 
-#include "app/ask/Assign.h"
+#include "core/foundation/Assign.h"
 
 namespace vantrop {
 
@@ -8,7 +8,7 @@ AskEntrySaves::AskEntrySaves(QObject* parent) : QObject(parent) {}
 
 void AskEntrySaves::publish(bool& field, bool value, void (AskEntrySaves::*signal)())
 {
-    if (!ask::assign(field, value))
+    if (!assign(field, value))
         return;
     Q_EMIT(this->*signal)();
     Q_EMIT changed();

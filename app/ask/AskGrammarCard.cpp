@@ -1,6 +1,6 @@
 #include "app/ask/AskGrammarCard.h"
 
-#include "app/ask/Assign.h"
+#include "core/foundation/Assign.h"
 
 namespace vantrop {
 
@@ -10,7 +10,7 @@ AskGrammarCard::AskGrammarCard(QObject* parent)
 
 void AskGrammarCard::setMeaning(std::optional<QString> meaning)
 {
-    if (!ask::assign(m_meaning, std::move(meaning)))
+    if (!assign(m_meaning, std::move(meaning)))
         return;
     Q_EMIT meaningChanged();
     Q_EMIT changed();

@@ -1,6 +1,6 @@
 #include "app/ask/AskTranslationCard.h"
 
-#include "app/ask/Assign.h"
+#include "core/foundation/Assign.h"
 
 namespace vantrop {
 
@@ -8,7 +8,7 @@ AskTranslationCard::AskTranslationCard(QObject* parent) : QObject(parent) {}
 
 template <typename T> void AskTranslationCard::publish(T& field, T value, void (AskTranslationCard::*signal)())
 {
-    if (!ask::assign(field, std::move(value)))
+    if (!assign(field, std::move(value)))
         return;
     Q_EMIT(this->*signal)();
     Q_EMIT changed();

@@ -1,14 +1,12 @@
 #include "app/ask/ChangeAsk.h"
 
-#include "app/ask/Assign.h"
 #include "app/ui/LanguageWatch.h"
+#include "core/foundation/Assign.h"
 #include "core/foundation/L.h"
 
 #include <QVariantMap>
 
 namespace vantrop {
-
-using ask::assign;
 
 namespace {
 

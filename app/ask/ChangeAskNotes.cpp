@@ -1,10 +1,8 @@
 #include "app/ask/ChangeAskNotes.h"
 
-#include "app/ask/Assign.h"
+#include "core/foundation/Assign.h"
 
 namespace vantrop {
-
-using ask::assign;
 
 ChangeAskNotes::ChangeAskNotes(QObject* parent) : QObject(parent) {}
 

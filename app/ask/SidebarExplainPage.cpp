@@ -1,10 +1,8 @@
 #include "app/ask/SidebarExplainPage.h"
 
-#include "app/ask/Assign.h"
+#include "core/foundation/Assign.h"
 
 namespace vantrop {
-
-using ask::assign;
 
 QString SidebarPanelState::name() const
 {

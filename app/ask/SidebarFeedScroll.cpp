@@ -1,10 +1,8 @@
 #include "app/ask/SidebarFeedScroll.h"
 
-#include "app/ask/Assign.h"
+#include "core/foundation/Assign.h"
 
 namespace vantrop {
-
-using ask::assign;
 
 SidebarFeedScroll::SidebarFeedScroll(QObject* parent) : QObject(parent) {}
 

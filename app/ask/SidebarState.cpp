@@ -1,11 +1,9 @@
 #include "app/ask/SidebarState.h"
 
-#include "app/ask/Assign.h"
 #include "capture/HotkeyGesture.h"
+#include "core/foundation/Assign.h"
 
 namespace vantrop {
-
-using ask::assign;
 
 QString MainHints::label(const QString& stored)
 {

@@ -5,11 +5,11 @@
 
 namespace vantrop {
 
-template <class T> bool assign(T& field, T value)
+template <class T, class U = T> bool assign(T& field, U&& value)
 {
     if (field == value)
         return false;
-    field = std::move(value);
+    field = std::forward<U>(value);
     return true;
 }
 
