@@ -101,6 +101,9 @@ public:
         runOpenMpRegionsSerially();
         auto api = std::make_unique<tesseract::TessBaseAPI>();
         const char* path = m_config.dataPath.isEmpty() ? nullptr : m_config.dataPath.constData();
+        // For data holding LSTM models only (as Debian's English), OEM_DEFAULT reads with LSTM alone. Tesseract 5.3
+        // still makes per engine the old classifier's adaptive templates and its built-in ambiguity table, with the
+        // characters that table adds (about 10 MiB in all): no engine mode or variable of Init leaves them out.
         if (api->Init(path, m_config.language.constData(), tesseract::OEM_DEFAULT) != 0) {
             return nullptr;
         }
