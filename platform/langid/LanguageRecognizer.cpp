@@ -1201,7 +1201,14 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
     static const int german = p.languageIndex(QStringLiteral("de"));
     const bool nounCapitals = std::find(languages.begin(), languages.end(), german) != languages.end();
     // Of two languages, those (bit per place) that write their compounds as one word.
-    static const quint32 compounds = 1u << german;
+    static const quint32 compounds = [&p] {
+        quint32 bits = 0;
+        for (const char* code : {"de", "nl", "da", "nb", "sv"}) {
+            const int index = p.languageIndex(QString::fromLatin1(code));
+            bits |= index >= 0 ? 1u << index : 0u;
+        }
+        return bits;
+    }();
     quint32 compounding = 0;
     for (size_t i = 0; k == 2 && i < k; ++i)
         compounding |= (compounds >> languages[i] & 1u) << i;
