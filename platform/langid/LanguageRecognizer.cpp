@@ -1252,7 +1252,6 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
             continue;
         }
         padded.assign(1, kBlank);
-        lowerWord.clear();
         size_t before = at; // the text before the word, less blanks
         while (before > 0 && is(before - 1, CharInfo::space))
             --before;
@@ -1269,7 +1268,6 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
             tokenCapital = tokenCapital || is(at, CharInfo::upper);
             padded.push_back(info[at].lowerSymbol);
             hash.add(info[at].lowerLetter);
-            lowerWord.push_back(info[at].lowerLetter);
         }
         padded.push_back(kBlank);
         const quint64 key = hash.key();
@@ -1314,8 +1312,12 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
             } else
                 scoreWord(p, languages, padded, score, values.data());
             quint32 listed = scoreListedWord(filters, key, score);
-            if (listed == 0)
+            if (listed == 0 && compounding != 0 && padded.size() - 2 >= 2 * kCompoundPartAtLeast) {
+                lowerWord.clear();
+                for (size_t c = at - (padded.size() - 2); c < at; ++c)
+                    lowerWord.push_back(info[c].lowerLetter);
                 listed = scoreCompoundWord(filters, compounding, lowerWord, score);
+            }
             const bool common = commonEnglish != nullptr && listed == 3 && commonEnglish->contains(key);
             const quint32 of = p.functionWords.languagesOf(key);
             scoreFunctionWord(p, languages, asked, of, score);
