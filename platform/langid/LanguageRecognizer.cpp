@@ -63,6 +63,12 @@ constexpr int kCutEnglishListedAtLeast = 1;   // words only the English list has
 constexpr double kCompoundLettersAtLeast = 4; // letters of a native word after a hyphen that counts as plain
 constexpr double kCommonLettersAtLeast = 4;   // letters of a common English word that counts for an English run
 
+// Compounds of languages that join words into one (see compoundOfListedWords).
+constexpr size_t kCompoundPartAtLeast = 4;    // letters of each part
+constexpr int kCompoundPartsAtMost = 4;       // parts of a compound
+constexpr size_t kCompoundLettersAtMost = 48; // longer runs of letters are not split
+constexpr size_t kListedLettersAtMost = 16;   // the longest words that the word lists keep
+
 // Among more than kScoredAtMost languages, the n-grams and function words of every word are scored first; only the
 // languages within kPruneMargin nats of the best over the text (at most kScoredAtMost) consult the word lists and share
 // the text, the others get no share.
@@ -950,6 +956,65 @@ quint32 scoreListedWord(std::span<const WordFilter* const> filters, quint64 key,
     return in;
 }
 
+// Whether a word (lower-case letters) that no list has is a compound of words of `list`: two to `parts` of them, each
+// of kCompoundPartAtLeast letters or more, joined directly or by a linking s, n or e, at least one of them a word that
+// `other` lacks ("kryptografie|bibliothek", "verifikation|s|programm", "lauf|zeit|bibliotheken"). `own` tells whether
+// a part before `word` was one.
+bool compoundOfListedWords(const WordFilter& list, const WordFilter& other, std::u32string_view word, int parts,
+                           bool own = false)
+{
+    const auto keyOf = [](std::u32string_view letters) {
+        WordHash hash;
+        for (const char32_t c : letters)
+            hash.add(c);
+        return hash.key();
+    };
+    const size_t n = word.size();
+    WordHash head;
+    for (size_t i = 0; i < std::min(n, kListedLettersAtMost); ++i) {
+        head.add(word[i]);
+        if (i + 1 < kCompoundPartAtLeast || n - (i + 1) < kCompoundPartAtLeast || !list.contains(head.key()))
+            continue;
+        const bool headOwn = own || !other.contains(head.key());
+        for (const char32_t link : {U'\0', U's', U'n', U'e'}) {
+            const size_t from = i + 1 + (link != U'\0' ? 1 : 0);
+            if (link != U'\0' && word[i + 1] != link)
+                continue;
+            const std::u32string_view tail = word.substr(from);
+            if (tail.size() < kCompoundPartAtLeast)
+                continue;
+            if (tail.size() <= kListedLettersAtMost) {
+                const quint64 key = keyOf(tail);
+                if (list.contains(key) && (headOwn || !other.contains(key)))
+                    return true;
+            }
+            if (parts > 2 && compoundOfListedWords(list, other, tail, parts - 1, headOwn))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Word-list evidence of a compound, for two languages: where the word is in neither list but is a compound of listed
+// words of a language that writes compounds as one word (`compounding`, bit per place), the other loses kWordMiss
+// nats as it would for a listed word. Returns the languages (bit per place) whose words make it.
+quint32 scoreCompoundWord(std::span<const WordFilter* const> filters, quint32 compounding, std::u32string_view word,
+                          double* score)
+{
+    if (filters.size() != 2 || compounding == 0 || word.size() < 2 * kCompoundPartAtLeast ||
+        word.size() > kCompoundLettersAtMost || !filters[0]->known() || !filters[1]->known())
+        return 0;
+    quint32 in = 0;
+    for (size_t i = 0; i < 2; ++i) {
+        if ((compounding & (1u << i)) != 0 &&
+            compoundOfListedWords(*filters[i], *filters[1 - i], word, kCompoundPartsAtMost))
+            in |= 1u << i;
+    }
+    if (in == 1 || in == 2)
+        score[in == 1 ? 1 : 0] -= kWordMiss;
+    return in;
+}
+
 // Function-word evidence: where the word is a function word (`of`, bit per language index) of some of the `asked`
 // languages, those others with a list of function words lose kFunctionMiss nats (a language without a list, none).
 void scoreFunctionWord(const Profiles& p, const std::vector<int>& languages, quint32 asked, quint32 of, double* score)
@@ -1105,6 +1170,7 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
     out.bracketed.clear();
     out.rawEvidence.clear();
     thread_local std::vector<quint16> padded;
+    thread_local ScratchText lowerWord;         // the word's lower-case letters
     std::vector<double> values(k == 2 ? 0 : k); // scoreWord's scratch: two languages need none
     const bool many = k > kScoredAtMost;
     Lanes excluded;
@@ -1134,6 +1200,18 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
     // German capitalises its nouns: there a capital inside a sentence may make no name, but a German noun.
     static const int german = p.languageIndex(QStringLiteral("de"));
     const bool nounCapitals = std::find(languages.begin(), languages.end(), german) != languages.end();
+    // Of two languages, those (bit per place) that write their compounds as one word.
+    static const quint32 compounds = [&p] {
+        quint32 bits = 0;
+        for (const char* code : {"de", "nl", "da", "nb", "sv"}) {
+            const int index = p.languageIndex(QString::fromLatin1(code));
+            bits |= index >= 0 ? 1u << index : 0u;
+        }
+        return bits;
+    }();
+    quint32 compounding = 0;
+    for (size_t i = 0; k == 2 && i < k; ++i)
+        compounding |= (compounds >> languages[i] & 1u) << i;
     size_t tokenFirstWord = 0;
     bool tokenIsCode = false;
     int tokenJoins = 0;        // hyphens between letters or digits
@@ -1233,7 +1311,13 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
                     std::swap(score[0], score[1]);
             } else
                 scoreWord(p, languages, padded, score, values.data());
-            const quint32 listed = scoreListedWord(filters, key, score);
+            quint32 listed = scoreListedWord(filters, key, score);
+            if (listed == 0 && compounding != 0 && padded.size() - 2 >= 2 * kCompoundPartAtLeast) {
+                lowerWord.clear();
+                for (size_t c = at - (padded.size() - 2); c < at; ++c)
+                    lowerWord.push_back(info[c].lowerLetter);
+                listed = scoreCompoundWord(filters, compounding, lowerWord, score);
+            }
             const bool common = commonEnglish != nullptr && listed == 3 && commonEnglish->contains(key);
             const quint32 of = p.functionWords.languagesOf(key);
             scoreFunctionWord(p, languages, asked, of, score);
@@ -1259,6 +1343,7 @@ std::vector<int> scoreWords(const Profiles& p, std::vector<int> languages, const
     endToken();
     releaseIfLarge(info);
     releaseIfLarge(padded); // a very long word
+    releaseIfLarge(lowerWord);
     if (many) {
         languages = keepLikely(p, languages, out);
         k = languages.size();

@@ -137,10 +137,12 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
     // ("data", "module", "for") and the native part ends in a compound on a name ("MySQL-innstillinger"), where an
     // English title has a word in parentheses or is in title case of words the native language shares, and where the
     // native part is two words of its own list among names and code, and where the English clause is everyday English
-    // words that the native list has too ("development files", "process monitoring module"); a native sentence that
-    // names English products, a title of several capitalised words among them (with a word in parentheses), at its
-    // start or end, joins native words to names with a hyphen, or uses words it shares with English ("volume local",
-    // "Python" after a dash), stays native, and an English one that does (a native word as a name) stays English.
+    // words that the native list has too ("development files", "process monitoring module"), and where the native part
+    // is compounds that no list has but whose parts the native list has ("Konfigurations|daten|bank|system",
+    // "Rahmen|werk"); a native sentence that names English products, a title of several capitalised words among them
+    // (with a word in parentheses), at its start or end, joins native words to names with a hyphen, or uses words it
+    // shares with English ("volume local", "Python" after a dash), stays native, and an English one that does (a
+    // native word as a name) stays English, also where its names are compounds of words both lists have ("Tool|kits").
     struct Case {
         const char* native;
         const char* text;
@@ -171,6 +173,14 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
              {"da", "Hvor finder jeg den nyeste version af programmet? development files for kcalendar", 0.15, 0.85},
              {"fr", "Pourquoi ce programme consomme autant de mémoire ? process monitoring module", 0.15, 0.85},
              {"fr", "Cela arrive chaque fois que je démarre la machine remote file access module", 0.15, 0.85},
+             {"de", "Qt-6-Werkzeuge - HTML-Dokumentation. The build fails on every machine.", 0.15, 0.85},
+             {"de", "PHP-Rahmenwerk - Amazon Notifier Bridge. The update broke my setup again.", 0.15, 0.85},
+             {"de", "Konfigurationsdatenbanksystem (GObject-Schnittstelle) file and folder downloader", 0.15, 0.85},
+             {"de", "Elementare Kryptografiebibliothek - Python-3-Modul. Tool operations snap to the path", 0.15, 0.85},
+             {"nl", "Uitvoerbestandsnamen - Werkbalkhulpje. It crashes on every start.", 0.15, 0.85},
+             {"da", "Samplingsprofileringsprogram - Kommunikationsværktøj. It crashes on every start.", 0.15, 0.85},
+             {"nb", "Qt-Tilkoblingsbehandler (Konfigurasjonsmappe) command line tools for the server", 0.15, 0.85},
+             {"sv", "Högerklicksmenyn - Urklippshistoriken. The window never opens after the update.", 0.15, 0.85},
              {"da", "Jeg bruger Microsoft Visual Studio Code til arbejdet hver dag", -1, 0.15},
              {"de", "Ich habe gestern Microsoft Flight Simulator Deluxe Edition gekauft", -1, 0.15},
              {"pt", "Eu uso o Google Chrome Remote Desktop para acessar o escritório", -1, 0.15},
@@ -188,6 +198,7 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
              {"nb", "Serveren starter ikke fordi modulen mangler noen filer", -1, 0.15},
              {"de", "Can you send me the link to the Zoom meeting? I cannot find it anymore.", 0.85, 2},
              {"de", "Download the Bibliothek app from the store and sign in.", 0.85, 2},
+             {"de", "Restclient Toolkits - Chipsets. It crashes on every start.", 0.85, 2},
          }) {
         SCOPED_TRACE(c.text);
         const double english = englishShare(c.text, c.native);
