@@ -62,6 +62,7 @@ constexpr size_t kTitleWordsAtLeast = 3;      // capitalised words of a run read
 constexpr int kCutEnglishListedAtLeast = 1;   // words only the English list has that let an English run stand
 constexpr double kCompoundLettersAtLeast = 4; // letters of a native word after a hyphen that counts as plain
 constexpr double kCommonLettersAtLeast = 4;   // letters of a common English word that counts for an English run
+constexpr double kShortRunLettersAtLeast = 8; // letters of the native word of a short run with a shared function word
 
 // Among more than kScoredAtMost languages, the n-grams and function words of every word are scored first; only the
 // languages within kPruneMargin nats of the best over the text (at most kScoredAtMost) consult the word lists and share
@@ -1431,7 +1432,10 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
 // them are not capitalised inside a sentence). The
 // last part of a hyphenated token that only the native list has counts as a plain word, also on code, and a plain word
 // that only the native list has favours the native language by kWordMiss at least. A native run of such words may
-// stand with kCutNativeRunAtLeast of them beside an English run with an English function word. In an English run
+// stand with kCutNativeRunAtLeast of them beside an English run with an English function word, or beside one that
+// stands by its evidence, also with function words of both languages among them (see nativeRunBesideEnglish); such a
+// short native run stands on kWordMiss. A capitalised word inside a sentence that only the native list has and that
+// its n-grams do not make English counts as a plain native word (see nativeCapital). In an English run
 // without native function words, a word in lower case of kCommonLettersAtLeast letters or more that both lists have,
 // that is among English's common words and no native function word, counts kWordMiss more for English. A run that is a
 // title of its own (a window's caption, a product's summary: capitalised words beside a sentence of the other language,
@@ -1458,6 +1462,12 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
     const auto nativeOnly = [&](size_t w) {
         return words.letters[w] >= kCompoundLettersAtLeast && words.listed[w] == nativeListed;
     };
+    // A capitalised word inside a sentence that only the native list has and whose letters do not favour English is a
+    // native word rather than a name ("... FastDDS Fortolker for PostgreSQL", a native title after an English one).
+    const auto nativeCapital = [&](size_t w) {
+        const double* raw = words.rawEvidence.data() + w * 2;
+        return words.titled[w] && nativeOnly(w) && raw[nativeSide] - raw[1 - nativeSide] >= kWordMiss;
+    };
     std::array<Word, kCutWordsAtMost> at;
     std::array<double, 2> upside{}; // where the language beats the other: no run of it gains more
     std::array<int, 2> ownWhole{};
@@ -1470,8 +1480,12 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         const bool compound = words.joined[w] && words.last[w] && !words.named[w] &&
                               words.letters[w] >= kCompoundLettersAtLeast && words.listed[w] == nativeListed;
         word.plain = word.plain || compound;
+        const bool nativeName = !word.plain && nativeCapital(w);
+        word.plain = word.plain || nativeName;
         for (size_t l = 0; l < 2; ++l)
-            word.evidence[l] = compound ? words.rawEvidence[w * 2 + l] : word.plain ? words.evidence[w * 2 + l] : 0.0;
+            word.evidence[l] = compound || nativeName ? words.rawEvidence[w * 2 + l]
+                               : word.plain           ? words.evidence[w * 2 + l]
+                                                      : 0.0;
         // A word that only the native list has favours it by kWordMiss at least, whatever its letters look like
         // ("Bibliothek").
         if (nativeOnly(w) && word.plain && word.evidence[nativeSide] - word.evidence[1 - nativeSide] < kWordMiss) {
@@ -1546,7 +1560,8 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
     };
     // Whether a native run of fewer than kCutRunAtLeast plain words may stand beside an English one: every plain word
     // of it only the native list has, and the English run, not it, has an English function word of its own (a
-    // native compound or two among names and code: "Bibliothek GDK-PixBuf - Regressionstests").
+    // native compound or two among names and code: "Bibliothek GDK-PixBuf - Regressionstests"). See also
+    // nativeRunBesideEnglish.
     const auto shortNativeRun = [&](const Run& run, const Run& other, size_t l) {
         if (l != nativeSide || other.own[1 - l] == 0 || run.own[1 - l] > 0)
             return false;
@@ -1555,6 +1570,31 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
                 return false;
         }
         return true;
+    };
+    // Also where the English run has no English function word of its own but stands by its evidence (`englishFor`
+    // nats, see stands), and where the native run's plain words also hold function words of both languages of two
+    // letters or more beside one that only the native list has, in lower case and of kShortRunLettersAtLeast letters
+    // or more (shorter ones are often names: "for perl"): "Kastencore-bibliotek for Okteta", "Cpphs-library for
+    // Haskell - dokumentation" beside an English summary.
+    const auto nativeRunBesideEnglish = [&](const Run& run, const Run& other, size_t l, double englishFor) {
+        if (l != nativeSide || run.own[1 - l] > 0 ||
+            (other.own[1 - l] == 0 && !(englishByEvidence && englishFor >= englishEvidence)))
+            return false;
+        const quint32 both = bits[0] | bits[1];
+        int native = 0, shared = 0;
+        bool longNative = false;
+        for (size_t w = run.from; w < run.to; ++w) {
+            if (!at[w].plain)
+                continue;
+            if (nativeOnly(w)) {
+                ++native;
+                longNative = longNative || (!words.capital[w] && words.letters[w] >= kShortRunLettersAtLeast);
+            } else if (words.letters[w] >= 2 && (words.function[w] & both) == both)
+                ++shared;
+            else
+                return false;
+        }
+        return native > 0 && (shared == 0 || longNative);
     };
     // The evidence a run of language l gains from its common English words: in an English run without native function
     // words, each counts as one the native list lacks (shared by both lists, "development" and "files" are far more
@@ -1632,17 +1672,25 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
                 if (headTitle && at[cut].own[second] == 0 && opening[second] - opening[first] < kWordMiss &&
                     words.listed[cut] != (1u << second))
                     continue;
-                if (head.plain < kCutRunAtLeast || tail.plain < kCutRunAtLeast) {
-                    const bool headShort = head.plain < kCutRunAtLeast;
-                    if (!shortNativeRun(headShort ? head : tail, headShort ? tail : head, headShort ? first : second))
-                        continue;
-                }
                 const double headIn = head.evidence[first] + common(head, first);
                 const double tailIn = tail.evidence[second] + common(tail, second);
                 const double two = headIn + tailIn - cost;
                 const double headFor = headIn - head.evidence[second], tailFor = tailIn - tail.evidence[first];
-                if (two <= best || two <= one + kCutGain || !stands(first, head.own[first], headFor, head) ||
-                    !stands(second, tail.own[second], tailFor, tail))
+                // A short native run stands on the evidence of one word that only the native list has.
+                bool headStands = false, tailStands = false;
+                if (head.plain < kCutRunAtLeast || tail.plain < kCutRunAtLeast) {
+                    const bool headShort = head.plain < kCutRunAtLeast;
+                    const Run& run = headShort ? head : tail;
+                    const Run& other = headShort ? tail : head;
+                    const size_t l = headShort ? first : second;
+                    if (!shortNativeRun(run, other, l) &&
+                        !nativeRunBesideEnglish(run, other, l, headShort ? tailFor : headFor))
+                        continue;
+                    (headShort ? headStands : tailStands) = (headShort ? headFor : tailFor) >= kWordMiss;
+                }
+                if (two <= best || two <= one + kCutGain ||
+                    !(headStands || stands(first, head.own[first], headFor, head)) ||
+                    !(tailStands || stands(second, tail.own[second], tailFor, tail)))
                     continue;
                 best = two;
                 share.emplace();

@@ -137,10 +137,13 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
     // ("data", "module", "for") and the native part ends in a compound on a name ("MySQL-innstillinger"), where an
     // English title has a word in parentheses or is in title case of words the native language shares, and where the
     // native part is two words of its own list among names and code, and where the English clause is everyday English
-    // words that the native list has too ("development files", "process monitoring module"); a native sentence that
-    // names English products, a title of several capitalised words among them (with a word in parentheses), at its
+    // words that the native list has too ("development files", "process monitoring module"), where the native part is
+    // one long word of its own list among names with a function word both languages share ("-bibliotek for Okteta"),
+    // and where a native word only its list has is capitalised after a name or in a native title; a native sentence
+    // that names English products, a title of several capitalised words among them (with a word in parentheses), at its
     // start or end, joins native words to names with a hyphen, or uses words it shares with English ("volume local",
-    // "Python" after a dash), stays native, and an English one that does (a native word as a name) stays English.
+    // "Python" after a dash), stays native, and an English one that does (a native word as a name, a short word of
+    // the native list after "for") stays English.
     struct Case {
         const char* native;
         const char* text;
@@ -171,6 +174,11 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
              {"da", "Hvor finder jeg den nyeste version af programmet? development files for kcalendar", 0.15, 0.85},
              {"fr", "Pourquoi ce programme consomme autant de mémoire ? process monitoring module", 0.15, 0.85},
              {"fr", "Cela arrive chaque fois que je démarre la machine remote file access module", 0.15, 0.85},
+             {"da", "Kastencore-bibliotek for Okteta This library reads tags and other metadata.", 0.15, 0.85},
+             {"da", "Xmonad-library for Haskell - dokumentation monitoring agent for gRPC servers", 0.15, 0.85},
+             {"da", "Source code indexer for GNU Global Fortolker for Lua .luarc-filer", 0.15, 0.85},
+             {"tr", "Posta Listesinden Arama Klasörü Oluştur language files for Italian", 0.15, 0.85},
+             {"id", "Folder dan Subfolder Gelintar Semasa This package contains the backend.", 0.15, 0.85},
              {"da", "Jeg bruger Microsoft Visual Studio Code til arbejdet hver dag", -1, 0.15},
              {"de", "Ich habe gestern Microsoft Flight Simulator Deluxe Edition gekauft", -1, 0.15},
              {"pt", "Eu uso o Google Chrome Remote Desktop para acessar o escritório", -1, 0.15},
@@ -188,6 +196,8 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
              {"nb", "Serveren starter ikke fordi modulen mangler noen filer", -1, 0.15},
              {"de", "Can you send me the link to the Zoom meeting? I cannot find it anymore.", 0.85, 2},
              {"de", "Download the Bibliothek app from the store and sign in.", 0.85, 2},
+             {"da", "It is a system independent dlopen wrapper for GNU libtool.", 0.85, 2},
+             {"da", "high speed arbitrary size integer math for perl", 0.85, 2},
          }) {
         SCOPED_TRACE(c.text);
         const double english = englishShare(c.text, c.native);
