@@ -1648,10 +1648,11 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         // the cut ends no sentence in the middle (a function word: "the Secure File Transfer Client").
         const bool titleCut = words.boundary[cut] && words.function[cut - 1] == 0;
         // A title after a sentence without a mark between may be the sentence's own last words ("... supports Python
-        // Language Server"): only a longer one of capitalised words alone is taken for a title of its own there.
+        // Language Server"): only a longer one of capitalised words alone is taken for a title of its own there. After
+        // a mark, the word before may be a capitalised one of the sentence ("... for Linux. Virtual Port Filter").
         const bool titles[2] = {titleCut && words.capital[cut] && (at[cut].plain || words.titled[cut]) &&
                                     isTitle(0, cut, kTitleWordsAtLeast, true),
-                                titleCut && !words.capital[cut - 1] &&
+                                titleCut && (!words.capital[cut - 1] || words.clause[cut]) &&
                                     (words.clause[cut] ? isTitle(cut, n, kTitleWordsAtLeast, true)
                                                        : isTitle(cut, n, kTitleWordsAtLeast + 1, false))};
         for (int reading = 0; reading < 4; ++reading) {

@@ -139,11 +139,12 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
     // native part is two words of its own list among names and code, and where the English clause is everyday English
     // words that the native list has too ("development files", "process monitoring module"), where the native part is
     // one long word of its own list among names with a function word both languages share ("-bibliotek for Okteta"),
-    // and where a native word only its list has is capitalised after a name or in a native title; a native sentence
-    // that names English products, a title of several capitalised words among them (with a word in parentheses), at its
-    // start or end, joins native words to names with a hyphen, or uses words it shares with English ("volume local",
-    // "Python" after a dash), stays native, and an English one that does (a native word as a name, a short word of
-    // the native list after "for") stays English.
+    // where a native word only its list has is capitalised after a name or in a native title, and where an English
+    // title follows a native sentence that ends in a name ("... under Linux. Virtual Destination Port Filter"); a
+    // native sentence that names English products, a title of several capitalised words among them (with a word in
+    // parentheses), at its start or end, joins native words to names with a hyphen, or uses words it shares with
+    // English ("volume local", "Python" after a dash), stays native, and an English one that does (a native word as a
+    // name, a short word of the native list after "for") stays English.
     struct Case {
         const char* native;
         const char* text;
@@ -174,6 +175,7 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
              {"da", "Hvor finder jeg den nyeste version af programmet? development files for kcalendar", 0.15, 0.85},
              {"fr", "Pourquoi ce programme consomme autant de mémoire ? process monitoring module", 0.15, 0.85},
              {"fr", "Cela arrive chaque fois que je démarre la machine remote file access module", 0.15, 0.85},
+             {"da", "Iptux er en beskedklient til brug under Linux. Virtual Destination Port Filter", 0.15, 0.85},
              {"da", "Kastencore-bibliotek for Okteta This library reads tags and other metadata.", 0.15, 0.85},
              {"da", "Xmonad-library for Haskell - dokumentation monitoring agent for gRPC servers", 0.15, 0.85},
              {"da", "Source code indexer for GNU Global Fortolker for Lua .luarc-filer", 0.15, 0.85},
