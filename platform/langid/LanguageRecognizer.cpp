@@ -62,7 +62,7 @@ constexpr size_t kTitleWordsAtLeast = 3;      // capitalised words of a run read
 constexpr int kCutEnglishListedAtLeast = 1;   // words only the English list has that let an English run stand
 constexpr double kCompoundLettersAtLeast = 4; // letters of a native word after a hyphen that counts as plain
 constexpr double kCommonLettersAtLeast = 4;   // letters of a common English word that counts for an English run
-constexpr double kShortRunLettersAtLeast = 8; // letters of the native word of a short run with a shared function word
+constexpr double kShortRunLettersAtLeast = 8; // letters of the own word of a short run with a shared function word
 
 // Among more than kScoredAtMost languages, the n-grams and function words of every word are scored first; only the
 // languages within kPruneMargin nats of the best over the text (at most kScoredAtMost) consult the word lists and share
@@ -1434,7 +1434,8 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
 // that only the native list has favours the native language by kWordMiss at least. A native run of such words may
 // stand with kCutNativeRunAtLeast of them beside an English run with an English function word, or beside one that
 // stands by its evidence, also with function words of both languages among them (see nativeRunBesideEnglish); such a
-// short native run stands on kWordMiss. A capitalised word inside a sentence that only the native list has and that
+// short native run stands on kWordMiss, and so does a short English run beside a native one with a native function
+// word (see shortEnglishRun). A capitalised word inside a sentence that only the native list has and that
 // its n-grams do not make English counts as a plain native word (see nativeCapital). In an English run
 // without native function words, a word in lower case of kCommonLettersAtLeast letters or more that both lists have,
 // that is among English's common words and no native function word, counts kWordMiss more for English. A run that is a
@@ -1596,6 +1597,27 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         }
         return native > 0 && (shared == 0 || longNative);
     };
+    // Whether an English run of fewer than kCutRunAtLeast plain words may stand beside a native one with a native
+    // function word of its own: one of its words only the English list has, of kShortRunLettersAtLeast letters or
+    // more, in lower case or opening a clause, the others function words of both languages of two letters or more
+    // ("... ikke duplikater. Documentation for liblog4j1.2-java").
+    const auto shortEnglishRun = [&](const Run& run, const Run& other, size_t l) {
+        if (l == nativeSide || run.own[nativeSide] > 0 || other.own[nativeSide] == 0)
+            return false;
+        const quint32 both = bits[0] | bits[1];
+        const quint8 englishListed = quint8(1u << l);
+        bool longEnglish = false;
+        for (size_t w = run.from; w < run.to; ++w) {
+            if (!at[w].plain)
+                continue;
+            if (words.listed[w] == englishListed && (!words.capital[w] || words.clause[w]) &&
+                words.letters[w] >= kShortRunLettersAtLeast)
+                longEnglish = true;
+            else if (words.letters[w] < 2 || (words.function[w] & both) != both)
+                return false;
+        }
+        return longEnglish;
+    };
     // The evidence a run of language l gains from its common English words: in an English run without native function
     // words, each counts as one the native list lacks (shared by both lists, "development" and "files" are far more
     // frequent in English).
@@ -1677,7 +1699,7 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
                 const double tailIn = tail.evidence[second] + common(tail, second);
                 const double two = headIn + tailIn - cost;
                 const double headFor = headIn - head.evidence[second], tailFor = tailIn - tail.evidence[first];
-                // A short native run stands on the evidence of one word that only the native list has.
+                // A short run stands on the evidence of one word that only its language's list has.
                 bool headStands = false, tailStands = false;
                 if (head.plain < kCutRunAtLeast || tail.plain < kCutRunAtLeast) {
                     const bool headShort = head.plain < kCutRunAtLeast;
@@ -1685,7 +1707,8 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
                     const Run& other = headShort ? tail : head;
                     const size_t l = headShort ? first : second;
                     if (!shortNativeRun(run, other, l) &&
-                        !nativeRunBesideEnglish(run, other, l, headShort ? tailFor : headFor))
+                        !nativeRunBesideEnglish(run, other, l, headShort ? tailFor : headFor) &&
+                        !shortEnglishRun(run, other, l))
                         continue;
                     (headShort ? headStands : tailStands) = (headShort ? headFor : tailFor) >= kWordMiss;
                 }
