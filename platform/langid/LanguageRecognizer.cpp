@@ -1530,6 +1530,8 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
     };
     // Whether the English list has every plain word of an English run (l), at least kCutEnglishListedAtLeast of them
     // alone, and kCutRunAtLeast of them are no capitalised nouns or names (a product's name in German reads as nouns).
+    // A capitalised word that the English list lacks counts for neither: the list keeps no names ("Tagalog language
+    // package for ...", where the native list has the word in lower case).
     const auto listedEnglish = [&](size_t l, const Run& run) {
         size_t lower = 0;
         int alone = 0;
@@ -1537,6 +1539,8 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
             if (!at[w].plain && !(run.title && words.titled[w]))
                 continue;
             const quint32 listed = words.listed[w];
+            if ((listed & (1u << l)) == 0 && words.capital[w])
+                continue;
             if ((listed & (1u << l)) == 0)
                 return false;
             const bool lowerCase = words.weight[w] >= 1.0;

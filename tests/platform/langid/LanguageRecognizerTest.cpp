@@ -141,11 +141,12 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
     // one long word of its own list among names with a function word both languages share ("-bibliotek for Okteta"),
     // where a native word only its list has is capitalised after a name or in a native title, and where an English
     // title follows a native sentence that ends in a name ("... under Linux. Virtual Destination Port Filter") or is
-    // one long English word with a shared function word among names ("Documentation for libxml2.9-java"); a native
-    // sentence that names English products, a title of several capitalised words among them (with a word in
-    // parentheses), at its start or end, joins native words to names with a hyphen, or uses words it shares with
-    // English ("volume local", "Python" after a dash), stays native, and an English one that does (a native word as a
-    // name, a short word of the native list after "for") stays English.
+    // one long English word with a shared function word among names ("Documentation for libxml2.9-java") or opens
+    // with a name the native list has in lower case ("Tagalog language package"); a native sentence that names English
+    // products, a title of several capitalised words among them (with a word in parentheses), at its start or end,
+    // joins native words to names with a hyphen, or uses words it shares with English ("volume local", "Python" after a
+    // dash), stays native, and an English one that does (a native word as a name, a short word of the native list after
+    // "for") stays English.
     struct Case {
         const char* native;
         const char* text;
@@ -178,6 +179,7 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
              {"fr", "Cela arrive chaque fois que je démarre la machine remote file access module", 0.15, 0.85},
              {"da", "Iptux er en beskedklient til brug under Linux. Virtual Destination Port Filter", 0.15, 0.85},
              {"da", "Listen over filer indeholder ikke nogen dubletter. Documentation for libxml2.9-java", 0.15, 0.85},
+             {"da", "Tagalog language package for Firefox ESR Denne pakke tilbyder stavekontrol.", 0.15, 0.85},
              {"da", "Kastencore-bibliotek for Okteta This library reads tags and other metadata.", 0.15, 0.85},
              {"da", "Xmonad-library for Haskell - dokumentation monitoring agent for gRPC servers", 0.15, 0.85},
              {"da", "Source code indexer for GNU Global Fortolker for Lua .luarc-filer", 0.15, 0.85},
