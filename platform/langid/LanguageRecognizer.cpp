@@ -62,6 +62,7 @@ constexpr size_t kTitleWordsAtLeast = 3;      // capitalised words of a run read
 constexpr int kCutEnglishListedAtLeast = 1;   // words only the English list has that let an English run stand
 constexpr double kCompoundLettersAtLeast = 4; // letters of a native word after a hyphen that counts as plain
 constexpr double kCommonLettersAtLeast = 4;   // letters of a common English word that counts for an English run
+constexpr double kShortRunLettersAtLeast = 8; // letters of the own word of a short run with a shared function word
 
 // Compounds of languages that join words into one (see compoundOfListedWords).
 constexpr size_t kCompoundPartAtLeast = 4;    // letters of each part
@@ -1516,7 +1517,11 @@ template <size_t K> std::vector<double> letterShares(const Words& words, size_t 
 // them are not capitalised inside a sentence). The
 // last part of a hyphenated token that only the native list has counts as a plain word, also on code, and a plain word
 // that only the native list has favours the native language by kWordMiss at least. A native run of such words may
-// stand with kCutNativeRunAtLeast of them beside an English run with an English function word. In an English run
+// stand with kCutNativeRunAtLeast of them beside an English run with an English function word, or beside one that
+// stands by its evidence, also with function words of both languages among them (see nativeRunBesideEnglish); such a
+// short native run stands on kWordMiss, and so does a short English run beside a native one with a native function
+// word (see shortEnglishRun). A capitalised word inside a sentence that only the native list has and that
+// its n-grams do not make English counts as a plain native word (see nativeCapital). In an English run
 // without native function words, a word in lower case of kCommonLettersAtLeast letters or more that both lists have,
 // that is among English's common words and no native function word, counts kWordMiss more for English. A run that is a
 // title of its own (a window's caption, a product's summary: capitalised words beside a sentence of the other language,
@@ -1543,6 +1548,12 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
     const auto nativeOnly = [&](size_t w) {
         return words.letters[w] >= kCompoundLettersAtLeast && words.listed[w] == nativeListed;
     };
+    // A capitalised word inside a sentence that only the native list has and whose letters do not favour English is a
+    // native word rather than a name ("... FastDDS Fortolker for PostgreSQL", a native title after an English one).
+    const auto nativeCapital = [&](size_t w) {
+        const double* raw = words.rawEvidence.data() + w * 2;
+        return words.titled[w] && nativeOnly(w) && raw[nativeSide] - raw[1 - nativeSide] >= kWordMiss;
+    };
     std::array<Word, kCutWordsAtMost> at;
     std::array<double, 2> upside{}; // where the language beats the other: no run of it gains more
     std::array<int, 2> ownWhole{};
@@ -1555,8 +1566,12 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         const bool compound = words.joined[w] && words.last[w] && !words.named[w] &&
                               words.letters[w] >= kCompoundLettersAtLeast && words.listed[w] == nativeListed;
         word.plain = word.plain || compound;
+        const bool nativeName = !word.plain && nativeCapital(w);
+        word.plain = word.plain || nativeName;
         for (size_t l = 0; l < 2; ++l)
-            word.evidence[l] = compound ? words.rawEvidence[w * 2 + l] : word.plain ? words.evidence[w * 2 + l] : 0.0;
+            word.evidence[l] = compound || nativeName ? words.rawEvidence[w * 2 + l]
+                               : word.plain           ? words.evidence[w * 2 + l]
+                                                      : 0.0;
         // A word that only the native list has favours it by kWordMiss at least, whatever its letters look like
         // ("Bibliothek").
         if (nativeOnly(w) && word.plain && word.evidence[nativeSide] - word.evidence[1 - nativeSide] < kWordMiss) {
@@ -1600,6 +1615,8 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
     };
     // Whether the English list has every plain word of an English run (l), at least kCutEnglishListedAtLeast of them
     // alone, and kCutRunAtLeast of them are no capitalised nouns or names (a product's name in German reads as nouns).
+    // A capitalised word that the English list lacks counts for neither: the list keeps no names ("Tagalog language
+    // package for ...", where the native list has the word in lower case).
     const auto listedEnglish = [&](size_t l, const Run& run) {
         size_t lower = 0;
         int alone = 0;
@@ -1607,6 +1624,8 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
             if (!at[w].plain && !(run.title && words.titled[w]))
                 continue;
             const quint32 listed = words.listed[w];
+            if ((listed & (1u << l)) == 0 && words.capital[w])
+                continue;
             if ((listed & (1u << l)) == 0)
                 return false;
             const bool lowerCase = words.weight[w] >= 1.0;
@@ -1631,7 +1650,8 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
     };
     // Whether a native run of fewer than kCutRunAtLeast plain words may stand beside an English one: every plain word
     // of it only the native list has, and the English run, not it, has an English function word of its own (a
-    // native compound or two among names and code: "Bibliothek GDK-PixBuf - Regressionstests").
+    // native compound or two among names and code: "Bibliothek GDK-PixBuf - Regressionstests"). See also
+    // nativeRunBesideEnglish.
     const auto shortNativeRun = [&](const Run& run, const Run& other, size_t l) {
         if (l != nativeSide || other.own[1 - l] == 0 || run.own[1 - l] > 0)
             return false;
@@ -1640,6 +1660,52 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
                 return false;
         }
         return true;
+    };
+    // Also where the English run has no English function word of its own but stands by its evidence (`englishFor`
+    // nats, see stands), and where the native run's plain words also hold function words of both languages of two
+    // letters or more beside one that only the native list has, in lower case and of kShortRunLettersAtLeast letters
+    // or more (shorter ones are often names: "for perl"): "Kastencore-bibliotek for Okteta", "Cpphs-library for
+    // Haskell - dokumentation" beside an English summary.
+    const auto nativeRunBesideEnglish = [&](const Run& run, const Run& other, size_t l, double englishFor) {
+        if (l != nativeSide || run.own[1 - l] > 0 ||
+            (other.own[1 - l] == 0 && !(englishByEvidence && englishFor >= englishEvidence)))
+            return false;
+        const quint32 both = bits[0] | bits[1];
+        int native = 0, shared = 0;
+        bool longNative = false;
+        for (size_t w = run.from; w < run.to; ++w) {
+            if (!at[w].plain)
+                continue;
+            if (nativeOnly(w)) {
+                ++native;
+                longNative = longNative || (!words.capital[w] && words.letters[w] >= kShortRunLettersAtLeast);
+            } else if (words.letters[w] >= 2 && (words.function[w] & both) == both)
+                ++shared;
+            else
+                return false;
+        }
+        return native > 0 && (shared == 0 || longNative);
+    };
+    // Whether an English run of fewer than kCutRunAtLeast plain words may stand beside a native one with a native
+    // function word of its own: one of its words only the English list has, of kShortRunLettersAtLeast letters or
+    // more, in lower case or opening a clause, the others function words of both languages of two letters or more
+    // ("... ikke duplikater. Documentation for liblog4j1.2-java").
+    const auto shortEnglishRun = [&](const Run& run, const Run& other, size_t l) {
+        if (l == nativeSide || run.own[nativeSide] > 0 || other.own[nativeSide] == 0)
+            return false;
+        const quint32 both = bits[0] | bits[1];
+        const quint8 englishListed = quint8(1u << l);
+        bool longEnglish = false;
+        for (size_t w = run.from; w < run.to; ++w) {
+            if (!at[w].plain)
+                continue;
+            if (words.listed[w] == englishListed && (!words.capital[w] || words.clause[w]) &&
+                words.letters[w] >= kShortRunLettersAtLeast)
+                longEnglish = true;
+            else if (words.letters[w] < 2 || (words.function[w] & both) != both)
+                return false;
+        }
+        return longEnglish;
     };
     // The evidence a run of language l gains from its common English words: in an English run without native function
     // words, each counts as one the native list lacks (shared by both lists, "development" and "files" are far more
@@ -1693,10 +1759,11 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
         // the cut ends no sentence in the middle (a function word: "the Secure File Transfer Client").
         const bool titleCut = words.boundary[cut] && words.function[cut - 1] == 0;
         // A title after a sentence without a mark between may be the sentence's own last words ("... supports Python
-        // Language Server"): only a longer one of capitalised words alone is taken for a title of its own there.
+        // Language Server"): only a longer one of capitalised words alone is taken for a title of its own there. After
+        // a mark, the word before may be a capitalised one of the sentence ("... for Linux. Virtual Port Filter").
         const bool titles[2] = {titleCut && words.capital[cut] && (at[cut].plain || words.titled[cut]) &&
                                     isTitle(0, cut, kTitleWordsAtLeast, true),
-                                titleCut && !words.capital[cut - 1] &&
+                                titleCut && (!words.capital[cut - 1] || words.clause[cut]) &&
                                     (words.clause[cut] ? isTitle(cut, n, kTitleWordsAtLeast, true)
                                                        : isTitle(cut, n, kTitleWordsAtLeast + 1, false))};
         for (int reading = 0; reading < 4; ++reading) {
@@ -1717,17 +1784,26 @@ std::optional<std::array<double, 2>> cutShares(const Profiles& p, const std::vec
                 if (headTitle && at[cut].own[second] == 0 && opening[second] - opening[first] < kWordMiss &&
                     words.listed[cut] != (1u << second))
                     continue;
-                if (head.plain < kCutRunAtLeast || tail.plain < kCutRunAtLeast) {
-                    const bool headShort = head.plain < kCutRunAtLeast;
-                    if (!shortNativeRun(headShort ? head : tail, headShort ? tail : head, headShort ? first : second))
-                        continue;
-                }
                 const double headIn = head.evidence[first] + common(head, first);
                 const double tailIn = tail.evidence[second] + common(tail, second);
                 const double two = headIn + tailIn - cost;
                 const double headFor = headIn - head.evidence[second], tailFor = tailIn - tail.evidence[first];
-                if (two <= best || two <= one + kCutGain || !stands(first, head.own[first], headFor, head) ||
-                    !stands(second, tail.own[second], tailFor, tail))
+                // A short run stands on the evidence of one word that only its language's list has.
+                bool headStands = false, tailStands = false;
+                if (head.plain < kCutRunAtLeast || tail.plain < kCutRunAtLeast) {
+                    const bool headShort = head.plain < kCutRunAtLeast;
+                    const Run& run = headShort ? head : tail;
+                    const Run& other = headShort ? tail : head;
+                    const size_t l = headShort ? first : second;
+                    if (!shortNativeRun(run, other, l) &&
+                        !nativeRunBesideEnglish(run, other, l, headShort ? tailFor : headFor) &&
+                        !shortEnglishRun(run, other, l))
+                        continue;
+                    (headShort ? headStands : tailStands) = (headShort ? headFor : tailFor) >= kWordMiss;
+                }
+                if (two <= best || two <= one + kCutGain ||
+                    !(headStands || stands(first, head.own[first], headFor, head)) ||
+                    !(tailStands || stands(second, tail.own[second], tailFor, tail)))
                     continue;
                 best = two;
                 share.emplace();

@@ -137,12 +137,17 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
     // ("data", "module", "for") and the native part ends in a compound on a name ("MySQL-innstillinger"), where an
     // English title has a word in parentheses or is in title case of words the native language shares, and where the
     // native part is two words of its own list among names and code, and where the English clause is everyday English
-    // words that the native list has too ("development files", "process monitoring module"), and where the native part
-    // is compounds that no list has but whose parts the native list has ("Konfigurations|daten|bank|system",
-    // "Rahmen|werk"); a native sentence that names English products, a title of several capitalised words among them
-    // (with a word in parentheses), at its start or end, joins native words to names with a hyphen, or uses words it
-    // shares with English ("volume local", "Python" after a dash), stays native, and an English one that does (a
-    // native word as a name) stays English, also where its names are compounds of words both lists have ("Tool|kits").
+    // words that the native list has too ("development files", "process monitoring module"), where the native part is
+    // compounds that no list has but whose parts the native list has ("Konfigurations|daten|bank|system", "Rahmen|werk")
+    // or one long word of its own list among names with a function word both languages share ("-bibliotek for Okteta"),
+    // where a native word only its list has is capitalised after a name or in a native title, and where an English
+    // title follows a native sentence that ends in a name ("... under Linux. Virtual Destination Port Filter") or is
+    // one long English word with a shared function word among names ("Documentation for libxml2.9-java") or opens
+    // with a name the native list has in lower case ("Tagalog language package"); a native sentence that names English
+    // products, a title of several capitalised words among them (with a word in parentheses), at its start or end,
+    // joins native words to names with a hyphen, or uses words it shares with English ("volume local", "Python" after a
+    // dash), stays native, and an English one that does (a native word as a name, a short word of the native list after
+    // "for") stays English, also where its names are compounds of words both lists have ("Tool|kits").
     struct Case {
         const char* native;
         const char* text;
@@ -181,6 +186,14 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
              {"da", "Samplingsprofileringsprogram - Kommunikationsværktøj. It crashes on every start.", 0.15, 0.85},
              {"nb", "Qt-Tilkoblingsbehandler (Konfigurasjonsmappe) command line tools for the server", 0.15, 0.85},
              {"sv", "Högerklicksmenyn - Urklippshistoriken. The window never opens after the update.", 0.15, 0.85},
+             {"da", "Iptux er en beskedklient til brug under Linux. Virtual Destination Port Filter", 0.15, 0.85},
+             {"da", "Listen over filer indeholder ikke nogen dubletter. Documentation for libxml2.9-java", 0.15, 0.85},
+             {"da", "Tagalog language package for Firefox ESR Denne pakke tilbyder stavekontrol.", 0.15, 0.85},
+             {"da", "Kastencore-bibliotek for Okteta This library reads tags and other metadata.", 0.15, 0.85},
+             {"da", "Xmonad-library for Haskell - dokumentation monitoring agent for gRPC servers", 0.15, 0.85},
+             {"da", "Source code indexer for GNU Global Fortolker for Lua .luarc-filer", 0.15, 0.85},
+             {"tr", "Posta Listesinden Arama Klasörü Oluştur language files for Italian", 0.15, 0.85},
+             {"id", "Folder dan Subfolder Gelintar Semasa This package contains the backend.", 0.15, 0.85},
              {"da", "Jeg bruger Microsoft Visual Studio Code til arbejdet hver dag", -1, 0.15},
              {"de", "Ich habe gestern Microsoft Flight Simulator Deluxe Edition gekauft", -1, 0.15},
              {"pt", "Eu uso o Google Chrome Remote Desktop para acessar o escritório", -1, 0.15},
@@ -199,6 +212,8 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
              {"de", "Can you send me the link to the Zoom meeting? I cannot find it anymore.", 0.85, 2},
              {"de", "Download the Bibliothek app from the store and sign in.", 0.85, 2},
              {"de", "Restclient Toolkits - Chipsets. It crashes on every start.", 0.85, 2},
+             {"da", "It is a system independent dlopen wrapper for GNU libtool.", 0.85, 2},
+             {"da", "high speed arbitrary size integer math for perl", 0.85, 2},
          }) {
         SCOPED_TRACE(c.text);
         const double english = englishShare(c.text, c.native);
