@@ -340,6 +340,28 @@ std::pair<bool, bool> wideGapsAt(const QImage& grey, int first, int second)
     return {wideAt(first), wideAt(second)};
 }
 
+std::vector<int> wideGapRows(const QImage& grey)
+{
+    std::vector<int> middles;
+    if (grey.format() != QImage::Format_Grayscale8 || grey.isNull()) {
+        return middles;
+    }
+    const Rows rows{rowInfo(grey, nullptr)};
+    bool text = false; // a text line above
+    for (int y = 0; y < rows.height(); ++y) {
+        if (!rows.blank(y)) {
+            text = true;
+            continue;
+        }
+        const auto [first, last] = rows.blankRun(y);
+        if (text && last + 1 < rows.height() && rows.wide(first, last)) {
+            middles.push_back((first + last + 1) / 2);
+        }
+        y = last;
+    }
+    return middles;
+}
+
 std::vector<ColumnRange> columnRanges(const QImage& grey)
 {
     std::vector<ColumnRange> ranges;
@@ -388,6 +410,110 @@ std::vector<ColumnRange> columnRanges(const QImage& grey)
         ranges.push_back({left, right});
     }
     return ranges;
+}
+
+std::vector<ColumnRange> textColumns(const QImage& grey)
+{
+    std::vector<ColumnRange> columns;
+    const int width = grey.width();
+    if (grey.format() != QImage::Format_Grayscale8 || width == 0 || grey.height() == 0) {
+        return columns;
+    }
+    std::vector<uchar> low(grey.constScanLine(0), grey.constScanLine(0) + width);
+    std::vector<uchar> high = low;
+    for (int y = 1; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            low[std::size_t(x)] = std::min(low[std::size_t(x)], row[x]);
+            high[std::size_t(x)] = std::max(high[std::size_t(x)], row[x]);
+        }
+    }
+    const auto plain = [&](int x) { return high[std::size_t(x)] - low[std::size_t(x)] <= blankSpread; };
+    // Stretches of content parted by runs of textColumnGap to minColumnGap plain columns (a wider one runs between a
+    // table's cells, or would have parted the image's column ranges).
+    int first = 0;
+    while (first < width && plain(first)) {
+        ++first;
+    }
+    for (int x = first; x < width;) {
+        const int left = x;
+        int right = x;
+        while (x < width) {
+            if (!plain(x)) {
+                right = ++x;
+                continue;
+            }
+            int run = 0;
+            while (x + run < width && plain(x + run)) {
+                ++run;
+            }
+            x += run;
+            if (x < width && run >= textColumnGap && run < minColumnGap) {
+                break;
+            }
+        }
+        columns.push_back({left, right});
+    }
+    // Per text line, how many of the columns up to each x hold ink in the line's rows.
+    const Rows rows{rowInfo(grey, nullptr)};
+    std::vector<std::vector<int>> inked;
+    for (int y = 0; y < rows.height(); ++y) {
+        if (rows.blank(y)) {
+            continue;
+        }
+        const int top = y;
+        while (y + 1 < rows.height() && !rows.blank(y + 1)) {
+            ++y;
+        }
+        std::vector<uchar> lineLow(grey.constScanLine(top), grey.constScanLine(top) + width);
+        std::vector<uchar> lineHigh = lineLow;
+        for (int k = top + 1; k <= y; ++k) {
+            const uchar* row = grey.constScanLine(k);
+            for (int x = 0; x < width; ++x) {
+                lineLow[std::size_t(x)] = std::min(lineLow[std::size_t(x)], row[x]);
+                lineHigh[std::size_t(x)] = std::max(lineHigh[std::size_t(x)], row[x]);
+            }
+        }
+        std::vector<int>& sums = inked.emplace_back(std::size_t(width) + 1, 0);
+        for (int x = 0; x < width; ++x) {
+            sums[std::size_t(x) + 1] =
+                sums[std::size_t(x)] + (lineHigh[std::size_t(x)] - lineLow[std::size_t(x)] > blankSpread ? 1 : 0);
+        }
+    }
+    // Beside fewer lines, a run of plain columns is as likely a wide space between words of large type.
+    if (int(inked.size()) < textColumnLines && columns.size() > 1) {
+        columns = {{columns.front().left, columns.back().right}};
+    }
+    // A column of text has ink in most of the lines: a stretch that has it in fewer holds the ends of a few long
+    // lines (or spaces that line up in monospaced text), not a column.
+    const auto column = [&](const ColumnRange& c) {
+        const auto lines = std::count_if(inked.begin(), inked.end(), [&](const std::vector<int>& sums) {
+            return sums[std::size_t(c.right)] > sums[std::size_t(c.left)];
+        });
+        return c.right - c.left >= textColumnWidth && 2 * lines >= qsizetype(inked.size());
+    };
+    // The narrowest stretch that is no column joins its neighbour across the narrower run, until none is left.
+    while (columns.size() > 1) {
+        std::size_t narrowest = columns.size();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (!column(columns[i]) &&
+                (narrowest == columns.size() ||
+                 columns[i].right - columns[i].left < columns[narrowest].right - columns[narrowest].left)) {
+                narrowest = i;
+            }
+        }
+        if (narrowest == columns.size()) {
+            break;
+        }
+        const auto gapBefore = [&](std::size_t i) { return columns[i].left - columns[i - 1].right; };
+        const std::size_t first = narrowest == 0                                     ? 0
+                                  : narrowest + 1 == columns.size()                  ? narrowest - 1
+                                  : gapBefore(narrowest) <= gapBefore(narrowest + 1) ? narrowest - 1
+                                                                                     : narrowest;
+        columns[first].right = columns[first + 1].right;
+        columns.erase(columns.begin() + std::ptrdiff_t(first) + 1);
+    }
+    return columns;
 }
 
 namespace {
@@ -492,6 +618,45 @@ std::vector<int> groundEdgeCuts(const QImage& grey, Qt::Orientation cuts)
         return {};
     }
     return cuts == Qt::Vertical ? columnEdgeCuts(grey) : columnEdgeCuts(transposed(grey));
+}
+
+QRect withoutEdgeStrips(const QImage& grey, QRect part)
+{
+    part &= grey.rect();
+    const auto plain = [&](int y) {
+        const uchar* row = grey.constScanLine(y) + part.left();
+        const auto [low, high] = std::minmax_element(row, row + part.width());
+        return *high - *low <= blankSpread;
+    };
+    if (part.isEmpty()) {
+        return part;
+    }
+    if (part.bottom() + 1 < grey.height()) {
+        while (part.height() > 2 && plain(part.bottom()) && plain(part.bottom() - 1)) {
+            part.setBottom(part.bottom() - 1);
+        }
+    }
+    if (part.top() > 0) {
+        while (part.height() > 2 && plain(part.top()) && plain(part.top() + 1)) {
+            part.setTop(part.top() + 1);
+        }
+    }
+    return part;
+}
+
+qsizetype pieceWork(const QImage& grey)
+{
+    qsizetype steps = 0;
+    if (grey.format() != QImage::Format_Grayscale8) {
+        return steps;
+    }
+    for (int y = 0; y < grey.height(); y += 2) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 1; x < grey.width(); ++x) {
+            steps += std::abs(int(row[x]) - int(row[x - 1])) > blankSpread ? 1 : 0;
+        }
+    }
+    return steps;
 }
 
 bool evenLines(const QImage& grey)

@@ -212,6 +212,8 @@ struct PartOrder {
     bool context = false;
 };
 
+struct WaitingPiece;
+
 // One recognition split over bands, and each band over its column ranges (see columnRanges): every range is a piece
 // of work of its own for the pool, so that a band of three panels does not keep one worker busy while the others
 // wait. The last piece to finish merges and fulfils the promise.
@@ -228,6 +230,8 @@ struct Job {
     qsizetype largest = 0; // the pixels of the largest part of a piece parted further (see largestPart); 0: none
     std::atomic<std::size_t> uncopied{0};
     std::atomic<std::size_t> remaining{0}; // pieces not yet done, bands not yet parted counting as one
+    std::mutex waitingMutex;
+    std::vector<WaitingPiece> waiting; // pieces not yet taken by a worker, a heap by their work (see takePiece)
     QPromise<Recognition> promise;
 };
 
@@ -540,7 +544,8 @@ std::vector<Piece> edgePieces(const Piece& piece)
                !rows.empty()) {
         for (std::size_t i = 0; i <= rows.size(); ++i) {
             const int top = i > 0 ? rows[i - 1] : 0;
-            parts.emplace_back(0, top, image.width(), (i < rows.size() ? rows[i] : image.height()) - top);
+            parts.push_back(withoutEdgeStrips(
+                image, QRect(0, top, image.width(), (i < rows.size() ? rows[i] : image.height()) - top)));
         }
     }
     std::vector<Piece> pieces;
@@ -549,6 +554,68 @@ std::vector<Piece> edgePieces(const Piece& piece)
         at.left = piece.at.left + part.left() - (part.left() > 0 ? cleanMargin : 0);
         at.top = piece.at.top + part.top() - (part.top() > 0 ? cleanMargin : 0);
         for (Piece& read : columnPieces(edgePart(image, part), at)) {
+            read.owned = piece.owned;
+            read.ownedEnd = piece.ownedEnd;
+            read.part = true;
+            read.parted = true;
+            pieces.push_back(std::move(read));
+        }
+    }
+    return pieces;
+}
+
+// The piece parted between its columns of text (see textColumns), each part whole but for its plain sides: where
+// the piece as a whole has none, its blocks between wide runs of empty rows (see wideGapRows) that have some
+// (article columns under a caption across them), the blocks between them kept together. None where no block holds
+// two columns. Article columns a line's height apart, read as one piece, keep one worker busy with all of them.
+std::vector<Piece> textColumnPieces(const Piece& piece)
+{
+    const QImage& image = piece.image;
+    std::vector<std::pair<QRect, std::vector<ColumnRange>>> blocks; // a block's rows, its columns (one: not parted)
+    const auto addBlock = [&](int top, int bottom) {
+        const QImage rows =
+            top == 0 && bottom == image.height() ? image : image.copy(0, top, image.width(), bottom - top);
+        std::vector<ColumnRange> columns = textColumns(rows);
+        if (columns.size() < 2 && !blocks.empty() && blocks.back().second.size() < 2) {
+            blocks.back().first.setBottom(bottom - 1); // one column: joins the block above if it has one too
+        } else {
+            blocks.emplace_back(QRect(0, top, image.width(), bottom - top), std::move(columns));
+        }
+    };
+    if (std::vector<ColumnRange> columns = textColumns(image); columns.size() >= 2) {
+        blocks.emplace_back(image.rect(), std::move(columns));
+    } else {
+        int top = 0;
+        for (const int row : wideGapRows(image)) {
+            addBlock(top, row);
+            top = row;
+        }
+        addBlock(top, image.height());
+    }
+    std::vector<Piece> pieces;
+    if (std::none_of(blocks.begin(), blocks.end(), [](const auto& block) { return block.second.size() >= 2; })) {
+        return pieces;
+    }
+    for (const auto& [rows, columns] : blocks) {
+        for (std::size_t i = 0; i < std::max<std::size_t>(columns.size(), 1); ++i) {
+            const int left = i > 0 ? (columns[i - 1].right + columns[i].left) / 2 : 0;
+            const int right = i + 1 < columns.size() ? (columns[i].right + columns[i + 1].left) / 2 : image.width();
+            const QRect part(left, rows.top(), right - left, rows.height());
+            Placement at = piece.at;
+            at.left = piece.at.left + left - (left > 0 ? cleanMargin : 0);
+            at.top = piece.at.top + part.top() - (part.top() > 0 ? cleanMargin : 0);
+            // Whole, its plain columns aside: a table's cells parted into columns of their own lose lone digits.
+            QImage cut = edgePart(image, part);
+            const std::vector<ColumnRange> ranges = columnRanges(cut);
+            if (ranges.empty()) {
+                continue;
+            }
+            const int from = std::max(0, ranges.front().left - cleanMargin);
+            const int to = std::min(cut.width(), ranges.back().right + cleanMargin);
+            Piece read;
+            read.image = from == 0 && to == cut.width() ? std::move(cut) : cut.copy(from, 0, to - from, cut.height());
+            read.at = at;
+            read.at.left = at.left + from;
             read.owned = piece.owned;
             read.ownedEnd = piece.ownedEnd;
             read.part = true;
@@ -631,6 +698,19 @@ std::vector<Piece> partLargePieces(std::vector<Piece> pieces, qsizetype largest,
 {
     std::vector<Piece> out;
     for (Piece& piece : pieces) {
+        if (largest > 0 && qsizetype(piece.image.width()) * piece.image.height() > largest) {
+            if (std::vector<Piece> columns = textColumnPieces(piece); !columns.empty()) {
+                for (Piece& column : columns) {
+                    if (double(column.image.width()) * column.image.height() <= partedShare * 2 * double(largest)) {
+                        out.push_back(std::move(column));
+                        orders.emplace_back();
+                    } else {
+                        partPiece(std::move(column), largest, edgeDepth, out, orders);
+                    }
+                }
+                continue;
+            }
+        }
         if (double(piece.image.width()) * piece.image.height() <= partedShare * 2 * double(largest)) {
             out.push_back(std::move(piece));
             orders.emplace_back();
@@ -658,7 +738,31 @@ void runPiece(const std::shared_ptr<Job>& job, std::size_t band, std::size_t ind
     }
 }
 
-// Copies the band's rows and parts them into pieces: the first runs here, the others go to the pool.
+struct WaitingPiece {
+    qsizetype work = 0; // see pieceWork
+    std::size_t band = 0;
+    std::size_t index = 0;
+    Piece piece;
+
+    bool operator<(const WaitingPiece& other) const { return work < other.work; }
+};
+
+// Reads the waiting piece of the most work. Each worker that comes free takes the longest piece left of every band
+// parted so far, so that no long piece is left to the end while the others wait.
+void takePiece(const std::shared_ptr<Job>& job)
+{
+    WaitingPiece next;
+    {
+        const std::lock_guard lock(job->waitingMutex);
+        std::pop_heap(job->waiting.begin(), job->waiting.end());
+        next = std::move(job->waiting.back());
+        job->waiting.pop_back();
+    }
+    runPiece(job, next.band, next.index, std::move(next.piece));
+}
+
+// Copies the band's rows and parts them into pieces, which wait for the pool's workers with those of the other bands;
+// this thread takes one of them too.
 void runBand(QThreadPool& pool, const std::shared_ptr<Job>& job, std::size_t band)
 {
     // The rows the band owns, and those it reads: more where a cut has text around it.
@@ -693,20 +797,21 @@ void runBand(QThreadPool& pool, const std::shared_ptr<Job>& job, std::size_t ban
     pieces = partLargePieces(std::move(pieces), job->largest, job->orders[band]);
     job->results[band].resize(pieces.size());
     job->remaining.fetch_add(pieces.size() - 1); // before any piece can finish
-    // The largest piece, likely the longest to read, is read here at once; a free worker takes each other one.
-    const auto area = [](const Piece& piece) { return qsizetype(piece.image.width()) * piece.image.height(); };
-    const auto largest =
-        std::size_t(std::max_element(pieces.begin(), pieces.end(),
-                                     [&](const Piece& a, const Piece& b) { return area(a) < area(b); }) -
-                    pieces.begin());
-    for (std::size_t index = 0; index < pieces.size(); ++index) {
-        if (index != largest) {
-            pool.start([job, band, index, piece = std::move(pieces[index])]() mutable {
-                runPiece(job, band, index, std::move(piece));
-            });
+    {
+        std::vector<WaitingPiece> waiting;
+        for (std::size_t index = 0; index < pieces.size(); ++index) {
+            waiting.push_back({pieceWork(pieces[index].image), band, index, std::move(pieces[index])});
+        }
+        const std::lock_guard lock(job->waitingMutex);
+        for (WaitingPiece& piece : waiting) {
+            job->waiting.push_back(std::move(piece));
+            std::push_heap(job->waiting.begin(), job->waiting.end());
         }
     }
-    runPiece(job, band, largest, std::move(pieces[largest]));
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+        pool.start([job] { takePiece(job); });
+    }
+    takePiece(job);
 }
 
 class TesseractRecognizer final : public TextRecognizer {

@@ -96,6 +96,10 @@ std::vector<BandCut> bandCuts(const QImage& grey, int bands, QThreadPool* pool =
 // run is wide there, the piece needs not read the line beyond the cut.
 std::pair<bool, bool> wideGapsAt(const QImage& grey, int first, int second);
 
+// The middle rows of the wide runs of empty rows (see wideGapsAt) between a greyscale image's text lines, top to
+// bottom: where its blocks of text may be parted, no line beyond the cut being needed to read those on either side.
+std::vector<int> wideGapRows(const QImage& grey);
+
 // The column ranges [left, right) of a greyscale image that hold anything, parted by runs of at least minColumnGap
 // columns whose pixels are all alike top to bottom (the ground between columns of text, a border), or by a border
 // (such columns of another shade) with at least borderSide of them on either side. Left to right; none for an empty
@@ -110,6 +114,17 @@ struct ColumnRange {
 };
 std::vector<ColumnRange> columnRanges(const QImage& grey);
 
+// The columns of text side by side in a greyscale image (a page's or an article's columns): its content parted by
+// runs of textColumnGap to minColumnGap columns that are plain top to bottom, where the content on both sides of such a
+// run is at least textColumnWidth wide and the image holds at least textColumnLines text lines (runs of rows that are
+// not empty, as bandCuts judges them); a narrower stretch (a gutter of line numbers, a bullet, a short label) stays
+// with its neighbour across the narrower run. Left to right; one range where there are no such columns, none for an
+// empty image.
+constexpr int textColumnGap = 12;
+constexpr int textColumnWidth = 240;
+constexpr int textColumnLines = 3;
+std::vector<ColumnRange> textColumns(const QImage& grey);
+
 // Where a greyscale image may be parted although text runs up to the cut: between columns x - 1 and x (`cuts`
 // Qt::Vertical; between rows for Qt::Horizontal, alike) where two grounds meet (a dialog over a dimmed page, a pane
 // under a tool bar, a rule) along at least 64 rows, and no glyph crosses or comes near the cut: in each row where
@@ -118,6 +133,17 @@ std::vector<ColumnRange> columnRanges(const QImage& grey);
 // beside the ground between panes). Of cuts closer than edgeSide (a rule's two sides), the last. Ascending.
 constexpr int edgeSide = 8;
 std::vector<int> groundEdgeCuts(const QImage& grey, Qt::Orientation cuts = Qt::Vertical);
+
+// The rows of `part` of a greyscale image, parted from the rest by cuts across (at its top where it starts below the
+// image's first row, at its bottom where it ends above the last), without the plain rows along each cut beyond the
+// first next to its content: a strip of another ground (a window's ground between a tool bar and a pane) left at a
+// part's edge is read by the engine as one long line of nothing, and read again inverted.
+QRect withoutEdgeStrips(const QImage& grey, QRect part);
+
+// How long the engine takes over a greyscale piece, in steps between horizontal neighbours that differ by more than
+// a ground's spread, in every other row: it grows with the text a piece holds rather than with its pixels (a wide
+// band of two words on plain ground takes a fraction of a narrow column of lines).
+qsizetype pieceWork(const QImage& grey);
 
 // Whether a greyscale image is one block of text lines: something off its ground, and no border, rule, field or panel
 // (no run of 64 alike pixels off the ground, across or down). A part cut out of a screen that is one block is read as

@@ -318,6 +318,117 @@ TEST(ColumnRanges, PartedByWideGapsAndBorders)
     }
 }
 
+TEST(TextColumns, ArticleColumnsNotTablesGuttersOrLargeType)
+{
+    // Text-like lines 14 high, 20 apart, in 900x200 images: per column its columns [left, right) and the lines (by
+    // index, 0..8) it has ink in.
+    struct Column {
+        int left;
+        int right;
+        int lines = 9;
+    };
+    const auto image = [](std::initializer_list<Column> columns) {
+        QImage out(900, 200, QImage::Format_Grayscale8);
+        out.fill(255);
+        for (const Column& column : columns) {
+            for (int line = 0; line < column.lines; ++line) {
+                for (int y = 10 + 20 * line; y < 24 + 20 * line; ++y) {
+                    uchar* row = out.scanLine(y);
+                    for (int x = column.left; x < column.right; ++x) {
+                        row[x] = (x + y) % 3 == 0 ? 0 : 255;
+                    }
+                }
+            }
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QImage image;
+        std::vector<ColumnRange> columns;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"three article columns 24 apart",
+              image({{20, 290}, {314, 584}, {608, 878}}),
+              {{20, 290}, {314, 584}, {608, 878}}},
+             {"a run as wide as a column gap is the column ranges' own", image({{20, 290}, {350, 620}}), {{20, 620}}},
+             {"a gutter of line numbers beside its lines", image({{20, 60}, {80, 700}}), {{20, 700}}},
+             {"columns narrower than an article's", image({{20, 220}, {244, 444}}), {{20, 444}}},
+             {"two lines of large type, a wide space between words", image({{20, 300, 2}, {320, 600, 2}}), {{20, 600}}},
+             {"the ends of a few long lines", image({{20, 400}, {420, 700, 3}}), {{20, 700}}},
+             {"nothing but ground", image({}), {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(textColumns(c.image), c.columns);
+    }
+}
+
+TEST(WideGapRows, MiddlesOfRunsAsHighAsTheLinesBesideThem)
+{
+    struct Case {
+        const char* name;
+        QImage image;
+        std::vector<int> rows;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             // Lines 20 high, 10 apart (gaps 25..34, 55..64, ...): each gap narrower than the lines.
+             {"lines closer than their height", withLines(300, lines(300)), {}},
+             // A caption 10 high, 30 rows above lines 14 high, 8 apart.
+             {"a caption over a column", withLines(120, {{5, 15}, {45, 59}, {67, 81}, {89, 103}}), {30}},
+             {"the plain rows at the image's ends", withLines(200, {{60, 80}, {90, 110}}), {}},
+             {"nothing but ground", rows(120, {}), {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wideGapRows(c.image), c.rows);
+    }
+}
+
+TEST(WithoutEdgeStrips, PlainRowsAlongACutBeyondTheFirst)
+{
+    // A tool bar (ground 240, a text line in rows 4..15, plain rows 16..21), a strip of a window's ground (180, rows
+    // 22..26) and a pane (255, a text line in rows 32..43) in a 200x60 image.
+    QImage image = rows(60, {{4, 16}, {32, 44}});
+    for (int y = 0; y < 27; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            row[x] = y >= 22 ? 180 : row[x] == 255 ? 240 : row[x];
+        }
+    }
+    struct Case {
+        const char* name;
+        QRect part;
+        QRect kept;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"above a cut: the tool bar's text and one plain row", QRect(0, 0, 200, 27), QRect(0, 0, 200, 17)},
+             {"below a cut: from the last plain row before the pane's text", QRect(0, 22, 200, 38),
+              QRect(0, 31, 200, 29)},
+             {"the image's ends are no cuts", QRect(0, 0, 200, 60), QRect(0, 0, 200, 60)},
+             {"a part of plain rows keeps two", QRect(0, 17, 200, 10), QRect(0, 17, 200, 2)},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(withoutEdgeStrips(image, c.part), c.kept);
+    }
+}
+
+TEST(PieceWork, GrowsWithTheTextNotThePixels)
+{
+    // A wide band with two words, a narrow column of lines, the same column with twice the lines.
+    QImage band(1800, 60, QImage::Format_Grayscale8);
+    band.fill(255);
+    const QImage word = rows(20, {{0, 20, 20, 80}});
+    for (const int x : {100, 1500}) {
+        for (int y = 0; y < 20; ++y) {
+            std::copy_n(word.constScanLine(y), 100, band.scanLine(20 + y) + x);
+        }
+    }
+    const QImage column = withLines(150, lines(150));
+    const QImage longer = withLines(300, lines(300));
+    EXPECT_GT(pieceWork(column), 3 * pieceWork(band));
+    EXPECT_GT(pieceWork(longer), pieceWork(column) * 19 / 10);
+    EXPECT_EQ(pieceWork(rows(100, {})), 0);
+}
+
 TEST(GroundEdgeCuts, WhereGroundsMeetAndNoGlyphComesNear)
 {
     // A dimmed page (ground 113) whose text-like lines in rows 20..179 of a 300x200 image run right up to a dialog
