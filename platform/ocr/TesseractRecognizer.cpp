@@ -771,7 +771,11 @@ private:
             }
             job->grey = greyscale(image, m_pool);
             image = QImage(); // only the greyscale copy is read from here on
-            job->cuts = bandCuts(job->grey, m_pool.maxThreadCount(), &m_pool);
+            // A full screen in about as many bands as there are workers; a region, sparse and enlarged, at each of
+            // its lines, so that its few lines are read side by side and a selected row's bar apart from the rows
+            // around it.
+            job->cuts =
+                partLarge ? bandCuts(job->grey, m_pool.maxThreadCount(), &m_pool) : lineCuts(job->grey, &m_pool);
             const std::size_t bands = job->cuts.size() + 1;
             job->height = job->grey.height();
             job->results.resize(bands);

@@ -318,6 +318,40 @@ TEST(TesseractRecognizer, RegionBoxesInCapturePixels)
     }
 }
 
+// An 800x200 region of screens of many kinds, read line by line: every word drawn wholly inside it is read right
+// (the same text, end punctuation aside, with its box's centre on the word), a selected row's bar across a file list
+// included.
+TEST(TesseractRecognizer, RegionReadsEveryWordDrawnInside)
+{
+    const QRect area{670, 300, 800, 200};
+    for (const QString& name : {u"mail"_s, u"editor"_s, u"web"_s, u"terminal"_s, u"settings"_s, u"chat"_s, u"sheet"_s,
+                                u"pdf"_s, u"dense"_s, u"code"_s, u"news"_s, u"slide"_s, u"dialog"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const test::Screen screen = test::screenNamed(name);
+        const Recognition recognition = wait(recognizer().recognizeRegion(screen.image, QRectF(area)));
+        ASSERT_EQ(recognition.status, RecognitionStatus::ok);
+        const std::vector<OcrWordPtr> words = readingOrder(recognition);
+        QStringList missed;
+        std::size_t inside = 0;
+        for (const test::RenderedWord& r : screen.words) {
+            if (!area.contains(r.rect)) {
+                continue;
+            }
+            ++inside;
+            const QRectF allowed = QRectF(r.rect).adjusted(-3, -3, 3, 3);
+            if (std::none_of(words.begin(), words.end(), [&](const OcrWordPtr& w) {
+                    return withoutEndPunctuation(w->text()) == withoutEndPunctuation(r.text) &&
+                           allowed.contains(QPointF(w->box().x + w->box().width / 2, w->box().y + w->box().height / 2));
+                })) {
+                missed << r.text;
+            }
+        }
+        EXPECT_GT(inside, 0U);
+        EXPECT_TRUE(missed.isEmpty()) << "missed " << missed.size() << " of " << inside << ": "
+                                      << missed.join(u' ').toStdString();
+    }
+}
+
 TEST(TesseractRecognizer, NothingToRead)
 {
     test::TextCanvas canvas({1920, 1080}, Qt::white);
