@@ -324,6 +324,95 @@ std::vector<BandCut> bandCuts(const QImage& grey, int bands, QThreadPool* pool)
     return cuts;
 }
 
+namespace {
+
+// Grounds at least this far apart in shade meet at a ground edge (a bar across a list, a panel's edge).
+constexpr int groundEdgeContrast = 48;
+
+int rowMean(const QImage& grey, int y)
+{
+    const uchar* row = grey.constScanLine(y);
+    std::int64_t sum = 0;
+    for (int x = 0; x < grey.width(); ++x) {
+        sum += row[x];
+    }
+    return int(sum / std::max(1, grey.width()));
+}
+
+} // namespace
+
+std::vector<BandCut> lineCuts(const QImage& grey, QThreadPool* pool)
+{
+    std::vector<BandCut> cuts;
+    if (grey.format() != QImage::Format_Grayscale8 || grey.isNull()) {
+        return cuts;
+    }
+    const Rows rows{rowInfo(grey, pool)};
+    // Text lines (runs of rows with ink at least minTextRun high, not a rule or a border) on both sides of a cut.
+    std::vector<int> linesBelow(std::size_t(rows.height()) + 1, 0); // from each row down
+    for (int y = rows.height() - 1; y >= 0;) {
+        if (rows.blank(y)) {
+            linesBelow[std::size_t(y)] = linesBelow[std::size_t(y) + 1];
+            --y;
+            continue;
+        }
+        const int last = y;
+        while (y >= 0 && !rows.blank(y)) {
+            --y;
+        }
+        const int line = last - y >= minTextRun ? 1 : 0;
+        for (int k = y + 1; k <= last; ++k) {
+            linesBelow[std::size_t(k)] = linesBelow[std::size_t(last) + 1] + line;
+        }
+    }
+    int remaining = linesBelow[0]; // the text lines below the last cut
+    for (int y = 0; y < rows.height();) {
+        if (!rows.blank(y)) {
+            ++y;
+            continue;
+        }
+        const auto [first, last] = rows.blankRun(y);
+        y = last + 1;
+        if (last - first + 1 < minLineGap || linesBelow[std::size_t(first)] == remaining ||
+            linesBelow[std::size_t(last) + 1] == 0) {
+            continue;
+        }
+        // The run's grounds a row in from its ends, where glyphs' and borders' smoothed edges may reach.
+        const int above = rowMean(grey, std::min(first + 1, last));
+        const int below = rowMean(grey, std::max(last - 1, first));
+        const auto near = [&](int row, int ground) { return std::abs(rowMean(grey, row) - ground) <= blankSpread; };
+        if (std::abs(above - below) > groundEdgeContrast) {
+            // Two grounds meet (a bar across a list): before and after the rows between them (a smoothed edge), so
+            // that each band holds one ground, which its margins repeat.
+            int start = first + 1;
+            while (start < last && near(start, above)) {
+                ++start;
+            }
+            int end = start;
+            while (end < last && !near(end, below)) {
+                ++end;
+            }
+            cuts.push_back({.row = start});
+            if (end > start) {
+                cuts.push_back({.row = end});
+            }
+            remaining = linesBelow[std::size_t(first)];
+            continue;
+        }
+        // The middle, or the row nearest to it on the run's ground (not on a rule across the run).
+        const int middle = (first + last + 1) / 2;
+        for (int d = 0; d <= last - first; ++d) {
+            const int row = d % 2 == 0 ? middle + d / 2 : middle - (d + 1) / 2;
+            if (row > first && row <= last && near(row, above) && near(row - 1, above)) {
+                cuts.push_back({.row = row});
+                remaining = linesBelow[std::size_t(first)];
+                break;
+            }
+        }
+    }
+    return cuts;
+}
+
 std::pair<bool, bool> wideGapsAt(const QImage& grey, int first, int second)
 {
     if (grey.format() != QImage::Format_Grayscale8 || grey.isNull()) {

@@ -228,6 +228,7 @@ struct Job {
     // Per band, per piece: where it lies among the parts of a piece parted further (see partLargePieces).
     std::vector<std::vector<PartOrder>> orders;
     qsizetype largest = 0; // the pixels of the largest part of a piece parted further (see largestPart); 0: none
+    bool lines = false;    // each piece parted further at its own text lines (see linePieces)
     std::atomic<std::size_t> uncopied{0};
     std::atomic<std::size_t> remaining{0}; // pieces not yet done, bands not yet parted counting as one
     std::mutex waitingMutex;
@@ -687,6 +688,34 @@ void partPiece(Piece piece, qsizetype largest, int depth, std::vector<Piece>& ou
     rowPieces(std::move(piece), largest, int(out.size()), out, orders);
 }
 
+// Pieces parted further at their own text lines (see lineCuts), each line in its column ranges: panes side by side
+// whose lines do not line up leave no empty row across the whole image.
+std::vector<Piece> linePieces(std::vector<Piece> pieces)
+{
+    std::vector<Piece> out;
+    for (Piece& piece : pieces) {
+        const std::vector<BandCut> cuts = lineCuts(piece.image);
+        if (cuts.empty()) {
+            out.push_back(std::move(piece));
+            continue;
+        }
+        for (std::size_t k = 0; k <= cuts.size(); ++k) {
+            const BandCut start = k > 0 ? cuts[k - 1] : BandCut{};
+            const BandCut end = k < cuts.size() ? cuts[k] : BandCut{.row = piece.image.height()};
+            Placement at = piece.at;
+            QImage rows = bandImage(piece.image, start.row, end.row, start, end, at);
+            at.top += piece.at.top;
+            for (Piece& part : columnPieces(std::move(rows), at)) {
+                part.owned = piece.owned;
+                part.ownedEnd = piece.ownedEnd;
+                part.part = true;
+                out.push_back(std::move(part));
+            }
+        }
+    }
+    return out;
+}
+
 // Ground edges are looked for in a piece, in its parts and in theirs.
 constexpr int edgeDepth = 3;
 // A piece of a band is parted further where it holds more than this many times a worker's even share of the image's
@@ -794,6 +823,9 @@ void runBand(QThreadPool& pool, const std::shared_ptr<Job>& job, std::size_t ban
         }
         clearWideContext(piece.image, start.above > 0 ? ownedTop : -1, end.below > 0 ? ownedBottom : -1);
     }
+    if (job->lines) {
+        pieces = linePieces(std::move(pieces));
+    }
     pieces = partLargePieces(std::move(pieces), job->largest, job->orders[band]);
     job->results[band].resize(pieces.size());
     job->remaining.fetch_add(pieces.size() - 1); // before any piece can finish
@@ -879,12 +911,17 @@ private:
             }
             job->grey = greyscale(image, m_pool);
             image = QImage(); // only the greyscale copy is read from here on
-            job->cuts = bandCuts(job->grey, m_pool.maxThreadCount(), &m_pool);
+            // A full screen in about as many bands as there are workers; a region, sparse and enlarged, at each of
+            // its lines, so that its few lines are read side by side and a selected row's bar apart from the rows
+            // around it.
+            job->cuts =
+                partLarge ? bandCuts(job->grey, m_pool.maxThreadCount(), &m_pool) : lineCuts(job->grey, &m_pool);
             const std::size_t bands = job->cuts.size() + 1;
             job->height = job->grey.height();
             job->results.resize(bands);
             job->orders.resize(bands);
             job->largest = partLarge ? largestPart(job->grey.size(), m_pool.maxThreadCount()) : 0;
+            job->lines = !partLarge;
             job->uncopied = bands;
             job->remaining = bands;
             for (std::size_t band = 1; band < bands; ++band) {

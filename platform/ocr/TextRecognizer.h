@@ -91,6 +91,15 @@ struct BandCut {
 // the pool's idle workers.
 std::vector<BandCut> bandCuts(const QImage& grey, int bands, QThreadPool* pool = nullptr);
 
+// Where a greyscale image is cut into its text lines, each read on its own: clean cuts (no rows read beyond them) in
+// every run of at least minLineGap empty rows, as bandCuts judges them, with a text line above and below it (at least
+// minTextRun rows high: not a rule or a border). In the middle of the run, or the row nearest to it on the run's
+// ground; where the run's grounds differ by more than 48 shades (a selected row's bar), at the row where the ground
+// below begins, and again where it is whole if the edge between them is smoothed over some rows, so that no band
+// holds a strip of another ground. Ascending; none for one line or none.
+constexpr int minLineGap = 2;
+std::vector<BandCut> lineCuts(const QImage& grey, QThreadPool* pool = nullptr);
+
 // Whether each of the two rows of a greyscale image is empty and in a wide run of empty rows, as bandCuts judges them
 // (false for a row outside the image). A piece of a band judges so the cut rows within its own columns: where the
 // run is wide there, the piece needs not read the line beyond the cut.

@@ -163,6 +163,58 @@ TEST(RegionScale, EnlargesOnlyWhatIsBelowAReadableHeight)
     }
 }
 
+// Rows from..to (exclusive) filled with one shade across the whole width.
+QImage shaded(QImage image, int from, int to, uchar shade)
+{
+    for (int y = from; y < to; ++y) {
+        std::fill_n(image.scanLine(y), image.width(), shade);
+    }
+    return image;
+}
+
+TEST(LineCuts, EachLineApartAndNoBandAcrossTwoGrounds)
+{
+    // A list's row selected: a bar of grey 120 over rows 60..100 holding a line 70..90, between white rows with
+    // lines 20..40 and 120..140; light text on the bar as dark text elsewhere is enough for the rows' judgement.
+    QImage bar = shaded(withLines(160, {{20, 40}, {120, 140}}), 60, 100, 120);
+    for (int y = 70; y < 90; ++y) {
+        uchar* row = bar.scanLine(y);
+        for (int x = 20; x < 180; ++x) {
+            row[x] = (x + y) % 3 == 0 ? 250 : 120;
+        }
+    }
+    // The same bar with its edges smoothed over two rows each, as an enlarged crop has them.
+    QImage smoothed = shaded(shaded(bar, 58, 60, 220), 60, 62, 170);
+    smoothed = shaded(shaded(smoothed, 98, 100, 170), 100, 102, 220);
+    struct Case {
+        const char* name;
+        QImage image;
+        std::vector<int> rows; // every cut is clean
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"lines 30 apart: a cut in the middle of each gap", withLines(200, lines(200)), {30, 60, 90, 120, 150}},
+             {"borders and a panel ground do not hide the gaps",
+              withBorders(withLines(200, lines(200)), {15, 100, 195}),
+              {30, 60, 90, 120, 150}},
+             {"a bar across the rows: at both of its edges", bar, {60, 100}},
+             {"a smoothed bar: before and after each smoothed edge", smoothed, {58, 62, 98, 102}},
+             {"a rule across the gap's middle: the cut beside it, on the ground",
+              shaded(withLines(100, {{10, 30}, {60, 80}}), 45, 46, 150),
+              {44}},
+             {"a border's thin run of ink is no line of its own", rows(100, {{10, 30}, {40, 42}, {60, 80}}), {35}},
+             {"one line: no cut", rows(100, {{40, 60}}), {}},
+             {"a gap of one row: no cut", rows(100, {{10, 40}, {41, 70}}), {}},
+             {"nothing: no cut", rows(100, {}), {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::vector<BandCut> expected;
+        for (int row : c.rows) {
+            expected.push_back({.row = row});
+        }
+        EXPECT_EQ(lineCuts(c.image), expected);
+    }
+}
+
 TEST(BandCuts, CleanThroughEmptyRowsElseOverlapping)
 {
     QImage noisy(200, 300, QImage::Format_Grayscale8);

@@ -318,6 +318,85 @@ TEST(TesseractRecognizer, RegionBoxesInCapturePixels)
     }
 }
 
+// An 800x200 region of screens of many kinds, read line by line: every word drawn wholly inside it is read right
+// (the same text, end punctuation aside, with its box's centre on the word), a selected row's bar across a file list
+// included.
+TEST(TesseractRecognizer, RegionReadsEveryWordDrawnInside)
+{
+    const QRect area{670, 300, 800, 200};
+    for (const QString& name : {u"mail"_s, u"editor"_s, u"web"_s, u"terminal"_s, u"settings"_s, u"chat"_s, u"sheet"_s,
+                                u"pdf"_s, u"dense"_s, u"code"_s, u"news"_s, u"slide"_s, u"dialog"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const test::Screen screen = test::screenNamed(name);
+        const Recognition recognition = wait(recognizer().recognizeRegion(screen.image, QRectF(area)));
+        ASSERT_EQ(recognition.status, RecognitionStatus::ok);
+        const std::vector<OcrWordPtr> words = readingOrder(recognition);
+        QStringList missed;
+        std::size_t inside = 0;
+        for (const test::RenderedWord& r : screen.words) {
+            if (!area.contains(r.rect)) {
+                continue;
+            }
+            ++inside;
+            const QRectF allowed = QRectF(r.rect).adjusted(-3, -3, 3, 3);
+            if (std::none_of(words.begin(), words.end(), [&](const OcrWordPtr& w) {
+                    return withoutEndPunctuation(w->text()) == withoutEndPunctuation(r.text) &&
+                           allowed.contains(QPointF(w->box().x + w->box().width / 2, w->box().y + w->box().height / 2));
+                })) {
+                missed << r.text;
+            }
+        }
+        EXPECT_GT(inside, 0U);
+        EXPECT_TRUE(missed.isEmpty()) << "missed " << missed.size() << " of " << inside << ": "
+                                      << missed.join(u' ').toStdString();
+    }
+}
+
+// A region across a side panel and a main pane whose lines do not line up: no row is empty across the crop, and each
+// pane is parted at its own lines. Every word drawn inside is read once, right and in its place.
+TEST(TesseractRecognizer, RegionAcrossPanesWhoseLinesDoNotLineUp)
+{
+    test::TextCanvas canvas({1200, 500}, Qt::white);
+    {
+        QPainter painter(&canvas.image);
+        painter.fillRect(QRect(0, 0, 420, 500), QColor(240, 241, 244));
+        painter.setPen(QColor(190, 190, 195));
+        painter.drawLine(420, 0, 420, 500);
+    }
+    const QStringList text = (paragraphText + u" "_s + secondText).split(u' ');
+    for (int i = 0, y = 20; y < 460; ++i, y += 24) { // lines 24 apart in the panel, 34 apart in the pane
+        canvas.paragraph(text.mid((i * 4) % 40, 4).join(u' '), test::font(u"DejaVu Sans"_s, 13), Qt::black,
+                         {20, y, 380, 22});
+    }
+    for (int i = 0, y = 31; y < 460; ++i, y += 34) {
+        canvas.paragraph(text.mid((i * 6) % 36, 6).join(u' '), test::font(u"DejaVu Sans"_s, 16), Qt::black,
+                         {460, y, 720, 26});
+    }
+    const QRect area{0, 0, 1200, 240};
+    // Enlarged twice, as the region pass reads it: across the crop, far fewer cuts than the main pane alone has.
+    const QImage grey = canvas.image.copy(area)
+                            .convertToFormat(QImage::Format_Grayscale8)
+                            .scaled(2400, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ASSERT_LT(platform::lineCuts(grey).size() + 3, platform::lineCuts(grey.copy(880, 0, 1520, 480)).size());
+    std::vector<test::RenderedWord> inside;
+    std::copy_if(canvas.words.begin(), canvas.words.end(), std::back_inserter(inside),
+                 [&](const test::RenderedWord& r) { return area.adjusted(0, 0, 0, -8).contains(r.rect); });
+    ASSERT_GT(inside.size(), 40U);
+    const std::vector<OcrWordPtr> words = readingOrder(wait(recognizer().recognizeRegion(canvas.image, area)));
+    QStringList missed;
+    for (const test::RenderedWord& r : inside) {
+        const QRectF allowed = QRectF(r.rect).adjusted(-3, -3, 3, 3);
+        const auto count = std::count_if(words.begin(), words.end(), [&](const OcrWordPtr& w) {
+            return withoutEndPunctuation(w->text()) == withoutEndPunctuation(r.text) &&
+                   allowed.contains(QPointF(w->box().x + w->box().width / 2, w->box().y + w->box().height / 2));
+        });
+        if (count != 1) {
+            missed << u"%1 (%2 times)"_s.arg(r.text).arg(count);
+        }
+    }
+    EXPECT_TRUE(missed.isEmpty()) << missed.join(u", "_s).toStdString();
+}
+
 TEST(TesseractRecognizer, NothingToRead)
 {
     test::TextCanvas canvas({1920, 1080}, Qt::white);
