@@ -329,6 +329,27 @@ namespace {
 // Grounds at least this far apart in shade meet at a ground edge (a bar across a list, a panel's edge).
 constexpr int groundEdgeContrast = 48;
 
+// The darkest and lightest shade of each column of a greyscale image (not empty).
+struct ColumnShades {
+    std::vector<uchar> low;
+    std::vector<uchar> high;
+
+    explicit ColumnShades(const QImage& grey)
+        : low(grey.constScanLine(0), grey.constScanLine(0) + grey.width()), high(low)
+    {
+        for (int y = 1; y < grey.height(); ++y) {
+            const uchar* row = grey.constScanLine(y);
+            for (int x = 0; x < grey.width(); ++x) {
+                low[std::size_t(x)] = std::min(low[std::size_t(x)], row[x]);
+                high[std::size_t(x)] = std::max(high[std::size_t(x)], row[x]);
+            }
+        }
+    }
+
+    // Alike top to bottom: ground, or a border's shade.
+    bool plain(int x) const { return high[std::size_t(x)] - low[std::size_t(x)] <= blankSpread; }
+};
+
 int rowMean(const QImage& grey, int y)
 {
     const uchar* row = grey.constScanLine(y);
@@ -458,16 +479,9 @@ std::vector<ColumnRange> columnRanges(const QImage& grey)
     if (grey.format() != QImage::Format_Grayscale8 || width == 0 || grey.height() == 0) {
         return ranges;
     }
-    std::vector<uchar> low(grey.constScanLine(0), grey.constScanLine(0) + width);
-    std::vector<uchar> high = low;
-    for (int y = 1; y < grey.height(); ++y) {
-        const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            low[std::size_t(x)] = std::min(low[std::size_t(x)], row[x]);
-            high[std::size_t(x)] = std::max(high[std::size_t(x)], row[x]);
-        }
-    }
-    const auto plain = [&](int x) { return high[std::size_t(x)] - low[std::size_t(x)] <= blankSpread; };
+    const ColumnShades shades(grey);
+    const auto& low = shades.low;
+    const auto plain = [&](int x) { return shades.plain(x); };
     int x = 0;
     while (x < width) {
         while (x < width && plain(x)) {
@@ -508,16 +522,8 @@ std::vector<ColumnRange> textColumns(const QImage& grey)
     if (grey.format() != QImage::Format_Grayscale8 || width == 0 || grey.height() == 0) {
         return columns;
     }
-    std::vector<uchar> low(grey.constScanLine(0), grey.constScanLine(0) + width);
-    std::vector<uchar> high = low;
-    for (int y = 1; y < grey.height(); ++y) {
-        const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            low[std::size_t(x)] = std::min(low[std::size_t(x)], row[x]);
-            high[std::size_t(x)] = std::max(high[std::size_t(x)], row[x]);
-        }
-    }
-    const auto plain = [&](int x) { return high[std::size_t(x)] - low[std::size_t(x)] <= blankSpread; };
+    const ColumnShades shades(grey);
+    const auto plain = [&](int x) { return shades.plain(x); };
     // Stretches of content parted by runs of textColumnGap to minColumnGap plain columns (a wider one runs between a
     // table's cells, or would have parted the image's column ranges).
     int first = 0;

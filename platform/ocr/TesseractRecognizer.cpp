@@ -485,6 +485,15 @@ QImage bandImage(const QImage& grey, int top, int bottom, const BandCut& start, 
     return band;
 }
 
+// Where the boxes of `part` of a piece placed at `at` go, once edgePart has added its margins.
+Placement partPlacement(const Placement& at, QRect part)
+{
+    Placement placed = at;
+    placed.left = at.left + part.left() - (part.left() > 0 ? cleanMargin : 0);
+    placed.top = at.top + part.top() - (part.top() > 0 ? cleanMargin : 0);
+    return placed;
+}
+
 // The part of the image, with cleanMargin rows or columns of ground added on each side that is cut at a ground edge
 // (text running up to the cut would touch the image's edge): beside a cut between columns, each row's most common
 // shade; beyond a cut between rows, the ground of the row at the cut (see groundRow), borders across it kept.
@@ -551,10 +560,7 @@ std::vector<Piece> edgePieces(const Piece& piece)
     }
     std::vector<Piece> pieces;
     for (const QRect& part : parts) {
-        Placement at = piece.at;
-        at.left = piece.at.left + part.left() - (part.left() > 0 ? cleanMargin : 0);
-        at.top = piece.at.top + part.top() - (part.top() > 0 ? cleanMargin : 0);
-        for (Piece& read : columnPieces(edgePart(image, part), at)) {
+        for (Piece& read : columnPieces(edgePart(image, part), partPlacement(piece.at, part))) {
             read.owned = piece.owned;
             read.ownedEnd = piece.ownedEnd;
             read.part = true;
@@ -602,9 +608,7 @@ std::vector<Piece> textColumnPieces(const Piece& piece)
             const int left = i > 0 ? (columns[i - 1].right + columns[i].left) / 2 : 0;
             const int right = i + 1 < columns.size() ? (columns[i].right + columns[i + 1].left) / 2 : image.width();
             const QRect part(left, rows.top(), right - left, rows.height());
-            Placement at = piece.at;
-            at.left = piece.at.left + left - (left > 0 ? cleanMargin : 0);
-            at.top = piece.at.top + part.top() - (part.top() > 0 ? cleanMargin : 0);
+            const Placement at = partPlacement(piece.at, part);
             // Whole, its plain columns aside: a table's cells parted into columns of their own lose lone digits.
             QImage cut = edgePart(image, part);
             const std::vector<ColumnRange> ranges = columnRanges(cut);
