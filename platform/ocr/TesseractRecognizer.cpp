@@ -332,6 +332,16 @@ struct Piece {
     bool parted = false; // of a piece parted further (see partLargePieces)
 };
 
+// A part of `whole` parted further: it owns the rows whole owns.
+Piece partOf(Piece read, const Piece& whole)
+{
+    read.owned = whole.owned;
+    read.ownedEnd = whole.ownedEnd;
+    read.part = true;
+    read.parted = true;
+    return read;
+}
+
 // The band's column ranges, copied out, so that the band is not held beside them while the engines work; a range as
 // wide as the band is its only one and takes the band itself.
 std::vector<Piece> columnPieces(QImage band, const Placement& at)
@@ -561,11 +571,7 @@ std::vector<Piece> edgePieces(const Piece& piece)
     std::vector<Piece> pieces;
     for (const QRect& part : parts) {
         for (Piece& read : columnPieces(edgePart(image, part), partPlacement(piece.at, part))) {
-            read.owned = piece.owned;
-            read.ownedEnd = piece.ownedEnd;
-            read.part = true;
-            read.parted = true;
-            pieces.push_back(std::move(read));
+            pieces.push_back(partOf(std::move(read), piece));
         }
     }
     return pieces;
@@ -621,11 +627,7 @@ std::vector<Piece> textColumnPieces(const Piece& piece)
             read.image = from == 0 && to == cut.width() ? std::move(cut) : cut.copy(from, 0, to - from, cut.height());
             read.at = at;
             read.at.left = at.left + from;
-            read.owned = piece.owned;
-            read.ownedEnd = piece.ownedEnd;
-            read.part = true;
-            read.parted = true;
-            pieces.push_back(std::move(read));
+            pieces.push_back(partOf(std::move(read), piece));
         }
     }
     return pieces;
@@ -656,17 +658,14 @@ void rowPieces(Piece piece, qsizetype largest, int group, std::vector<Piece>& pi
         const int ownedBottom = end.row - at.top;
         at.top += piece.at.top;
         clearWideContext(rows, start.above > 0 ? ownedTop : -1, end.below > 0 ? ownedBottom : -1);
-        for (Piece& part : columnPieces(std::move(rows), at)) {
-            part.owned = piece.owned;
-            part.ownedEnd = piece.ownedEnd;
+        for (Piece& cut : columnPieces(std::move(rows), at)) {
+            Piece part = partOf(std::move(cut), piece);
             if (top < start.row) {
                 part.owned = std::max(part.owned, at.y + (piece.at.top + start.row) / at.scale);
             }
             if (bottom > end.row) {
                 part.ownedEnd = std::min(part.ownedEnd, at.y + (piece.at.top + end.row) / at.scale);
             }
-            part.part = true;
-            part.parted = true;
             pieces.push_back(std::move(part));
             orders.push_back({group, int(k), start.above + start.below > 0});
         }

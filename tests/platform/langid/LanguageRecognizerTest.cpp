@@ -138,16 +138,17 @@ TEST(LanguageRecognizer, WhatPeopleWriteAroundProductNamesAndEnglishMessages)
     // English title has a word in parentheses or is in title case of words the native language shares, and where the
     // native part is two words of its own list among names and code, and where the English clause is everyday English
     // words that the native list has too ("development files", "process monitoring module"), where the native part is
-    // compounds that no list has but whose parts the native list has ("Konfigurations|daten|bank|system", "Rahmen|werk")
-    // or one long word of its own list among names with a function word both languages share ("-bibliotek for Okteta"),
-    // where a native word only its list has is capitalised after a name or in a native title, and where an English
-    // title follows a native sentence that ends in a name ("... under Linux. Virtual Destination Port Filter") or is
-    // one long English word with a shared function word among names ("Documentation for libxml2.9-java") or opens
-    // with a name the native list has in lower case ("Tagalog language package"); a native sentence that names English
-    // products, a title of several capitalised words among them (with a word in parentheses), at its start or end,
-    // joins native words to names with a hyphen, or uses words it shares with English ("volume local", "Python" after a
-    // dash), stays native, and an English one that does (a native word as a name, a short word of the native list after
-    // "for") stays English, also where its names are compounds of words both lists have ("Tool|kits").
+    // compounds that no list has but whose parts the native list has ("Konfigurations|daten|bank|system",
+    // "Rahmen|werk") or one long word of its own list among names with a function word both languages share
+    // ("-bibliotek for Okteta"), where a native word only its list has is capitalised after a name or in a native
+    // title, and where an English title follows a native sentence that ends in a name ("... under Linux. Virtual
+    // Destination Port Filter") or is one long English word with a shared function word among names ("Documentation for
+    // libxml2.9-java") or opens with a name the native list has in lower case ("Tagalog language package"); a native
+    // sentence that names English products, a title of several capitalised words among them (with a word in
+    // parentheses), at its start or end, joins native words to names with a hyphen, or uses words it shares with
+    // English ("volume local", "Python" after a dash), stays native, and an English one that does (a native word as a
+    // name, a short word of the native list after "for") stays English, also where its names are compounds of words
+    // both lists have ("Tool|kits").
     struct Case {
         const char* native;
         const char* text;
