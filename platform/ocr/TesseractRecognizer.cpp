@@ -229,6 +229,8 @@ struct Job {
     std::vector<std::vector<PartOrder>> orders;
     qsizetype largest = 0; // the pixels of the largest part of a piece parted further (see largestPart); 0: none
     bool lines = false;    // each piece parted further at its own text lines (see linePieces)
+    // A worker's even share of the image's work (see pieceWork); 0: no piece parted by it (see partHeavyPieces).
+    qsizetype workShare = 0;
     std::atomic<std::size_t> uncopied{0};
     std::atomic<std::size_t> remaining{0}; // pieces not yet done, bands not yet parted counting as one
     std::mutex waitingMutex;
@@ -753,6 +755,48 @@ std::vector<Piece> partLargePieces(std::vector<Piece> pieces, qsizetype largest,
     return out;
 }
 
+// Whether the piece's text lines lie at least largeLinePitch logical pixels apart on average (see lineCuts): large
+// type, such as a slide's, which the engine reads as well line by line.
+constexpr double largeLinePitch = 60;
+bool largeLines(const Piece& piece)
+{
+    const std::vector<BandCut> cuts = lineCuts(piece.image);
+    return !cuts.empty() && double(piece.image.height()) / double(cuts.size() + 1) >= largeLinePitch * piece.at.scale;
+}
+
+constexpr double heavyShare = 2;
+// A piece still whole of more than partedShare times a worker's even share of the image's work (see pieceWork), and
+// of at least heavyShare times as large a share of the work as of the pixels, parted across where its rows are empty
+// (see rowPieces) into about as many parts as it holds shares: large text, few pixels but many strokes, would keep one
+// worker busy while the others wait.
+std::vector<Piece> partHeavyPieces(std::vector<Piece> pieces, qsizetype workShare, qsizetype largest,
+                                   std::vector<PartOrder>& orders)
+{
+    if (workShare <= 0 || largest <= 0) {
+        return pieces;
+    }
+    std::vector<Piece> out;
+    std::vector<PartOrder> outOrders;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const qsizetype work = pieceWork(pieces[i].image);
+        const qsizetype area = qsizetype(pieces[i].image.width()) * pieces[i].image.height();
+        // Text as dense as the rest of the image is parted by its pixels already (see partLargePieces).
+        const bool heavy = double(work) > partedShare * double(workShare) &&
+                           double(work) / double(workShare) >= heavyShare * double(area) / (2 * double(largest));
+        if (pieces[i].parted || orders[i].group >= 0 || area <= largest || !heavy || !largeLines(pieces[i])) {
+            out.push_back(std::move(pieces[i]));
+            outOrders.push_back(orders[i]);
+            continue;
+        }
+        const qsizetype parts = std::min<qsizetype>((work + workShare - 1) / workShare, 8);
+        // Group ids past those of partLargePieces, which are indices of its pieces.
+        rowPieces(std::move(pieces[i]), std::max<qsizetype>(1, area / parts), int(pieces.size() + out.size()), out,
+                  outOrders);
+    }
+    orders = std::move(outOrders);
+    return out;
+}
+
 // The pixels of the largest part of a piece parted further: half of each worker's even share of the image, so that
 // every worker gets a few parts.
 qsizetype largestPart(QSize image, int workers)
@@ -830,6 +874,7 @@ void runBand(QThreadPool& pool, const std::shared_ptr<Job>& job, std::size_t ban
         pieces = linePieces(std::move(pieces));
     }
     pieces = partLargePieces(std::move(pieces), job->largest, job->orders[band]);
+    pieces = partHeavyPieces(std::move(pieces), job->workShare, job->largest, job->orders[band]);
     job->results[band].resize(pieces.size());
     job->remaining.fetch_add(pieces.size() - 1); // before any piece can finish
     {
@@ -925,6 +970,7 @@ private:
             job->orders.resize(bands);
             job->largest = partLarge ? largestPart(job->grey.size(), m_pool.maxThreadCount()) : 0;
             job->lines = !partLarge;
+            job->workShare = partLarge ? pieceWork(job->grey) / std::max(1, m_pool.maxThreadCount()) : 0;
             job->uncopied = bands;
             job->remaining = bands;
             for (std::size_t band = 1; band < bands; ++band) {
